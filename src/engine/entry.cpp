@@ -1,0 +1,7 @@
+#include "engine/entry.h"
+
+namespace engine {
+
+int main_entry(int, char**) { return 0; }
+
+}  // namespace engine

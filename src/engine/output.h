@@ -1,0 +1,60 @@
+// The engine's two line writers: log lines (sanitised, tagged with the desktop request, copied to
+// the log file and the in-process broadcast) and plain status lines.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/broadcast.h"
+
+namespace engine {
+
+// One printed line, as the in-process broadcast carries it.
+struct AndroidLogEvent {
+  std::string line;
+  int64_t transfer_id = 0;
+  uint64_t request_id = 0;
+};
+
+using LogEventChannel = util::Broadcast<AndroidLogEvent>;
+
+// Prints one log line. Never fails.
+void log_line(std::string_view text);
+// The sanitised form of a line.
+std::string safe_log_line(std::string_view text);
+// The escaped form of one field of a "saved item: " line.
+std::string encode_saved_item_log_field(std::string_view field);
+// Prints one status line: standard output and the broadcast only, never tagged or sanitised.
+void emit_status_line(std::string text);
+// Writes a line straight to standard output (no tag, no log file, no broadcast).
+void write_raw_stdout_line(std::string_view text);
+// The process-wide LOG_EVENTS broadcast (capacity 2048), created on first use.
+LogEventChannel& log_event_sender();
+
+// Opens the log file that "--log" names. The first file that opens becomes LOG_FILE and true is
+// returned; later files are created empty and closed. A failure prints the warning on standard
+// error and returns false.
+bool open_log_file(const std::string& path);
+bool has_log_file();
+
+// Trace output: to the log file when there is one, else to standard error. Returns false when the
+// bytes could not be written.
+bool trace_write(std::string_view bytes);
+
+// The request tag of the running task, as the reader of engine output needs to parse it.
+inline constexpr std::string_view kDesktopRequestPrefix = "KAVRI_DESKTOP_REQUEST";
+
+// Task-local ids of the running task.
+uint64_t current_android_request_id();
+std::optional<int64_t> current_android_transfer_id();
+std::optional<uint64_t> current_desktop_request_id();
+
+// A new request id: the larger of the previous id plus one and the current Unix time in
+// microseconds.
+uint64_t zori_transfer_request_id();
+
+}  // namespace engine

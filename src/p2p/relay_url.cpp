@@ -1,0 +1,30 @@
+#include "p2p/relay_url.h"
+
+#include <memory>
+
+#include <curl/curl.h>
+
+namespace p2p {
+
+util::Result<RelayUrl> RelayUrl::parse(std::string_view text) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+  if (!url) return util::fail("out of memory");
+  std::string owned(text);
+  CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  if (rc != CURLUE_OK) return util::fail(curl_url_strerror(rc));
+  char* host = nullptr;
+  rc = curl_url_get(url.get(), CURLUPART_HOST, &host, 0);
+  if (rc != CURLUE_OK || !host || !*host) {
+    curl_free(host);
+    return util::fail("empty host");
+  }
+  curl_free(host);
+  char* normalised = nullptr;
+  rc = curl_url_get(url.get(), CURLUPART_URL, &normalised, 0);
+  if (rc != CURLUE_OK) return util::fail(curl_url_strerror(rc));
+  std::string out(normalised);
+  curl_free(normalised);
+  return RelayUrl(std::move(out));
+}
+
+}  // namespace p2p

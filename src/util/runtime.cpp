@@ -1,0 +1,88 @@
+#include "util/runtime.h"
+
+namespace rt {
+namespace {
+
+thread_local std::shared_ptr<const TaskLocals> current_locals_tls;
+
+const TaskLocals& empty_locals() {
+  static const TaskLocals empty;
+  return empty;
+}
+
+}  // namespace
+
+const TaskLocals& current_locals() {
+  return current_locals_tls ? *current_locals_tls : empty_locals();
+}
+
+std::shared_ptr<const TaskLocals> current_locals_ptr() { return current_locals_tls; }
+
+LocalsScope::LocalsScope(std::shared_ptr<const TaskLocals> locals)
+    : previous_(std::exchange(current_locals_tls, std::move(locals))) {}
+
+LocalsScope::~LocalsScope() { current_locals_tls = std::move(previous_); }
+
+Runtime::Runtime()
+    : work_(asio::make_work_guard(io_)),
+      pool_(std::max(8u, 2 * std::thread::hardware_concurrency())) {}
+
+Runtime& Runtime::get() {
+  static Runtime* runtime = new Runtime();
+  return *runtime;
+}
+
+void Runtime::start(unsigned threads) {
+  if (started_.exchange(true)) return;
+  if (threads == 0) threads = std::max(2u, std::thread::hardware_concurrency());
+  for (unsigned i = 0; i < threads; ++i) {
+    threads_.emplace_back([this] { io_.run(); });
+  }
+}
+
+void Runtime::stop() {
+  io_.stop();
+  for (auto& t : threads_) {
+    if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
+  }
+}
+
+Executor scoped_executor(std::shared_ptr<const TaskLocals> locals) {
+  return ScopedExecutor<asio::io_context::executor_type>(Runtime::get().io().get_executor(),
+                                                         std::move(locals));
+}
+
+void TaskHandle::abort() {
+  if (!state_ || state_->finished.load()) return;
+  auto state = state_;
+  asio::post(state->executor, [state] {
+    if (!state->finished.load()) state->signal.emit(asio::cancellation_type::terminal);
+  });
+}
+
+TaskHandle spawn_with(std::shared_ptr<const TaskLocals> locals, asio::awaitable<void> task) {
+  auto state = std::make_shared<TaskHandle::State>();
+  state->executor = scoped_executor(std::move(locals));
+  asio::co_spawn(state->executor, std::move(task),
+                 asio::bind_cancellation_slot(state->signal.slot(),
+                                              [state](std::exception_ptr) {
+                                                state->finished.store(true);
+                                              }));
+  return TaskHandle(state);
+}
+
+TaskHandle spawn_scoped(asio::awaitable<void> task) {
+  const TaskLocals& now = current_locals();
+  TaskLocals carried;
+  carried.desktop_request_id = now.desktop_request_id;
+  carried.android_request_id = now.android_request_id.value_or(0);
+  carried.android_transfer_id = now.android_transfer_id;
+  return spawn_with(std::make_shared<const TaskLocals>(carried), std::move(task));
+}
+
+asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration duration) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, duration);
+  co_await timer.async_wait(use_tuple);
+}
+
+}  // namespace rt
