@@ -1,4 +1,6 @@
 // The one executable: desktop application without arguments, transfer engine with a subcommand.
-#include "engine/entry.h"
+#include "app/entry.h"
 
-int main(int argc, char** argv) { return engine::main_entry(argc, argv); }
+int main(int argc, char** argv) {
+  return engine::main_entry(argc, argv);
+}

@@ -24,7 +24,9 @@ int hex_value(char c) {
 
 }  // namespace
 
-std::string EndpointId::to_hex() const { return util::hex(bytes_); }
+std::string EndpointId::to_hex() const {
+  return util::hex(bytes_);
+}
 
 std::optional<EndpointId> EndpointId::from_hex(std::string_view text) {
   if (text.size() != 64) return std::nullopt;

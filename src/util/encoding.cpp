@@ -84,7 +84,8 @@ Result<Bytes> base64_decode(std::string_view text, Base64Alphabet alphabet, bool
   int bits = 0;
   for (size_t i = 0; i < data_len; ++i) {
     int v = decode_char(text[i], alphabet);
-    if (v < 0) return fail(fmt::format("invalid base64 byte {} at offset {}", int(uint8_t(text[i])), i));
+    if (v < 0)
+      return fail(fmt::format("invalid base64 byte {} at offset {}", int(uint8_t(text[i])), i));
     acc = (acc << 6) | uint32_t(v);
     bits += 6;
     if (bits >= 8) {
@@ -107,12 +108,24 @@ std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (char32_t c : utf8::decode_lossy(text)) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case 0: out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case 0:
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || utf8::is_bidi_or_format(c)) {
           out += fmt::format("\\u{{{:x}}}", uint32_t(c));

@@ -17,7 +17,8 @@ using Bytes = std::vector<uint8_t>;
 // Lower-case hex, two digits per byte.
 std::string hex(std::span<const uint8_t> bytes);
 inline std::string hex(std::string_view bytes) {
-  return hex(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  return hex(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 enum class Base64Alphabet { Standard, UrlSafe };
@@ -42,7 +43,8 @@ inline Result<Bytes> base64url_decode(std::string_view text) {
 using Sha256 = std::array<uint8_t, 32>;
 Sha256 sha256(std::span<const uint8_t> bytes);
 inline Sha256 sha256(std::string_view text) {
-  return sha256(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return sha256(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 // A text in double quotes with backslash escapes for quotes, backslashes and control characters,

@@ -12,7 +12,9 @@ Error Error::from_os(std::error_code code) {
   return e;
 }
 
-Error Error::last_os_error() { return from_errno(errno); }
+Error Error::last_os_error() {
+  return from_errno(errno);
+}
 
 const std::string& Error::message() const {
   static const std::string empty;

@@ -25,7 +25,9 @@ class Error {
 
   // An operating-system failure; the message is the system's own text for the code.
   static Error from_os(std::error_code code);
-  static Error from_errno(int err) { return from_os(std::error_code(err, std::generic_category())); }
+  static Error from_errno(int err) {
+    return from_os(std::error_code(err, std::generic_category()));
+  }
   static Error last_os_error();
 
   // Wraps this error under a new outermost phrase.
@@ -54,7 +56,9 @@ using Result = tl::expected<T, Error>;
 inline tl::unexpected<Error> fail(std::string message) {
   return tl::unexpected<Error>(Error(std::move(message)));
 }
-inline tl::unexpected<Error> fail(Error error) { return tl::unexpected<Error>(std::move(error)); }
+inline tl::unexpected<Error> fail(Error error) {
+  return tl::unexpected<Error>(std::move(error));
+}
 
 // Adds a context phrase to the error of a failed result; a success passes through.
 template <typename T>
@@ -69,31 +73,27 @@ Result<T> with_context(Result<T> result, std::string phrase) {
 #define KZ_CAT(a, b) KZ_CAT_INNER(a, b)
 
 // Propagate a failed Result from a plain function: KZ_TRY(auto x, make_x());
-#define KZ_TRY(decl, expr)                                                 \
-  auto KZ_CAT(kz_try_, __LINE__) = (expr);                                 \
-  if (!KZ_CAT(kz_try_, __LINE__))                                          \
-    return ::tl::unexpected<::util::Error>(                                \
-        std::move(KZ_CAT(kz_try_, __LINE__)).error());                     \
+#define KZ_TRY(decl, expr)                                                                \
+  auto KZ_CAT(kz_try_, __LINE__) = (expr);                                                \
+  if (!KZ_CAT(kz_try_, __LINE__))                                                         \
+    return ::tl::unexpected<::util::Error>(std::move(KZ_CAT(kz_try_, __LINE__)).error()); \
   decl = std::move(*KZ_CAT(kz_try_, __LINE__))
 
-#define KZ_TRY_VOID(expr)                                                  \
-  do {                                                                     \
-    auto kz_try_void = (expr);                                             \
-    if (!kz_try_void)                                                      \
-      return ::tl::unexpected<::util::Error>(std::move(kz_try_void).error()); \
+#define KZ_TRY_VOID(expr)                                                                     \
+  do {                                                                                        \
+    auto kz_try_void = (expr);                                                                \
+    if (!kz_try_void) return ::tl::unexpected<::util::Error>(std::move(kz_try_void).error()); \
   } while (0)
 
 // The same inside a coroutine.
-#define KZ_CO_TRY(decl, expr)                                              \
-  auto KZ_CAT(kz_try_, __LINE__) = (expr);                                 \
-  if (!KZ_CAT(kz_try_, __LINE__))                                          \
-    co_return ::tl::unexpected<::util::Error>(                             \
-        std::move(KZ_CAT(kz_try_, __LINE__)).error());                     \
+#define KZ_CO_TRY(decl, expr)                                                                \
+  auto KZ_CAT(kz_try_, __LINE__) = (expr);                                                   \
+  if (!KZ_CAT(kz_try_, __LINE__))                                                            \
+    co_return ::tl::unexpected<::util::Error>(std::move(KZ_CAT(kz_try_, __LINE__)).error()); \
   decl = std::move(*KZ_CAT(kz_try_, __LINE__))
 
-#define KZ_CO_TRY_VOID(expr)                                               \
-  do {                                                                     \
-    auto kz_try_void = (expr);                                             \
-    if (!kz_try_void)                                                      \
-      co_return ::tl::unexpected<::util::Error>(std::move(kz_try_void).error()); \
+#define KZ_CO_TRY_VOID(expr)                                                                     \
+  do {                                                                                           \
+    auto kz_try_void = (expr);                                                                   \
+    if (!kz_try_void) co_return ::tl::unexpected<::util::Error>(std::move(kz_try_void).error()); \
   } while (0)

@@ -16,12 +16,16 @@ const TaskLocals& current_locals() {
   return current_locals_tls ? *current_locals_tls : empty_locals();
 }
 
-std::shared_ptr<const TaskLocals> current_locals_ptr() { return current_locals_tls; }
+std::shared_ptr<const TaskLocals> current_locals_ptr() {
+  return current_locals_tls;
+}
 
 LocalsScope::LocalsScope(std::shared_ptr<const TaskLocals> locals)
     : previous_(std::exchange(current_locals_tls, std::move(locals))) {}
 
-LocalsScope::~LocalsScope() { current_locals_tls = std::move(previous_); }
+LocalsScope::~LocalsScope() {
+  current_locals_tls = std::move(previous_);
+}
 
 Runtime::Runtime()
     : work_(asio::make_work_guard(io_)),
@@ -64,10 +68,9 @@ TaskHandle spawn_with(std::shared_ptr<const TaskLocals> locals, asio::awaitable<
   auto state = std::make_shared<TaskHandle::State>();
   state->executor = scoped_executor(std::move(locals));
   asio::co_spawn(state->executor, std::move(task),
-                 asio::bind_cancellation_slot(state->signal.slot(),
-                                              [state](std::exception_ptr) {
-                                                state->finished.store(true);
-                                              }));
+                 asio::bind_cancellation_slot(state->signal.slot(), [state](std::exception_ptr) {
+                   state->finished.store(true);
+                 }));
   return TaskHandle(state);
 }
 

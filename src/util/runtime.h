@@ -43,8 +43,8 @@ class LocalsScope {
 
 std::shared_ptr<const TaskLocals> current_locals_ptr();
 
-// An executor that makes a task's ids current around every piece of work it runs, so whatever thread
-// resumes a coroutine sees that coroutine's ids and no other.
+// An executor that makes a task's ids current around every piece of work it runs, so whatever
+// thread resumes a coroutine sees that coroutine's ids and no other.
 template <typename Inner>
 class ScopedExecutor {
  public:
@@ -60,8 +60,7 @@ class ScopedExecutor {
   }
 
   template <typename Property>
-  auto query(const Property& p) const
-      -> decltype(asio::query(std::declval<const Inner&>(), p)) {
+  auto query(const Property& p) const -> decltype(asio::query(std::declval<const Inner&>(), p)) {
     return asio::query(inner_, p);
   }
 
@@ -202,10 +201,10 @@ auto run_blocking(F f) -> asio::awaitable<std::invoke_result_t<F&>> {
               LocalsScope scope(locals);
               return fn();
             }();
-            asio::dispatch(work, [handler = std::move(handler),
-                                  result = std::move(result)]() mutable {
-              std::move(handler)(std::move(result));
-            });
+            asio::dispatch(work,
+                           [handler = std::move(handler), result = std::move(result)]() mutable {
+                             std::move(handler)(std::move(result));
+                           });
           });
         },
         asio::use_awaitable, std::move(f));

@@ -1,0 +1,97 @@
+#include "app/entry.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cli.h"
+#include "engine/output.h"
+#include "service/identity_offline.h"
+#include "ui/run.h"
+#include "util/runtime.h"
+
+namespace engine {
+namespace {
+
+constexpr std::string_view kHiddenOfflineMode = "--internal-identity-offline";
+
+void write_stderr(const std::string& text) {
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+    if (n <= 0) break;
+    rest.remove_prefix(size_t(n));
+  }
+}
+
+[[noreturn]] void finish(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Detached tasks and blocked pool threads may still exist; they end with the process.
+  std::_Exit(status);
+}
+
+struct OfflineRequest {
+  std::string code;
+  std::string token;
+  std::optional<std::string> url;
+};
+
+std::optional<OfflineRequest> parse_offline_request(const std::string& text) {
+  auto json = nlohmann::json::parse(text, nullptr, false);
+  if (json.is_discarded() || !json.is_array() || json.size() != 3) return std::nullopt;
+  if (!json[0].is_string() || !json[1].is_string()) return std::nullopt;
+  if (!json[2].is_string() && !json[2].is_null()) return std::nullopt;
+  OfflineRequest r{json[0].get<std::string>(), json[1].get<std::string>(), std::nullopt};
+  if (json[2].is_string()) r.url = json[2].get<std::string>();
+  return r;
+}
+
+asio::awaitable<void> report_offline_within_a_second(OfflineRequest request) {
+  using namespace asio::experimental::awaitable_operators;
+  auto report = [](OfflineRequest r) -> asio::awaitable<void> {
+    co_await service::report_identity_offline(std::move(r.code), std::move(r.token),
+                                              std::move(r.url));
+  };
+  co_await (report(std::move(request)) || rt::sleep_for(std::chrono::seconds(1)));
+}
+
+int run_hidden_offline_mode() {
+  std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  auto request = parse_offline_request(input);
+  if (!request) return 0;
+  rt::block_on(report_offline_within_a_second(std::move(*request)));
+  return 0;
+}
+
+}  // namespace
+
+int main_entry(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == kHiddenOfflineMode) finish(run_hidden_offline_mode());
+  if (args.empty()) {
+    auto result = ui::run();
+    if (!result) {
+      write_stderr("Error: " + result.error().report() + "\n");
+      finish(1);
+    }
+    finish(0);
+  }
+  util::Result<void> result = rt::block_on(run_cli(std::move(args)));
+  if (!result) {
+    log_line("ERROR: " + result.error().chain());
+    write_stderr("Error: " + result.error().report() + "\n");
+    finish(1);
+  }
+  finish(0);
+}
+
+}  // namespace engine

@@ -1,0 +1,345 @@
+#include "engine/cli.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+
+#include <fmt/format.h>
+#include <ngtcp2/ngtcp2.h>
+
+#include "engine/output.h"
+#include "engine/trace.h"
+#include "service/room_code.h"
+#include "util/encoding.h"
+
+namespace engine {
+
+const char* const kUsageText =
+    "usage:\n"
+    "  kavri-zori host --room-code <CODE> [--tries N] [--probe-secs N] [--observe-secs N] "
+    "[--bind-port PORT] [--no-relay|--lan-only] [--relay-url URL]... [--rendezvous-url URL] "
+    "[--log FILE]\n"
+    "  kavri-zori pull --room <CODE> [--out DIR] [--bind-port PORT] [--no-relay|--lan-only] "
+    "[--relay-url URL]... [--rendezvous-url URL] [--log FILE]\n"
+    "  kavri-zori recv [--out DIR] [--bind-port PORT] [--no-relay|--lan-only] [--relay-url URL]... "
+    "[--loop] [--claim CODE] [--identity-code CODE] [--identity-token TOKEN] [--manual-accept] "
+    "[--log FILE]\n"
+    "  kavri-zori send <ticket> <file-or-folder> [<file-or-folder> ...] [--text-file PATH] "
+    "[--image PATH] [same options]\n";
+
+void usage() {
+  std::fflush(stdout);
+  std::string_view text = kUsageText;
+  while (!text.empty()) {
+    ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n <= 0) break;
+    text.remove_prefix(size_t(n));
+  }
+  std::_Exit(2);
+}
+
+namespace {
+
+// Unsigned decimal with an optional leading "+", as the command line's numbers are written.
+template <typename T>
+util::Result<T> parse_unsigned(std::string_view text) {
+  if (!text.empty() && text.front() == '+')
+    text.remove_prefix(1);
+  else if (text.empty())
+    return util::fail("cannot parse integer from empty string");
+  if (text.empty()) return util::fail("invalid digit found in string");
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return util::fail("invalid digit found in string");
+    uint64_t digit = uint64_t(c - '0');
+    if (value > (std::numeric_limits<T>::max() - digit) / 10) {
+      return util::fail("number too large to fit in target type");
+    }
+    value = value * 10 + digit;
+  }
+  return T(value);
+}
+
+template <typename T>
+util::Result<T> parse_number_option(std::string_view text, const char* error_text) {
+  return util::with_context(parse_unsigned<T>(text), error_text);
+}
+
+constexpr const char* kBadBindPort = "bad --bind-port (expected 0-65535)";
+
+util::Result<CliCommand> parse_recv(const std::vector<std::string>& args) {
+  KZ_TRY(ParsedRelay relay, parse_relay(args, 1));
+  RecvOptions o;
+  o.relay = relay.choice;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (relay.consumed[i]) continue;
+    const std::string& a = args[i];
+    bool has_value = i + 1 < args.size();
+    auto value_option = [&](std::optional<std::string>& slot) -> bool {
+      if (!has_value) return false;
+      slot = args[++i];
+      return true;
+    };
+    if (a == "--loop") {
+      o.loop = true;
+    } else if (a == "--room") {
+      o.room = true;
+    } else if (a == "--manual-accept") {
+      o.manual_accept = true;
+    } else if (a == "--out") {
+      if (!has_value) return ShowUsage{};
+      o.out_dir = args[++i];
+    } else if (a == "--bind-port") {
+      if (!has_value) return ShowUsage{};
+      KZ_TRY(o.bind_port, parse_number_option<uint16_t>(args[++i], kBadBindPort));
+    } else if (a == "--claim") {
+      if (!value_option(o.claim_code)) return ShowUsage{};
+    } else if (a == "--room-code") {
+      if (!value_option(o.room_code)) return ShowUsage{};
+    } else if (a == "--room-token") {
+      if (!value_option(o.room_token)) return ShowUsage{};
+    } else if (a == "--identity-code") {
+      if (!value_option(o.identity_code)) return ShowUsage{};
+    } else if (a == "--identity-token") {
+      if (!value_option(o.identity_token)) return ShowUsage{};
+    } else if (a == "--rendezvous-url") {
+      if (!value_option(o.rendezvous_url)) return ShowUsage{};
+    } else {
+      return ShowUsage{};
+    }
+  }
+  if (o.room && o.claim_code) return util::fail("--room and --claim are mutually exclusive");
+  if (o.loop && o.claim_code) {
+    return util::fail("--claim accepts one transfer per room and cannot be combined with --loop");
+  }
+  return o;
+}
+
+util::Result<CliCommand> parse_host(const std::vector<std::string>& args) {
+  KZ_TRY(ParsedRelay relay, parse_relay(args, 1));
+  if (relay.choice.kind == RelayChoice::Kind::LanOnly) {
+    return util::fail(
+        "LAN-only mode cannot create an internet pairing room; use LAN device discovery instead");
+  }
+  HostOptions o;
+  o.relay = relay.choice;
+  std::optional<std::string> room_code;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (relay.consumed[i]) continue;
+    const std::string& a = args[i];
+    bool known = a == "--room-code" || a == "--tries" || a == "--probe-secs" ||
+                 a == "--observe-secs" || a == "--bind-port" || a == "--rendezvous-url";
+    if (!known || i + 1 >= args.size()) {
+      return util::fail("unknown host option " + util::quoted(a));
+    }
+    const std::string& v = args[++i];
+    if (a == "--room-code") {
+      room_code = v;
+    } else if (a == "--tries") {
+      KZ_TRY(o.tries, parse_number_option<uint32_t>(v, "bad --tries"));
+    } else if (a == "--probe-secs") {
+      KZ_TRY(o.probe_secs, parse_number_option<uint64_t>(v, "bad --probe-secs"));
+    } else if (a == "--observe-secs") {
+      KZ_TRY(o.observe_secs, parse_number_option<uint64_t>(v, "bad --observe-secs"));
+    } else if (a == "--bind-port") {
+      KZ_TRY(o.bind_port, parse_number_option<uint16_t>(v, kBadBindPort));
+    } else {
+      o.rendezvous_url = v;
+    }
+  }
+  if (!room_code) return util::fail("host requires --room-code <6–8 letters or digits>");
+  o.room_code = room::normalize_code(*room_code);
+  if (o.room_code.size() < 6 || o.room_code.size() > 8) {
+    return util::fail("bad --room-code (expected 6–8 letters or digits)");
+  }
+  return o;
+}
+
+util::Result<CliCommand> parse_pull(const std::vector<std::string>& args) {
+  KZ_TRY(ParsedRelay relay, parse_relay(args, 1));
+  if (relay.choice.kind == RelayChoice::Kind::LanOnly) {
+    return util::fail(
+        "LAN-only mode cannot receive through a remote pairing room; use LAN device discovery "
+        "instead");
+  }
+  PullOptions o;
+  o.relay = relay.choice;
+  std::optional<std::string> room_code;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (relay.consumed[i]) continue;
+    const std::string& a = args[i];
+    bool known = a == "--room" || a == "--out" || a == "--bind-port" || a == "--rendezvous-url";
+    if (!known || i + 1 >= args.size()) {
+      return util::fail("unknown pull option " + util::quoted(a));
+    }
+    const std::string& v = args[++i];
+    if (a == "--room") {
+      room_code = v;
+    } else if (a == "--out") {
+      o.out_dir = v;
+    } else if (a == "--bind-port") {
+      KZ_TRY(o.bind_port, parse_number_option<uint16_t>(v, kBadBindPort));
+    } else {
+      o.rendezvous_url = v;
+    }
+  }
+  if (!room_code) return util::fail("pull requires --room <CODE>");
+  o.room_code = *room_code;
+  return o;
+}
+
+util::Result<CliCommand> parse_send(const std::vector<std::string>& args) {
+  KZ_TRY(ParsedRelay relay, parse_relay(args, 1));
+  service::SendRoomArgs room = service::parse_send_room(args);
+  SendCommandOptions o;
+  o.args = args;
+  o.relay = relay.choice;
+  o.consumed.resize(args.size());
+  for (size_t i = 0; i < args.size(); ++i) o.consumed[i] = relay.consumed[i] || room.consumed[i];
+  o.room_code = room.room_code;
+  o.rendezvous_url = room.rendezvous_url;
+  o.expected_peer_id = room.expected_peer_id;
+
+  if (relay.choice.kind == RelayChoice::Kind::LanOnly && o.room_code) {
+    return util::fail(
+        "LAN-only mode cannot resolve a remote pairing code; select a device discovered over LAN");
+  }
+  auto occurs = [&](std::string_view word) {
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == word) return true;
+    }
+    return false;
+  };
+  if ((occurs("--room") && !o.room_code) || (occurs("--rendezvous-url") && !o.rendezvous_url) ||
+      (occurs("--expected-peer-id") && !o.expected_peer_id)) {
+    return ShowUsage{};
+  }
+  if (o.expected_peer_id && !o.room_code) {
+    return util::fail("--expected-peer-id requires --room");
+  }
+  // Position 1 holds the ticket (or whatever the send command makes of it); the walk starts after.
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (o.consumed[i]) continue;
+    const std::string& a = args[i];
+    bool has_value = i + 1 < args.size();
+    if (has_value && a == "--tries") {
+      KZ_TRY(o.tries, parse_number_option<uint32_t>(args[++i], "bad --tries"));
+    } else if (has_value && a == "--probe-secs") {
+      KZ_TRY(o.probe_secs, parse_number_option<uint64_t>(args[++i], "bad --probe-secs"));
+    } else if (has_value && a == "--observe-secs") {
+      KZ_TRY(o.observe_secs, parse_number_option<uint64_t>(args[++i], "bad --observe-secs"));
+      if (o.observe_secs > 540) {
+        return util::fail("--observe-secs must be <= 540 (receiver limit 600s)");
+      }
+    } else if (has_value && a == "--bind-port") {
+      KZ_TRY(o.bind_port, parse_number_option<uint16_t>(args[++i], kBadBindPort));
+    } else if (a == "--text-file") {
+      if (!has_value) return util::fail("--text-file needs a path");
+      o.sources.push_back({CliSource::Kind::TextFile, args[++i]});
+    } else if (a == "--image") {
+      if (!has_value) return util::fail("--image needs a path");
+      o.sources.push_back({CliSource::Kind::Image, args[++i]});
+    } else if (a == "--plan-stdin") {
+      o.plan_stdin = true;
+    } else if (a == "--cancel-stdin") {
+      o.cancel_stdin = true;
+    } else if (a.empty() || a.front() != '-') {
+      o.sources.push_back({CliSource::Kind::FileOrFolder, a});
+    } else {
+      return util::fail("unknown option " + util::quoted(a) +
+                        "; use --bind-port, --tries, --probe-secs, --observe-secs, --text-file, "
+                        "or --image");
+    }
+  }
+  if ((o.sources.empty() && !o.plan_stdin) || o.tries == 0) return ShowUsage{};
+  return o;
+}
+
+const char* target_os() {
+#if defined(__APPLE__)
+  return "macos";
+#elif defined(__linux__)
+  return "linux";
+#elif defined(_WIN32)
+  return "windows";
+#else
+  return "unknown";
+#endif
+}
+
+const char* target_arch() {
+#if defined(__aarch64__)
+  return "aarch64";
+#elif defined(__x86_64__)
+  return "x86_64";
+#elif defined(__arm__)
+  return "arm";
+#else
+  return "unknown";
+#endif
+}
+
+util::Result<void> create_dir_all(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) return util::fail(util::Error::from_os(ec));
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> take_log_options(const std::vector<std::string>& args) {
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--log" && i + 1 < args.size()) {
+      open_log_file(args[i + 1]);
+      ++i;
+      continue;
+    }
+    kept.push_back(args[i]);
+  }
+  return kept;
+}
+
+util::Result<CliCommand> parse_command(const std::vector<std::string>& args) {
+  if (args.empty()) return ShowUsage{};
+  const std::string& sub = args[0];
+  if (sub == "recv") return parse_recv(args);
+  if (sub == "host") return parse_host(args);
+  if (sub == "pull") return parse_pull(args);
+  if (sub == "send") return parse_send(args);
+  if (sub == "--version" || sub == "-V") return ShowVersion{};
+  return ShowUsage{};
+}
+
+std::string banner_line() {
+  return fmt::format("kavri-zori {} | os={} arch={} pid={} | kavri-p2p={} ngtcp2={}", KAVRI_VERSION,
+                     target_os(), target_arch(), ::getpid(), KAVRI_VERSION,
+                     ngtcp2_version(0)->version_str);
+}
+
+asio::awaitable<util::Result<void>> run_cli(std::vector<std::string> raw_args) {
+  std::vector<std::string> args = take_log_options(raw_args);
+  trace::init_tracing();
+  log_line(banner_line());
+  KZ_CO_TRY(CliCommand command, parse_command(args));
+  if (std::holds_alternative<ShowUsage>(command)) usage();
+  if (std::holds_alternative<ShowVersion>(command)) co_return util::Result<void>{};
+  if (auto* recv = std::get_if<RecvOptions>(&command)) {
+    KZ_CO_TRY_VOID(create_dir_all(recv->out_dir));
+    co_return co_await run_recv(std::move(*recv));
+  }
+  if (auto* host = std::get_if<HostOptions>(&command)) {
+    co_return co_await run_host(std::move(*host));
+  }
+  if (auto* pull = std::get_if<PullOptions>(&command)) {
+    KZ_CO_TRY_VOID(create_dir_all(pull->out_dir));
+    co_return co_await run_pull(std::move(*pull));
+  }
+  co_return co_await run_send_command(std::move(std::get<SendCommandOptions>(command)));
+}
+
+}  // namespace engine

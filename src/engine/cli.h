@@ -1,0 +1,35 @@
+// The engine's command line: "--log" pre-scan, tracing, banner, and the option walks of the four
+// subcommands.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/commands.h"
+#include "util/asio.h"
+#include "util/error.h"
+
+namespace engine {
+
+// What the option walk of the arguments (after the "--log" pairs are gone) asks for.
+struct ShowUsage {};
+struct ShowVersion {};
+using CliCommand =
+    std::variant<ShowUsage, ShowVersion, RecvOptions, HostOptions, PullOptions, SendCommandOptions>;
+
+// Takes every "--log FILE" pair out of `args`, opening the log file on the way.
+std::vector<std::string> take_log_options(const std::vector<std::string>& args);
+// The option walks of the subcommands; pure apart from nothing: no file is touched.
+util::Result<CliCommand> parse_command(const std::vector<std::string>& args);
+
+// The banner line.
+std::string banner_line();
+// Writes the usage text to standard error and ends the process with status 2.
+[[noreturn]] void usage();
+extern const char* const kUsageText;
+
+// The engine role: reads `args` (the process arguments without the program name).
+asio::awaitable<util::Result<void>> run_cli(std::vector<std::string> args);
+
+}  // namespace engine

@@ -1,0 +1,208 @@
+#include "engine/output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "util/runtime.h"
+#include "util/utf8.h"
+
+namespace engine {
+namespace {
+
+// The sanitised set: control characters and the bidirectional/format characters.
+bool in_sanitised_set(char32_t c) {
+  return utf8::is_control(c) || utf8::is_bidi_or_format(c);
+}
+
+std::mutex& stdout_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+// Writes the whole buffer to a descriptor; a write that makes no progress ends it.
+bool write_fd_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    bytes.remove_prefix(size_t(n));
+  }
+  return true;
+}
+
+void write_stdout(std::string_view bytes) {
+  std::lock_guard lock(stdout_mutex());
+  write_fd_all(STDOUT_FILENO, bytes);
+}
+
+// The log file: one buffered writer under a mutex, set once. Each line is written out at once, so
+// the buffer only gathers the pieces of one line.
+struct LogFile {
+  std::mutex mutex;
+  int fd = -1;
+  std::string buffer;
+};
+
+std::atomic<LogFile*> log_file_slot{nullptr};
+
+bool log_file_write(std::string_view bytes) {
+  LogFile* file = log_file_slot.load(std::memory_order_acquire);
+  if (!file) return false;
+  std::lock_guard lock(file->mutex);
+  file->buffer.append(bytes);
+  bool ok = write_fd_all(file->fd, file->buffer);
+  file->buffer.clear();
+  return ok;
+}
+
+}  // namespace
+
+std::string encode_saved_item_log_field(std::string_view field) {
+  std::string out;
+  out.reserve(field.size());
+  for (size_t i = 0; i < field.size();) {
+    auto [c, len] = utf8::decode_at(field, i);
+    if (c == '%') {
+      out += "%25";
+    } else if (in_sanitised_set(c)) {
+      out += fmt::format("%u{:04X}", uint32_t(c));
+    } else {
+      out.append(field.substr(i, len));
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string safe_log_line(std::string_view text) {
+  constexpr std::string_view saved = "saved item: ";
+  if (text.size() >= saved.size() && text.substr(0, saved.size()) == saved) {
+    std::string_view rest = text.substr(saved.size());
+    size_t tab1 = rest.find('\t');
+    if (tab1 != std::string_view::npos) {
+      size_t tab2 = rest.find('\t', tab1 + 1);
+      if (tab2 != std::string_view::npos) {
+        std::string out(saved);
+        out += encode_saved_item_log_field(rest.substr(0, tab1));
+        out += '\t';
+        out += encode_saved_item_log_field(rest.substr(tab1 + 1, tab2 - tab1 - 1));
+        out += '\t';
+        out += encode_saved_item_log_field(rest.substr(tab2 + 1));
+        return out;
+      }
+    }
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    auto [c, len] = utf8::decode_at(text, i);
+    if (c != '\t' && in_sanitised_set(c)) {
+      out += fmt::format("\\u{{{:04X}}}", uint32_t(c));
+    } else {
+      out.append(text.substr(i, len));
+    }
+    i += len;
+  }
+  return out;
+}
+
+LogEventChannel& log_event_sender() {
+  static LogEventChannel* channel = new LogEventChannel(2048);
+  return *channel;
+}
+
+void log_line(std::string_view text) {
+  std::string line = safe_log_line(text);
+  const rt::TaskLocals& locals = rt::current_locals();
+  if (locals.desktop_request_id) {
+    write_stdout(
+        fmt::format("{}\t{}\t{}\n", kDesktopRequestPrefix, *locals.desktop_request_id, line));
+  } else {
+    write_stdout(line + "\n");
+  }
+  log_file_write(line + "\n");
+  uint64_t request_id = locals.desktop_request_id.value_or(locals.android_request_id.value_or(0));
+  log_event_sender().send(
+      AndroidLogEvent{std::move(line), locals.android_transfer_id.value_or(0), request_id});
+}
+
+void emit_status_line(std::string text) {
+  write_stdout(text + "\n");
+  const rt::TaskLocals& locals = rt::current_locals();
+  log_event_sender().send(AndroidLogEvent{std::move(text), locals.android_transfer_id.value_or(0),
+                                          locals.android_request_id.value_or(0)});
+}
+
+void write_raw_stdout_line(std::string_view text) {
+  write_stdout(std::string(text) + "\n");
+}
+
+bool open_log_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int err = errno;
+    std::string warning =
+        fmt::format("WARNING: cannot create log file {}: {}\n", path, std::strerror(err));
+    write_fd_all(STDERR_FILENO, warning);
+    return false;
+  }
+  static std::mutex set_mutex;
+  std::lock_guard lock(set_mutex);
+  if (log_file_slot.load()) {
+    ::close(fd);
+    return false;
+  }
+  auto* file = new LogFile();
+  file->fd = fd;
+  file->buffer.reserve(8192);
+  log_file_slot.store(file, std::memory_order_release);
+  log_line("logging to " + path);
+  return true;
+}
+
+bool has_log_file() {
+  return log_file_slot.load(std::memory_order_acquire) != nullptr;
+}
+
+bool trace_write(std::string_view bytes) {
+  if (!has_log_file()) return write_fd_all(STDERR_FILENO, bytes);
+  return log_file_write(bytes);
+}
+
+uint64_t current_android_request_id() {
+  return rt::current_locals().android_request_id.value_or(0);
+}
+
+std::optional<int64_t> current_android_transfer_id() {
+  return rt::current_locals().android_transfer_id;
+}
+
+std::optional<uint64_t> current_desktop_request_id() {
+  return rt::current_locals().desktop_request_id;
+}
+
+uint64_t zori_transfer_request_id() {
+  static std::atomic<uint64_t> last{0};
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+  uint64_t now_us = micros > 0 ? uint64_t(micros) : 0;
+  uint64_t previous = last.load();
+  for (;;) {
+    uint64_t next = previous == UINT64_MAX ? UINT64_MAX : previous + 1;
+    if (now_us > next) next = now_us;
+    if (last.compare_exchange_weak(previous, next)) return next;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+// Pairing and identity codes as typed, edit tokens, and the room options of the send command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace room {
+
+// Upper-cases the code and drops every character that is not an ASCII letter or digit.
+std::string normalize_code(std::string_view code);
+// Exactly 48 hexadecimal digits.
+bool valid_edit_token(std::string_view token);
+
+}  // namespace room
+
+namespace service {
+
+struct SendRoomArgs {
+  std::optional<std::string> room_code;
+  std::optional<std::string> rendezvous_url;
+  std::optional<std::string> expected_peer_id;
+  std::vector<bool> consumed;  // one mark per argument word
+};
+
+// Finds "--room", "--rendezvous-url" and "--expected-peer-id" (each with the word after it) in the
+// words after the subcommand; a later occurrence replaces an earlier one.
+SendRoomArgs parse_send_room(const std::vector<std::string>& args);
+
+}  // namespace service
