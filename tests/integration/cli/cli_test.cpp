@@ -1,0 +1,212 @@
+// The engine's command line as a user and the desktop application meet it: real process, real
+// output streams and exit statuses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/process.h"
+
+namespace {
+
+using test_support::engine;
+using test_support::run_process;
+
+const std::string kUsage =
+    "usage:\n"
+    "  kavri-zori host --room-code <CODE> [--tries N] [--probe-secs N] [--observe-secs N] "
+    "[--bind-port PORT] [--no-relay|--lan-only] [--relay-url URL]... [--rendezvous-url URL] "
+    "[--log FILE]\n"
+    "  kavri-zori pull --room <CODE> [--out DIR] [--bind-port PORT] [--no-relay|--lan-only] "
+    "[--relay-url URL]... [--rendezvous-url URL] [--log FILE]\n"
+    "  kavri-zori recv [--out DIR] [--bind-port PORT] [--no-relay|--lan-only] [--relay-url URL]... "
+    "[--loop] [--claim CODE] [--identity-code CODE] [--identity-token TOKEN] [--manual-accept] "
+    "[--log FILE]\n"
+    "  kavri-zori send <ticket> <file-or-folder> [<file-or-folder> ...] [--text-file PATH] "
+    "[--image PATH] [same options]\n";
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(EngineCli, VersionPrintsStartLinesAndSucceeds) {
+  for (const char* flag : {"-V", "--version"}) {
+    auto r = run_process(engine({flag}));
+    EXPECT_EQ(r.exit_status, 0) << flag;
+    auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 2u) << r.out;
+    EXPECT_EQ(out[0].rfind("diagnostics: trace filter=", 0), 0u);
+    EXPECT_EQ(out[1].rfind("kavri-zori 1.0.7 | os=linux arch=", 0), 0u) << out[1];
+    EXPECT_NE(out[1].find(" pid="), std::string::npos);
+    EXPECT_NE(out[1].find("ngtcp2=0.12.1"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(EngineCli, UsageCasesExitTwoWithExactText) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"frobnicate"},     {"send"},
+      {"send", "-V"},     {"send", "TICKET", "file", "--tries", "0"},
+      {"send", "TICKET"}, {"send", "--room", "ABC123", "file", "--expected-peer-id"},
+      {"recv", "--out"},  {"recv", "--bogus"},
+      {"--log"},
+  };
+  for (const auto& args : cases) {
+    auto r = run_process(engine(args));
+    EXPECT_EQ(r.exit_status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    EXPECT_EQ(r.err, kUsage);
+    EXPECT_EQ(kUsage.size(), 649u);
+  }
+}
+
+TEST(EngineCli, OptionErrorsEndWithErrorLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error_line;
+  };
+  const std::vector<Case> cases = {
+      {{"send", "T", "f", "--tries", "x"}, "ERROR: bad --tries: invalid digit found in string"},
+      {{"send", "T", "f", "--tries", "99999999999"},
+       "ERROR: bad --tries: number too large to fit in target type"},
+      {{"send", "T", "f", "--observe-secs", "541"},
+       "ERROR: --observe-secs must be <= 540 (receiver limit 600s)"},
+      {{"send", "T", "f", "--bind-port", "65536"},
+       "ERROR: bad --bind-port (expected 0-65535): number too large to fit in target type"},
+      {{"send", "T", "f", "--log"},
+       "ERROR: unknown option \"--log\"; use --bind-port, --tries, --probe-secs, --observe-secs, "
+       "--text-file, or --image"},
+      {{"send", "T", "-V"},
+       "ERROR: unknown option \"-V\"; use --bind-port, --tries, --probe-secs, --observe-secs, "
+       "--text-file, or --image"},
+      {{"send", "T", "f", "--text-file"}, "ERROR: --text-file needs a path"},
+      {{"send", "T", "--expected-peer-id", "abc", "f"},
+       "ERROR: --expected-peer-id requires --room"},
+      {{"send", "--room", "ABC123", "f", "--lan-only"},
+       "ERROR: LAN-only mode cannot resolve a remote pairing code; select a device discovered over "
+       "LAN"},
+      {{"send", "T", "f", "--relay-url", "not a url"}, "ERROR: bad --relay-url: "},
+      {{"host", "--room-code", "ab-c12"},
+       "ERROR: bad --room-code (expected 6–8 letters or digits)"},
+      {{"host"}, "ERROR: host requires --room-code <6–8 letters or digits>"},
+      {{"host", "--room-code", "ABC123", "--tries"}, "ERROR: unknown host option \"--tries\""},
+      {{"host", "--lan-only", "--room-code", "ABC123"},
+       "ERROR: LAN-only mode cannot create an internet pairing room; use LAN device discovery "
+       "instead"},
+      {{"pull", "--lan-only", "--bogus"},
+       "ERROR: LAN-only mode cannot receive through a remote pairing room; use LAN device "
+       "discovery instead"},
+      {{"pull"}, "ERROR: pull requires --room <CODE>"},
+      {{"pull", "--room", "X", "--what", "y"}, "ERROR: unknown pull option \"--what\""},
+      {{"recv", "--claim", "ABC123", "--room"}, "ERROR: --room and --claim are mutually exclusive"},
+      {{"recv", "--loop", "--claim", "ABC123"},
+       "ERROR: --claim accepts one transfer per room and cannot be combined with --loop"},
+      {{"recv", "--bind-port", "-1"},
+       "ERROR: bad --bind-port (expected 0-65535): invalid digit found in string"},
+  };
+  for (const auto& c : cases) {
+    auto r = run_process(engine(c.args));
+    EXPECT_EQ(r.exit_status, 1) << c.error_line;
+    auto out = lines(r.out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back().rfind(c.error_line, 0), 0u) << out.back();
+    EXPECT_EQ(r.err.rfind("Error: ", 0), 0u) << r.err;
+  }
+}
+
+TEST(EngineCli, HostAcceptsObserveSecondsAboveSendLimit) {
+  // 541 is refused by send but not by host; host then goes on to its own work and fails there,
+  // not in option parsing.
+  auto r = run_process(engine({"host", "--room-code", "ABC123", "--observe-secs", "541"}));
+  EXPECT_EQ(r.out.find("observe-secs"), std::string::npos) << r.out;
+}
+
+TEST(EngineCli, FailureReportsChainOnBothStreamsAndLogFile) {
+  test_support::TempDir dir;
+  std::string log = dir / "engine.log";
+  auto spec = engine({"--log", log, "recv", "--out", dir / "in"});
+  spec.env["KAVRI_ENDPOINT_SECRET"] = "abc";
+  auto r = run_process(spec);
+  EXPECT_EQ(r.exit_status, 1);
+  auto out = lines(r.out);
+  ASSERT_GE(out.size(), 4u) << r.out;
+  EXPECT_EQ(out[0], "logging to " + log);
+  EXPECT_EQ(out.back(), "ERROR: KAVRI_ENDPOINT_SECRET: secret must be 64 hex chars, got 3");
+  EXPECT_EQ(r.err,
+            "Error: KAVRI_ENDPOINT_SECRET\n\nCaused by:\n    secret must be 64 hex chars, got 3\n");
+  std::string logged = read_file(log);
+  EXPECT_NE(logged.find("ERROR: KAVRI_ENDPOINT_SECRET: secret must be 64 hex chars, got 3\n"),
+            std::string::npos)
+      << logged;
+}
+
+TEST(EngineCli, LogFileRules) {
+  test_support::TempDir dir;
+  std::string first = dir / "a.log", second = dir / "b.log";
+  std::string missing = dir / "no/such/dir/c.log";
+  // The pair may stand before the subcommand; the first file that opens wins, a second one is
+  // created empty, one that cannot be created only warns.
+  auto r = run_process(engine({"--log", missing, "--log", first, "-V", "--log", second}));
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err.rfind("WARNING: cannot create log file " + missing + ": ", 0), 0u) << r.err;
+  EXPECT_EQ(lines(r.out).front(), "logging to " + first);
+  std::string logged = read_file(first);
+  EXPECT_NE(logged.find("kavri-zori 1.0.7 | os="), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(second));
+  EXPECT_EQ(read_file(second), "");
+}
+
+TEST(EngineCli, TraceFilterComesFromEnvironment) {
+  auto spec = engine({"-V"});
+  spec.env["KAVRI_TRACE"] = "debug,p2p=trace";
+  auto r = run_process(spec);
+  EXPECT_EQ(lines(r.out).front(), "diagnostics: trace filter=debug,p2p=trace");
+  spec.env["KAVRI_TRACE"] = "not a [filter";
+  r = run_process(spec);
+  EXPECT_EQ(lines(r.out).front(), "diagnostics: trace filter=not a [filter");
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+TEST(HiddenOfflineMode, BadInputEndsQuietlyWithSuccess) {
+  const std::vector<std::string> inputs = {"",         "[]",        "[\"ABCDEFGHIJ\", \"token\"]",
+                                           "not json", "[1, 2, 3]", "[\"a\", \"b\", 3]"};
+  for (const auto& input : inputs) {
+    auto spec = engine({"--internal-identity-offline"});
+    spec.stdin_text = input;
+    auto r = run_process(spec);
+    EXPECT_EQ(r.exit_status, 0) << input;
+    EXPECT_EQ(r.out, "") << input;
+    EXPECT_EQ(r.err, "") << input;
+  }
+}
+
+TEST(HiddenOfflineMode, UnreachableServiceGivesUpWithinAboutASecond) {
+  auto spec = engine({"--internal-identity-offline", "ignored"});
+  spec.stdin_text =
+      "  [\"ABCDE12345\", \"0123456789abcdef0123456789abcdef0123456789abcdef\", "
+      "\"http://127.0.0.1:9\"]\n";
+  auto start = std::chrono::steady_clock::now();
+  auto r = run_process(spec);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_LT(elapsed, std::chrono::seconds(3));
+}
+
+TEST(HiddenOfflineMode, OnlyAsFirstArgument) {
+  auto r = run_process(engine({"send", "--internal-identity-offline"}));
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_EQ(r.err, kUsage);
+}
+
+}  // namespace
