@@ -1,0 +1,246 @@
+// Inner state of endpoints, connections and streams. Everything here is touched only on the
+// endpoint's strand, except the fields marked as guarded by a mutex or atomic.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <ngtcp2/ngtcp2.h>
+#include <ngtcp2/ngtcp2_crypto.h>
+
+#include "p2p/connection.h"
+#include "p2p/endpoint.h"
+#include "p2p/tls.h"
+#include "p2p/udp_socket.h"
+#include "util/asio.h"
+
+namespace p2p::detail {
+
+using Strand = asio::strand<asio::io_context::executor_type>;
+
+// Runs `f` on `strand` and resumes the caller on its own executor with the result. The initiation
+// is a named local: GCC 12 destroys capturing temporaries inside a co_await expression twice.
+template <typename F>
+auto run_on(Strand strand, F f) -> asio::awaitable<std::invoke_result_t<F&>> {
+  using R = std::invoke_result_t<F&>;
+  if constexpr (std::is_void_v<R>) {
+    auto init = [strand](auto handler, F fn) {
+      auto work = asio::prefer(asio::get_associated_executor(handler),
+                               asio::execution::outstanding_work.tracked);
+      asio::dispatch(strand, [handler = std::move(handler), fn = std::move(fn),
+                              work = std::move(work)]() mutable {
+        fn();
+        asio::dispatch(work, std::move(handler));
+      });
+    };
+    co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
+        std::move(init), asio::use_awaitable, std::move(f));
+  } else {
+    auto init = [strand](auto handler, F fn) {
+      auto work = asio::prefer(asio::get_associated_executor(handler),
+                               asio::execution::outstanding_work.tracked);
+      asio::dispatch(strand, [handler = std::move(handler), fn = std::move(fn),
+                              work = std::move(work)]() mutable {
+        auto result = fn();
+        asio::dispatch(work, [handler = std::move(handler), result = std::move(result)]() mutable {
+          std::move(handler)(std::move(result));
+        });
+      });
+    };
+    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(R)>(
+        std::move(init), asio::use_awaitable, std::move(f));
+  }
+}
+
+// Wakes the coroutines (on the strand) that wait for a state change. The timer never expires;
+// notify() cancels the waits, which then re-check their condition.
+struct Signal {
+  explicit Signal(const Strand& strand) : timer(strand, asio::steady_timer::time_point::max()) {}
+  void notify() { timer.cancel(); }
+  // False when the waiting task itself was cancelled.
+  asio::awaitable<bool> wait();
+  asio::steady_timer timer;
+};
+
+inline uint64_t now_ts() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+struct StreamState {
+  StreamState(const Strand& strand, int64_t stream_id)
+      : id(stream_id), send_signal(strand), recv_signal(strand) {}
+  int64_t id;
+
+  // Sending: queued bytes stay in `chunks` until the peer acknowledged them.
+  std::deque<std::vector<uint8_t>> chunks;
+  size_t front_acked = 0;   // acknowledged bytes of chunks.front()
+  size_t cursor_chunk = 0;  // first byte not yet handed to ngtcp2
+  size_t cursor_off = 0;
+  uint64_t buffered = 0;  // queued and not yet acknowledged
+  uint64_t unsent = 0;    // queued and not yet handed to ngtcp2
+  bool fin_queued = false;
+  bool fin_sent = false;
+  bool write_blocked = false;
+  std::optional<uint64_t> stopped_by_peer;  // STOP_SENDING code
+  bool send_shut = false;                   // reset here, or the stream ended
+  Signal send_signal;
+
+  // Receiving: bytes delivered by ngtcp2 and not yet read by the application.
+  std::deque<std::vector<uint8_t>> rbuf;
+  size_t rfront_off = 0;
+  uint64_t rbuffered = 0;
+  bool fin_received = false;
+  bool end_read = false;  // the application has seen the end
+  std::optional<uint64_t> reset_by_peer;
+  bool read_stopped = false;
+  Signal recv_signal;
+
+  bool closed = false;
+
+  bool wants_send() const {
+    return !send_shut && !write_blocked && (unsent > 0 || (fin_queued && !fin_sent));
+  }
+};
+
+struct EndpointImpl;
+
+struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
+  enum class State { Handshaking, Open, Closing, Draining, Gone };
+
+  ConnImpl(std::shared_ptr<EndpointImpl> ep, Side side, UdpSocket* socket);
+  ~ConnImpl();
+
+  // Creation (on the strand).
+  util::Result<void> init_client(const EndpointId& expected, const SocketAddr& remote,
+                                 const std::string& alpn);
+  util::Result<void> init_server(const ngtcp2_pkt_hd& hd, const SocketAddr& remote);
+
+  // Driving.
+  void on_datagram(const UdpSocket::Datagram& d);
+  void write();
+  void schedule_write();
+  void arm_timer();
+  void on_timer();
+  void handle_error(int rv);
+  void close_local(uint64_t code, const std::string& reason);
+  void close_with_transport_error(ngtcp2_connection_close_error& ccerr, CloseError error);
+  void enter_ended(CloseError error, bool draining);
+  void forget();
+  void resend_close();
+  void check_path();
+  void publish_paths();
+  PathList make_paths(bool fresh) const;
+  ConnectionStats make_stats() const;
+  bool send_packets(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment);
+
+  // Streams.
+  std::shared_ptr<StreamState> new_stream(int64_t id);
+  void consume(StreamState& s, size_t n);
+  void stream_gone(StreamState& s);
+  bool ended() const {
+    return state == State::Closing || state == State::Draining || state == State::Gone;
+  }
+  util::Error ended_error() const;
+
+  // Sets the close reason unless one is set; returns whether this call set it.
+  bool set_close_error(CloseError error);
+  std::optional<CloseError> close_error() const {
+    std::lock_guard lock(close_mutex);
+    return close_error_;
+  }
+
+  std::shared_ptr<EndpointImpl> ep;
+  Strand strand;
+  Side side;
+  uint64_t stable_id;
+  UdpSocket* socket;
+  ngtcp2_conn* conn = nullptr;
+  tls::PeerCheck check;
+  tls::Session tls;
+  std::string alpn;
+  State state = State::Handshaking;
+  std::string failure;  // why this side refused the handshake, when it did
+  std::vector<std::string> cids;
+
+  asio::steady_timer timer;
+  uint64_t armed_expiry = 0;
+  bool write_scheduled = false;
+  bool tx_blocked = false;
+  std::vector<uint8_t> pending_tx;
+  size_t pending_segment = 0;
+  SocketAddr pending_to;
+  std::vector<uint8_t> close_packet;
+  SocketAddr close_to;
+
+  Signal state_signal;    // handshake done or connection ended
+  Signal streams_signal;  // a stream arrived or stream credit grew
+  std::shared_ptr<asio::steady_timer> dial_waker;
+
+  std::map<int64_t, std::shared_ptr<StreamState>> streams;
+  std::deque<std::shared_ptr<StreamState>> incoming;
+
+  // Path bookkeeping.
+  uint64_t path_id = 0;
+  SocketAddr path_remote;
+  SocketAddr path_local;
+  PathStats path_base;  // counters at the start of the current path
+  Watchable<PathList> paths;
+
+  // Counters.
+  uint64_t udp_tx_bytes = 0, udp_rx_bytes = 0, udp_tx_datagrams = 0, udp_rx_datagrams = 0;
+  uint64_t stream_frames = 0, congestion_events = 0;
+  uint64_t last_recovery_ts = UINT64_MAX;
+
+  mutable std::mutex close_mutex;
+  std::optional<CloseError> close_error_;  // guarded by close_mutex
+};
+
+struct EndpointImpl : std::enable_shared_from_this<EndpointImpl> {
+  explicit EndpointImpl(const SecretKey& key);
+
+  asio::awaitable<void> read_loop(UdpSocket* sock);
+  void dispatch(UdpSocket* sock, const UdpSocket::Datagram& d);
+  void register_cid(const std::string& cid, const std::shared_ptr<ConnImpl>& c);
+  void unregister_cid(const std::string& cid);
+  void remove(ConnImpl* c);
+  void wait_writable(UdpSocket* sock);
+  UdpSocket* socket_for(const SocketAddr& remote);
+  size_t payload_limit(const SocketAddr& remote) const;
+  void shutdown();
+
+  Strand strand;
+  SecretKey key;
+  std::shared_ptr<tls::Credentials> credentials;
+  std::vector<std::string> alpns;
+  RelayMode relay_mode;
+  bool relay_transports = false;
+  DatagramSize datagram_size = DatagramSize::Standard;
+  std::vector<std::unique_ptr<UdpSocket>> sockets;
+  std::unordered_map<std::string, std::shared_ptr<ConnImpl>> by_cid;
+  std::set<std::shared_ptr<ConnImpl>> conns;
+  std::vector<std::weak_ptr<ConnImpl>> dirty;
+  std::set<UdpSocket*> waiting_writable;
+  std::vector<uint8_t> txbuf;
+  bool closed = false;
+
+  using AcceptChannel =
+      asio::experimental::concurrent_channel<void(asio::error_code, std::shared_ptr<ConnImpl>)>;
+  AcceptChannel accept_channel;
+
+  Watchable<EndpointAddr> own_addr;
+  Watchable<std::optional<NetReport>> report;
+  Watchable<bool> online;
+};
+
+}  // namespace p2p::detail

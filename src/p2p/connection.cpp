@@ -1,0 +1,347 @@
+#include "p2p/connection.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "p2p/conn_impl.h"
+
+namespace p2p {
+
+using detail::ConnImpl;
+using detail::run_on;
+using detail::StreamState;
+
+namespace {
+
+constexpr uint64_t kSendBufferLimit = 8ull << 20;
+constexpr size_t kAtomicReadLimit = 1 << 20;
+
+util::Error stream_error(const ConnImpl& c, const StreamState& s, bool sending) {
+  if (sending && s.stopped_by_peer)
+    return util::Error("stream stopped by peer (code " + std::to_string(*s.stopped_by_peer) + ")");
+  if (!sending && s.reset_by_peer)
+    return util::Error("stream reset by peer (code " + std::to_string(*s.reset_by_peer) + ")");
+  if (c.ended()) return c.ended_error();
+  return util::Error(sending ? "stream is closed for sending" : "stream is closed for reading");
+}
+
+// Moves up to `buf.size()` buffered bytes out of the stream.
+size_t take(StreamState& s, std::span<uint8_t> buf) {
+  size_t copied = 0;
+  while (copied < buf.size() && !s.rbuf.empty()) {
+    auto& front = s.rbuf.front();
+    size_t n = std::min(buf.size() - copied, front.size() - s.rfront_off);
+    std::memcpy(buf.data() + copied, front.data() + s.rfront_off, n);
+    copied += n;
+    s.rfront_off += n;
+    if (s.rfront_off == front.size()) {
+      s.rbuf.pop_front();
+      s.rfront_off = 0;
+    }
+  }
+  s.rbuffered -= copied;
+  return copied;
+}
+
+asio::awaitable<CloseError> wait_closed(std::shared_ptr<ConnImpl> impl) {
+  while (!impl->ended()) co_await impl->state_signal.wait();
+  co_return impl->close_error().value_or(CloseError{});
+}
+
+asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
+                                                    std::shared_ptr<StreamState> s,
+                                                    std::span<const uint8_t> bytes) {
+  size_t off = 0;
+  while (off < bytes.size()) {
+    if (s->send_shut || s->stopped_by_peer || s->fin_queued || c->ended())
+      co_return util::fail(stream_error(*c, *s, true));
+    if (s->buffered >= kSendBufferLimit) {
+      if (!co_await s->send_signal.wait()) co_return util::fail("write cancelled");
+      continue;
+    }
+    size_t n = std::min<size_t>(bytes.size() - off, kSendBufferLimit - s->buffered);
+    s->chunks.emplace_back(bytes.data() + off, bytes.data() + off + n);
+    s->buffered += n;
+    s->unsent += n;
+    off += n;
+    c->schedule_write();
+  }
+  co_return util::Result<void>{};
+}
+
+// Cancel-safe: bytes leave the stream only in the step that returns them.
+asio::awaitable<util::Result<size_t>> read_on_strand(std::shared_ptr<ConnImpl> c,
+                                                     std::shared_ptr<StreamState> s,
+                                                     std::span<uint8_t> buf) {
+  for (;;) {
+    if (s->reset_by_peer) co_return util::fail(stream_error(*c, *s, false));
+    if (s->rbuffered > 0 || buf.empty()) {
+      size_t n = take(*s, buf);
+      c->consume(*s, n);
+      co_return n;
+    }
+    if (s->fin_received) {
+      s->end_read = true;
+      co_return size_t(0);
+    }
+    if (s->read_stopped || s->closed || c->ended())
+      co_return util::fail(stream_error(*c, *s, false));
+    if (!co_await s->recv_signal.wait()) co_return util::fail("read cancelled");
+  }
+}
+
+// Waits until the whole piece is buffered, then takes it at once.
+asio::awaitable<util::Result<void>> read_exact_on_strand(std::shared_ptr<ConnImpl> c,
+                                                         std::shared_ptr<StreamState> s,
+                                                         std::span<uint8_t> piece) {
+  for (;;) {
+    if (s->reset_by_peer) co_return util::fail(stream_error(*c, *s, false));
+    if (s->rbuffered >= piece.size()) {
+      c->consume(*s, take(*s, piece));
+      co_return util::Result<void>{};
+    }
+    if (s->fin_received) co_return util::fail("stream ended early");
+    if (s->read_stopped || s->closed || c->ended())
+      co_return util::fail(stream_error(*c, *s, false));
+    if (!co_await s->recv_signal.wait()) co_return util::fail("read cancelled");
+  }
+}
+
+}  // namespace
+
+const char* side_name(Side side) {
+  return side == Side::Client ? "Client" : "Server";
+}
+
+std::string CloseError::to_string() const {
+  switch (kind) {
+    case Kind::ApplicationClosed:
+      return "closed by peer: " + reason + " (code " + std::to_string(code) + ")";
+    case Kind::ConnectionClosed: {
+      char hex[24];
+      std::snprintf(hex, sizeof(hex), "0x%llx", static_cast<unsigned long long>(code));
+      return "peer closed the connection with transport error " + std::string(hex) +
+             (reason.empty() ? "" : ": " + reason);
+    }
+    case Kind::LocallyClosed:
+      return "closed";
+    case Kind::TimedOut:
+      return reason.empty() ? "timed out" : reason;
+    case Kind::HandshakeFailed:
+      return "handshake failed: " + reason;
+    case Kind::TransportError:
+      return "transport error: " + reason;
+  }
+  return "closed";
+}
+
+// --- Connection ---------------------------------------------------------------------------
+
+uint64_t Connection::stable_id() const {
+  return impl_->stable_id;
+}
+EndpointId Connection::remote_id() const {
+  return impl_->check.remote ? *impl_->check.remote : EndpointId();
+}
+Side Connection::side() const {
+  return impl_->side;
+}
+std::string Connection::alpn() const {
+  return impl_->alpn;
+}
+
+void Connection::close(uint64_t code, std::string_view reason) const {
+  std::string text(reason);
+  asio::dispatch(impl_->strand,
+                 [impl = impl_, code, text = std::move(text)] { impl->close_local(code, text); });
+}
+
+std::optional<CloseError> Connection::close_reason() const {
+  return impl_->close_error();
+}
+
+asio::awaitable<CloseError> Connection::closed() const {
+  co_return co_await asio::co_spawn(impl_->strand, wait_closed(impl_), asio::use_awaitable);
+}
+
+asio::awaitable<util::Result<BiStream>> Connection::open_bi_on_strand(
+    std::shared_ptr<detail::ConnImpl> impl) {
+  for (;;) {
+    if (impl->ended()) co_return util::fail(impl->ended_error().context("open stream"));
+    int64_t id = -1;
+    int rv = ngtcp2_conn_open_bidi_stream(impl->conn, &id, nullptr);
+    if (rv == 0) {
+      auto s = impl->new_stream(id);
+      co_return BiStream{SendStream(impl, s), RecvStream(impl, s)};
+    }
+    if (rv != NGTCP2_ERR_STREAM_ID_BLOCKED)
+      co_return util::fail(util::Error(ngtcp2_strerror(rv)).context("open stream"));
+    if (!co_await impl->streams_signal.wait()) co_return util::fail("open stream: cancelled");
+  }
+}
+
+asio::awaitable<util::Result<BiStream>> Connection::accept_bi_on_strand(
+    std::shared_ptr<detail::ConnImpl> impl) {
+  for (;;) {
+    if (!impl->incoming.empty()) {
+      auto s = impl->incoming.front();
+      impl->incoming.pop_front();
+      co_return BiStream{SendStream(impl, s), RecvStream(impl, s)};
+    }
+    if (impl->ended()) co_return util::fail(impl->ended_error().context("accept stream"));
+    if (!co_await impl->streams_signal.wait()) co_return util::fail("accept stream: cancelled");
+  }
+}
+
+asio::awaitable<util::Result<BiStream>> Connection::open_bi() const {
+  co_return co_await asio::co_spawn(impl_->strand, open_bi_on_strand(impl_), asio::use_awaitable);
+}
+
+asio::awaitable<util::Result<BiStream>> Connection::accept_bi() const {
+  co_return co_await asio::co_spawn(impl_->strand, accept_bi_on_strand(impl_), asio::use_awaitable);
+}
+
+PathList Connection::paths() const {
+  return impl_->paths.get();
+}
+
+Watchable<PathList>::Watcher Connection::watch_paths(asio::any_io_executor ex) const {
+  return impl_->paths.watch(ex);
+}
+
+// Closures are kept in named locals: GCC 12 mishandles capturing temporaries in co_await.
+asio::awaitable<PathList> Connection::current_paths() const {
+  auto fn = [impl = impl_] { return impl->ended() ? impl->paths.get() : impl->make_paths(true); };
+  co_return co_await run_on(impl_->strand, std::move(fn));
+}
+
+asio::awaitable<ConnectionStats> Connection::stats() const {
+  auto fn = [impl = impl_] { return impl->make_stats(); };
+  co_return co_await run_on(impl_->strand, std::move(fn));
+}
+
+// --- SendStream ---------------------------------------------------------------------------
+
+SendStream::~SendStream() {
+  if (!state_ || done_) return;
+  // Dropped without finish(): end the stream normally after what was queued.
+  asio::dispatch(conn_->strand, [c = conn_, s = state_] {
+    if (s->send_shut || s->fin_queued) return;
+    s->fin_queued = true;
+    c->schedule_write();
+  });
+}
+
+SendStream& SendStream::operator=(SendStream&& other) noexcept {
+  if (this != &other) {
+    SendStream old(std::move(*this));
+    conn_ = std::move(other.conn_);
+    state_ = std::move(other.state_);
+    done_ = other.done_;
+  }
+  return *this;
+}
+
+int64_t SendStream::id() const {
+  return state_ ? state_->id : -1;
+}
+
+asio::awaitable<util::Result<void>> SendStream::write_all(std::span<const uint8_t> bytes) {
+  if (!state_) co_return util::fail("write to a stream that does not exist");
+  co_return co_await asio::co_spawn(conn_->strand, write_on_strand(conn_, state_, bytes),
+                                    asio::use_awaitable);
+}
+
+asio::awaitable<util::Result<void>> SendStream::finish() {
+  if (!state_) co_return util::fail("finish a stream that does not exist");
+  done_ = true;
+  auto fn = [c = conn_, s = state_]() -> util::Result<void> {
+    if (s->stopped_by_peer || s->send_shut || c->ended())
+      return util::fail(stream_error(*c, *s, true));
+    s->fin_queued = true;
+    c->schedule_write();
+    return {};
+  };
+  co_return co_await run_on(conn_->strand, std::move(fn));
+}
+
+void SendStream::reset(uint64_t code) {
+  if (!state_) return;
+  done_ = true;
+  asio::dispatch(conn_->strand, [c = conn_, s = state_, code] {
+    if (s->send_shut || c->ended()) return;
+    s->send_shut = true;
+    s->unsent = 0;
+    ngtcp2_conn_shutdown_stream_write(c->conn, s->id, code);
+    c->schedule_write();
+  });
+}
+
+// --- RecvStream ---------------------------------------------------------------------------
+
+RecvStream::~RecvStream() {
+  if (state_ && !done_) stop(0);
+}
+
+RecvStream& RecvStream::operator=(RecvStream&& other) noexcept {
+  if (this != &other) {
+    RecvStream old(std::move(*this));
+    conn_ = std::move(other.conn_);
+    state_ = std::move(other.state_);
+    done_ = other.done_;
+  }
+  return *this;
+}
+
+int64_t RecvStream::id() const {
+  return state_ ? state_->id : -1;
+}
+
+asio::awaitable<util::Result<size_t>> RecvStream::read(std::span<uint8_t> buf) {
+  if (!state_) co_return util::fail("read from a stream that does not exist");
+  auto r = co_await asio::co_spawn(conn_->strand, read_on_strand(conn_, state_, buf),
+                                   asio::use_awaitable);
+  if (r && *r == 0 && !buf.empty()) done_ = true;
+  co_return r;
+}
+
+asio::awaitable<util::Result<void>> RecvStream::read_exact(std::span<uint8_t> buf) {
+  if (!state_) co_return util::fail("read from a stream that does not exist");
+  while (!buf.empty()) {
+    std::span<uint8_t> piece = buf.first(std::min(buf.size(), kAtomicReadLimit));
+    auto r = co_await asio::co_spawn(conn_->strand, read_exact_on_strand(conn_, state_, piece),
+                                     asio::use_awaitable);
+    if (!r) co_return r;
+    buf = buf.subspan(piece.size());
+  }
+  co_return util::Result<void>{};
+}
+
+asio::awaitable<util::Result<std::vector<uint8_t>>> RecvStream::read_to_end(size_t limit) {
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> buf(64 * 1024);
+  for (;;) {
+    KZ_CO_TRY(size_t n, co_await read(buf));
+    if (n == 0) co_return out;
+    if (out.size() + n > limit)
+      co_return util::fail("stream longer than " + std::to_string(limit) + " bytes");
+    out.insert(out.end(), buf.begin(), buf.begin() + ptrdiff_t(n));
+  }
+}
+
+void RecvStream::stop(uint64_t code) {
+  if (!state_) return;
+  done_ = true;
+  asio::dispatch(conn_->strand, [c = conn_, s = state_, code] {
+    if (s->read_stopped || s->end_read || c->ended() || s->closed) return;
+    s->read_stopped = true;
+    // The unread bytes still count against the connection's window: return that credit.
+    ngtcp2_conn_extend_max_offset(c->conn, s->rbuffered);
+    s->rbuf.clear();
+    s->rbuffered = 0;
+    ngtcp2_conn_shutdown_stream_read(c->conn, s->id, code);
+    c->schedule_write();
+  });
+}
+
+}  // namespace p2p

@@ -1,0 +1,168 @@
+// A QUIC connection to a peer endpoint and its bidirectional streams. Handles are cheap to copy
+// (connections) or move-only (stream halves) and may be used from any task; the connection's state
+// lives on its endpoint's strand.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "p2p/keys.h"
+#include "p2p/path.h"
+#include "p2p/watch.h"
+#include "util/asio.h"
+#include "util/error.h"
+
+namespace p2p {
+
+namespace detail {
+struct ConnImpl;
+struct StreamState;
+}  // namespace detail
+
+enum class Side { Client, Server };
+// "Client" for the dialling side, "Server" for the accepting side.
+const char* side_name(Side side);
+
+// Why a connection ended.
+struct CloseError {
+  enum class Kind {
+    ApplicationClosed,  // the peer's application closed with a code and reason
+    ConnectionClosed,   // the peer's transport closed with an error
+    LocallyClosed,      // this side closed it
+    TimedOut,           // no packet within the idle time-out
+    HandshakeFailed,    // this side refused the handshake
+    TransportError,     // this side's transport failed
+  };
+  Kind kind = Kind::LocallyClosed;
+  uint64_t code = 0;
+  std::string reason;
+
+  // The diagnostic text: the kind and, for a close by the peer's application, the code and the
+  // reason as text. A local close carries no reason.
+  std::string to_string() const;
+};
+
+struct ConnectionStats {
+  uint64_t udp_tx_bytes = 0;
+  uint64_t udp_rx_bytes = 0;
+  uint64_t udp_tx_datagrams = 0;
+  uint64_t udp_rx_datagrams = 0;
+  uint64_t sent_packets = 0;
+  uint64_t stream_frames = 0;
+  uint64_t congestion_events = 0;
+  std::chrono::nanoseconds smoothed_rtt{0};
+  std::chrono::nanoseconds min_rtt{0};
+  uint64_t cwnd = 0;
+  uint64_t bytes_in_flight = 0;
+  uint64_t delivery_rate_bytes_per_sec = 0;
+  size_t max_udp_payload = 0;
+};
+
+// The sending half of a stream. Dropping it without finish() or reset() finishes it.
+class SendStream {
+ public:
+  SendStream() = default;
+  ~SendStream();
+  SendStream(SendStream&&) noexcept = default;
+  SendStream& operator=(SendStream&& other) noexcept;
+
+  int64_t id() const;
+  // Queues every byte; waits while the stream's send buffer is full.
+  asio::awaitable<util::Result<void>> write_all(std::span<const uint8_t> bytes);
+  // Ends this direction after the queued bytes.
+  asio::awaitable<util::Result<void>> finish();
+  // Abandons this direction with an application error code.
+  void reset(uint64_t code);
+
+ private:
+  friend struct detail::ConnImpl;
+  friend class Connection;
+  SendStream(std::shared_ptr<detail::ConnImpl> c, std::shared_ptr<detail::StreamState> s)
+      : conn_(std::move(c)), state_(std::move(s)) {}
+  std::shared_ptr<detail::ConnImpl> conn_;
+  std::shared_ptr<detail::StreamState> state_;
+  bool done_ = false;
+};
+
+// The receiving half of a stream. Dropping it before the end asks the peer to stop sending.
+class RecvStream {
+ public:
+  RecvStream() = default;
+  ~RecvStream();
+  RecvStream(RecvStream&&) noexcept = default;
+  RecvStream& operator=(RecvStream&& other) noexcept;
+
+  int64_t id() const;
+  // Reads what is there (waiting for at least one byte); 0 at the end of the stream. Cancelling
+  // the wait loses no data.
+  asio::awaitable<util::Result<size_t>> read(std::span<uint8_t> buf);
+  // Fills `buf` completely; an end before that is a failure. Up to 1 MiB is taken at once, so a
+  // cancelled wait loses no data.
+  asio::awaitable<util::Result<void>> read_exact(std::span<uint8_t> buf);
+  // Everything up to the end, failing beyond `limit` bytes.
+  asio::awaitable<util::Result<std::vector<uint8_t>>> read_to_end(size_t limit);
+  // Asks the peer to stop sending (STOP_SENDING) with an application error code.
+  void stop(uint64_t code);
+
+ private:
+  friend struct detail::ConnImpl;
+  friend class Connection;
+  RecvStream(std::shared_ptr<detail::ConnImpl> c, std::shared_ptr<detail::StreamState> s)
+      : conn_(std::move(c)), state_(std::move(s)) {}
+  std::shared_ptr<detail::ConnImpl> conn_;
+  std::shared_ptr<detail::StreamState> state_;
+  bool done_ = false;
+};
+
+struct BiStream {
+  SendStream send;
+  RecvStream recv;
+};
+
+class Connection {
+ public:
+  // An empty handle, only to be assigned to.
+  Connection() = default;
+  explicit Connection(std::shared_ptr<detail::ConnImpl> impl) : impl_(std::move(impl)) {}
+
+  // A process-unique number for log lines.
+  uint64_t stable_id() const;
+  EndpointId remote_id() const;
+  Side side() const;
+  std::string alpn() const;
+
+  // Closes with an application code and reason; the first close of a connection wins.
+  void close(uint64_t code, std::string_view reason) const;
+  // The reason it ended; none while open.
+  std::optional<CloseError> close_reason() const;
+  // Waits until the connection has ended.
+  asio::awaitable<CloseError> closed() const;
+
+  asio::awaitable<util::Result<BiStream>> open_bi() const;
+  // The next stream the peer opened.
+  asio::awaitable<util::Result<BiStream>> accept_bi() const;
+
+  // The path list as last published (kind, addresses, RTT and counters at that moment).
+  PathList paths() const;
+  // Changes of the path list; the stream ends when the connection has ended.
+  Watchable<PathList>::Watcher watch_paths(asio::any_io_executor ex) const;
+  // The path list with current RTT and counters.
+  asio::awaitable<PathList> current_paths() const;
+  asio::awaitable<ConnectionStats> stats() const;
+
+  friend bool operator==(const Connection& a, const Connection& b) { return a.impl_ == b.impl_; }
+
+ private:
+  static asio::awaitable<util::Result<BiStream>> open_bi_on_strand(
+      std::shared_ptr<detail::ConnImpl> impl);
+  static asio::awaitable<util::Result<BiStream>> accept_bi_on_strand(
+      std::shared_ptr<detail::ConnImpl> impl);
+  std::shared_ptr<detail::ConnImpl> impl_;
+};
+
+}  // namespace p2p

@@ -1,0 +1,429 @@
+#include "p2p/endpoint.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+
+#include <algorithm>
+
+#include "p2p/conn_impl.h"
+#include "util/runtime.h"
+
+namespace p2p {
+namespace detail {
+namespace {
+
+constexpr size_t kStandardPayload = 1452;
+constexpr size_t kCidLen = 16;
+constexpr auto kDialStagger = std::chrono::milliseconds(1500);
+constexpr auto kDialTimeout = std::chrono::seconds(15);
+
+// Addresses of the interfaces a wildcard-bound socket serves, loopback last.
+std::vector<asio::ip::address> interface_addresses(bool v4) {
+  std::vector<asio::ip::address> out, loopback;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return out;
+  for (ifaddrs* it = list; it; it = it->ifa_next) {
+    if (!it->ifa_addr || !(it->ifa_flags & IFF_UP)) continue;
+    if (v4 && it->ifa_addr->sa_family == AF_INET) {
+      auto* sin = reinterpret_cast<sockaddr_in*>(it->ifa_addr);
+      asio::ip::address_v4 a(ntohl(sin->sin_addr.s_addr));
+      (a.is_loopback() ? loopback : out).push_back(a);
+    } else if (!v4 && it->ifa_addr->sa_family == AF_INET6) {
+      auto* sin6 = reinterpret_cast<sockaddr_in6*>(it->ifa_addr);
+      asio::ip::address_v6::bytes_type bytes;
+      std::memcpy(bytes.data(), &sin6->sin6_addr, 16);
+      asio::ip::address_v6 a(bytes);
+      if (a.is_link_local() || a.is_v4_mapped()) continue;
+      (a.is_loopback() ? loopback : out).push_back(a);
+    }
+  }
+  freeifaddrs(list);
+  for (auto& a : loopback) out.push_back(a);
+  return out;
+}
+
+// Dial order: private and link-local networks first (most likely the same LAN), then the rest,
+// loopback last.
+int dial_rank(const SocketAddr& a) {
+  auto ip = a.address();
+  if (ip.is_loopback()) return 3;
+  if (ip.is_v4()) {
+    auto b = ip.to_v4().to_bytes();
+    if (b[0] == 10 || (b[0] == 172 && (b[1] & 0xf0) == 16) || (b[0] == 192 && b[1] == 168))
+      return 0;
+    return 1;
+  }
+  return 2;
+}
+
+}  // namespace
+
+EndpointImpl::EndpointImpl(const SecretKey& k)
+    : strand(asio::make_strand(rt::Runtime::get().io())),
+      key(k),
+      accept_channel(strand, 64),
+      own_addr(EndpointAddr{k.public_key(), {}}),
+      report(std::nullopt),
+      online(false) {}
+
+void EndpointImpl::register_cid(const std::string& cid, const std::shared_ptr<ConnImpl>& c) {
+  by_cid[cid] = c;
+}
+
+void EndpointImpl::unregister_cid(const std::string& cid) {
+  by_cid.erase(cid);
+}
+
+void EndpointImpl::remove(ConnImpl* c) {
+  for (const auto& cid : c->cids) {
+    auto it = by_cid.find(cid);
+    if (it != by_cid.end() && it->second.get() == c) by_cid.erase(it);
+  }
+  for (auto it = conns.begin(); it != conns.end(); ++it) {
+    if (it->get() == c) {
+      conns.erase(it);
+      break;
+    }
+  }
+}
+
+UdpSocket* EndpointImpl::socket_for(const SocketAddr& remote) {
+  for (auto& s : sockets) {
+    if (s->is_v4() == remote.address().is_v4()) return s.get();
+  }
+  return nullptr;
+}
+
+size_t EndpointImpl::payload_limit(const SocketAddr& remote) const {
+  if (datagram_size == DatagramSize::Standard) return kStandardPayload;
+  // ngtcp2 refuses to send more than the largest payload a peer may announce.
+  auto limit = UdpSocket::path_payload_limit(remote).value_or(kStandardPayload);
+  return std::clamp<size_t>(limit, kStandardPayload, NGTCP2_DEFAULT_MAX_RECV_UDP_PAYLOAD_SIZE - 20);
+}
+
+asio::awaitable<void> EndpointImpl::read_loop(UdpSocket* sock) {
+  auto self = shared_from_this();
+  for (;;) {
+    auto [ec] = co_await sock->socket().async_wait(asio::socket_base::wait_read, rt::use_tuple);
+    if (ec || closed) co_return;
+    // Bounded rounds, so the writes these packets trigger are not starved.
+    for (int round = 0; round < 8; ++round) {
+      const auto& batch = sock->receive_batch();
+      if (batch.empty()) break;
+      for (const auto& d : batch) dispatch(sock, d);
+    }
+    auto todo = std::move(dirty);
+    dirty.clear();
+    for (auto& w : todo) {
+      if (auto c = w.lock()) c->write();
+    }
+  }
+}
+
+void EndpointImpl::dispatch(UdpSocket* sock, const UdpSocket::Datagram& d) {
+  ngtcp2_version_cid vc;
+  if (ngtcp2_pkt_decode_version_cid(&vc, d.data, d.len, kCidLen) != 0) return;
+  std::string dcid(reinterpret_cast<const char*>(vc.dcid), vc.dcidlen);
+  std::shared_ptr<ConnImpl> c;
+  if (auto it = by_cid.find(dcid); it != by_cid.end()) {
+    c = it->second;
+  } else {
+    if (alpns.empty() || closed) return;
+    ngtcp2_pkt_hd hd;
+    if (ngtcp2_accept(&hd, d.data, d.len) != 0) return;
+    c = std::make_shared<ConnImpl>(shared_from_this(), Side::Server, sock);
+    if (!c->init_server(hd, d.from)) {
+      remove(c.get());
+      return;
+    }
+    conns.insert(c);
+  }
+  bool was_dirty = std::any_of(dirty.begin(), dirty.end(),
+                               [&](const std::weak_ptr<ConnImpl>& w) { return w.lock() == c; });
+  c->on_datagram(d);
+  if (!was_dirty) dirty.push_back(c);
+}
+
+void EndpointImpl::wait_writable(UdpSocket* sock) {
+  if (!waiting_writable.insert(sock).second) return;
+  sock->socket().async_wait(
+      asio::socket_base::wait_write,
+      asio::bind_executor(strand, [self = shared_from_this(), sock](asio::error_code ec) {
+        self->waiting_writable.erase(sock);
+        if (ec) return;
+        for (auto& c : std::vector(self->conns.begin(), self->conns.end())) {
+          if (!c->tx_blocked || c->socket != sock) continue;
+          c->tx_blocked = false;
+          if (!c->send_packets(c->pending_to, c->pending_tx.data(), c->pending_tx.size(),
+                               c->pending_segment))
+            continue;
+          c->write();
+        }
+      }));
+}
+
+void EndpointImpl::shutdown() {
+  if (closed) return;
+  for (auto& c : std::vector(conns.begin(), conns.end())) c->close_local(0, "endpoint closed");
+  closed = true;
+  for (auto& c : std::vector(conns.begin(), conns.end())) c->forget();
+  for (auto& s : sockets) {
+    asio::error_code ec;
+    s->socket().close(ec);
+  }
+  accept_channel.close();
+  own_addr.close();
+  report.close();
+  online.close();
+}
+
+}  // namespace detail
+
+using detail::ConnImpl;
+using detail::EndpointImpl;
+
+RelayMode RelayMode::custom(std::vector<RelayUrl> urls) {
+  RelayMode m{Kind::Custom, {}};
+  for (auto& u : urls) {
+    if (std::find(m.relays.begin(), m.relays.end(), u) == m.relays.end()) m.relays.push_back(u);
+  }
+  return m;
+}
+
+std::vector<RelayUrl> default_relay_urls() {
+  return {};
+}
+
+EndpointBuilder& EndpointBuilder::secret_key(SecretKey key) {
+  key_ = key;
+  return *this;
+}
+EndpointBuilder& EndpointBuilder::alpns(std::vector<std::string> alpns) {
+  alpns_ = std::move(alpns);
+  return *this;
+}
+EndpointBuilder& EndpointBuilder::relay_mode(RelayMode mode) {
+  relay_mode_ = std::move(mode);
+  return *this;
+}
+EndpointBuilder& EndpointBuilder::clear_relay_transports() {
+  relay_transports_ = false;
+  return *this;
+}
+EndpointBuilder& EndpointBuilder::clear_address_lookup() {
+  address_lookup_ = false;
+  return *this;
+}
+EndpointBuilder& EndpointBuilder::bind_ipv6(bool enabled) {
+  ipv6_ = enabled;
+  return *this;
+}
+EndpointBuilder& EndpointBuilder::datagram_size(DatagramSize size) {
+  datagram_size_ = size;
+  return *this;
+}
+
+util::Result<void> EndpointBuilder::bind_addr_v4(const SocketAddr& addr, uint8_t prefix_len,
+                                                 bool required) {
+  if (!addr.address().is_v4()) return util::fail("not an IPv4 socket address: " + to_string(addr));
+  if (prefix_len > 32) return util::fail("IPv4 prefix length above 32");
+  bind_addrs_.push_back({addr, prefix_len, required});
+  return {};
+}
+
+util::Result<std::shared_ptr<Endpoint>> EndpointBuilder::bind() {
+  auto impl = std::make_shared<EndpointImpl>(key_ ? *key_ : SecretKey::generate());
+  KZ_TRY(impl->credentials, tls::Credentials::create(impl->key));
+  impl->alpns = alpns_;
+  impl->relay_mode = relay_mode_;
+  // No relay transport exists in this build, whatever the mode asks for.
+  impl->relay_transports = false;
+  impl->datagram_size = datagram_size_;
+
+  std::vector<BindAddr> wanted = bind_addrs_;
+  if (wanted.empty()) wanted.push_back({SocketAddr(asio::ip::address_v4::any(), 0), 0, false});
+  if (ipv6_) wanted.push_back({SocketAddr(asio::ip::address_v6::any(), 0), 0, false});
+  for (const auto& b : wanted) {
+    auto sock = UdpSocket::bind(impl->strand, b.addr);
+    if (!sock) {
+      if (b.required) return util::fail(std::move(sock.error()));
+      continue;
+    }
+    impl->sockets.push_back(std::move(*sock));
+  }
+  if (impl->sockets.empty()) return util::fail("no UDP socket could be bound");
+
+  EndpointAddr own{impl->key.public_key(), {}};
+  NetReport rep;
+  for (auto& s : impl->sockets) {
+    (s->is_v4() ? rep.udp_v4 : rep.udp_v6) = true;
+    if (s->local().address().is_unspecified()) {
+      for (auto& a : detail::interface_addresses(s->is_v4()))
+        own.add_ip(SocketAddr(a, s->local().port()));
+    } else {
+      own.add_ip(s->local());
+    }
+  }
+  impl->own_addr.set(std::move(own));
+  impl->report.set(rep);
+  impl->online.set(!impl->relay_transports);
+  for (auto& s : impl->sockets) {
+    asio::co_spawn(impl->strand, impl->read_loop(s.get()), asio::detached);
+  }
+  return std::shared_ptr<Endpoint>(new Endpoint(impl));
+}
+
+Endpoint::~Endpoint() {
+  asio::dispatch(impl_->strand, [impl = impl_] { impl->shutdown(); });
+}
+
+EndpointId Endpoint::id() const {
+  return impl_->key.public_key();
+}
+const SecretKey& Endpoint::secret_key() const {
+  return impl_->key;
+}
+const RelayMode& Endpoint::relay_mode() const {
+  return impl_->relay_mode;
+}
+EndpointAddr Endpoint::addr() const {
+  return impl_->own_addr.get();
+}
+Watchable<EndpointAddr>::Watcher Endpoint::watch_addr(asio::any_io_executor ex) const {
+  return impl_->own_addr.watch(ex);
+}
+std::vector<SocketAddr> Endpoint::bound_sockets() const {
+  std::vector<SocketAddr> out;
+  for (auto& s : impl_->sockets) out.push_back(s->local());
+  return out;
+}
+std::optional<NetReport> Endpoint::net_report() const {
+  return impl_->report.get();
+}
+Watchable<std::optional<NetReport>>::Watcher Endpoint::watch_net_report(
+    asio::any_io_executor ex) const {
+  return impl_->report.watch(ex);
+}
+bool Endpoint::is_online() const {
+  return impl_->online.get();
+}
+
+asio::awaitable<void> Endpoint::online() const {
+  auto w = impl_->online.watch(co_await asio::this_coro::executor);
+  if (w.get()) co_return;
+  while (auto v = co_await w.next()) {
+    if (*v) co_return;
+  }
+}
+
+namespace {
+
+asio::awaitable<util::Result<std::shared_ptr<ConnImpl>>> dial(std::shared_ptr<EndpointImpl> ep,
+                                                              EndpointId id,
+                                                              std::vector<SocketAddr> candidates,
+                                                              std::string alpn) {
+  auto waker = std::make_shared<asio::steady_timer>(ep->strand);
+  std::vector<std::pair<SocketAddr, std::shared_ptr<ConnImpl>>> attempts;
+  std::optional<util::Error> first_error;
+  auto deadline = std::chrono::steady_clock::now() + detail::kDialTimeout;
+  auto next_start = std::chrono::steady_clock::now();
+  size_t next = 0;
+  auto abandon = [&](const std::shared_ptr<ConnImpl>& keep) {
+    for (auto& [addr, c] : attempts) {
+      if (c != keep) c->close_local(0, "dial superseded");
+      c->dial_waker.reset();
+    }
+  };
+  for (;;) {
+    auto now = std::chrono::steady_clock::now();
+    // Happy eyeballs: the next address gets its own attempt when the earlier ones stay silent.
+    if (next < candidates.size() && now >= next_start && !ep->closed) {
+      const auto& to = candidates[next++];
+      next_start = now + detail::kDialStagger;
+      auto* sock = ep->socket_for(to);
+      if (sock) {
+        auto c = std::make_shared<ConnImpl>(ep, Side::Client, sock);
+        if (auto r = c->init_client(id, to, alpn); !r) {
+          ep->remove(c.get());
+          if (!first_error) first_error = std::move(r.error()).context("dial " + to_string(to));
+        } else {
+          c->dial_waker = waker;
+          ep->conns.insert(c);
+          attempts.emplace_back(to, c);
+          c->write();
+        }
+      }
+      continue;
+    }
+    size_t alive = 0;
+    for (auto& [addr, c] : attempts) {
+      if (c->state == ConnImpl::State::Open) {
+        abandon(c);
+        co_return c;
+      }
+      if (!c->ended()) ++alive;
+    }
+    if (alive == 0 && next >= candidates.size()) break;
+    if (now >= deadline) {
+      abandon(nullptr);
+      co_return util::fail(
+          util::Error("no answer within " + std::to_string(detail::kDialTimeout.count()) + "s"));
+    }
+    auto until = deadline;
+    if (next < candidates.size()) until = std::min(until, next_start);
+    waker->expires_at(until);
+    co_await waker->async_wait(rt::use_tuple);
+    auto cs = co_await asio::this_coro::cancellation_state;
+    if (cs.cancelled() != asio::cancellation_type::none) {
+      abandon(nullptr);
+      co_return util::fail("dial cancelled");
+    }
+  }
+  abandon(nullptr);
+  // A peer that answered says more than a path that stayed silent.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (auto& [addr, c] : attempts) {
+      auto e = c->close_error();
+      if (!e || (pass == 0 && e->kind == CloseError::Kind::TimedOut)) continue;
+      co_return util::fail(util::Error(e->to_string()).context("dial " + to_string(addr)));
+    }
+  }
+  if (first_error) co_return util::fail(std::move(*first_error));
+  co_return util::fail("no usable address");
+}
+}  // namespace
+
+asio::awaitable<util::Result<Connection>> Endpoint::connect(EndpointAddr addr, std::string alpn) {
+  std::string context = "connect to endpoint " + addr.id.to_hex();
+  std::vector<SocketAddr> candidates;
+  for (const auto& t : addr.addrs) {
+    if (auto* ip = t.ip_addr(); ip && impl_->socket_for(*ip)) candidates.push_back(*ip);
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const SocketAddr& a, const SocketAddr& b) {
+                     return detail::dial_rank(a) < detail::dial_rank(b);
+                   });
+  if (candidates.empty()) {
+    co_return util::fail(util::Error(addr.addrs.empty()
+                                         ? "the address lists no transport address"
+                                         : "no direct address this endpoint can reach")
+                             .context(context));
+  }
+  auto r = co_await asio::co_spawn(impl_->strand, dial(impl_, addr.id, std::move(candidates), alpn),
+                                   asio::use_awaitable);
+  if (!r) co_return util::fail(std::move(r.error()).context(context));
+  co_return Connection(std::move(*r));
+}
+
+asio::awaitable<std::optional<Connection>> Endpoint::accept() {
+  auto [ec, c] = co_await impl_->accept_channel.async_receive(rt::use_tuple);
+  if (ec || !c) co_return std::nullopt;
+  co_return Connection(std::move(c));
+}
+
+asio::awaitable<void> Endpoint::close() {
+  auto fn = [impl = impl_] { impl->shutdown(); };
+  co_await detail::run_on(impl_->strand, std::move(fn));
+}
+
+}  // namespace p2p

@@ -1,0 +1,48 @@
+// The network paths of a connection: kind (direct UDP or relay), addresses, round-trip time,
+// whether it is the selected path, and its counters.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "p2p/addr.h"
+
+namespace p2p {
+
+enum class PathKind { Direct, Relay };
+
+struct PathStats {
+  uint64_t sent_packets = 0;
+  // ngtcp2 does not report individual losses; these stay 0 until a transport that knows them.
+  uint64_t lost_packets = 0;
+  uint64_t sent_bytes = 0;
+  uint64_t lost_bytes = 0;
+  uint64_t udp_tx_bytes = 0;
+  uint64_t udp_rx_bytes = 0;
+  uint64_t stream_frames = 0;
+  uint64_t cwnd = 0;
+  std::optional<uint64_t> bandwidth_estimate_bps;
+  uint64_t congestion_events = 0;
+  uint64_t black_holes = 0;
+};
+
+struct PathInfo {
+  uint64_t id = 0;
+  PathKind kind = PathKind::Direct;
+  // An IP socket address for a direct path, the relay's URL for a relay path.
+  TransportAddr remote = TransportAddr::ip({});
+  SocketAddr local;
+  std::chrono::nanoseconds rtt{0};
+  bool selected = false;
+  PathStats stats;
+
+  // "PathId(3)".
+  std::string id_debug() const { return "PathId(" + std::to_string(id) + ")"; }
+};
+
+using PathList = std::vector<PathInfo>;
+
+}  // namespace p2p

@@ -1,0 +1,147 @@
+#include "p2p/udp_socket.h"
+
+#include <netinet/in.h>
+#include <netinet/udp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#ifndef UDP_SEGMENT
+#define UDP_SEGMENT 103
+#endif
+
+namespace p2p {
+namespace {
+
+constexpr size_t kRecvSlots = 64;
+constexpr size_t kRecvSlotSize = 65536;
+constexpr int kSocketBuffer = 8 << 20;
+
+void set_buffer(int fd, int force_opt, int opt) {
+  int size = kSocketBuffer;
+  // The forced variant ignores the system maximum where the process may use it.
+  if (setsockopt(fd, SOL_SOCKET, force_opt, &size, sizeof(size)) != 0)
+    setsockopt(fd, SOL_SOCKET, opt, &size, sizeof(size));
+}
+
+SocketAddr from_sockaddr(const sockaddr_storage& ss) {
+  SocketAddr out;
+  std::memcpy(out.data(), &ss,
+              ss.ss_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6));
+  return out;
+}
+
+}  // namespace
+
+struct UdpSocket::RecvSlots {
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kRecvSlots * kRecvSlotSize);
+  mmsghdr msgs[kRecvSlots];
+  iovec iov[kRecvSlots];
+  sockaddr_storage addrs[kRecvSlots];
+};
+
+util::Result<std::unique_ptr<UdpSocket>> UdpSocket::bind(asio::any_io_executor ex,
+                                                         const SocketAddr& addr) {
+  std::unique_ptr<UdpSocket> s(new UdpSocket(ex));
+  asio::error_code ec;
+  s->socket_.open(addr.protocol(), ec);
+  if (ec) return util::fail(util::Error::from_os(ec).context("open UDP socket"));
+  int fd = s->socket_.native_handle();
+  if (addr.address().is_v6()) {
+    int one = 1;
+    setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof(one));
+  }
+  set_buffer(fd, SO_RCVBUFFORCE, SO_RCVBUF);
+  set_buffer(fd, SO_SNDBUFFORCE, SO_SNDBUF);
+  s->socket_.bind(addr, ec);
+  if (ec) return util::fail(util::Error::from_os(ec).context("bind UDP socket " + to_string(addr)));
+  s->socket_.non_blocking(true, ec);
+  s->local_ = s->socket_.local_endpoint(ec);
+  if (ec) return util::fail(util::Error::from_os(ec).context("read UDP socket address"));
+  s->rx_ = std::make_shared<RecvSlots>();
+  s->batch_.reserve(kRecvSlots);
+  return s;
+}
+
+int UdpSocket::send(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment) {
+  iovec iov{const_cast<uint8_t*>(data), len};
+  msghdr msg{};
+  msg.msg_name = const_cast<sockaddr*>(to.data());
+  msg.msg_namelen = socklen_t(to.size());
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
+  if (len > segment) {
+    if (!gso_) {
+      // Without GSO each segment is its own datagram.
+      for (size_t off = 0; off < len; off += segment) {
+        if (int rc = send(to, data + off, std::min(segment, len - off), segment); rc != 0)
+          return rc;
+      }
+      return 0;
+    }
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof(control);
+    cmsghdr* cm = CMSG_FIRSTHDR(&msg);
+    cm->cmsg_level = SOL_UDP;
+    cm->cmsg_type = UDP_SEGMENT;
+    cm->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+    uint16_t seg = uint16_t(segment);
+    std::memcpy(CMSG_DATA(cm), &seg, sizeof(seg));
+  }
+  for (;;) {
+    ssize_t n = ::sendmsg(socket_.native_handle(), &msg, 0);
+    if (n >= 0) return 0;
+    if (errno == EINTR) continue;
+    if (msg.msg_control && (errno == EIO || errno == EINVAL || errno == ENOPROTOOPT)) {
+      // The kernel or device refuses segmentation offload: fall back for good.
+      gso_ = false;
+      return send(to, data, len, segment);
+    }
+    return errno;
+  }
+}
+
+const std::vector<UdpSocket::Datagram>& UdpSocket::receive_batch() {
+  batch_.clear();
+  auto& rx = *rx_;
+  for (size_t i = 0; i < kRecvSlots; ++i) {
+    rx.iov[i] = {rx.buffer.data() + i * kRecvSlotSize, kRecvSlotSize};
+    rx.msgs[i].msg_hdr = msghdr{};
+    rx.msgs[i].msg_hdr.msg_name = &rx.addrs[i];
+    rx.msgs[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
+    rx.msgs[i].msg_hdr.msg_iov = &rx.iov[i];
+    rx.msgs[i].msg_hdr.msg_iovlen = 1;
+  }
+  int n;
+  do {
+    n = ::recvmmsg(socket_.native_handle(), rx.msgs, kRecvSlots, MSG_DONTWAIT, nullptr);
+  } while (n < 0 && errno == EINTR);
+  for (int i = 0; i < n; ++i) {
+    if (rx.msgs[i].msg_hdr.msg_flags & MSG_TRUNC) continue;
+    batch_.push_back({static_cast<const uint8_t*>(rx.iov[i].iov_base), rx.msgs[i].msg_len,
+                      from_sockaddr(rx.addrs[i])});
+  }
+  return batch_;
+}
+
+std::optional<size_t> UdpSocket::path_payload_limit(const SocketAddr& to) {
+  bool v4 = to.address().is_v4();
+  int fd = ::socket(v4 ? AF_INET : AF_INET6, SOCK_DGRAM, 0);
+  if (fd < 0) return std::nullopt;
+  std::optional<size_t> out;
+  if (::connect(fd, to.data(), socklen_t(to.size())) == 0) {
+    int mtu = 0;
+    socklen_t len = sizeof(mtu);
+    int rc = v4 ? getsockopt(fd, IPPROTO_IP, IP_MTU, &mtu, &len)
+                : getsockopt(fd, IPPROTO_IPV6, IPV6_MTU, &mtu, &len);
+    size_t headers = v4 ? 20 + 8 : 40 + 8;
+    if (rc == 0 && size_t(mtu) > headers) out = size_t(mtu) - headers;
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace p2p

@@ -1,0 +1,141 @@
+// Two endpoints in one process on 127.0.0.1: handshake with pinned ids, streams, closes.
+#include "p2p/endpoint.h"
+
+#include <gtest/gtest.h>
+
+#include "util/runtime.h"
+
+namespace {
+
+using asio::awaitable;
+
+constexpr const char* kAlpn = "kavri-test/1";
+
+std::shared_ptr<p2p::Endpoint> loopback_endpoint(
+    std::vector<std::string> alpns, p2p::DatagramSize size = p2p::DatagramSize::Standard) {
+  auto b = p2p::Endpoint::builder();
+  b.secret_key(p2p::SecretKey::generate())
+      .alpns(std::move(alpns))
+      .bind_ipv6(false)
+      .datagram_size(size);
+  EXPECT_TRUE(b.bind_addr_v4(p2p::SocketAddr(asio::ip::make_address("127.0.0.1"), 0), 8, true));
+  auto ep = b.bind();
+  EXPECT_TRUE(ep) << ep.error().chain();
+  return *ep;
+}
+
+p2p::EndpointAddr loopback_addr(const p2p::Endpoint& ep) {
+  p2p::EndpointAddr a{ep.id(), {}};
+  a.add_ip(ep.bound_sockets().front());
+  return a;
+}
+
+// Echoes each stream reversed.
+awaitable<void> echo_reversed(p2p::BiStream st) {
+  auto data = co_await st.recv.read_to_end(1 << 20);
+  EXPECT_TRUE(data);
+  if (!data) co_return;
+  std::reverse(data->begin(), data->end());
+  EXPECT_TRUE(co_await st.send.write_all(*data));
+  EXPECT_TRUE(co_await st.send.finish());
+}
+
+// Accepts one connection, serves two streams at once and reports the dialler's close.
+awaitable<void> serve_two_streams(std::shared_ptr<p2p::Endpoint> server, p2p::EndpointId client_id,
+                                  std::shared_ptr<std::optional<p2p::CloseError>> seen) {
+  auto conn = co_await server->accept();
+  EXPECT_TRUE(conn.has_value());
+  if (!conn) co_return;
+  EXPECT_EQ(conn->remote_id(), client_id);
+  EXPECT_EQ(conn->side(), p2p::Side::Server);
+  for (int i = 0; i < 2; ++i) {
+    auto s = co_await conn->accept_bi();
+    EXPECT_TRUE(s) << s.error().chain();
+    if (!s) co_return;
+    rt::spawn_scoped(echo_reversed(std::move(*s)));
+  }
+  *seen = co_await conn->closed();
+}
+
+awaitable<void> round_trip(p2p::Connection c, size_t size, uint8_t seed) {
+  auto s = co_await c.open_bi();
+  EXPECT_TRUE(s);
+  if (!s) co_return;
+  std::vector<uint8_t> data(size);
+  for (size_t i = 0; i < size; ++i) data[i] = uint8_t(i * 7 + seed);
+  EXPECT_TRUE(co_await s->send.write_all(data));
+  EXPECT_TRUE(co_await s->send.finish());
+  auto back = co_await s->recv.read_to_end(1 << 20);
+  EXPECT_TRUE(back);
+  if (!back) co_return;
+  std::reverse(data.begin(), data.end());
+  EXPECT_EQ(*back, data);
+}
+
+awaitable<void> dial_and_exchange(std::shared_ptr<p2p::Endpoint> client,
+                                  std::shared_ptr<p2p::Endpoint> server) {
+  auto conn = co_await client->connect(loopback_addr(*server), kAlpn);
+  EXPECT_TRUE(conn) << conn.error().chain();
+  if (!conn) co_return;
+  EXPECT_EQ(conn->remote_id(), server->id());
+  EXPECT_EQ(conn->alpn(), kAlpn);
+  auto paths = conn->paths();
+  EXPECT_EQ(paths.size(), 1u);
+  for (const auto& p : paths) {
+    EXPECT_TRUE(p.selected);
+    EXPECT_EQ(p.kind, p2p::PathKind::Direct);
+  }
+  using namespace asio::experimental::awaitable_operators;
+  co_await (round_trip(*conn, 300000, 1) && round_trip(*conn, 5000, 2));
+  conn->close(0, "done");
+  auto mine = co_await conn->closed();
+  EXPECT_EQ(mine.kind, p2p::CloseError::Kind::LocallyClosed);
+  EXPECT_EQ(mine.to_string().find("done"), std::string::npos);
+}
+
+TEST(Endpoint, ConnectsWithPinnedIdsAndCarriesStreamsBothWays) {
+  auto server = loopback_endpoint({kAlpn});
+  auto client = loopback_endpoint({});
+  auto seen = std::make_shared<std::optional<p2p::CloseError>>();
+  rt::block_on([](auto server, auto client, auto seen) -> awaitable<void> {
+    auto accept_task = rt::spawn_scoped(serve_two_streams(server, client->id(), seen));
+    co_await dial_and_exchange(client, server);
+    for (int i = 0; i < 400 && !accept_task.finished(); ++i)
+      co_await rt::sleep_for(std::chrono::milliseconds(5));
+    co_await client->close();
+    co_await server->close();
+  }(server, client, seen));
+  ASSERT_TRUE(seen->has_value());
+  EXPECT_EQ((*seen)->kind, p2p::CloseError::Kind::ApplicationClosed);
+  EXPECT_EQ((*seen)->reason, "done");
+  EXPECT_NE((*seen)->to_string().find("done"), std::string::npos);
+}
+
+TEST(Endpoint, DialFailuresAreClearAndQuick) {
+  struct Case {
+    const char* name;
+    bool wrong_id;
+    std::string alpn;
+    std::string expected_text;
+  };
+  const Case cases[] = {
+      {"wrong id", true, kAlpn, "does not match the expected id"},
+      {"wrong alpn", false, "other/9", "no_application_protocol"},
+  };
+  auto server = loopback_endpoint({kAlpn});
+  auto client = loopback_endpoint({});
+  for (const auto& c : cases) {
+    auto target = loopback_addr(*server);
+    if (c.wrong_id) target.id = p2p::SecretKey::generate().public_key();
+    auto started = std::chrono::steady_clock::now();
+    auto r = rt::block_on(client->connect(target, c.alpn));
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_NE(r.error().chain().find(c.expected_text), std::string::npos)
+        << c.name << ": " << r.error().chain();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << c.name;
+  }
+  rt::block_on(client->close());
+  rt::block_on(server->close());
+}
+
+}  // namespace
