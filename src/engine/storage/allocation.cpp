@@ -1,0 +1,274 @@
+#include "engine/storage/allocation.h"
+
+#include <map>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "engine/storage/collision.h"
+#include "engine/storage/names.h"
+#include "engine/storage/partial_paths.h"
+#include "engine/storage/safe_fs.h"
+#include "engine/storage/space.h"
+#include "util/runtime.h"
+
+namespace engine::storage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum Area { kReceiveArea = 0, kMessageArea = 1 };
+
+struct Roots {
+  fs::path receive;
+  fs::path message;
+};
+
+util::Result<Roots> resolve_roots(const fs::path& receive_directory) {
+  std::error_code ec;
+  fs::path receive = fs::canonical(receive_directory, ec);
+  if (ec) {
+    return util::fail(util::Error::from_os(ec).context("resolve receive directory " +
+                                                       display_path(receive_directory)));
+  }
+  fs::path base = message_payload_base_directory();
+  fs::path messages = message_payload_directory();
+  fs::create_directories(base, ec);
+  if (ec) return util::fail(util::Error::from_os(ec));
+  fs::path resolved_base = fs::canonical(base, ec);
+  if (ec) {
+    return util::fail(
+        util::Error::from_os(ec).context("resolve message storage base " + display_path(base)));
+  }
+  fs::path relative = messages.lexically_relative(base);
+  if (relative.empty() || *relative.begin() == "..") {
+    return util::fail("message directory is outside its configured storage base");
+  }
+  fs::path message = resolved_base / relative;
+  KZ_TRY_VOID(blocking::create_destination_directories_safely(resolved_base, message));
+  return Roots{std::move(receive), std::move(message)};
+}
+
+std::vector<std::string> split_as_sent(const std::string& path) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    size_t end = path.find('/', start);
+    out.push_back(path.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return out;
+    start = end + 1;
+  }
+}
+
+// What a candidate name leads to when it is not simply free.
+struct CandidateState {
+  fs::path path;
+  bool reserved = false;
+  bool exists = false;
+};
+
+util::Result<CandidateState> inspect_candidate(const fs::path& root, const fs::path& parent,
+                                               const std::string& name,
+                                               const ReservedKeys& reserved) {
+  CandidateState state;
+  state.path = parent / name;
+  state.reserved = receive_path_is_reserved(state.path, reserved);
+  KZ_TRY(state.exists, blocking::destination_entry_exists(root, state.path));
+  return state;
+}
+
+class Allocator {
+ public:
+  Allocator(Roots roots, bool reuse) : roots_(std::move(roots)), reuse_(reuse) {
+    reserved_ = active_receive_paths_snapshot();
+    used_top_keys_[kReceiveArea] = {destination_component_key(".raroruvud-partials"),
+                                    destination_component_key("RarorUvud Messages")};
+  }
+
+  util::Result<void> add(const std::string& path, ItemKind kind, uint64_t size,
+                         const std::optional<util::Sha256>& hash) {
+    std::vector<std::string> as_sent = split_as_sent(normalize_manifest_separators(path));
+    KZ_TRY(std::vector<std::string> names, safe_relative_parts(path));
+    const Area area =
+        (kind == ItemKind::Text || kind == ItemKind::Image) ? kMessageArea : kReceiveArea;
+    const fs::path& root = area == kMessageArea ? roots_.message : roots_.receive;
+    const std::string& top = names.front();
+    const bool top_is_folder = names.size() > 1 || kind == ItemKind::Directory;
+    bool identical = false;
+
+    std::string top_name;
+    auto known = top_names_[area].find(top);
+    if (known != top_names_[area].end()) {
+      top_name = known->second;
+    } else {
+      KZ_TRY(top_name, choose_top_name(root, area, top, top_is_folder, size, hash, identical));
+    }
+    fs::path top_path = root / top_name;
+    if (top_is_folder) {
+      folders_[{area, as_sent.front()}] = top_path;
+      reserved_.insert(destination_path_key(top_path));
+    }
+
+    fs::path final_path = top_path;
+    if (names.size() == 1) {
+      if (!top_is_folder) reserved_.insert(destination_path_key(top_path));
+    } else {
+      fs::path parent = top_path;
+      std::string prefix = as_sent.front();
+      for (size_t j = 1; j < names.size(); ++j) {
+        prefix += "/" + as_sent[j];
+        const bool is_folder = j + 1 < names.size() || kind == ItemKind::Directory;
+        if (is_folder) {
+          KZ_TRY(parent, folder_component(root, area, parent, prefix, names[j]));
+          final_path = parent;
+        } else {
+          KZ_TRY(final_path, file_component(root, parent, names[j], size, hash, identical));
+        }
+      }
+    }
+    if (kind != ItemKind::Directory) {
+      PartialFilePaths partial = partial_file_paths(final_path);
+      for (const auto* p : {&partial.partial, &partial.meta0, &partial.meta1}) {
+        reserved_.insert(destination_path_key(*p));
+      }
+    }
+    result_.final_paths.push_back(std::move(final_path));
+    result_.identical.push_back(identical);
+    return {};
+  }
+
+  DestinationAllocation finish() && {
+    result_.receive_root = roots_.receive;
+    result_.message_root = roots_.message;
+    return std::move(result_);
+  }
+
+ private:
+  util::Result<std::string> choose_top_name(const fs::path& root, Area area, const std::string& top,
+                                            bool top_is_folder, uint64_t size,
+                                            const std::optional<util::Sha256>& hash,
+                                            bool& identical) {
+    for (uint64_t counter = 0;; ++counter) {
+      PathLimits limits = destination_path_limits(root);
+      KZ_TRY(std::string candidate,
+             unique_destination_component(top, counter, limits.name_budget, limits.path_budget));
+      std::string key = destination_component_key(candidate);
+      if (used_top_keys_[area].contains(key)) continue;
+      fs::path path = root / candidate;
+      if (receive_path_is_reserved(path, reserved_)) continue;
+      KZ_TRY(bool exists, blocking::destination_entry_exists(root, path));
+      if (exists) {
+        if (!reuse_) continue;
+        if (top_is_folder) {
+          if (!blocking::destination_is_directory(root, path)) continue;
+        } else {
+          if (!hash || !blocking::destination_file_matches(root, path, *hash, size)) continue;
+          identical = true;
+        }
+      }
+      used_top_keys_[area].insert(std::move(key));
+      top_names_[area][top] = candidate;
+      return candidate;
+    }
+  }
+
+  util::Result<fs::path> folder_component(const fs::path& root, Area area, const fs::path& parent,
+                                          const std::string& prefix, const std::string& name) {
+    auto known = folders_.find({area, prefix});
+    if (known != folders_.end()) return known->second;
+    PathLimits limits = destination_path_limits(parent);
+    KZ_TRY(std::string candidate,
+           unique_destination_component(name, 0, limits.name_budget, limits.path_budget));
+    KZ_TRY(CandidateState state, inspect_candidate(root, parent, candidate, reserved_));
+    bool usable =
+        !state.reserved &&
+        (!state.exists || (reuse_ && blocking::destination_is_directory(root, state.path)));
+    fs::path folder = state.path;
+    if (!usable) {
+      KZ_TRY(std::string free_name,
+             blocking::available_destination_component(root, parent, name, reserved_));
+      folder = parent / free_name;
+    }
+    reserved_.insert(destination_path_key(folder));
+    folders_[{area, prefix}] = folder;
+    return folder;
+  }
+
+  util::Result<fs::path> file_component(const fs::path& root, const fs::path& parent,
+                                        const std::string& name, uint64_t size,
+                                        const std::optional<util::Sha256>& hash, bool& identical) {
+    PathLimits limits = destination_path_limits(parent);
+    KZ_TRY(std::string candidate,
+           unique_destination_component(name, 0, limits.name_budget, limits.path_budget));
+    KZ_TRY(CandidateState state, inspect_candidate(root, parent, candidate, reserved_));
+    fs::path final_path = state.path;
+    if (state.reserved || state.exists) {
+      if (!state.reserved && state.exists && reuse_ && hash &&
+          blocking::destination_file_matches(root, state.path, *hash, size)) {
+        identical = true;
+      } else {
+        KZ_TRY(std::string free_name,
+               blocking::available_destination_component(root, parent, name, reserved_));
+        final_path = parent / free_name;
+      }
+    }
+    reserved_.insert(destination_path_key(final_path));
+    return final_path;
+  }
+
+  Roots roots_;
+  bool reuse_;
+  ReservedKeys reserved_;
+  std::map<std::string, std::string> top_names_[2];
+  std::set<std::string> used_top_keys_[2];
+  std::map<std::pair<int, std::string>, fs::path> folders_;
+  DestinationAllocation result_;
+};
+
+}  // namespace
+
+namespace blocking {
+
+util::Result<std::string> available_destination_component(const fs::path& root,
+                                                          const fs::path& parent,
+                                                          const std::string& name,
+                                                          const ReservedKeys& reserved) {
+  PathLimits limits = destination_path_limits(parent);
+  for (uint64_t counter = 1;; ++counter) {
+    KZ_TRY(std::string candidate,
+           unique_destination_component(name, counter, limits.name_budget, limits.path_budget));
+    KZ_TRY(CandidateState state, inspect_candidate(root, parent, candidate, reserved));
+    if (!state.exists && !state.reserved) return candidate;
+  }
+}
+
+util::Result<DestinationAllocation> allocate_destination_paths(
+    const fs::path& receive_directory, const std::vector<std::string>& paths,
+    const std::vector<ItemKind>& kinds, const std::vector<uint64_t>& sizes,
+    const std::vector<std::optional<util::Sha256>>& hashes, bool reuse_existing) {
+  if (paths.size() != kinds.size() || paths.size() != sizes.size() ||
+      paths.size() != hashes.size()) {
+    return util::fail("transfer item paths, kinds, and content details do not match");
+  }
+  KZ_TRY(Roots roots, resolve_roots(receive_directory));
+  Allocator allocator(std::move(roots), reuse_existing);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    KZ_TRY_VOID(allocator.add(paths[i], kinds[i], sizes[i], hashes[i]));
+  }
+  return std::move(allocator).finish();
+}
+
+}  // namespace blocking
+
+asio::awaitable<util::Result<DestinationAllocation>> allocate_destination_paths(
+    fs::path receive_directory, std::vector<std::string> paths, std::vector<ItemKind> kinds,
+    std::vector<uint64_t> sizes, std::vector<std::optional<util::Sha256>> hashes,
+    bool reuse_existing) {
+  co_return co_await rt::run_blocking([&] {
+    return blocking::allocate_destination_paths(receive_directory, paths, kinds, sizes, hashes,
+                                                reuse_existing);
+  });
+}
+
+}  // namespace engine::storage

@@ -1,0 +1,55 @@
+// Destination allocation: where every item of an incoming batch will be stored, without
+// overwriting anything on disk, anything an earlier item of the batch took, or anything another
+// receive of this process has reserved.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/send/transfer_item.h"
+#include "engine/storage/reservations.h"
+#include "util/asio.h"
+#include "util/encoding.h"
+#include "util/error.h"
+
+namespace engine::storage {
+
+struct DestinationAllocation {
+  // One absolute path per item, in manifest order.
+  std::vector<std::filesystem::path> final_paths;
+  // Per item: the final path is an existing file that already has the item's size and SHA-256.
+  std::vector<bool> identical;
+  // The storage root of file and folder items: the receive folder with every link resolved.
+  std::filesystem::path receive_root;
+  // The storage root of text and image items.
+  std::filesystem::path message_root;
+};
+
+namespace blocking {
+
+util::Result<DestinationAllocation> allocate_destination_paths(
+    const std::filesystem::path& receive_directory, const std::vector<std::string>& paths,
+    const std::vector<ItemKind>& kinds, const std::vector<uint64_t>& sizes,
+    const std::vector<std::optional<util::Sha256>>& hashes, bool reuse_existing);
+
+// The first counter form "name(1)", "name(2)", ... that is neither on disk in `parent` nor
+// reserved.
+util::Result<std::string> available_destination_component(const std::filesystem::path& root,
+                                                          const std::filesystem::path& parent,
+                                                          const std::string& name,
+                                                          const ReservedKeys& reserved);
+
+}  // namespace blocking
+
+// Creates the message folder when missing and nothing else. `reuse_existing` (the sender can
+// resume or skip items) lets a batch merge into an existing folder and keep an identical file.
+// The caller holds RECEIVE_ALLOCATION_LOCK until it has reserved the result.
+asio::awaitable<util::Result<DestinationAllocation>> allocate_destination_paths(
+    std::filesystem::path receive_directory, std::vector<std::string> paths,
+    std::vector<ItemKind> kinds, std::vector<uint64_t> sizes,
+    std::vector<std::optional<util::Sha256>> hashes, bool reuse_existing);
+
+}  // namespace engine::storage

@@ -1,0 +1,158 @@
+#include "engine/storage/checkpoint.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/storage/safe_fs.h"
+#include "util/runtime.h"
+
+namespace engine::storage {
+
+namespace {
+
+constexpr std::array<uint8_t, 8> kMagic = {'K', 'A', 'V', 'R', 'P', 'R', 'T', '3'};
+
+void put_u64_le(uint8_t* out, uint64_t value) {
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint64_t get_u64_le(const uint8_t* in) {
+  uint64_t value = 0;
+  for (int i = 0; i < 8; ++i) value |= static_cast<uint64_t>(in[i]) << (8 * i);
+  return value;
+}
+
+uint64_t nanoseconds_since_epoch() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+  return ns > 0 ? static_cast<uint64_t>(ns) : 0;
+}
+
+util::Result<void> write_record(File file, const CheckpointRecord& record) {
+  KZ_TRY_VOID(file.write_all(record));
+  KZ_TRY_VOID(file.sync_all());
+  return {};
+}
+
+util::Result<void> replace_slot(const std::filesystem::path& root,
+                                const std::filesystem::path& temporary,
+                                const std::filesystem::path& slot) {
+  KZ_TRY(EntryType type, blocking::destination_entry_type(root, slot));
+  switch (type) {
+    case EntryType::Missing:
+      break;
+    case EntryType::RegularFile:
+      KZ_TRY_VOID(blocking::remove_destination_file_safely(root, slot));
+      break;
+    default:
+      return util::fail("refusing unsafe resumable checkpoint: " + display_path(slot));
+  }
+  return blocking::commit_file_without_overwriting(root, temporary, slot);
+}
+
+}  // namespace
+
+CheckpointRecord encode_partial_checkpoint(uint64_t item_size, const util::Sha256& item_sha256,
+                                           uint64_t offset) {
+  CheckpointRecord record{};
+  std::memcpy(record.data(), kMagic.data(), kMagic.size());
+  put_u64_le(record.data() + 8, item_size);
+  std::memcpy(record.data() + 16, item_sha256.data(), item_sha256.size());
+  put_u64_le(record.data() + 48, offset);
+  return record;
+}
+
+std::optional<uint64_t> decode_partial_checkpoint(std::span<const uint8_t> bytes,
+                                                  uint64_t item_size,
+                                                  const util::Sha256& item_sha256,
+                                                  uint64_t partial_length) {
+  if (bytes.size() != kCheckpointRecordSize) return std::nullopt;
+  if (std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) return std::nullopt;
+  if (get_u64_le(bytes.data() + 8) != item_size) return std::nullopt;
+  if (std::memcmp(bytes.data() + 16, item_sha256.data(), item_sha256.size()) != 0) {
+    return std::nullopt;
+  }
+  uint64_t offset = get_u64_le(bytes.data() + 48);
+  if (offset > item_size || offset > partial_length) return std::nullopt;
+  return offset;
+}
+
+uint64_t select_resume_checkpoint(std::optional<uint64_t> slot0, std::optional<uint64_t> slot1) {
+  if (slot0 && slot1) return std::max(*slot0, *slot1);
+  if (slot1) return *slot1;
+  return slot0.value_or(0);
+}
+
+std::filesystem::path checkpoint_temporary_path(const std::filesystem::path& slot_path) {
+  std::filesystem::path temporary = slot_path;
+  temporary.replace_extension(".tmp-" + std::to_string(::getpid()) + "-" +
+                              std::to_string(nanoseconds_since_epoch()));
+  return temporary;
+}
+
+namespace blocking {
+
+util::Result<std::optional<uint64_t>> read_partial_checkpoint(const std::filesystem::path& root,
+                                                              const std::filesystem::path& slot,
+                                                              const util::Sha256& item_sha256,
+                                                              uint64_t item_size,
+                                                              uint64_t partial_length) {
+  KZ_TRY_VOID(ensure_safe_destination_ancestors(root, slot));
+  auto file = open_existing_file_without_following_links(root, slot);
+  if (!file) {
+    if (has_os_error(file.error(), std::errc::no_such_file_or_directory)) {
+      return std::optional<uint64_t>();
+    }
+    return util::fail(std::move(file.error()));
+  }
+  KZ_TRY(uint64_t length, file->length());
+  if (length != kCheckpointRecordSize) return std::optional<uint64_t>();
+  CheckpointRecord record{};
+  size_t filled = 0;
+  while (filled < record.size()) {
+    KZ_TRY(size_t n, file->read_some(std::span<uint8_t>(record).subspan(filled)));
+    // The file shrank after its length was read: treat it as the short record it now is.
+    if (n == 0) return std::optional<uint64_t>();
+    filled += n;
+  }
+  return decode_partial_checkpoint(record, item_size, item_sha256, partial_length);
+}
+
+util::Result<void> save_partial_checkpoint(const std::filesystem::path& root,
+                                           const PartialFilePaths& paths,
+                                           const util::Sha256& item_sha256, uint64_t item_size,
+                                           uint64_t offset) {
+  CheckpointRecord record = encode_partial_checkpoint(item_size, item_sha256, offset);
+  const std::filesystem::path& slot = checkpoint_slot(offset) == 0 ? paths.meta0 : paths.meta1;
+  KZ_TRY_VOID(ensure_safe_destination_ancestors(root, slot));
+  std::filesystem::path temporary = checkpoint_temporary_path(slot);
+  KZ_TRY(File file, create_new_file_without_following_links(root, temporary));
+  auto saved = write_record(std::move(file), record);
+  if (saved) saved = replace_slot(root, temporary, slot);
+  if (!saved) (void)remove_destination_file_safely(root, temporary);
+  return saved;
+}
+
+}  // namespace blocking
+
+asio::awaitable<util::Result<std::optional<uint64_t>>> read_partial_checkpoint(
+    std::filesystem::path root, std::filesystem::path slot, util::Sha256 item_sha256,
+    uint64_t item_size, uint64_t partial_length) {
+  co_return co_await rt::run_blocking([&] {
+    return blocking::read_partial_checkpoint(root, slot, item_sha256, item_size, partial_length);
+  });
+}
+
+asio::awaitable<util::Result<void>> save_partial_checkpoint(std::filesystem::path root,
+                                                            PartialFilePaths paths,
+                                                            util::Sha256 item_sha256,
+                                                            uint64_t item_size, uint64_t offset) {
+  co_return co_await rt::run_blocking([&] {
+    return blocking::save_partial_checkpoint(root, paths, item_sha256, item_size, offset);
+  });
+}
+
+}  // namespace engine::storage

@@ -1,0 +1,78 @@
+#include "engine/storage/file_handle.h"
+
+#include <cerrno>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine::storage {
+
+void UniqueFd::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+util::Result<uint64_t> File::length() const {
+  struct stat st {};
+  if (::fstat(fd(), &st) != 0) return util::fail(util::Error::last_os_error());
+  return static_cast<uint64_t>(st.st_size);
+}
+
+util::Result<size_t> File::read_some(std::span<uint8_t> buffer) {
+  for (;;) {
+    ssize_t n = ::read(fd(), buffer.data(), buffer.size());
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) return util::fail(util::Error::last_os_error());
+  }
+}
+
+util::Result<void> File::write_all(std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd(), bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return util::fail(util::Error::last_os_error());
+    }
+    if (n == 0) return util::fail(util::Error::from_errno(EIO));
+    bytes = bytes.subspan(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+util::Result<void> File::seek(uint64_t offset) {
+  if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+    return util::fail(util::Error::from_errno(EOVERFLOW));
+  }
+  if (::lseek(fd(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    return util::fail(util::Error::last_os_error());
+  }
+  return {};
+}
+
+util::Result<void> File::set_length(uint64_t length) {
+  if (length > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+    return util::fail(util::Error::from_errno(EOVERFLOW));
+  }
+  while (::ftruncate(fd(), static_cast<off_t>(length)) != 0) {
+    if (errno != EINTR) return util::fail(util::Error::last_os_error());
+  }
+  return {};
+}
+
+util::Result<void> File::sync_data() {
+  while (::fdatasync(fd()) != 0) {
+    if (errno != EINTR) return util::fail(util::Error::last_os_error());
+  }
+  return {};
+}
+
+util::Result<void> File::sync_all() {
+  while (::fsync(fd()) != 0) {
+    if (errno != EINTR) return util::fail(util::Error::last_os_error());
+  }
+  return {};
+}
+
+}  // namespace engine::storage

@@ -1,0 +1,173 @@
+#include "engine/storage/names.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include <unistd.h>
+
+#include "engine/storage/safe_fs.h"
+#include "util/utf8.h"
+
+namespace engine::storage {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kCompoundExtensions = {
+    ".tar.bz2", ".tar.lzma", ".tar.zst", ".tar.gz", ".tar.xz", ".tar.lz", ".tar.br"};
+constexpr uint64_t kLargestName = 240;
+constexpr uint64_t kLargestPath = 1023;
+constexpr size_t kLargestManifestPath = 4096;
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::pair<std::string, std::string> split_extension(std::string_view name) {
+  std::string lowered = ascii_lower(name);
+  for (auto compound : kCompoundExtensions) {
+    if (lowered.size() > compound.size() && lowered.ends_with(compound)) {
+      size_t at = name.size() - compound.size();
+      return {std::string(name.substr(0, at)), std::string(name.substr(at))};
+    }
+  }
+  size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot != 0 && dot != name.size() - 1) {
+    return {std::string(name.substr(0, dot)), std::string(name.substr(dot))};
+  }
+  return {std::string(name), std::string()};
+}
+
+struct Char {
+  size_t start;
+  size_t bytes;
+  int64_t utf16;
+};
+
+std::vector<Char> characters(std::string_view text) {
+  std::vector<Char> out;
+  for (size_t pos = 0; pos < text.size();) {
+    auto [c, len] = utf8::decode_at(text, pos);
+    out.push_back({pos, len, c >= 0x10000 ? 2 : 1});
+    pos += len;
+  }
+  return out;
+}
+
+// The longest head of whole characters within both limits.
+std::string longest_head(std::string_view text, int64_t max_bytes, int64_t max_utf16) {
+  int64_t bytes = 0;
+  int64_t units = 0;
+  size_t end = 0;
+  for (const auto& c : characters(text)) {
+    if (bytes + static_cast<int64_t>(c.bytes) > max_bytes || units + c.utf16 > max_utf16) break;
+    bytes += static_cast<int64_t>(c.bytes);
+    units += c.utf16;
+    end = c.start + c.bytes;
+  }
+  return std::string(text.substr(0, end));
+}
+
+// The longest tail of whole characters within both limits.
+std::string longest_tail(std::string_view text, int64_t max_bytes, int64_t max_utf16) {
+  auto chars = characters(text);
+  int64_t bytes = 0;
+  int64_t units = 0;
+  size_t start = text.size();
+  for (auto it = chars.rbegin(); it != chars.rend(); ++it) {
+    if (bytes + static_cast<int64_t>(it->bytes) > max_bytes || units + it->utf16 > max_utf16) {
+      break;
+    }
+    bytes += static_cast<int64_t>(it->bytes);
+    units += it->utf16;
+    start = it->start;
+  }
+  return std::string(text.substr(start));
+}
+
+uint64_t limit_from(long value, uint64_t largest) {
+  if (value > 0 && static_cast<uint64_t>(value) < largest) return static_cast<uint64_t>(value);
+  return largest;
+}
+
+}  // namespace
+
+util::Result<std::vector<std::string>> safe_relative_parts(std::string_view path) {
+  if (path.empty() || path.size() > kLargestManifestPath ||
+      path.find('\0') != std::string_view::npos) {
+    return util::fail("invalid transfer path");
+  }
+  bool drive_letter = path.size() >= 3 &&
+                      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                      path[1] == ':' && path[2] == '/';
+  if (path.front() == '/' || drive_letter) {
+    return util::fail("absolute paths are not allowed in transfers");
+  }
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t end = path.find('/', start);
+    std::string_view part =
+        path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (part.empty() || part == "." || part == "..") {
+      return util::fail("unsafe relative path in transfer");
+    }
+    parts.emplace_back(part);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return parts;
+}
+
+util::Result<std::string> unique_destination_component(std::string_view name, uint64_t counter,
+                                                       uint64_t name_budget, uint64_t path_budget) {
+  auto [stem, extension] = split_extension(name);
+  std::string counter_text = counter == 0 ? std::string() : "(" + std::to_string(counter) + ")";
+  if (name_budget == 0 || path_budget == 0) {
+    return util::fail("destination path is too long for another filename component");
+  }
+  const int64_t n = static_cast<int64_t>(std::min(name_budget, kLargestName));
+  const int64_t p = static_cast<int64_t>(std::min<uint64_t>(path_budget, INT64_MAX / 4));
+  std::string plain = stem + counter_text + extension;
+  if (static_cast<int64_t>(plain.size()) <= n && static_cast<int64_t>(plain.size()) <= p) {
+    return plain;
+  }
+  const int64_t h = static_cast<int64_t>(counter_text.size()) + 1;
+  if (n <= h || p <= h) return util::fail("destination path is too long for a unique filename");
+
+  std::string_view tail_source =
+      extension.empty() ? std::string_view() : std::string_view(extension).substr(1);
+  std::string tail = longest_tail(tail_source, std::max<int64_t>(0, std::min(n - h, n / 2) - 1),
+                                  std::max<int64_t>(0, std::min(p - h, p / 2) - 1));
+  std::string new_extension = tail.empty() ? std::string() : "." + tail;
+  const int64_t reserved = static_cast<int64_t>(new_extension.size()) + h;
+  std::string head =
+      longest_head(stem, std::max<int64_t>(0, n - reserved), std::max<int64_t>(0, p - reserved));
+  std::string shortened = head + "~" + counter_text + new_extension;
+  const auto length = static_cast<int64_t>(shortened.size());
+  if (length > p || length > n) {
+    return util::fail("destination path is too long for a filename");
+  }
+  return shortened;
+}
+
+PathLimits destination_path_limits(const std::filesystem::path& folder) {
+  std::filesystem::path probe = nearest_existing_directory(folder).value_or("/");
+  uint64_t name_max = kLargestName;
+  uint64_t path_max = kLargestPath;
+  if (probe.native().find('\0') == std::string::npos) {
+    name_max = limit_from(::pathconf(probe.c_str(), _PC_NAME_MAX), kLargestName);
+    path_max = limit_from(::pathconf(probe.c_str(), _PC_PATH_MAX), kLargestPath);
+  }
+  uint64_t used = static_cast<uint64_t>(folder.native().size()) + 1;
+  PathLimits limits;
+  limits.path_budget = path_max > used ? path_max - used : 0;
+  limits.name_budget = std::min(name_max, limits.path_budget);
+  return limits;
+}
+
+}  // namespace engine::storage

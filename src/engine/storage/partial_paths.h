@@ -1,0 +1,18 @@
+// The names of an item's partial data file and its two checkpoint slots, all beside the final
+// destination so that the final commit is a rename within one folder.
+#pragma once
+
+#include <filesystem>
+
+namespace engine::storage {
+
+struct PartialFilePaths {
+  std::filesystem::path partial;  // "<name>.part"
+  std::filesystem::path meta0;    // "<name>.part.meta0"
+  std::filesystem::path meta1;    // "<name>.part.meta1"
+};
+
+// Pure; a final name of more than 200 bytes is replaced by ".raroruvud-" and its SHA-256 in hex.
+PartialFilePaths partial_file_paths(const std::filesystem::path& final_path);
+
+}  // namespace engine::storage

@@ -1,0 +1,167 @@
+#include "engine/storage/receive_partial.h"
+
+#include <vector>
+
+#include "engine/storage/safe_fs.h"
+#include "util/runtime.h"
+
+namespace engine::storage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kRehashBlock = 256 * 1024;
+
+util::Result<void> rehash_prefix(File& file, uint64_t length, util::Sha256Hasher& hasher) {
+  KZ_TRY_VOID(file.seek(0));
+  std::vector<uint8_t> buffer(kRehashBlock);
+  uint64_t done = 0;
+  while (done < length) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), length - done));
+    KZ_TRY(size_t n, file.read_some(std::span<uint8_t>(buffer.data(), want)));
+    if (n == 0) return util::fail("resumable partial ended before its checkpoint");
+    hasher.update(std::span<const uint8_t>(buffer.data(), n));
+    done += n;
+  }
+  return {};
+}
+
+}  // namespace
+
+util::Result<ReceivePartial> ReceivePartial::prepare_blocking(const fs::path& root,
+                                                              const fs::path& destination,
+                                                              uint64_t size,
+                                                              const util::Sha256& expected_sha256,
+                                                              bool resume_capable) {
+  ReceivePartial p;
+  p.root_ = root;
+  p.destination_ = destination;
+  p.size_ = size;
+  p.expected_ = expected_sha256;
+  p.paths_ = partial_file_paths(destination);
+
+  KZ_TRY_VOID(blocking::create_destination_directories_safely(root, destination.parent_path()));
+  KZ_TRY_VOID(blocking::ensure_safe_destination_ancestors(root, p.paths_.partial));
+  KZ_TRY(bool partial_existed, blocking::destination_entry_exists(root, p.paths_.partial));
+  if (!partial_existed) {
+    // Checkpoints without their partial file describe data that is gone; never reuse or replace
+    // them.
+    for (const auto* slot : {&p.paths_.meta0, &p.paths_.meta1}) {
+      KZ_TRY(bool slot_exists, blocking::destination_entry_exists(root, *slot));
+      if (slot_exists) {
+        return util::fail("partial checkpoint already exists; refusing to overwrite " +
+                          display_path(*slot));
+      }
+    }
+  }
+  auto opened = blocking::open_partial_file_without_following_links(root, p.paths_.partial);
+  if (!opened) {
+    return util::fail(std::move(opened.error())
+                          .context("open resumable partial " + display_path(p.paths_.partial)));
+  }
+  p.file_ = std::move(*opened);
+  auto ready = p.start(partial_existed, resume_capable);
+  if (!ready) {
+    // A partial file this preparation created holds nothing and has no checkpoint; left behind
+    // it would block the destination for every later attempt.
+    auto length = p.file_.length();
+    if (!partial_existed && length && *length == 0) {
+      (void)blocking::remove_destination_file_safely(root, p.paths_.partial);
+    }
+    return util::fail(std::move(ready.error()));
+  }
+  return p;
+}
+
+util::Result<void> ReceivePartial::start(bool partial_existed, bool resume_capable) {
+  KZ_TRY(uint64_t length, file_.length());
+  KZ_TRY(auto slot0,
+         blocking::read_partial_checkpoint(root_, paths_.meta0, expected_, size_, length));
+  KZ_TRY(auto slot1,
+         blocking::read_partial_checkpoint(root_, paths_.meta1, expected_, size_, length));
+  const bool any_valid = slot0.has_value() || slot1.has_value();
+  if (partial_existed && !any_valid) {
+    return util::fail("partial exists without a matching checkpoint; refusing to overwrite " +
+                      display_path(paths_.partial));
+  }
+  resume_offset_ = resume_capable ? select_resume_checkpoint(slot0, slot1) : 0;
+  KZ_TRY_VOID(file_.set_length(resume_offset_));
+  KZ_TRY_VOID(rehash_prefix(file_, resume_offset_, hasher_));
+  KZ_TRY_VOID(file_.seek(resume_offset_));
+  written_ = resume_offset_;
+  last_checkpoint_ = resume_offset_;
+  if (!(resume_capable && any_valid)) {
+    KZ_TRY_VOID(file_.sync_data());
+    KZ_TRY_VOID(checkpoint(0));
+  }
+  return {};
+}
+
+util::Result<void> ReceivePartial::checkpoint(uint64_t offset) {
+  KZ_TRY_VOID(blocking::save_partial_checkpoint(root_, paths_, expected_, size_, offset));
+  last_checkpoint_ = offset;
+  return {};
+}
+
+util::Result<void> ReceivePartial::write_blocking(std::span<const uint8_t> chunk) {
+  if (chunk.size() > size_ - written_) {
+    return util::fail("received more bytes than the item's size for " + display_path(destination_));
+  }
+  KZ_TRY_VOID(file_.write_all(chunk));
+  hasher_.update(chunk);
+  written_ += chunk.size();
+  if (written_ - last_checkpoint_ >= kCheckpointStep || written_ == size_) {
+    // A record never claims more than what is already on the device.
+    KZ_TRY_VOID(file_.sync_data());
+    KZ_TRY_VOID(checkpoint(written_));
+  }
+  return {};
+}
+
+util::Result<ReceivePartial::Outcome> ReceivePartial::finish_blocking() {
+  if (written_ != size_) {
+    return util::fail("partial finished before its item was complete: " +
+                      display_path(destination_));
+  }
+  KZ_TRY_VOID(file_.sync_data());
+  KZ_TRY_VOID(checkpoint(size_));
+  file_.close();
+  if (hasher_.finish() != expected_) {
+    for (const auto* path : {&paths_.partial, &paths_.meta0, &paths_.meta1}) {
+      (void)blocking::remove_destination_file_safely(root_, *path);
+    }
+    return Outcome::HashMismatch;
+  }
+  auto committed = [&]() -> util::Result<void> {
+    KZ_TRY_VOID(blocking::ensure_safe_destination_ancestors(root_, destination_));
+    return blocking::commit_file_without_overwriting(root_, paths_.partial, destination_);
+  }();
+  if (!committed) {
+    return util::fail(
+        std::move(committed.error()).context("commit verified file " + display_path(destination_)));
+  }
+  for (const auto* path : {&paths_.meta0, &paths_.meta1}) {
+    (void)blocking::remove_destination_file_safely(root_, *path);
+  }
+  return Outcome::Committed;
+}
+
+asio::awaitable<util::Result<ReceivePartial>> ReceivePartial::prepare(fs::path root,
+                                                                      fs::path destination,
+                                                                      uint64_t size,
+                                                                      util::Sha256 expected_sha256,
+                                                                      bool resume_capable) {
+  co_return co_await rt::run_blocking(
+      [&] { return prepare_blocking(root, destination, size, expected_sha256, resume_capable); });
+}
+
+asio::awaitable<util::Result<void>> ReceivePartial::write(std::span<const uint8_t> chunk) {
+  co_return co_await rt::run_blocking([this, chunk] { return write_blocking(chunk); });
+}
+
+asio::awaitable<util::Result<ReceivePartial::Outcome>> ReceivePartial::finish() {
+  co_return co_await rt::run_blocking([this] { return finish_blocking(); });
+}
+
+}  // namespace engine::storage

@@ -1,0 +1,479 @@
+#include "engine/storage/safe_fs.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/send/hashing.h"
+#include "util/runtime.h"
+#include "util/utf8.h"
+
+namespace engine::storage {
+
+using util::Error;
+using util::Result;
+
+std::string display_path(const fs::path& path) {
+  return utf8::to_valid(path.native());
+}
+
+bool has_os_error(const Error& error, std::errc code) {
+  auto os = error.os_error();
+  return os && *os == std::make_error_code(code);
+}
+
+namespace {
+
+constexpr int kPartialOpenAttempts = 8;
+
+// The components of a path that carry a name; the root "/" and the empty element of a trailing
+// separator carry none.
+std::vector<std::string> named_components(const fs::path& path) {
+  std::vector<std::string> out;
+  for (const auto& part : path) {
+    const std::string& text = part.native();
+    if (text.empty() || text == "/") continue;
+    out.push_back(text);
+  }
+  return out;
+}
+
+bool is_plain_component(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+// The components of `path` below `root`, compared component by component so that /a/bc does not
+// count as lying below /a/b. None when `path` is not below (or at) `root`.
+std::optional<std::vector<std::string>> components_below(const fs::path& root,
+                                                         const fs::path& path) {
+  if (root.is_absolute() != path.is_absolute()) return std::nullopt;
+  auto root_parts = named_components(root);
+  auto parts = named_components(path);
+  if (parts.size() < root_parts.size()) return std::nullopt;
+  for (size_t i = 0; i < root_parts.size(); ++i) {
+    if (parts[i] != root_parts[i]) return std::nullopt;
+  }
+  return std::vector<std::string>(parts.begin() + static_cast<std::ptrdiff_t>(root_parts.size()),
+                                  parts.end());
+}
+
+bool has_nul(const fs::path& path) {
+  return path.native().find('\0') != std::string::npos;
+}
+
+Error nul_error() {
+  return Error::from_errno(EINVAL).context("file name contained an unexpected NUL byte");
+}
+
+// Opens the storage root itself. The root's own ancestors are the user's configuration and are
+// followed; the root must be a real directory.
+Result<UniqueFd> open_storage_root(const fs::path& root) {
+  if (has_nul(root)) return util::fail(nul_error());
+  int fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) return UniqueFd(fd);
+  int open_error = errno;
+  struct stat st {};
+  if (::lstat(root.c_str(), &st) != 0) {
+    return util::fail(Error::last_os_error().context("inspect receive root " + display_path(root)));
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    return util::fail("receive root is a symbolic link, junction, or non-directory: " +
+                      display_path(root));
+  }
+  return util::fail(
+      Error::from_errno(open_error).context("inspect receive root " + display_path(root)));
+}
+
+// Why a child could not be opened as a directory, in the words of the ancestor checks.
+Error classify_non_directory(int parent, const std::string& name, const fs::path& shown,
+                             int open_error) {
+  struct stat st {};
+  if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return Error::last_os_error();
+  }
+  if (S_ISLNK(st.st_mode)) {
+    return Error("destination path contains a symbolic link or junction: " + display_path(shown));
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    return Error("destination parent is not a directory: " + display_path(shown));
+  }
+  return Error::from_errno(open_error);
+}
+
+// Opens one real child directory; none when nothing of that name exists.
+Result<std::optional<UniqueFd>> open_child_directory(int parent, const std::string& name,
+                                                     const fs::path& shown) {
+  int fd = ::openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) return std::optional<UniqueFd>(UniqueFd(fd));
+  int open_error = errno;
+  if (open_error == ENOENT) return std::optional<UniqueFd>();
+  Error error = classify_non_directory(parent, name, shown, open_error);
+  if (has_os_error(error, std::errc::no_such_file_or_directory)) return std::optional<UniqueFd>();
+  return util::fail(std::move(error));
+}
+
+// The held parent directory of an entry below a root, and the entry's name in it. `dir` is empty
+// when a folder on the way does not exist.
+struct Parent {
+  std::optional<UniqueFd> dir;
+  std::string name;
+};
+
+Result<Parent> walk_to_parent(const fs::path& root, const fs::path& path) {
+  KZ_TRY(UniqueFd root_fd, open_storage_root(root));
+  if (!path.has_parent_path() || path.parent_path() == path) {
+    return util::fail("destination path has no parent");
+  }
+  if (has_nul(path)) return util::fail(nul_error());
+  auto below = components_below(root, path);
+  if (!below || below->empty()) return util::fail("destination path escaped its receive directory");
+  std::string name = below->back();
+  below->pop_back();
+  if (!is_plain_component(name)) return util::fail("unsafe destination path component");
+  for (const auto& component : *below) {
+    if (!is_plain_component(component)) return util::fail("unsafe destination path component");
+  }
+  UniqueFd current = std::move(root_fd);
+  fs::path shown = root;
+  for (const auto& component : *below) {
+    shown /= component;
+    KZ_TRY(auto child, open_child_directory(current.get(), component, shown));
+    // Nothing below a missing folder can exist.
+    if (!child) return Parent{std::nullopt, std::move(name)};
+    current = std::move(*child);
+  }
+  return Parent{std::move(current), std::move(name)};
+}
+
+Result<int> require_parent(const Parent& parent) {
+  if (!parent.dir) return util::fail(Error::from_errno(ENOENT));
+  return parent.dir->get();
+}
+
+// Clears O_NONBLOCK, which every open here sets so that a FIFO swapped in cannot block the open.
+Result<void> make_blocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return util::fail(Error::last_os_error());
+  }
+  return {};
+}
+
+Result<File> open_in(int dir, const std::string& name, const fs::path& shown, int access,
+                     bool create_exclusively) {
+  int flags = access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  if (create_exclusively) flags |= O_CREAT | O_EXCL;
+  int fd = ::openat(dir, name.c_str(), flags, 0666);
+  if (fd < 0) return util::fail(Error::last_os_error());
+  UniqueFd owned(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return util::fail(Error::last_os_error());
+  if (!S_ISREG(st.st_mode)) {
+    return util::fail("refusing to open a symbolic link, junction, or non-file: " +
+                      display_path(shown));
+  }
+  KZ_TRY_VOID(make_blocking(fd));
+  return File(std::move(owned));
+}
+
+int access_mode(bool read, bool write) {
+  if (read && write) return O_RDWR;
+  return write ? O_WRONLY : O_RDONLY;
+}
+
+Result<void> rename_noreplace_at(int source_dir, const char* source, int destination_dir,
+                                 const char* destination) {
+  if (::renameat2(source_dir, source, destination_dir, destination, RENAME_NOREPLACE) == 0) {
+    return {};
+  }
+  int err = errno;
+  if (err != EINVAL && err != ENOSYS) return util::fail(Error::from_errno(err));
+  // A file system without exclusive rename: a hard link is just as exclusive, then the old name
+  // goes.
+  if (::linkat(source_dir, source, destination_dir, destination, 0) != 0) {
+    return util::fail(Error::last_os_error());
+  }
+  if (::unlinkat(source_dir, source, 0) != 0) {
+    return util::fail(Error::last_os_error().context("remove source name after linking"));
+  }
+  return {};
+}
+
+bool same_parent(const fs::path& a, const fs::path& b) {
+  bool a_has = a.has_parent_path();
+  bool b_has = b.has_parent_path();
+  if (a_has != b_has) return false;
+  if (!a_has) return true;
+  return a.is_absolute() == b.is_absolute() &&
+         named_components(a.parent_path()) == named_components(b.parent_path());
+}
+
+Error different_folder_error() {
+  return Error::from_errno(EINVAL).context("receive commit must stay in the same directory");
+}
+
+}  // namespace
+
+namespace blocking {
+
+Result<File> open_std_file_without_following_links(const fs::path& root, const fs::path& path,
+                                                   bool read, bool write, bool create_exclusively) {
+  KZ_TRY(Parent parent, walk_to_parent(root, path));
+  KZ_TRY(int dir, require_parent(parent));
+  return open_in(dir, parent.name, path, access_mode(read, write), create_exclusively);
+}
+
+Result<File> open_existing_file_without_following_links(const fs::path& root,
+                                                        const fs::path& path) {
+  return open_std_file_without_following_links(root, path, true, false, false);
+}
+
+Result<File> create_new_file_without_following_links(const fs::path& root, const fs::path& path) {
+  return open_std_file_without_following_links(root, path, false, true, true);
+}
+
+Result<File> open_partial_file_without_following_links(const fs::path& root, const fs::path& path) {
+  KZ_TRY(Parent parent, walk_to_parent(root, path));
+  KZ_TRY(int dir, require_parent(parent));
+  const char* name = parent.name.c_str();
+  for (int attempt = 0; attempt < kPartialOpenAttempts; ++attempt) {
+    struct stat st {};
+    Result<File> opened;
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (!S_ISREG(st.st_mode)) {
+        return util::fail("refusing unsafe resumable partial: " + display_path(path));
+      }
+      opened = open_in(dir, parent.name, path, O_RDWR, false);
+      if (!opened && has_os_error(opened.error(), std::errc::no_such_file_or_directory)) continue;
+    } else if (errno == ENOENT) {
+      opened = open_in(dir, parent.name, path, O_RDWR, true);
+      if (!opened && has_os_error(opened.error(), std::errc::file_exists)) continue;
+    } else {
+      return util::fail(Error::last_os_error());
+    }
+    if (!opened) return opened;
+    if (::flock(opened->fd(), LOCK_EX | LOCK_NB) != 0) {
+      return util::fail(Error::last_os_error().context("receive partial is already in use"));
+    }
+    return opened;
+  }
+  return util::fail("resumable partial changed repeatedly while opening: " + display_path(path));
+}
+
+Result<void> ensure_safe_destination_ancestors(const fs::path& root, const fs::path& path) {
+  KZ_TRY_VOID(walk_to_parent(root, path));
+  return {};
+}
+
+Result<void> create_destination_directories_safely(const fs::path& root,
+                                                   const fs::path& directory) {
+  KZ_TRY(UniqueFd current, open_storage_root(root));
+  if (has_nul(directory)) return util::fail(nul_error());
+  auto below = components_below(root, directory);
+  if (!below) return util::fail("destination directory escaped its receive root");
+  fs::path shown = root;
+  for (const auto& component : *below) {
+    if (!is_plain_component(component)) {
+      return util::fail("unsafe destination directory component");
+    }
+    shown /= component;
+    KZ_TRY(auto child, open_child_directory(current.get(), component, shown));
+    if (!child) {
+      if (::mkdirat(current.get(), component.c_str(), 0777) != 0 && errno != EEXIST) {
+        return util::fail(Error::last_os_error());
+      }
+      int fd =
+          ::openat(current.get(), component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) {
+        Error why = classify_non_directory(current.get(), component, shown, errno);
+        if (why.os_error()) return util::fail(std::move(why));
+        return util::fail("destination directory was replaced by a link or non-directory: " +
+                          display_path(shown));
+      }
+      child.emplace(fd);
+    }
+    current = std::move(*child);
+  }
+  return {};
+}
+
+Result<void> remove_destination_file_safely(const fs::path& root, const fs::path& path) {
+  KZ_TRY(Parent parent, walk_to_parent(root, path));
+  if (!parent.dir) return {};
+  struct stat st {};
+  if (::fstatat(parent.dir->get(), parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return {};
+    return util::fail(Error::last_os_error());
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return util::fail("refusing to remove a link or non-file from receive storage: " +
+                      display_path(path));
+  }
+  // unlinkat never follows a link and refuses a directory, so an entry swapped in after the
+  // inspection is at worst a link that gets removed instead of its target.
+  if (::unlinkat(parent.dir->get(), parent.name.c_str(), 0) != 0) {
+    return util::fail(Error::last_os_error());
+  }
+  return {};
+}
+
+Result<EntryType> destination_entry_type(const fs::path& root, const fs::path& path) {
+  KZ_TRY(Parent parent, walk_to_parent(root, path));
+  if (!parent.dir) return EntryType::Missing;
+  struct stat st {};
+  if (::fstatat(parent.dir->get(), parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return EntryType::Missing;
+    return util::fail(Error::last_os_error());
+  }
+  if (S_ISREG(st.st_mode)) return EntryType::RegularFile;
+  if (S_ISDIR(st.st_mode)) return EntryType::Directory;
+  if (S_ISLNK(st.st_mode)) return EntryType::SymbolicLink;
+  return EntryType::Other;
+}
+
+Result<bool> destination_entry_exists(const fs::path& root, const fs::path& path) {
+  KZ_TRY(EntryType type, destination_entry_type(root, path));
+  return type != EntryType::Missing;
+}
+
+bool destination_is_directory(const fs::path& root, const fs::path& path) {
+  auto type = destination_entry_type(root, path);
+  return type && *type == EntryType::Directory;
+}
+
+bool destination_file_matches(const fs::path& root, const fs::path& path,
+                              const util::Sha256& expected_sha256, uint64_t expected_size) {
+  auto parent = walk_to_parent(root, path);
+  if (!parent || !parent->dir) return false;
+  struct stat st {};
+  if (::fstatat(parent->dir->get(), parent->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != expected_size) {
+    return false;
+  }
+  auto file = open_in(parent->dir->get(), parent->name, path, O_RDONLY, false);
+  if (!file) return false;
+  auto hashed = hash_open_file(file->fd(), display_path(path));
+  return hashed && hashed->size == expected_size && hashed->digest == expected_sha256;
+}
+
+Result<void> commit_file_without_overwriting(const fs::path& root, const fs::path& source,
+                                             const fs::path& destination) {
+  if (!same_parent(source, destination)) return util::fail(different_folder_error());
+  if (has_nul(destination)) return util::fail(nul_error());
+  KZ_TRY(Parent parent, walk_to_parent(root, source));
+  KZ_TRY(int dir, require_parent(parent));
+  std::string destination_name = destination.filename().native();
+  if (!is_plain_component(destination_name)) {
+    return util::fail("unsafe destination path component");
+  }
+  struct stat st {};
+  if (::fstatat(dir, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return util::fail(Error::last_os_error());
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return util::fail("refusing unsafe resumable file commit: " + display_path(source));
+  }
+  return rename_noreplace_at(dir, parent.name.c_str(), dir, destination_name.c_str());
+}
+
+}  // namespace blocking
+
+namespace receive_commit {
+
+Result<void> rename_without_overwriting(const fs::path& source, const fs::path& destination) {
+  if (!same_parent(source, destination)) return util::fail(different_folder_error());
+  if (has_nul(source) || has_nul(destination)) return util::fail(nul_error());
+  return rename_noreplace_at(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str());
+}
+
+}  // namespace receive_commit
+
+std::optional<fs::path> nearest_existing_directory(const fs::path& path) {
+  fs::path current = path.empty() ? fs::path(".") : path;
+  for (;;) {
+    if (!has_nul(current)) {
+      struct stat st {};
+      if (::stat(current.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return current;
+    }
+    if (!current.has_parent_path()) {
+      if (current.is_relative() && current != ".") {
+        current = ".";
+        continue;
+      }
+      return std::nullopt;
+    }
+    fs::path parent = current.parent_path();
+    if (named_components(parent) == named_components(current) &&
+        parent.is_absolute() == current.is_absolute()) {
+      return std::nullopt;
+    }
+    current = parent.empty() ? fs::path(".") : parent;
+  }
+}
+
+asio::awaitable<Result<File>> open_existing_file_without_following_links(fs::path root,
+                                                                         fs::path path) {
+  co_return co_await rt::run_blocking(
+      [&] { return blocking::open_existing_file_without_following_links(root, path); });
+}
+
+asio::awaitable<Result<File>> create_new_file_without_following_links(fs::path root,
+                                                                      fs::path path) {
+  co_return co_await rt::run_blocking(
+      [&] { return blocking::create_new_file_without_following_links(root, path); });
+}
+
+asio::awaitable<Result<File>> open_partial_file_without_following_links(fs::path root,
+                                                                        fs::path path) {
+  co_return co_await rt::run_blocking(
+      [&] { return blocking::open_partial_file_without_following_links(root, path); });
+}
+
+asio::awaitable<Result<void>> ensure_safe_destination_ancestors(fs::path root, fs::path path) {
+  co_return co_await rt::run_blocking(
+      [&] { return blocking::ensure_safe_destination_ancestors(root, path); });
+}
+
+asio::awaitable<Result<void>> create_destination_directories_safely(fs::path root,
+                                                                    fs::path directory) {
+  co_return co_await rt::run_blocking(
+      [&] { return blocking::create_destination_directories_safely(root, directory); });
+}
+
+asio::awaitable<Result<void>> remove_destination_file_safely(fs::path root, fs::path path) {
+  co_return co_await rt::run_blocking(
+      [&] { return blocking::remove_destination_file_safely(root, path); });
+}
+
+asio::awaitable<Result<bool>> destination_entry_exists(fs::path root, fs::path path) {
+  co_return co_await rt::run_blocking(
+      [&] { return blocking::destination_entry_exists(root, path); });
+}
+
+asio::awaitable<bool> destination_is_directory(fs::path root, fs::path path) {
+  co_return co_await rt::run_blocking(
+      [&] { return blocking::destination_is_directory(root, path); });
+}
+
+asio::awaitable<bool> destination_file_matches(fs::path root, fs::path path,
+                                               util::Sha256 expected_sha256,
+                                               uint64_t expected_size) {
+  co_return co_await rt::run_blocking([&] {
+    return blocking::destination_file_matches(root, path, expected_sha256, expected_size);
+  });
+}
+
+asio::awaitable<Result<void>> commit_file_without_overwriting(fs::path root, fs::path source,
+                                                              fs::path destination) {
+  co_return co_await rt::run_blocking(
+      [&] { return blocking::commit_file_without_overwriting(root, source, destination); });
+}
+
+}  // namespace engine::storage

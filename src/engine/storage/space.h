@@ -1,0 +1,41 @@
+// Where received text and images are kept, and the check that the volumes holding a batch have
+// room for it before it is approved.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "engine/send/transfer_item.h"
+#include "util/asio.h"
+#include "util/error.h"
+
+namespace engine::storage {
+
+// HOME, or the temporary folder when HOME is unset. Does not touch the file system.
+std::filesystem::path message_payload_base_directory();
+// The base joined with "Library", "Application Support", "RarorUvud" and "Messages".
+std::filesystem::path message_payload_directory();
+
+// One volume that cannot hold what the batch would write to it.
+struct SpaceShortage {
+  uint64_t needed = 0;
+  uint64_t available = 0;
+  bool operator==(const SpaceShortage&) const = default;
+};
+
+namespace blocking {
+util::Result<std::optional<SpaceShortage>> destination_space_failure(
+    const std::filesystem::path& receive_directory, const std::vector<ItemKind>& kinds,
+    const std::vector<uint64_t>& sizes, const std::vector<bool>& identical);
+}  // namespace blocking
+
+// Files count against the receive folder's volume, text and images against the message folder's;
+// folders and identical items count nothing. None when every volume has room. Runs on the
+// blocking pool, since statvfs can stall on a network volume.
+asio::awaitable<util::Result<std::optional<SpaceShortage>>> destination_space_failure(
+    std::filesystem::path receive_directory, std::vector<ItemKind> kinds,
+    std::vector<uint64_t> sizes, std::vector<bool> identical);
+
+}  // namespace engine::storage

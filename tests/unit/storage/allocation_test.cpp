@@ -1,0 +1,272 @@
+#include "engine/storage/allocation.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/storage/reservations.h"
+#include "support.h"
+#include "util/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace blocking = engine::storage::blocking;
+using engine::ItemKind;
+using engine::storage::DestinationAllocation;
+using engine::storage::ReceivePathLease;
+using storage_test::ScopedHome;
+using storage_test::TempDir;
+using storage_test::write_file;
+
+struct Item {
+  Item(std::string p, ItemKind k = ItemKind::File, std::string c = {})
+      : path(std::move(p)), kind(k), content(std::move(c)) {}
+  std::string path;
+  ItemKind kind;
+  std::string content;  // for kinds with data; its size and SHA-256 go into the manifest
+};
+
+// Receive folder and HOME of one test, with the message folder inside it.
+class AllocationTest : public ::testing::Test {
+ protected:
+  AllocationTest() : home_(dir_.path() / "home") { fs::create_directories(receive()); }
+
+  fs::path receive() const { return dir_ / "recv"; }
+  fs::path messages() const {
+    return dir_ / "home" / "Library" / "Application Support" / "RarorUvud" / "Messages";
+  }
+
+  util::Result<DestinationAllocation> allocate(const std::vector<Item>& items, bool reuse,
+                                               bool with_hashes = true) {
+    std::vector<std::string> paths;
+    std::vector<ItemKind> kinds;
+    std::vector<uint64_t> sizes;
+    std::vector<std::optional<util::Sha256>> hashes;
+    for (const auto& item : items) {
+      paths.push_back(item.path);
+      kinds.push_back(item.kind);
+      bool has_data = item.kind != ItemKind::Directory;
+      sizes.push_back(has_data ? item.content.size() : 0);
+      hashes.push_back(has_data && with_hashes ? std::optional(util::sha256(item.content))
+                                               : std::nullopt);
+    }
+    return blocking::allocate_destination_paths(receive(), paths, kinds, sizes, hashes, reuse);
+  }
+
+  // Final paths relative to their root, message items prefixed with "M:".
+  std::vector<std::string> relative(const DestinationAllocation& a) {
+    std::vector<std::string> out;
+    for (const auto& p : a.final_paths) {
+      auto r = p.lexically_relative(a.receive_root);
+      if (r.empty() || *r.begin() == "..") {
+        out.push_back("M:" + p.lexically_relative(a.message_root).string());
+      } else {
+        out.push_back(r.string());
+      }
+    }
+    return out;
+  }
+
+  TempDir dir_;
+  ScopedHome home_;
+};
+
+TEST_F(AllocationTest, RenamesWhatIsTakenOnDiskOrInTheBatch) {
+  const std::string composed = "caf\xc3\xa9.txt";
+  const std::string decomposed = "cafe\xcc\x81.txt";
+  struct Case {
+    std::string name;
+    std::vector<std::string> on_disk;
+    std::vector<Item> items;
+    bool reuse;
+    std::vector<std::string> expected;
+    std::vector<bool> identical;
+  };
+  const std::vector<Case> cases = {
+      {"taken once", {"report.pdf"}, {{"report.pdf"}}, false, {"report(1).pdf"}, {false}},
+      {"taken twice",
+       {"report.pdf", "report(1).pdf"},
+       {{"report.pdf"}},
+       false,
+       {"report(2).pdf"},
+       {false}},
+      {"compound extension",
+       {"Backup.TAR.GZ"},
+       {{"Backup.TAR.GZ"}},
+       false,
+       {"Backup(1).TAR.GZ"},
+       {false}},
+      {"dot file", {".bashrc"}, {{".bashrc"}}, false, {".bashrc(1)"}, {false}},
+      // This file system tells the two names apart, so nothing on disk is taken; on one that does
+      // not, the exclusive creation and commit refuse instead of overwriting.
+      {"case on disk", {"Report.PDF"}, {{"report.pdf"}}, false, {"report.pdf"}, {false}},
+      {"case on disk and in batch",
+       {"Report.PDF"},
+       {{"Report.PDF"}, {"report.pdf"}},
+       false,
+       {"Report(1).PDF", "report.pdf"},
+       {false, false}},
+      {"case in batch",
+       {},
+       {{"Photo.JPG"}, {"photo.jpg"}},
+       false,
+       {"Photo.JPG", "photo(1).jpg"},
+       {false, false}},
+      {"composition in batch",
+       {},
+       {{composed}, {decomposed}},
+       false,
+       {composed, "cafe\xcc\x81(1).txt"},
+       {false, false}},
+      {"folder on disk without reuse",
+       {"docs/old.txt"},
+       {{"docs/a.txt"}, {"docs/b.txt"}},
+       false,
+       {"docs(1)/a.txt", "docs(1)/b.txt"},
+       {false, false}},
+      {"folder merged with reuse",
+       {"docs/a.txt"},
+       {{"docs/a.txt", ItemKind::File, "content of docs/a.txt"}, {"docs/b.txt"}},
+       true,
+       {"docs/a.txt", "docs/b.txt"},
+       {true, false}},
+      {"different content with reuse",
+       {"docs/a.txt"},
+       {{"docs/a.txt", ItemKind::File, "other content"}},
+       true,
+       {"docs/a(1).txt"},
+       {false}},
+      {"file where a folder would merge",
+       {"docs"},
+       {{"docs/a.txt"}},
+       true,
+       {"docs(1)/a.txt"},
+       {false}},
+      {"identical top-level file",
+       {"report.pdf"},
+       {{"report.pdf", ItemKind::File, "content of report.pdf"}},
+       true,
+       {"report.pdf"},
+       {true}},
+      {"reserved top-level names",
+       {},
+       {{".raroruvud-partials"}, {"raroruvud messages"}, {"RAROruvud Messages/x"}},
+       false,
+       {".raroruvud-partials(1)", "raroruvud messages(1)", "RAROruvud Messages(2)/x"},
+       {false, false, false}},
+      {"partial names of an earlier item",
+       {},
+       {{"a.txt"}, {"a.txt.part"}, {"a.txt.part.meta0"}},
+       false,
+       {"a.txt", "a.txt(1).part", "a.txt.part(1).meta0"},
+       {false, false, false}},
+      {"folder item and its files",
+       {},
+       {{"empty", ItemKind::Directory}, {"tree", ItemKind::Directory}, {"tree/sub/x"}},
+       false,
+       {"empty", "tree", "tree/sub/x"},
+       {false, false, false}},
+      {"text and image go to the message folder",
+       {},
+       {{"note.txt", ItemKind::Text, "hi"},
+        {".raroruvud-partials", ItemKind::Text, "t"},
+        {"shot.png", ItemKind::Image, "png"},
+        {"note.txt"}},
+       false,
+       {"M:note.txt", "M:.raroruvud-partials", "M:shot.png", "note.txt"},
+       {false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(receive());
+    fs::create_directories(receive());
+    for (const auto& p : c.on_disk) write_file(receive() / p, "content of " + p);
+    auto result = allocate(c.items, c.reuse);
+    ASSERT_TRUE(result) << result.error().chain();
+    EXPECT_EQ(relative(*result), c.expected);
+    EXPECT_EQ(result->identical, c.identical);
+  }
+}
+
+TEST_F(AllocationTest, DanglingLinkCountsAsTaken) {
+  fs::create_symlink(dir_ / "nowhere", receive() / "report.pdf");
+  auto result = allocate({{"report.pdf"}}, true);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(relative(*result), std::vector<std::string>{"report(1).pdf"});
+}
+
+TEST_F(AllocationTest, WithoutHashesNothingIsIdentical) {
+  write_file(receive() / "a.txt", "same");
+  auto result = allocate({{"a.txt", ItemKind::File, "same"}}, true, false);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(relative(*result), std::vector<std::string>{"a(1).txt"});
+  EXPECT_EQ(result->identical, std::vector<bool>{false});
+}
+
+TEST_F(AllocationTest, ShortensLongNames) {
+  std::string long_name = std::string(296, 'a') + ".txt";
+  write_file(receive() / (std::string(235, 'a') + "~.txt"), "x");
+  auto result = allocate({{long_name}}, false);
+  ASSERT_TRUE(result) << result.error().chain();
+  EXPECT_EQ(relative(*result), std::vector<std::string>{std::string(232, 'a') + "~(1).txt"});
+}
+
+TEST_F(AllocationTest, MessageFolderIsCreatedAndResolved) {
+  auto result = allocate({{"a"}}, false);
+  ASSERT_TRUE(result) << result.error().chain();
+  EXPECT_TRUE(fs::is_directory(messages()));
+  EXPECT_EQ(result->message_root, fs::canonical(messages()));
+  EXPECT_EQ(result->receive_root, fs::canonical(receive()));
+}
+
+TEST_F(AllocationTest, RefusesBadInput) {
+  auto mismatch = blocking::allocate_destination_paths(receive(), {"a", "b"}, {ItemKind::File}, {1},
+                                                       {std::nullopt}, false);
+  ASSERT_FALSE(mismatch);
+  EXPECT_EQ(mismatch.error().chain(),
+            "transfer item paths, kinds, and content details do not match");
+
+  auto unsafe = allocate({{"ok"}, {"a/../b"}}, false);
+  ASSERT_FALSE(unsafe);
+  EXPECT_EQ(unsafe.error().chain(), "unsafe relative path in transfer");
+
+  auto missing = blocking::allocate_destination_paths(dir_ / "no-such", {"a"}, {ItemKind::File},
+                                                      {1}, {std::nullopt}, false);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "resolve receive directory " + (dir_ / "no-such").string());
+}
+
+TEST_F(AllocationTest, ReservationsKeepConcurrentBatchesApart) {
+  auto first = allocate({{"report.pdf"}, {"docs/a.txt"}}, false);
+  ASSERT_TRUE(first);
+  auto lease = ReceivePathLease::reserve(first->final_paths);
+  EXPECT_EQ(lease.keys().size(), 8u);
+
+  auto second = allocate({{"Report.PDF"}, {"docs/a.txt"}, {"report.pdf.part"}}, false);
+  ASSERT_TRUE(second);
+  // "docs" itself is not reserved, only the paths the first batch will write.
+  EXPECT_EQ(relative(*second),
+            (std::vector<std::string>{"Report(1).PDF", "docs/a(1).txt", "report.pdf(1).part"}));
+
+  // A batch whose lease was dropped (a new receive folder, say) does not compete with itself.
+  lease = ReceivePathLease();
+  auto again = allocate({{"report.pdf"}}, false);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(relative(*again), std::vector<std::string>{"report.pdf"});
+}
+
+TEST_F(AllocationTest, AwaitedUnderTheAllocationLock) {
+  auto result =
+      storage_test::run_here([&]() -> asio::awaitable<util::Result<DestinationAllocation>> {
+        KZ_CO_TRY(auto guard, co_await engine::storage::lock_receive_allocation());
+        std::vector<std::string> paths{"x.bin"};
+        std::vector<ItemKind> kinds{ItemKind::File};
+        std::vector<uint64_t> sizes{3};
+        std::vector<std::optional<util::Sha256>> hashes{util::sha256("abc")};
+        co_return co_await engine::storage::allocate_destination_paths(receive(), paths, kinds,
+                                                                       sizes, hashes, false);
+      }());
+  ASSERT_TRUE(result) << result.error().chain();
+  EXPECT_EQ(relative(*result), std::vector<std::string>{"x.bin"});
+}
+
+}  // namespace

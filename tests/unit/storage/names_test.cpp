@@ -1,0 +1,149 @@
+#include "engine/storage/names.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/storage/collision.h"
+
+namespace {
+
+using engine::storage::destination_component_key;
+using engine::storage::destination_path_key;
+using engine::storage::destination_path_limits;
+using engine::storage::safe_relative_parts;
+using engine::storage::unique_destination_component;
+
+TEST(SafeRelativeParts, SplitsPlainPaths) {
+  auto parts = safe_relative_parts("docs/sub/a\\b.txt");
+  ASSERT_TRUE(parts) << parts.error().chain();
+  EXPECT_EQ(*parts, (std::vector<std::string>{"docs", "sub", "a\\b.txt"}));
+}
+
+TEST(SafeRelativeParts, RefusesUnsafePaths) {
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"", "invalid transfer path"},
+      {std::string(4097, 'a'), "invalid transfer path"},
+      {std::string("a\0b", 3), "invalid transfer path"},
+      {"/etc/x", "absolute paths are not allowed in transfers"},
+      {"C:/x", "absolute paths are not allowed in transfers"},
+      {"z:/x", "absolute paths are not allowed in transfers"},
+      {"a/../b", "unsafe relative path in transfer"},
+      {"./a", "unsafe relative path in transfer"},
+      {"a//b", "unsafe relative path in transfer"},
+      {"a/", "unsafe relative path in transfer"},
+      {"..", "unsafe relative path in transfer"},
+  };
+  for (const auto& c : cases) {
+    auto parts = safe_relative_parts(c.path);
+    ASSERT_FALSE(parts) << c.path;
+    EXPECT_EQ(parts.error().chain(), c.error) << c.path;
+  }
+  EXPECT_TRUE(safe_relative_parts(std::string(4096, 'a')));
+  EXPECT_TRUE(safe_relative_parts("C:x"));
+}
+
+TEST(UniqueDestinationComponent, CounterGoesBeforeTheExtension) {
+  struct Case {
+    std::string name;
+    uint64_t counter;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"report.pdf", 0, "report.pdf"},
+      {"report.pdf", 1, "report(1).pdf"},
+      {"report.pdf", 2, "report(2).pdf"},
+      {"Backup.TAR.GZ", 1, "Backup(1).TAR.GZ"},
+      {"x.tar.zst", 3, "x(3).tar.zst"},
+      {".tar.gz", 1, ".tar(1).gz"},
+      {".bashrc", 1, ".bashrc(1)"},
+      {"notes.", 1, "notes.(1)"},
+      {"a.b.c", 1, "a.b(1).c"},
+      {"README", 12, "README(12)"},
+      {"raroruvud messages", 1, "raroruvud messages(1)"},
+  };
+  for (const auto& c : cases) {
+    auto name = unique_destination_component(c.name, c.counter, 240, 1000);
+    ASSERT_TRUE(name) << c.name << ": " << name.error().chain();
+    EXPECT_EQ(*name, c.expected) << c.name;
+  }
+}
+
+TEST(UniqueDestinationComponent, ShortensLongNamesWithATilde) {
+  std::string long_name = std::string(296, 'a') + ".txt";
+  auto plain = unique_destination_component(long_name, 0, 240, 1000);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(*plain, std::string(235, 'a') + "~.txt");
+  EXPECT_EQ(plain->size(), 240u);
+  auto counted = unique_destination_component(long_name, 2, 240, 1000);
+  ASSERT_TRUE(counted);
+  EXPECT_EQ(*counted, std::string(232, 'a') + "~(2).txt");
+  EXPECT_EQ(counted->size(), 240u);
+
+  // A multi-byte name is cut at a character boundary, never inside one.
+  std::string wide;
+  for (int i = 0; i < 100; ++i) wide += "\xc3\xa9";  // é, two bytes each
+  auto cut = unique_destination_component(wide + ".txt", 0, 50, 1000);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(*cut, wide.substr(0, 44) + "~.txt");
+
+  // A long extension keeps at most its tail, within half the name budget.
+  auto long_ext = unique_destination_component("a." + std::string(300, 'e'), 0, 240, 1000);
+  ASSERT_TRUE(long_ext);
+  EXPECT_LE(long_ext->size(), 240u);
+  EXPECT_EQ(*long_ext, std::string("a~.") + std::string(119, 'e'));
+}
+
+TEST(UniqueDestinationComponent, FailsWhenNothingFits) {
+  struct Case {
+    uint64_t counter;
+    uint64_t name_budget;
+    uint64_t path_budget;
+    std::string error;
+  };
+  const Case cases[] = {
+      {0, 0, 100, "destination path is too long for another filename component"},
+      {0, 100, 0, "destination path is too long for another filename component"},
+      {1, 4, 100, "destination path is too long for a unique filename"},
+      {0, 100, 1, "destination path is too long for a unique filename"},
+  };
+  for (const auto& c : cases) {
+    auto name =
+        unique_destination_component("a-long-name.txt", c.counter, c.name_budget, c.path_budget);
+    ASSERT_FALSE(name);
+    EXPECT_EQ(name.error().chain(), c.error);
+  }
+}
+
+TEST(DestinationPathLimits, CountsTheFolderAgainstThePathBudget) {
+  auto limits = destination_path_limits("/tmp");
+  EXPECT_EQ(limits.name_budget, 240u);
+  EXPECT_EQ(limits.path_budget, 1023u - 5u);
+
+  std::string deep = "/tmp/" + std::string(1017, 'd');  // 1022 bytes, need not exist
+  auto full = destination_path_limits(deep);
+  EXPECT_EQ(full.path_budget, 0u);
+  auto name = unique_destination_component("a.txt", 0, full.name_budget, full.path_budget);
+  ASSERT_FALSE(name);
+  EXPECT_EQ(name.error().chain(), "destination path is too long for another filename component");
+}
+
+TEST(CollisionKeys, IgnoreCaseAndComposition) {
+  const std::string composed = "caf\xc3\xa9.txt";     // é as U+00E9
+  const std::string decomposed = "cafe\xcc\x81.txt";  // e followed by U+0301
+  EXPECT_EQ(destination_component_key(composed), destination_component_key(decomposed));
+  EXPECT_EQ(destination_component_key("Photo.JPG"), destination_component_key("photo.jpg"));
+  EXPECT_EQ(destination_component_key("RarorUvud Messages"),
+            destination_component_key("raroruvud MESSAGES"));
+  // Full lower-casing: capital sigma at the end of a word becomes final sigma.
+  EXPECT_EQ(destination_component_key("\xce\x9f\xce\xa3"), "\xce\xbf\xcf\x82");
+  EXPECT_NE(destination_component_key("a.txt"), destination_component_key("b.txt"));
+  // Invalid UTF-8 in a path is compared as U+FFFD.
+  EXPECT_EQ(destination_path_key(std::string("/r/a\xff")),
+            destination_path_key("/r/a\xef\xbf\xbd"));
+  EXPECT_EQ(destination_path_key("/R/Report.PDF"), destination_path_key("/r/report.pdf"));
+}
+
+}  // namespace

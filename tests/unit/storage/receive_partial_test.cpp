@@ -1,0 +1,227 @@
+#include "engine/storage/receive_partial.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/storage/checkpoint.h"
+#include "support.h"
+#include "util/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace blocking = engine::storage::blocking;
+using engine::storage::encode_partial_checkpoint;
+using engine::storage::partial_file_paths;
+using engine::storage::ReceivePartial;
+using storage_test::read_file;
+using storage_test::TempDir;
+using storage_test::write_file;
+
+constexpr uint64_t MiB = uint64_t{1} << 20;
+constexpr size_t kChunk = 256 * 1024;
+
+std::string pattern(size_t size) {
+  std::string out(size, '\0');
+  for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i * 131 + i / 4096) & 0xff);
+  return out;
+}
+
+std::span<const uint8_t> bytes_of(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+util::Result<void> write_range(ReceivePartial& p, const std::string& content, uint64_t end) {
+  while (p.written() < end) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, end - p.written()));
+    KZ_TRY_VOID(p.write_blocking(bytes_of(std::string_view(content).substr(p.written(), n))));
+  }
+  return {};
+}
+
+std::optional<uint64_t> slot_offset(const fs::path& slot, const std::string& content) {
+  std::string raw = read_file(slot);
+  return engine::storage::decode_partial_checkpoint(bytes_of(raw), content.size(),
+                                                    util::sha256(content), UINT64_MAX);
+}
+
+class ReceivePartialTest : public ::testing::Test {
+ protected:
+  fs::path root() const { return dir_.path(); }
+  fs::path destination() const { return dir_ / "sub" / "item.bin"; }
+  engine::storage::PartialFilePaths paths() const { return partial_file_paths(destination()); }
+  bool leftovers() const {
+    return fs::exists(paths().partial) || fs::exists(paths().meta0) || fs::exists(paths().meta1);
+  }
+  util::Result<ReceivePartial> prepare(const std::string& content, bool resume_capable) {
+    return ReceivePartial::prepare_blocking(root(), destination(), content.size(),
+                                            util::sha256(content), resume_capable);
+  }
+  TempDir dir_;
+};
+
+TEST_F(ReceivePartialTest, FreshItemIsCheckpointedVerifiedAndCommitted) {
+  const std::string content = pattern(3 * MiB + 1000);
+  auto p = prepare(content, true);
+  ASSERT_TRUE(p) << p.error().chain();
+  EXPECT_EQ(p->resume_offset(), 0u);
+  EXPECT_EQ(slot_offset(paths().meta0, content), 0u);
+
+  ASSERT_TRUE(write_range(*p, content, 3 * MiB / 2));
+  EXPECT_EQ(slot_offset(paths().meta1, content), MiB);
+  auto done = p->finish_blocking();
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error().message(),
+            "partial finished before its item was complete: " + destination().string());
+
+  ASSERT_TRUE(write_range(*p, content, content.size()));
+  auto outcome = p->finish_blocking();
+  ASSERT_TRUE(outcome) << outcome.error().chain();
+  EXPECT_EQ(*outcome, ReceivePartial::Outcome::Committed);
+  EXPECT_EQ(read_file(destination()), content);
+  EXPECT_FALSE(leftovers());
+}
+
+TEST_F(ReceivePartialTest, EmptyItemCommitsAnEmptyFile) {
+  auto outcome =
+      storage_test::run_here([&]() -> asio::awaitable<util::Result<ReceivePartial::Outcome>> {
+        KZ_CO_TRY(auto p, co_await ReceivePartial::prepare(root(), destination(), 0,
+                                                           util::sha256(""), true));
+        co_return co_await p.finish();
+      }());
+  ASSERT_TRUE(outcome) << outcome.error().chain();
+  EXPECT_EQ(*outcome, ReceivePartial::Outcome::Committed);
+  EXPECT_TRUE(fs::is_regular_file(destination()));
+  EXPECT_EQ(fs::file_size(destination()), 0u);
+  EXPECT_FALSE(leftovers());
+}
+
+TEST_F(ReceivePartialTest, DigestMismatchRemovesEverything) {
+  const std::string declared = pattern(MiB + 10);
+  std::string received = declared;
+  received[77] ^= 1;
+  auto p = ReceivePartial::prepare_blocking(root(), destination(), declared.size(),
+                                            util::sha256(declared), true);
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(write_range(*p, received, received.size()));
+  auto outcome = p->finish_blocking();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, ReceivePartial::Outcome::HashMismatch);
+  EXPECT_FALSE(fs::exists(destination()));
+  EXPECT_FALSE(leftovers());
+}
+
+TEST_F(ReceivePartialTest, InterruptedItemResumesFromItsBestCheckpoint) {
+  const std::string content = pattern(5 * MiB + 123);
+  {
+    auto p = prepare(content, true);
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(write_range(*p, content, 2 * MiB + 5 * kChunk / 2));
+    // Dropped here, as when the connection is lost: nothing is removed.
+  }
+  EXPECT_EQ(slot_offset(paths().meta0, content), 2 * MiB);
+  EXPECT_EQ(slot_offset(paths().meta1, content), MiB);
+  EXPECT_GT(fs::file_size(paths().partial), 2 * MiB);
+
+  auto resumed = prepare(content, true);
+  ASSERT_TRUE(resumed) << resumed.error().chain();
+  EXPECT_EQ(resumed->resume_offset(), 2 * MiB);
+  EXPECT_EQ(fs::file_size(paths().partial), 2 * MiB);
+  ASSERT_TRUE(write_range(*resumed, content, content.size()));
+  auto outcome = resumed->finish_blocking();
+  ASSERT_TRUE(outcome) << outcome.error().chain();
+  EXPECT_EQ(*outcome, ReceivePartial::Outcome::Committed);
+  EXPECT_EQ(read_file(destination()), content);
+  EXPECT_FALSE(leftovers());
+}
+
+TEST_F(ReceivePartialTest, LargerSlotWinsAndTheRestIsCut) {
+  const std::string content = pattern(6 * MiB);
+  const auto sha = util::sha256(content);
+  write_file(paths().partial, content.substr(0, 5 * MiB));
+  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), sha, content.size(), 2 * MiB));
+  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), sha, content.size(), 3 * MiB));
+
+  auto p = prepare(content, true);
+  ASSERT_TRUE(p) << p.error().chain();
+  EXPECT_EQ(p->resume_offset(), 3 * MiB);
+  EXPECT_EQ(fs::file_size(paths().partial), 3 * MiB);
+  ASSERT_TRUE(write_range(*p, content, content.size()));
+  ASSERT_EQ(*p->finish_blocking(), ReceivePartial::Outcome::Committed);
+  EXPECT_EQ(read_file(destination()), content);
+}
+
+TEST_F(ReceivePartialTest, SenderWithoutResumeStartsOver) {
+  const std::string content = pattern(3 * MiB);
+  write_file(paths().partial, content.substr(0, 2 * MiB));
+  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), util::sha256(content),
+                                                content.size(), MiB));
+  auto p = prepare(content, false);
+  ASSERT_TRUE(p) << p.error().chain();
+  EXPECT_EQ(p->resume_offset(), 0u);
+  EXPECT_EQ(fs::file_size(paths().partial), 0u);
+  EXPECT_EQ(slot_offset(paths().meta0, content), 0u);
+}
+
+TEST_F(ReceivePartialTest, CheckpointOfAnotherItemDoesNotCount) {
+  const std::string content = pattern(2 * MiB);
+  write_file(paths().partial, content.substr(0, MiB));
+  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), util::sha256("other item"),
+                                                content.size(), MiB));
+  // The offset is beyond this partial's length.
+  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), util::sha256(content),
+                                                content.size(), 2 * MiB));
+  auto p = prepare(content, true);
+  ASSERT_FALSE(p);
+  EXPECT_EQ(p.error().chain(),
+            "partial exists without a matching checkpoint; refusing to overwrite " +
+                paths().partial.string());
+  EXPECT_EQ(fs::file_size(paths().partial), MiB);
+}
+
+TEST_F(ReceivePartialTest, RefusesToTakeOverStrayFiles) {
+  const std::string content = pattern(100);
+  write_file(paths().partial, "stray data");
+  auto without_checkpoint = prepare(content, true);
+  ASSERT_FALSE(without_checkpoint);
+  EXPECT_EQ(without_checkpoint.error().chain(),
+            "partial exists without a matching checkpoint; refusing to overwrite " +
+                paths().partial.string());
+  EXPECT_EQ(read_file(paths().partial), "stray data");
+
+  fs::remove(paths().partial);
+  write_file(paths().meta1, "old");
+  auto stray_slot = prepare(content, true);
+  ASSERT_FALSE(stray_slot);
+  EXPECT_EQ(stray_slot.error().chain(),
+            "partial checkpoint already exists; refusing to overwrite " + paths().meta1.string());
+  EXPECT_FALSE(fs::exists(paths().partial));
+  EXPECT_EQ(read_file(paths().meta1), "old");
+}
+
+TEST_F(ReceivePartialTest, SecondReceiverOfTheSamePartialIsRefused) {
+  const std::string content = pattern(2 * MiB);
+  auto first = prepare(content, true);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(write_range(*first, content, MiB));
+  auto second = prepare(content, true);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().message(), "open resumable partial " + paths().partial.string());
+  EXPECT_NE(second.error().chain().find("receive partial is already in use"), std::string::npos);
+  EXPECT_EQ(fs::file_size(paths().partial), MiB);
+}
+
+TEST_F(ReceivePartialTest, CommitNeverReplacesATakenDestination) {
+  const std::string content = pattern(1000);
+  auto p = prepare(content, true);
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(write_range(*p, content, content.size()));
+  write_file(destination(), "someone else's");
+  auto outcome = p->finish_blocking();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().message(), "commit verified file " + destination().string());
+  EXPECT_EQ(read_file(destination()), "someone else's");
+  EXPECT_EQ(read_file(paths().partial), content);
+  EXPECT_EQ(slot_offset(paths().meta0, content), content.size());
+}
+
+}  // namespace

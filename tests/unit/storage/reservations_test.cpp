@@ -1,0 +1,71 @@
+#include "engine/storage/reservations.h"
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+#include "util/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::storage::active_receive_paths_snapshot;
+using engine::storage::lock_receive_allocation;
+using engine::storage::receive_path_is_reserved;
+using engine::storage::ReceivePathLease;
+
+TEST(ReceivePathLease, HoldsFourKeysPerPathUntilDropped) {
+  std::vector<fs::path> batch = {"/r/lease-a.txt", "/r/lease-dir", "/r/sub/lease-b.bin"};
+  {
+    auto lease = ReceivePathLease::reserve(batch);
+    ASSERT_EQ(lease.keys().size(), 12u);
+    auto active = active_receive_paths_snapshot();
+    for (const auto& key : lease.keys()) EXPECT_TRUE(active.contains(key)) << key;
+
+    EXPECT_TRUE(receive_path_is_reserved("/r/lease-a.txt", active));
+    EXPECT_TRUE(receive_path_is_reserved("/R/Lease-A.TXT", active));
+    EXPECT_TRUE(receive_path_is_reserved("/r/lease-a.txt.part", active));
+    EXPECT_TRUE(receive_path_is_reserved("/r/lease-a.txt.part.meta1", active));
+    // A candidate whose own partial name is a reserved final path.
+    EXPECT_FALSE(receive_path_is_reserved("/r/lease-a", active));
+    EXPECT_FALSE(receive_path_is_reserved("/r/lease-c.txt", active));
+
+    auto moved = std::move(lease);
+    EXPECT_TRUE(lease.keys().empty());
+    EXPECT_EQ(moved.keys().size(), 12u);
+    EXPECT_TRUE(active_receive_paths_snapshot().contains(moved.keys().front()));
+  }
+  auto after = active_receive_paths_snapshot();
+  EXPECT_FALSE(receive_path_is_reserved("/r/lease-a.txt", after));
+  EXPECT_FALSE(receive_path_is_reserved("/r/sub/lease-b.bin", after));
+  EXPECT_FALSE(receive_path_is_reserved("/r/anything", {}));
+}
+
+TEST(ReceiveAllocationLock, AdmitsOneHolderAtATime) {
+  std::atomic<int> inside{0};
+  std::atomic<int> most{0};
+  auto worker = [&]() -> asio::awaitable<void> {
+    for (int i = 0; i < 20; ++i) {
+      auto guard = co_await lock_receive_allocation();
+      EXPECT_TRUE(guard);
+      int now = ++inside;
+      most = std::max(most.load(), now);
+      co_await rt::run_blocking(
+          [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+      --inside;
+    }
+  };
+  storage_test::run_here([&]() -> asio::awaitable<void> {
+    auto ex = co_await asio::this_coro::executor;
+    std::vector<std::future<void>> done;
+    for (int i = 0; i < 4; ++i) done.push_back(asio::co_spawn(ex, worker(), asio::use_future));
+    for (auto& f : done) {
+      co_await rt::run_blocking([&f] { f.wait(); });
+    }
+  }());
+  EXPECT_EQ(most.load(), 1);
+  EXPECT_EQ(inside.load(), 0);
+}
+
+}  // namespace

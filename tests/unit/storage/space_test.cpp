@@ -1,0 +1,86 @@
+#include "engine/storage/space.h"
+
+#include <sys/statvfs.h>
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace blocking = engine::storage::blocking;
+using engine::ItemKind;
+using engine::storage::message_payload_base_directory;
+using engine::storage::message_payload_directory;
+using engine::storage::SpaceShortage;
+using storage_test::ScopedHome;
+using storage_test::TempDir;
+
+uint64_t available_at(const fs::path& path) {
+  struct statvfs vfs {};
+  EXPECT_EQ(::statvfs(path.c_str(), &vfs), 0);
+  return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+TEST(MessageStorage, LivesUnderHomeOrTheTemporaryFolder) {
+  TempDir dir;
+  {
+    ScopedHome home(dir.path());
+    EXPECT_EQ(message_payload_base_directory(), dir.path());
+    EXPECT_EQ(message_payload_directory(),
+              dir / "Library" / "Application Support" / "RarorUvud" / "Messages");
+  }
+  std::string saved = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::unsetenv("HOME");
+  EXPECT_EQ(message_payload_base_directory(), fs::temp_directory_path());
+  EXPECT_EQ(message_payload_directory(), fs::temp_directory_path() / "Library" /
+                                             "Application Support" / "RarorUvud" / "Messages");
+  if (!saved.empty()) ::setenv("HOME", saved.c_str(), 1);
+}
+
+TEST(DestinationSpace, NothingToWriteNeedsNoMeasurement) {
+  TempDir dir;
+  ScopedHome home(dir.path());
+  // The folder does not exist and nothing is measured at all.
+  auto result = blocking::destination_space_failure(
+      "/no/such/receive/folder", {ItemKind::Directory, ItemKind::File, ItemKind::Text},
+      {0, UINT64_MAX, UINT64_MAX}, {false, true, true});
+  ASSERT_TRUE(result) << result.error().chain();
+  EXPECT_EQ(*result, std::nullopt);
+}
+
+TEST(DestinationSpace, NeedsOfOneVolumeAddUp) {
+  TempDir dir;
+  ScopedHome home(dir.path());
+  const uint64_t available = available_at(dir.path());
+  ASSERT_GT(available, 2u);
+  const fs::path receive = dir / "not-yet-created" / "recv";
+
+  auto fits = blocking::destination_space_failure(receive, {ItemKind::File, ItemKind::Image},
+                                                  {available / 4, available / 4}, {false, false});
+  ASSERT_TRUE(fits) << fits.error().chain();
+  EXPECT_EQ(*fits, std::nullopt);
+
+  // Each half fits alone; together they do not, since both folders are on this volume.
+  const uint64_t half = available / 2 + 1;
+  auto short_volume = blocking::destination_space_failure(receive, {ItemKind::File, ItemKind::Text},
+                                                          {half, half}, {false, false});
+  ASSERT_TRUE(short_volume) << short_volume.error().chain();
+  ASSERT_TRUE(short_volume->has_value());
+  EXPECT_EQ((*short_volume)->needed, 2 * half);
+  EXPECT_LE((*short_volume)->available, available + (64u << 20));
+
+  auto saturated = blocking::destination_space_failure(receive, {ItemKind::File, ItemKind::File},
+                                                       {UINT64_MAX - 1, 5}, {false, false});
+  ASSERT_TRUE(saturated);
+  ASSERT_TRUE(saturated->has_value());
+  EXPECT_EQ((*saturated)->needed, UINT64_MAX);
+
+  auto shorter_sequences = blocking::destination_space_failure(
+      receive, {ItemKind::File, ItemKind::File}, {1, UINT64_MAX}, {false});
+  ASSERT_TRUE(shorter_sequences);
+  EXPECT_EQ(*shorter_sequences, std::nullopt);
+}
+
+}  // namespace
