@@ -1,0 +1,53 @@
+// The close reasons peers exchange, the predicates that recognise the peer's reason, and the
+// per-connection guard that closes with "session-end" on every exit path.
+#pragma once
+
+#include <string_view>
+
+#include "p2p/connection.h"
+#include "util/runtime.h"
+
+namespace engine {
+
+inline constexpr std::string_view kCloseDone = "done";
+inline constexpr std::string_view kCloseSenderCancelled = "sender-cancelled";
+inline constexpr std::string_view kCloseSenderFailed = "sender-failed";
+inline constexpr std::string_view kCloseReceiverPreflightRejected = "receiver-preflight-rejected";
+inline constexpr std::string_view kCloseReceiverDiskSpaceCheckFailed =
+    "receiver-disk-space-check-failed";
+inline constexpr std::string_view kCloseReceiverDeclined = "receiver-declined";
+inline constexpr std::string_view kCloseReceiverCancelled = "receiver-cancelled";
+inline constexpr std::string_view kCloseReceiverFailed = "receiver-failed";
+inline constexpr std::string_view kCloseSessionEnd = "session-end";
+
+// Whether the ASCII-lower-cased `close_text` contains `reason`.
+bool close_text_has_reason(std::string_view close_text, std::string_view reason);
+
+bool connection_closed_by_sender_cancel(const p2p::Connection& connection);
+bool connection_closed_by_sender_failure(const p2p::Connection& connection);
+bool connection_closed_by_receiver_cancel(const p2p::Connection& connection);
+bool connection_closed_by_receiver_failure(const p2p::Connection& connection);
+
+// Closes its connection with code 0 and "session-end" when dropped (a no-op for the peer when the
+// connection was closed before), then aborts the connection's path watcher.
+class ConnectionGuard {
+ public:
+  ConnectionGuard(p2p::Connection connection, rt::TaskHandle task)
+      : connection_(std::move(connection)), task_(std::move(task)), armed_(true) {}
+  ~ConnectionGuard();
+  ConnectionGuard(ConnectionGuard&& other) noexcept
+      : connection_(std::move(other.connection_)),
+        task_(std::move(other.task_)),
+        armed_(std::exchange(other.armed_, false)) {}
+  ConnectionGuard& operator=(ConnectionGuard&&) = delete;
+  ConnectionGuard(const ConnectionGuard&) = delete;
+
+  const p2p::Connection& connection() const { return connection_; }
+
+ private:
+  p2p::Connection connection_;
+  rt::TaskHandle task_;
+  bool armed_;
+};
+
+}  // namespace engine
