@@ -36,7 +36,9 @@ json transport_to_json(const p2p::TransportAddr& a) {
 util::Result<p2p::TransportAddr> transport_from_json(const json& j) {
   if (!j.is_object() || j.size() != 1)
     return util::fail("transport address must be an object with one member");
-  const auto& [key, value] = *j.items().begin();
+  auto member = j.begin();
+  const std::string& key = member.key();
+  const json& value = member.value();
   if (key == "Custom") return p2p::TransportAddr::custom(value.dump());
   if (!value.is_string()) return util::fail("transport address value must be a string");
   const auto& text = value.get_ref<const std::string&>();

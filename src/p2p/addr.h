@@ -9,9 +9,12 @@
 #include <string_view>
 #include <variant>
 
+// Only the socket address type: this header is also built by the fuzz targets, whose compiler
+// lacks the coroutine support the rest of asio needs here.
+#include <asio/ip/udp.hpp>
+
 #include "p2p/keys.h"
 #include "p2p/relay_url.h"
-#include "util/asio.h"
 #include "util/error.h"
 
 namespace p2p {
