@@ -194,6 +194,17 @@ TEST_F(AllocationTest, DanglingLinkCountsAsTaken) {
   EXPECT_EQ(relative(*result), std::vector<std::string>{"report(1).pdf"});
 }
 
+TEST_F(AllocationTest, ALinkIsNeverMergedInto) {
+  TempDir outside;
+  fs::create_directories(receive() / "docs");
+  fs::create_directory_symlink(outside.path(), receive() / "docs" / "sub");
+  fs::create_directory_symlink(outside.path(), receive() / "top");
+  auto result = allocate({{"docs/sub/a.txt"}, {"top/b.txt"}}, true);
+  ASSERT_TRUE(result) << result.error().chain();
+  EXPECT_EQ(relative(*result), (std::vector<std::string>{"docs/sub(1)/a.txt", "top(1)/b.txt"}));
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+}
+
 TEST_F(AllocationTest, WithoutHashesNothingIsIdentical) {
   write_file(receive() / "a.txt", "same");
   auto result = allocate({{"a.txt", ItemKind::File, "same"}}, true, false);
