@@ -411,10 +411,12 @@ void ConnImpl::write() {
   if (tx_blocked) return;
   uint64_t ts = now_ts();
   size_t max_payload = ngtcp2_conn_get_path_max_tx_udp_payload_size(conn);
+  // Room for the largest packet (a path MTU probe is larger than the path's current limit).
+  size_t dest_len = std::max(max_payload, ngtcp2_conn_get_max_tx_udp_payload_size(conn));
   size_t quantum = std::max(ngtcp2_conn_get_send_quantum(conn), max_payload);
   size_t batch_limit = std::max(max_payload, std::min(kMaxBatchBytes, quantum));
   auto& buf = ep->txbuf;
-  if (buf.size() < batch_limit + max_payload) buf.resize(batch_limit + max_payload);
+  if (buf.size() < batch_limit + dest_len) buf.resize(batch_limit + dest_len);
 
   // Streams are served round-robin, one packet at a time.
   std::vector<std::shared_ptr<StreamState>> ready;
@@ -470,9 +472,8 @@ void ConnImpl::write() {
     }
     ngtcp2_ssize datalen = -1;
     ngtcp2_pkt_info pi{};
-    ngtcp2_ssize n =
-        ngtcp2_conn_writev_stream(conn, &ps.path, &pi, buf.data() + batch_len, max_payload,
-                                  &datalen, flags, stream_id, vec, nvec, ts);
+    ngtcp2_ssize n = ngtcp2_conn_writev_stream(conn, &ps.path, &pi, buf.data() + batch_len,
+                                               dest_len, &datalen, flags, stream_id, vec, nvec, ts);
     if (datalen > 0 && s) {
       ++stream_frames;
       uint64_t adv = uint64_t(datalen);

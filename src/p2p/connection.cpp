@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint64_t kSendBufferLimit = 8ull << 20;
 constexpr size_t kAtomicReadLimit = 1 << 20;
+constexpr size_t kSendPiece = 64 << 10;
 
 util::Error stream_error(const ConnImpl& c, const StreamState& s, bool sending) {
   if (sending && s.stopped_by_peer)
@@ -59,7 +60,9 @@ asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
       if (!co_await s->send_signal.wait()) co_return util::fail("write cancelled");
       continue;
     }
-    size_t n = std::min<size_t>(bytes.size() - off, kSendBufferLimit - s->buffered);
+    // Pieces of at most 64 KiB stay below malloc's mmap threshold, so the buffers are reused
+    // instead of being mapped and faulted in for every write.
+    size_t n = std::min<size_t>({bytes.size() - off, kSendBufferLimit - s->buffered, kSendPiece});
     s->chunks.emplace_back(bytes.data() + off, bytes.data() + off + n);
     s->buffered += n;
     s->unsent += n;
@@ -90,21 +93,24 @@ asio::awaitable<util::Result<size_t>> read_on_strand(std::shared_ptr<ConnImpl> c
   }
 }
 
-// Waits until the whole piece is buffered, then takes it at once.
+// Takes `buf` in pieces of up to 1 MiB, each only once it is buffered whole.
 asio::awaitable<util::Result<void>> read_exact_on_strand(std::shared_ptr<ConnImpl> c,
                                                          std::shared_ptr<StreamState> s,
-                                                         std::span<uint8_t> piece) {
-  for (;;) {
+                                                         std::span<uint8_t> buf) {
+  while (!buf.empty()) {
+    std::span<uint8_t> piece = buf.first(std::min(buf.size(), kAtomicReadLimit));
     if (s->reset_by_peer) co_return util::fail(stream_error(*c, *s, false));
     if (s->rbuffered >= piece.size()) {
       c->consume(*s, take(*s, piece));
-      co_return util::Result<void>{};
+      buf = buf.subspan(piece.size());
+      continue;
     }
     if (s->fin_received) co_return util::fail("stream ended early");
     if (s->read_stopped || s->closed || c->ended())
       co_return util::fail(stream_error(*c, *s, false));
     if (!co_await s->recv_signal.wait()) co_return util::fail("read cancelled");
   }
+  co_return util::Result<void>{};
 }
 
 }  // namespace
@@ -161,7 +167,8 @@ std::optional<CloseError> Connection::close_reason() const {
 }
 
 asio::awaitable<CloseError> Connection::closed() const {
-  co_return co_await asio::co_spawn(impl_->strand, wait_closed(impl_), asio::use_awaitable);
+  auto op = wait_closed(impl_);
+  co_return co_await asio::co_spawn(impl_->strand, std::move(op), asio::use_awaitable);
 }
 
 asio::awaitable<util::Result<BiStream>> Connection::open_bi_on_strand(
@@ -194,11 +201,13 @@ asio::awaitable<util::Result<BiStream>> Connection::accept_bi_on_strand(
 }
 
 asio::awaitable<util::Result<BiStream>> Connection::open_bi() const {
-  co_return co_await asio::co_spawn(impl_->strand, open_bi_on_strand(impl_), asio::use_awaitable);
+  auto op = open_bi_on_strand(impl_);
+  co_return co_await asio::co_spawn(impl_->strand, std::move(op), asio::use_awaitable);
 }
 
 asio::awaitable<util::Result<BiStream>> Connection::accept_bi() const {
-  co_return co_await asio::co_spawn(impl_->strand, accept_bi_on_strand(impl_), asio::use_awaitable);
+  auto op = accept_bi_on_strand(impl_);
+  co_return co_await asio::co_spawn(impl_->strand, std::move(op), asio::use_awaitable);
 }
 
 PathList Connection::paths() const {
@@ -209,7 +218,8 @@ Watchable<PathList>::Watcher Connection::watch_paths(asio::any_io_executor ex) c
   return impl_->paths.watch(ex);
 }
 
-// Closures are kept in named locals: GCC 12 mishandles capturing temporaries in co_await.
+// Closures and awaitables are kept in named locals throughout: GCC 12 mishandles temporaries
+// inside a co_await expression (destroys them twice, or before the awaited operation ran).
 asio::awaitable<PathList> Connection::current_paths() const {
   auto fn = [impl = impl_] { return impl->ended() ? impl->paths.get() : impl->make_paths(true); };
   co_return co_await run_on(impl_->strand, std::move(fn));
@@ -248,8 +258,8 @@ int64_t SendStream::id() const {
 
 asio::awaitable<util::Result<void>> SendStream::write_all(std::span<const uint8_t> bytes) {
   if (!state_) co_return util::fail("write to a stream that does not exist");
-  co_return co_await asio::co_spawn(conn_->strand, write_on_strand(conn_, state_, bytes),
-                                    asio::use_awaitable);
+  auto op = write_on_strand(conn_, state_, bytes);
+  co_return co_await asio::co_spawn(conn_->strand, std::move(op), asio::use_awaitable);
 }
 
 asio::awaitable<util::Result<void>> SendStream::finish() {
@@ -299,22 +309,16 @@ int64_t RecvStream::id() const {
 
 asio::awaitable<util::Result<size_t>> RecvStream::read(std::span<uint8_t> buf) {
   if (!state_) co_return util::fail("read from a stream that does not exist");
-  auto r = co_await asio::co_spawn(conn_->strand, read_on_strand(conn_, state_, buf),
-                                   asio::use_awaitable);
+  auto op = read_on_strand(conn_, state_, buf);
+  auto r = co_await asio::co_spawn(conn_->strand, std::move(op), asio::use_awaitable);
   if (r && *r == 0 && !buf.empty()) done_ = true;
   co_return r;
 }
 
 asio::awaitable<util::Result<void>> RecvStream::read_exact(std::span<uint8_t> buf) {
   if (!state_) co_return util::fail("read from a stream that does not exist");
-  while (!buf.empty()) {
-    std::span<uint8_t> piece = buf.first(std::min(buf.size(), kAtomicReadLimit));
-    auto r = co_await asio::co_spawn(conn_->strand, read_exact_on_strand(conn_, state_, piece),
-                                     asio::use_awaitable);
-    if (!r) co_return r;
-    buf = buf.subspan(piece.size());
-  }
-  co_return util::Result<void>{};
+  auto op = read_exact_on_strand(conn_, state_, buf);
+  co_return co_await asio::co_spawn(conn_->strand, std::move(op), asio::use_awaitable);
 }
 
 asio::awaitable<util::Result<std::vector<uint8_t>>> RecvStream::read_to_end(size_t limit) {

@@ -409,8 +409,8 @@ asio::awaitable<util::Result<Connection>> Endpoint::connect(EndpointAddr addr, s
                                          : "no direct address this endpoint can reach")
                              .context(context));
   }
-  auto r = co_await asio::co_spawn(impl_->strand, dial(impl_, addr.id, std::move(candidates), alpn),
-                                   asio::use_awaitable);
+  auto op = dial(impl_, addr.id, std::move(candidates), alpn);
+  auto r = co_await asio::co_spawn(impl_->strand, std::move(op), asio::use_awaitable);
   if (!r) co_return util::fail(std::move(r.error()).context(context));
   co_return Connection(std::move(*r));
 }
