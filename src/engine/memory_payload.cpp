@@ -1,0 +1,169 @@
+#include "engine/memory_payload.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <variant>
+
+#include "util/runtime.h"
+#include "util/utf8.h"
+
+namespace memory_payload {
+namespace {
+
+using Weak = std::weak_ptr<const std::vector<uint8_t>>;
+using Entry = std::variant<Payload, Weak>;
+
+struct Registry {
+  std::mutex mutex;
+  // std::filesystem::path orders component by component, which makes "a//b" and "a/b" one key.
+  std::map<std::filesystem::path, Entry> entries;
+};
+
+std::atomic<Registry*> registry_slot{nullptr};
+
+Registry& registry() {
+  static Registry* created = [] {
+    auto* r = new Registry();
+    registry_slot.store(r, std::memory_order_release);
+    return r;
+  }();
+  return *created;
+}
+
+const char kBadUtf8[] = "stream did not contain valid UTF-8";
+const char kBadSeek[] = "invalid seek to a negative or overflowing position";
+
+}  // namespace
+
+Payload get(std::string_view path) {
+  Registry* r = registry_slot.load(std::memory_order_acquire);
+  if (!r) return nullptr;
+  std::lock_guard lock(r->mutex);
+  auto it = r->entries.find(std::filesystem::path(path));
+  if (it == r->entries.end()) return nullptr;
+  if (auto* owned = std::get_if<Payload>(&it->second)) return *owned;
+  return std::get<Weak>(it->second).lock();
+}
+
+void own(std::string_view path, std::vector<uint8_t> bytes) {
+  auto payload = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.entries.insert_or_assign(std::filesystem::path(path), Entry(std::move(payload)));
+}
+
+void remember(std::string_view path, const Payload& bytes) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  std::erase_if(r.entries, [](const auto& kv) {
+    const auto* weak = std::get_if<Weak>(&kv.second);
+    return weak && weak->expired();
+  });
+  r.entries.insert_or_assign(std::filesystem::path(path), Entry(Weak(bytes)));
+}
+
+util::Result<std::string> read_text(std::string_view path) {
+  std::string text;
+  if (Payload payload = get(path)) {
+    text.assign(payload->begin(), payload->end());
+  } else {
+    std::ifstream in{std::string(path), std::ios::binary};
+    if (!in) return util::fail(util::Error::last_os_error());
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return util::fail(util::Error::last_os_error());
+  }
+  if (!utf8::is_valid(text)) return util::fail(kBadUtf8);
+  return text;
+}
+
+PayloadReader PayloadReader::over_payload(Payload bytes) {
+  PayloadReader reader;
+  reader.payload_ = std::move(bytes);
+  return reader;
+}
+
+util::Result<PayloadReader> PayloadReader::open_file(const std::string& path) {
+  // Sources were checked not to be links when the batch was expanded; refusing a final link here
+  // keeps a link swapped in since then from being followed.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return util::fail(util::Error::last_os_error());
+  PayloadReader reader;
+  reader.fd_ = fd;
+  return reader;
+}
+
+PayloadReader::PayloadReader(PayloadReader&& other) noexcept
+    : payload_(std::move(other.payload_)),
+      position_(other.position_),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+PayloadReader& PayloadReader::operator=(PayloadReader&& other) noexcept {
+  if (this != &other) {
+    close();
+    payload_ = std::move(other.payload_);
+    position_ = other.position_;
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+PayloadReader::~PayloadReader() {
+  close();
+}
+
+void PayloadReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  payload_.reset();
+}
+
+asio::awaitable<util::Result<size_t>> PayloadReader::read(std::span<uint8_t> buf) {
+  if (fd_ < 0) {
+    if (!payload_ || position_ >= payload_->size()) co_return size_t(0);
+    size_t n = std::min<uint64_t>(payload_->size() - position_, buf.size());
+    std::copy_n(payload_->data() + position_, n, buf.data());
+    position_ += n;
+    co_return n;
+  }
+  const int fd = fd_;
+  auto job = [fd, buf]() -> util::Result<size_t> {
+    for (;;) {
+      ssize_t n = ::read(fd, buf.data(), buf.size());
+      if (n >= 0) return size_t(n);
+      if (errno != EINTR) return util::fail(util::Error::last_os_error());
+    }
+  };
+  auto n = co_await rt::run_blocking(std::move(job));
+  co_return n;
+}
+
+asio::awaitable<util::Result<uint64_t>> PayloadReader::seek(SeekFrom whence, int64_t offset) {
+  if (fd_ >= 0) {
+    const int how = whence == SeekFrom::Start ? SEEK_SET
+                    : whence == SeekFrom::End ? SEEK_END
+                                              : SEEK_CUR;
+    off_t pos = ::lseek(fd_, off_t(offset), how);
+    if (pos < 0) co_return util::fail(util::Error::last_os_error());
+    co_return uint64_t(pos);
+  }
+  // Positions are unsigned 64-bit; compute in 128 bits so that neither end can wrap.
+  __int128 base = 0;
+  if (whence == SeekFrom::End) base = payload_ ? payload_->size() : 0;
+  if (whence == SeekFrom::Current) base = position_;
+  const __int128 target = base + offset;
+  if ((whence == SeekFrom::Start && offset < 0) || target < 0 ||
+      target > __int128(std::numeric_limits<uint64_t>::max())) {
+    co_return util::fail(kBadSeek);
+  }
+  position_ = uint64_t(target);
+  co_return position_;
+}
+
+}  // namespace memory_payload

@@ -1,0 +1,61 @@
+// Item digests: the SHA-256 of one source (an in-memory payload or a file read in 256 KiB pieces),
+// and the producer that hashes a streamed batch on the blocking pool ahead of its data.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/send/transfer_item.h"
+#include "util/asio.h"
+#include "util/encoding.h"
+#include "util/error.h"
+#include "util/runtime.h"
+
+namespace engine {
+
+struct HashedContent {
+  uint64_t size = 0;
+  util::Sha256 digest{};
+};
+
+// Hashes an open file descriptor from its current position to its end; `path` names it in the
+// error "input file unavailable: {}". Blocking.
+util::Result<HashedContent> hash_open_file(int fd, const std::string& path);
+// Hashes the payload registered under `source`, else the file at `source` (never following a
+// final symbolic link). Blocking.
+util::Result<HashedContent> hash_source_file(const std::string& source);
+
+// Hashes the items of a streamed batch in a background task and hands their digests over in item
+// order, in batches of at most 8 digests or 64 MiB of content, at most one batch ahead of the
+// consumer. Dropping it stops the task: no further file is opened.
+class HashProducer {
+ public:
+  using Digests = std::vector<std::pair<size_t, util::Sha256>>;
+
+  // Starts hashing every item that has a source; indexes are positions in `items`.
+  static HashProducer start(std::span<const PreparedItem> items);
+
+  HashProducer(HashProducer&&) noexcept = default;
+  HashProducer& operator=(HashProducer&&) = delete;
+  ~HashProducer();
+
+  // The next batch; an error (after which nothing follows); or nothing once every batch was
+  // handed over or the task ended.
+  asio::awaitable<std::optional<util::Result<Digests>>> receive();
+  // Waits for the task to end; a task that did not run to its end fails with the context "file
+  // hash producer task failed".
+  asio::awaitable<util::Result<void>> finish();
+
+  struct Shared;
+
+ private:
+  HashProducer() = default;
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#include "engine/send/progress.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "engine/output.h"
+
+namespace engine {
+
+std::array<std::string, 3> progress_lines(uint64_t item_bytes, uint64_t item_size,
+                                          uint64_t batch_bytes, double rate_bytes_per_second) {
+  const double percent = double(item_bytes) / double(std::max<uint64_t>(item_size, 1)) * 100.0;
+  return {
+      fmt::format("  progress: {:.2f}/{:.2f} MiB ({:.1f}%) avg {:.2f} MiB/s",
+                  double(item_bytes) / kMiB, double(item_size) / kMiB, percent,
+                  rate_bytes_per_second / kMiB),
+      fmt::format("item-progress-bytes: {}/{}", item_bytes, item_size),
+      fmt::format("sender-batch-progress-bytes: {}", batch_bytes),
+  };
+}
+
+util::Result<std::array<std::string, 3>> confirmed_progress_lines(
+    std::span<const PreparedItem> items, size_t index, uint64_t confirmed,
+    throughput::ThroughputWindow& window) {
+  if (index >= items.size()) return util::fail("receiver progress item is missing");
+  uint64_t before = 0;
+  for (size_t i = 0; i < index; ++i) {
+    if (items[i].source) before += items[i].size;
+  }
+  const uint64_t batch = confirmed > std::numeric_limits<uint64_t>::max() - before
+                             ? std::numeric_limits<uint64_t>::max()
+                             : before + confirmed;
+  const double rate = window.sample(batch);
+  return progress_lines(confirmed, items[index].size, batch, rate);
+}
+
+util::Result<void> log_confirmed_progress(std::span<const PreparedItem> items, size_t index,
+                                          uint64_t confirmed,
+                                          throughput::ThroughputWindow& window) {
+  KZ_TRY(auto lines, confirmed_progress_lines(items, index, confirmed, window));
+  for (const auto& line : lines) log_line(line);
+  return {};
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+// The sender's progress lines: one human line in MiB and two machine-readable byte counts, printed
+// for receiver-confirmed progress and for locally written progress alike.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/send/transfer_item.h"
+#include "engine/throughput.h"
+#include "util/error.h"
+
+namespace engine {
+
+inline constexpr double kMiB = 1048576.0;
+
+// "  progress: {:.2}/{:.2} MiB ({:.1}%) avg {:.2} MiB/s", "item-progress-bytes: {}/{}" and
+// "sender-batch-progress-bytes: {}".
+std::array<std::string, 3> progress_lines(uint64_t item_bytes, uint64_t item_size,
+                                          uint64_t batch_bytes, double rate_bytes_per_second);
+
+// The lines for `confirmed` bytes of item `index`: the batch count is the sizes of the items before
+// it plus `confirmed`, sampled into `window`. Fails with "receiver progress item is missing" (and
+// leaves the window alone) for an index outside the list.
+util::Result<std::array<std::string, 3>> confirmed_progress_lines(
+    std::span<const PreparedItem> items, size_t index, uint64_t confirmed,
+    throughput::ThroughputWindow& window);
+
+// Prints the confirmed-progress lines through log_line.
+util::Result<void> log_confirmed_progress(std::span<const PreparedItem> items, size_t index,
+                                          uint64_t confirmed, throughput::ThroughputWindow& window);
+
+}  // namespace engine

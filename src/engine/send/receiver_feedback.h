@@ -1,0 +1,31 @@
+// What a sender knows from a feedback-mode receiver: the resume offset waiting for each item, the
+// confirmed-progress rate and the verdict, and the checks applied to each message.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/send/stream_format.h"
+#include "engine/send/transfer_item.h"
+#include "engine/throughput.h"
+#include "util/error.h"
+
+namespace engine {
+
+struct ReceiverFeedbackState {
+  explicit ReceiverFeedbackState(size_t entries) : resume_offsets(entries) {}
+
+  // One start offset per manifest entry, filled by "RSM3" and emptied when the sender takes it.
+  std::vector<std::optional<uint64_t>> resume_offsets;
+  throughput::ThroughputWindow throughput;
+  std::optional<Word> verdict;
+};
+
+// Checks one message against the batch and records it; resume offsets above 0 and every progress
+// report print the confirmed-progress lines.
+util::Result<void> apply_receiver_feedback(const ReceiverFeedback& message,
+                                           std::span<const PreparedItem> items,
+                                           ReceiverFeedbackState& state);
+
+}  // namespace engine

@@ -1,0 +1,232 @@
+#include "engine/send/send_sources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "engine/memory_payload.h"
+#include "engine/send/hashing.h"
+#include "util/runtime.h"
+#include "util/utf8.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+util::Error unavailable(const std::string& path, std::error_code ec) {
+  return util::Error::from_os(ec).context(fmt::format("input file unavailable: {}", path));
+}
+
+// The last component of a path the way a user means it: trailing separators and "." components do
+// not count; none for the root or a trailing "..".
+std::optional<std::string> last_name(const std::string& path) {
+  std::optional<std::string> last;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    std::string_view part(path.data() + pos, slash - pos);
+    if (!part.empty() && part != ".") last = std::string(part);
+    pos = slash + 1;
+  }
+  if (!last || *last == "..") return std::nullopt;
+  return utf8::to_valid(*last);
+}
+
+std::string join(const std::string& prefix, const std::string& name) {
+  return prefix.empty() ? name : fmt::format("{}/{}", prefix, name);
+}
+
+util::Result<void> check_count(size_t count) {
+  return validate_manifest_item_count(count);
+}
+
+// A walk that has gone past the limit stops at once rather than listing the rest of a huge tree;
+// the count it reports is the first one over the limit.
+util::Result<void> check_growing_count(const std::vector<TransferItem>& items) {
+  if (items.size() > kMaxTransferItems) return check_count(items.size());
+  return {};
+}
+
+}  // namespace
+
+util::Result<void> append_directory_items(const std::string& dir,
+                                          const std::string& manifest_prefix,
+                                          const std::string& relative_prefix,
+                                          std::vector<TransferItem>& items,
+                                          const FolderFilter& filter) {
+  std::vector<std::string> names;
+  {
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return util::fail(unavailable(dir, ec));
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      names.push_back(it->path().filename().native());
+    }
+    if (ec) return util::fail(unavailable(dir, ec));
+  }
+  // std::string compares like memcmp: raw byte order, upper case before lower case.
+  std::sort(names.begin(), names.end());
+  for (const auto& raw_name : names) {
+    const std::string entry_path = (fs::path(dir) / raw_name).native();
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(entry_path, ec);
+    if (ec) return util::fail(unavailable(entry_path, ec));
+    if (fs::is_symlink(status)) {
+      return util::fail(
+          fmt::format("folder transfer does not follow symbolic links: {}", entry_path));
+    }
+    const std::string name = utf8::to_valid(raw_name);
+    const std::string manifest_path = fmt::format("{}/{}", manifest_prefix, name);
+    const std::string relative_path = join(relative_prefix, name);
+    if (fs::is_regular_file(status)) {
+      if (filter.excludes_file(entry_path, relative_path)) continue;
+      items.push_back({manifest_path, entry_path, ItemKind::File});
+      KZ_TRY_VOID(check_growing_count(items));
+    } else if (fs::is_directory(status)) {
+      if (filter.excludes_directory(name, relative_path)) continue;
+      items.push_back({manifest_path, std::nullopt, ItemKind::Directory});
+      KZ_TRY_VOID(check_growing_count(items));
+      KZ_TRY_VOID(append_directory_items(entry_path, manifest_path, relative_path, items, filter));
+    } else {
+      return util::fail(fmt::format("unsupported folder entry: {}", entry_path));
+    }
+  }
+  return {};
+}
+
+util::Result<std::vector<TransferItem>> expand_send_sources(std::span<const SendSource> sources) {
+  std::vector<TransferItem> items;
+  ClaimedNames claimed;
+  for (const auto& source : sources) {
+    if (memory_payload::get(source.path)) {
+      if (source.kind != ItemKind::Text && source.kind != ItemKind::Image) {
+        return util::fail("only text and clipboard images may be memory payloads");
+      }
+      auto name = last_name(source.path);
+      if (!name) return util::fail("memory payload name missing");
+      items.push_back({claim_unique_component(*name, claimed), source.path, source.kind});
+      KZ_TRY_VOID(check_growing_count(items));
+      continue;
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(source.path, ec);
+    if (ec) return util::fail(unavailable(source.path, ec));
+    if (fs::is_symlink(status)) {
+      return util::fail(fmt::format("symbolic links cannot be sent: {}", source.path));
+    }
+    auto name = last_name(source.path);
+    if (!name) return util::fail("send path has no file name");
+    // Claimed before any filter test, so an excluded folder still holds its name.
+    std::string unique = claim_unique_component(*name, claimed);
+    if (source.kind == ItemKind::Text || source.kind == ItemKind::Image) {
+      if (!fs::is_regular_file(status)) {
+        return util::fail(fmt::format("typed text/image inputs must be files: {}", source.path));
+      }
+      items.push_back({std::move(unique), source.path, source.kind});
+    } else if (fs::is_directory(status)) {
+      if (source.filter.excludes_root(*name)) continue;
+      items.push_back({unique, std::nullopt, ItemKind::Directory});
+      KZ_TRY_VOID(check_growing_count(items));
+      KZ_TRY_VOID(append_directory_items(source.path, unique, "", items, source.filter));
+    } else if (fs::is_regular_file(status)) {
+      items.push_back({std::move(unique), source.path, ItemKind::File});
+    } else {
+      return util::fail(fmt::format("unsupported input: {}", source.path));
+    }
+    KZ_TRY_VOID(check_growing_count(items));
+  }
+  KZ_TRY_VOID(check_count(items.size()));
+  return items;
+}
+
+namespace {
+
+util::Result<uint64_t> measured_size(const TransferItem& item) {
+  if (item.kind == ItemKind::Directory) return 0;
+  if (!item.source) return util::fail("transfer item has no file source");
+  if (auto payload = memory_payload::get(*item.source)) return payload->size();
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(*item.source, ec);
+  if (ec) return util::fail(unavailable(*item.source, ec));
+  return uint64_t(size);
+}
+
+PreparedItem prepared_from(TransferItem item) {
+  PreparedItem out;
+  out.path = std::move(item.path);
+  out.source = std::move(item.source);
+  out.kind = item.kind;
+  return out;
+}
+
+asio::awaitable<util::Result<std::vector<PreparedItem>>> hash_all(
+    std::vector<TransferItem> expanded) {
+  std::vector<PreparedItem> prepared;
+  prepared.reserve(expanded.size());
+  for (auto& item : expanded) {
+    PreparedItem p = prepared_from(std::move(item));
+    if (p.source) {
+      auto job = [source = *p.source] { return hash_source_file(source); };
+      auto hashed = co_await rt::run_blocking(std::move(job));
+      if (!hashed) co_return util::fail(std::move(hashed.error()));
+      p.size = hashed->size;
+      p.sha256 = hashed->digest;
+    }
+    prepared.push_back(std::move(p));
+  }
+  co_return prepared;
+}
+
+}  // namespace
+
+asio::awaitable<util::Result<PreparedBatch>> prepare_send_items_for_transfer(
+    std::vector<SendSource> sources) {
+  auto expand = [&sources] { return expand_send_sources(sources); };
+  auto expanded = co_await rt::run_blocking(std::move(expand));
+  if (!expanded) co_return util::fail(std::move(expanded.error()));
+  const bool streamed = std::any_of(expanded->begin(), expanded->end(), [](const auto& item) {
+    return item.kind == ItemKind::Directory;
+  });
+  PreparedBatch batch;
+  batch.streamed_hashes = streamed;
+  if (!streamed) {
+    auto hashed = co_await hash_all(std::move(*expanded));
+    if (!hashed) co_return util::fail(std::move(hashed.error()));
+    batch.items = std::move(*hashed);
+    co_return batch;
+  }
+  // One blocking job measures the whole list in order: a folder of many small files would
+  // otherwise pay one hand-over to the pool per file.
+  auto measure = [items =
+                      std::move(*expanded)]() mutable -> util::Result<std::vector<PreparedItem>> {
+    std::vector<PreparedItem> out;
+    out.reserve(items.size());
+    for (auto& item : items) {
+      KZ_TRY(uint64_t size, measured_size(item));
+      PreparedItem p = prepared_from(std::move(item));
+      p.size = size;
+      out.push_back(std::move(p));
+    }
+    return out;
+  };
+  auto measured = co_await rt::run_blocking(std::move(measure));
+  if (!measured) co_return util::fail(std::move(measured.error()));
+  batch.items = std::move(*measured);
+  co_return batch;
+}
+
+asio::awaitable<util::Result<std::vector<PreparedItem>>> prepare_send_items(
+    std::vector<SendSource> sources) {
+  auto expand = [&sources] { return expand_send_sources(sources); };
+  auto expanded = co_await rt::run_blocking(std::move(expand));
+  if (!expanded) co_return util::fail(std::move(expanded.error()));
+  auto hashed = co_await hash_all(std::move(*expanded));
+  co_return hashed;
+}
+
+}  // namespace engine

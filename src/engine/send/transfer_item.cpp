@@ -1,0 +1,33 @@
+#include "engine/send/transfer_item.h"
+
+#include <fmt/format.h>
+
+namespace engine {
+
+std::string_view item_kind_word(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::File:
+      return "file";
+    case ItemKind::Directory:
+      return "folder";
+    case ItemKind::Text:
+      return "text";
+    case ItemKind::Image:
+      return "clipboard-image";
+  }
+  return "file";
+}
+
+util::Result<ItemKind> item_kind_from_wire(uint8_t byte) {
+  if (byte >= 1 && byte <= 4) return ItemKind(byte);
+  return util::fail(fmt::format("unknown transfer item kind {}", byte));
+}
+
+util::Result<void> validate_manifest_item_count(uint64_t count) {
+  if (count < 1 || count > kMaxTransferItems) {
+    return util::fail(fmt::format("invalid transfer item count {}", count));
+  }
+  return {};
+}
+
+}  // namespace engine

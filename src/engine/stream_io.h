@@ -1,0 +1,77 @@
+// The byte-stream interface the transfer protocol is written against: one receiving and one sending
+// half of a bidirectional stream, and big-endian field helpers over them. Transport layers adapt
+// their streams to it; tests use in-memory halves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "util/asio.h"
+#include "util/error.h"
+
+namespace engine {
+
+// The receiving half of a stream.
+class RecvHalf {
+ public:
+  virtual ~RecvHalf() = default;
+  // Fills `buf` completely; a stream that ends before that is a failure.
+  virtual asio::awaitable<util::Result<void>> read_exact(std::span<uint8_t> buf) = 0;
+};
+
+// The sending half of a stream.
+class SendHalf {
+ public:
+  virtual ~SendHalf() = default;
+  // Queues every byte of `bytes` on the stream.
+  virtual asio::awaitable<util::Result<void>> write_all(std::span<const uint8_t> bytes) = 0;
+  // Ends this direction of the stream.
+  virtual asio::awaitable<util::Result<void>> finish() = 0;
+};
+
+// A 4-byte word of the transfer stream.
+using Word = std::array<uint8_t, 4>;
+
+inline void put_u32(uint8_t* out, uint32_t v) {
+  for (int i = 3; i >= 0; --i, v >>= 8) out[i] = uint8_t(v);
+}
+inline void put_u64(uint8_t* out, uint64_t v) {
+  for (int i = 7; i >= 0; --i, v >>= 8) out[i] = uint8_t(v);
+}
+inline uint32_t get_u32(const uint8_t* in) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = (v << 8) | in[i];
+  return v;
+}
+inline uint64_t get_u64(const uint8_t* in) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = (v << 8) | in[i];
+  return v;
+}
+
+inline asio::awaitable<util::Result<Word>> read_word(RecvHalf& in) {
+  Word w{};
+  KZ_CO_TRY_VOID(co_await in.read_exact(w));
+  co_return w;
+}
+
+inline asio::awaitable<util::Result<uint32_t>> read_u32(RecvHalf& in) {
+  std::array<uint8_t, 4> b{};
+  KZ_CO_TRY_VOID(co_await in.read_exact(b));
+  co_return get_u32(b.data());
+}
+
+inline asio::awaitable<util::Result<uint64_t>> read_u64(RecvHalf& in) {
+  std::array<uint8_t, 8> b{};
+  KZ_CO_TRY_VOID(co_await in.read_exact(b));
+  co_return get_u64(b.data());
+}
+
+inline asio::awaitable<util::Result<uint8_t>> read_u8(RecvHalf& in) {
+  std::array<uint8_t, 1> b{};
+  KZ_CO_TRY_VOID(co_await in.read_exact(b));
+  co_return b[0];
+}
+
+}  // namespace engine

@@ -1,0 +1,148 @@
+#include "engine/send/hashing.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "engine/memory_payload.h"
+#include "test_support.h"
+
+namespace {
+
+using engine::HashProducer;
+using engine::ItemKind;
+using engine::PreparedItem;
+
+TEST(HashSource, FilesAndPayloads) {
+  send_test::TempDir dir;
+  const std::string empty = dir.write("empty", "");
+  // Larger than one 256 KiB read, and not a multiple of it.
+  std::string big(262144 * 2 + 17, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 31 + 7);
+  const std::string big_path = dir.write("big", big);
+  memory_payload::own("/virtual/hash/p.txt", {'p', 'a', 'y'});
+
+  struct Case {
+    std::string source;
+    uint64_t size;
+    util::Sha256 digest;
+  };
+  const Case cases[] = {
+      {empty, 0, util::sha256("")},
+      {big_path, big.size(), util::sha256(big)},
+      {"/virtual/hash/p.txt", 3, util::sha256("pay")},
+  };
+  for (const auto& c : cases) {
+    auto hashed = engine::hash_source_file(c.source);
+    ASSERT_TRUE(hashed) << hashed.error().chain();
+    EXPECT_EQ(hashed->size, c.size) << c.source;
+    EXPECT_EQ(hashed->digest, c.digest) << c.source;
+  }
+  EXPECT_EQ(util::hex(util::sha256("")),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(HashSource, Refusals) {
+  send_test::TempDir dir;
+  const std::string target = dir.write("target", "t");
+  std::filesystem::create_symlink(target, dir.path() / "link");
+  const std::string missing = dir.str("missing");
+  auto gone = engine::hash_source_file(missing);
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().chain(),
+            "input file unavailable: " + missing + ": No such file or directory");
+  auto link = engine::hash_source_file(dir.str("link"));
+  ASSERT_FALSE(link);
+  EXPECT_EQ(link.error().message(), "input file unavailable: " + dir.str("link"));
+}
+
+struct Received {
+  std::vector<HashProducer::Digests> batches;
+  std::optional<util::Error> error;
+  bool finished_ok = false;
+};
+
+asio::awaitable<Received> drain(HashProducer producer) {
+  Received out;
+  while (auto message = co_await producer.receive()) {
+    if (!*message) {
+      out.error = message->error();
+      continue;
+    }
+    out.batches.push_back(std::move(**message));
+  }
+  if (!out.error) out.finished_ok = bool(co_await producer.finish());
+  co_return out;
+}
+
+std::vector<PreparedItem> files(const send_test::TempDir& dir, int count, size_t size) {
+  std::vector<PreparedItem> items;
+  for (int i = 0; i < count; ++i) {
+    const std::string content(size, char('a' + i % 26));
+    std::string path = dir.write("f" + std::to_string(i), content);
+    items.push_back({"f" + std::to_string(i), path, ItemKind::File, size, {}});
+  }
+  return items;
+}
+
+TEST(HashProducer, BatchesOfEightInItemOrderSkippingFolders) {
+  send_test::TempDir dir;
+  std::vector<PreparedItem> items = files(dir, 10, 3);
+  items.insert(items.begin(), {"D", std::nullopt, ItemKind::Directory, 0, {}});
+  items.insert(items.begin() + 4, {"D/sub", std::nullopt, ItemKind::Directory, 0, {}});
+  auto got = rt::block_on(drain(HashProducer::start(items)));
+  ASSERT_FALSE(got.error) << got.error->chain();
+  EXPECT_TRUE(got.finished_ok);
+  ASSERT_EQ(got.batches.size(), 2u);
+  EXPECT_EQ(got.batches[0].size(), 8u);
+  EXPECT_EQ(got.batches[1].size(), 2u);
+  std::vector<size_t> indexes;
+  for (const auto& batch : got.batches) {
+    for (const auto& [index, digest] : batch) {
+      indexes.push_back(index);
+      // File fN holds three copies of the letter 'a' + N.
+      const int n = std::stoi(items[index].path.substr(1));
+      EXPECT_EQ(digest, util::sha256(std::string(3, char('a' + n)))) << index;
+    }
+  }
+  EXPECT_EQ(indexes, (std::vector<size_t>{1, 2, 3, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+TEST(HashProducer, SixtyFourMiBFillABatch) {
+  send_test::TempDir dir;
+  // Sparse: 64 MiB of zeros without writing them.
+  const std::string big = dir.write("big", "");
+  ASSERT_EQ(::truncate(big.c_str(), off_t(1) << 26), 0);
+  std::vector<PreparedItem> items = files(dir, 2, 1);
+  items.insert(items.begin() + 1, {"big", big, ItemKind::File, uint64_t(1) << 26, {}});
+  auto got = rt::block_on(drain(HashProducer::start(items)));
+  ASSERT_FALSE(got.error) << got.error->chain();
+  ASSERT_EQ(got.batches.size(), 2u);
+  EXPECT_EQ(got.batches[0].size(), 2u);
+  EXPECT_EQ(got.batches[1].size(), 1u);
+  EXPECT_EQ(got.batches[1][0].first, 2u);
+}
+
+TEST(HashProducer, ChangedFileEndsWithTheError) {
+  send_test::TempDir dir;
+  std::vector<PreparedItem> items = files(dir, 3, 4);
+  items[1].size = 5;  // planned bigger than what is on disk now
+  auto got = rt::block_on(drain(HashProducer::start(items)));
+  ASSERT_TRUE(got.error);
+  EXPECT_EQ(got.error->chain(),
+            "source file changed after its transfer plan was created: " + *items[1].source);
+  EXPECT_TRUE(got.batches.empty());
+}
+
+TEST(HashProducer, OnlyFoldersEndAtOnce) {
+  std::vector<PreparedItem> items = {{"A", std::nullopt, ItemKind::Directory, 0, {}}};
+  auto got = rt::block_on(drain(HashProducer::start(items)));
+  EXPECT_FALSE(got.error);
+  EXPECT_TRUE(got.batches.empty());
+  EXPECT_TRUE(got.finished_ok);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// In-memory stream halves, a line source and a temporary folder for the sending tests.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/send/sender_plan.h"
+#include "engine/stream_io.h"
+#include "util/encoding.h"
+
+namespace send_test {
+
+inline util::Bytes bytes_of(std::string_view text) {
+  return util::Bytes(text.begin(), text.end());
+}
+
+// Hands out the given bytes; reading past them fails like a stream that ended.
+class BytesRecvHalf : public engine::RecvHalf {
+ public:
+  explicit BytesRecvHalf(util::Bytes data) : data_(std::move(data)) {}
+  asio::awaitable<util::Result<void>> read_exact(std::span<uint8_t> buf) override {
+    if (data_.size() - pos_ < buf.size()) {
+      pos_ = data_.size();
+      co_return util::fail("stream ended early");
+    }
+    std::copy_n(data_.begin() + pos_, buf.size(), buf.begin());
+    pos_ += buf.size();
+    co_return util::Result<void>{};
+  }
+  size_t position() const { return pos_; }
+
+ private:
+  util::Bytes data_;
+  size_t pos_ = 0;
+};
+
+// Collects everything written; records each write's size.
+class VectorSendHalf : public engine::SendHalf {
+ public:
+  asio::awaitable<util::Result<void>> write_all(std::span<const uint8_t> bytes) override {
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    writes.push_back(bytes.size());
+    co_return util::Result<void>{};
+  }
+  asio::awaitable<util::Result<void>> finish() override {
+    finished = true;
+    co_return util::Result<void>{};
+  }
+  util::Bytes data;
+  std::vector<size_t> writes;
+  bool finished = false;
+};
+
+class VectorLines {
+ public:
+  explicit VectorLines(std::vector<std::string> lines) : lines_(lines.begin(), lines.end()) {}
+  asio::awaitable<util::Result<std::optional<std::string>>> zori_line() {
+    if (lines_.empty()) co_return std::optional<std::string>();
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    co_return std::optional<std::string>(std::move(line));
+  }
+
+ private:
+  std::deque<std::string> lines_;
+};
+
+// A fresh folder under /tmp, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = "/tmp/kavri-send-test-XXXXXX";
+    path_ = ::mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::string str(const std::string& rel = "") const {
+    return rel.empty() ? path_.string() : (path_ / rel).string();
+  }
+  std::string write(const std::string& rel, std::string_view content) const {
+    auto p = path_ / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+    return p.string();
+  }
+  std::string mkdir(const std::string& rel) const {
+    std::filesystem::create_directories(path_ / rel);
+    return (path_ / rel).string();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace send_test
