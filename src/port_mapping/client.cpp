@@ -47,14 +47,17 @@ const Metrics& Client::metrics() const {
 }
 
 asio::awaitable<tl::expected<ProbeOutput, ProbeError>> Client::probe() const {
-  using Reply = asio::experimental::concurrent_channel<void(
-      asio::error_code, tl::expected<ProbeOutput, ProbeError>)>;
+  using Reply = asio::experimental::concurrent_channel<void(asio::error_code,
+                                                            tl::expected<ProbeOutput, ProbeError>)>;
   auto reply = std::make_shared<Reply>(co_await asio::this_coro::executor, 1);
-  auto error = shared_->inbox->post(message::Probe{
-      [reply](tl::expected<ProbeOutput, ProbeError> r) { reply->try_send(asio::error_code{}, r); }});
+  auto error =
+      shared_->inbox->post(message::Probe{[reply](tl::expected<ProbeOutput, ProbeError> r) {
+        reply->try_send(asio::error_code{}, r);
+      }});
   if (error) {
-    co_return tl::unexpected(ProbeError(*error == "channel closed" ? ProbeError::Kind::ChannelClosed
-                                                                   : ProbeError::Kind::ChannelFull));
+    co_return tl::unexpected(ProbeError(*error == "channel closed"
+                                            ? ProbeError::Kind::ChannelClosed
+                                            : ProbeError::Kind::ChannelFull));
   }
   auto [ec, result] = co_await reply->async_receive(rt::use_tuple);
   if (ec) co_return tl::unexpected(ProbeError(ProbeError::Kind::ChannelClosed));

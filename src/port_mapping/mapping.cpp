@@ -20,7 +20,9 @@ overloaded(Ts...) -> overloaded<Ts...>;
 
 ExternalAddress Mapping::external() const {
   return std::visit(overloaded{
-                        [](const upnp::Mapping& m) { return ExternalAddress{m.external_ip, m.external_port}; },
+                        [](const upnp::Mapping& m) {
+                          return ExternalAddress{m.external_ip, m.external_port};
+                        },
                         [](const pcp::Mapping& m) {
                           return ExternalAddress{m.external_address, m.external_port};
                         },
@@ -94,8 +96,8 @@ upnp::SearchOptions search_options(const Network& network, asio::ip::address_v4 
 }
 
 asio::awaitable<MappingResult> new_pcp(AttemptTarget t, uint16_t server_port) {
-  auto proto = t.mapping_protocol == 1 ? pcp::protocol::MapProtocol::Tcp
-                                       : pcp::protocol::MapProtocol::Udp;
+  auto proto =
+      t.mapping_protocol == 1 ? pcp::protocol::MapProtocol::Tcp : pcp::protocol::MapProtocol::Udp;
   auto m = co_await pcp::request_mapping(t.local_ip, t.local_port, t.gateway, t.preferred, proto,
                                          server_port);
   if (!m) {
@@ -132,11 +134,10 @@ asio::awaitable<MappingResult> new_upnp(AttemptTarget t, std::optional<upnp::Gat
 }
 
 asio::awaitable<MappingResult> upnp_attempt(AttemptTarget target,
-                                            std::optional<upnp::Gateway> gateway,
-                                            Config config,
+                                            std::optional<upnp::Gateway> gateway, Config config,
                                             std::shared_ptr<std::atomic<bool>> stop) {
-  auto result =
-      co_await new_upnp(target, std::move(gateway), search_options(config.network, target.local_ip));
+  auto result = co_await new_upnp(target, std::move(gateway),
+                                  search_options(config.network, target.local_ip));
   if (result) co_return result;
   log().debug("UPnP mapping failed error={}", result.error().alternate());
   if (config.pcp_enabled && !stop->load()) {

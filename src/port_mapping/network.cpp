@@ -60,7 +60,8 @@ asio::awaitable<tl::expected<GatewaySocket, IoError>> GatewaySocket::open(
 }
 
 asio::awaitable<tl::expected<void, IoError>> GatewaySocket::send(std::span<const uint8_t> bytes) {
-  auto [ec, n] = co_await socket_.async_send(asio::buffer(bytes.data(), bytes.size()), rt::use_tuple);
+  auto [ec, n] =
+      co_await socket_.async_send(asio::buffer(bytes.data(), bytes.size()), rt::use_tuple);
   if (ec) co_return tl::unexpected(IoError::from(ec));
   (void)n;
   co_return tl::expected<void, IoError>{};
@@ -70,9 +71,9 @@ asio::awaitable<tl::expected<size_t, IoError>> GatewaySocket::receive(
     std::span<uint8_t> buffer, std::chrono::milliseconds window) {
   using namespace asio::experimental::awaitable_operators;
   asio::steady_timer timer(socket_.get_executor(), window);
-  auto result = co_await (socket_.async_receive(asio::buffer(buffer.data(), buffer.size()),
-                                                rt::use_tuple) ||
-                          timer.async_wait(rt::use_tuple));
+  auto result =
+      co_await (socket_.async_receive(asio::buffer(buffer.data(), buffer.size()), rt::use_tuple) ||
+                timer.async_wait(rt::use_tuple));
   if (result.index() == 1) co_return tl::unexpected(IoError::timed_out("read timeout"));
   auto [ec, n] = std::get<0>(result);
   // A datagram longer than the buffer arrives cut to it.

@@ -362,8 +362,8 @@ void Service::probe_request(ProbeReply reply) {
     reply(tl::unexpected(addrs.error()));
     return;
   }
-  auto task = spawn_task(run_probe(config_, output, addrs->first, addrs->second, metrics_),
-                         inbox_->wake);
+  auto task =
+      spawn_task(run_probe(config_, output, addrs->first, addrs->second, metrics_), inbox_->wake);
   probe_task_.emplace(std::move(task), std::vector<ProbeReply>{});
   probe_task_->second.push_back(std::move(reply));
 }
@@ -417,13 +417,12 @@ std::shared_ptr<Shared> start_service(Config config, std::shared_ptr<Metrics> me
   shared->inbox->wake = std::make_shared<Wake>(ex, 1);
   shared->metrics = metrics;
   shared->ended = std::make_shared<Wake>(ex, 1);
-  auto service =
-      std::make_shared<Service>(std::move(config), metrics, shared->inbox, ex);
+  auto service = std::make_shared<Service>(std::move(config), metrics, shared->inbox, ex);
   shared->address = service->address();
   rt::Runtime::get().start();
-  asio::co_spawn(ex, [](std::shared_ptr<Service> s) -> asio::awaitable<void> {
-    co_await s->run();
-  }(service), [ended = shared->ended](std::exception_ptr) { ended->close(); });
+  asio::co_spawn(
+      ex, [](std::shared_ptr<Service> s) -> asio::awaitable<void> { co_await s->run(); }(service),
+      [ended = shared->ended](std::exception_ptr) { ended->close(); });
   return shared;
 }
 

@@ -194,7 +194,8 @@ class Igd {
           std::string answer =
               "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=120\r\n"
               "ST: urn:schemas-upnp-org:device:InternetGatewayDevice:1\r\n"
-              "Location: http://127.0.0.1:" + std::to_string(http_port_) + "/rootDesc.xml\r\n\r\n";
+              "Location: http://127.0.0.1:" +
+              std::to_string(http_port_) + "/rootDesc.xml\r\n\r\n";
           return Bytes(answer.begin(), answer.end());
         }) {
     server_.Get("/rootDesc.xml", [this](const httplib::Request&, httplib::Response& res) {
@@ -222,7 +223,7 @@ class Igd {
     });
     http_port_ = uint16_t(server_.bind_to_any_port("127.0.0.1"));
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    server_.wait_until_ready();
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~Igd() {
     server_.stop();
@@ -264,7 +265,9 @@ class Igd {
            "<deviceList><device><deviceList><device><serviceList><service>"
            "<serviceType>urn:schemas-upnp-org:service:WANCommonInterfaceConfig:1</serviceType>"
            "<controlURL>/ctl/CmnIfCfg</controlURL></service><service>"
-           "<serviceType>" + std::string(kService) + "</serviceType>"
+           "<serviceType>" +
+           std::string(kService) +
+           "</serviceType>"
            "<controlURL>/ctl/IPConn</controlURL></service></serviceList></device></deviceList>"
            "</device></deviceList></device></root>";
   }

@@ -59,10 +59,11 @@ asio::awaitable<tl::expected<Mapping, Error>> request_mapping(
 }
 
 asio::awaitable<tl::expected<void, Error>> release(const Mapping& mapping) {
-  auto socket = co_await GatewaySocket::open(mapping.local_ip, mapping.gateway, mapping.server_port);
+  auto socket =
+      co_await GatewaySocket::open(mapping.local_ip, mapping.gateway, mapping.server_port);
   if (!socket) co_return tl::unexpected(Error(socket.error()));
-  auto sent = co_await socket->send(
-      protocol::encode(protocol::MappingRequest{protocol::MapProtocol::Udp, mapping.local_port, 0, 0}));
+  auto sent = co_await socket->send(protocol::encode(
+      protocol::MappingRequest{protocol::MapProtocol::Udp, mapping.local_port, 0, 0}));
   if (!sent) co_return tl::unexpected(Error(sent.error()));
   co_return tl::expected<void, Error>{};
 }

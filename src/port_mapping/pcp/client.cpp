@@ -53,8 +53,7 @@ asio::awaitable<tl::expected<Mapping, Error>> request_mapping(
   data.protocol = proto;
   data.local_port = local_port;
   data.external_port = preferred ? preferred->port : uint16_t(0);
-  data.external_address =
-      protocol::mapped(preferred ? preferred->ip : asio::ip::address_v4::any());
+  data.external_address = protocol::mapped(preferred ? preferred->ip : asio::ip::address_v4::any());
   auto answer =
       co_await exchange(*socket, protocol::Request{kRequestedLifetimeSeconds, local_ip, data});
   if (!answer) co_return tl::unexpected(answer.error());
@@ -79,7 +78,8 @@ asio::awaitable<tl::expected<Mapping, Error>> request_mapping(
 }
 
 asio::awaitable<tl::expected<void, Error>> release(const Mapping& mapping) {
-  auto socket = co_await GatewaySocket::open(mapping.local_ip, mapping.gateway, mapping.server_port);
+  auto socket =
+      co_await GatewaySocket::open(mapping.local_ip, mapping.gateway, mapping.server_port);
   if (!socket) co_return tl::unexpected(Error(socket.error()));
   protocol::MapData data;
   data.nonce = mapping.nonce;

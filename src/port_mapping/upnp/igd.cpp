@@ -47,8 +47,7 @@ struct CurlList {
 
 // One blocking HTTP exchange on the LAN; redirects are not followed.
 tl::expected<HttpAnswer, IgdError> http(const std::string& url, const std::string* post_body,
-                                        const std::vector<std::string>& headers,
-                                        long timeout_ms) {
+                                        const std::vector<std::string>& headers, long timeout_ms) {
   static std::once_flag init;
   std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -139,24 +138,30 @@ std::string soap_body(const Gateway& gw, std::string_view action, const Args& ar
   return body;
 }
 
+std::vector<std::string> soap_headers(const Gateway& gw, std::string_view action) {
+  std::vector<std::string> headers;
+  headers.push_back("Content-Type: text/xml; charset=\"utf-8\"");
+  headers.push_back("SOAPAction: \"" + gw.service_type + "#" + std::string(action) + "\"");
+  headers.push_back("Expect:");
+  return headers;
+}
+
 // Runs one SOAP action and hands back the contents of its "<action>Response" element.
 asio::awaitable<tl::expected<std::string, IgdError>> soap(const Gateway& gw,
                                                           std::string_view action, Args args) {
   std::string body = soap_body(gw, action, args);
-  std::vector<std::string> headers = {
-      "Content-Type: text/xml; charset=\"utf-8\"",
-      "SOAPAction: \"" + gw.service_type + "#" + std::string(action) + "\"",
-      "Expect:",
-  };
+  std::vector<std::string> headers = soap_headers(gw, action);
   std::string url = gw.control_url;
-  auto answer = co_await rt::run_blocking(
-      [url, body, headers] { return http(url, &body, headers, kRequestTimeoutMs); });
+  // A named job: GCC 12 destroys a lambda temporary inside a co_await expression twice.
+  auto job = [url, body, headers] { return http(url, &body, headers, kRequestTimeoutMs); };
+  auto answer = co_await rt::run_blocking(std::move(job));
   if (!answer) co_return tl::unexpected(answer.error());
-  if (answer->status != 200) co_return tl::unexpected(fault_from_answer(answer->status, answer->body));
+  if (answer->status != 200)
+    co_return tl::unexpected(fault_from_answer(answer->status, answer->body));
   auto found = xml::elements(answer->body, std::string(action) + "Response");
   if (found.empty()) {
-    co_return tl::unexpected(
-        IgdError{IgdError::Kind::InvalidResponse, "no " + std::string(action) + "Response element"});
+    co_return tl::unexpected(IgdError{IgdError::Kind::InvalidResponse,
+                                      "no " + std::string(action) + "Response element"});
   }
   co_return std::string(found.front());
 }
@@ -193,7 +198,8 @@ std::optional<std::string> ssdp_location(std::string_view answer) {
     auto colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     std::string name;
-    for (char ch : util::trim(line.substr(0, colon))) name.push_back(char(std::tolower(uint8_t(ch))));
+    for (char ch : util::trim(line.substr(0, colon)))
+      name.push_back(char(std::tolower(uint8_t(ch))));
     if (name == "location") return std::string(util::trim(line.substr(colon + 1)));
   }
   return std::nullopt;
@@ -201,12 +207,12 @@ std::optional<std::string> ssdp_location(std::string_view answer) {
 
 // Fetches and reads the device description at `url`.
 asio::awaitable<tl::expected<Gateway, IgdError>> describe(std::string url, long timeout_ms) {
-  auto described =
-      co_await rt::run_blocking([url, timeout_ms] { return http(url, nullptr, {}, timeout_ms); });
+  auto job = [url, timeout_ms] { return http(url, nullptr, {}, timeout_ms); };
+  auto described = co_await rt::run_blocking(std::move(job));
   if (!described) co_return tl::unexpected(described.error());
   if (described->status != 200) {
-    co_return tl::unexpected(IgdError{
-        IgdError::Kind::Http, "description answered HTTP status " + std::to_string(described->status)});
+    co_return tl::unexpected(IgdError{IgdError::Kind::Http, "description answered HTTP status " +
+                                                                std::to_string(described->status)});
   }
   co_return gateway_from_description(url, described->body);
 }
@@ -284,9 +290,13 @@ asio::awaitable<tl::expected<Gateway, std::variant<IoError, IgdError>>> search(
       "M-SEARCH * HTTP/1.1\r\n"
       "HOST: 239.255.255.250:1900\r\n"
       "MAN: \"ssdp:discover\"\r\n"
-      "MX: " + std::to_string(mx) + "\r\n"
-      "ST: " + std::string(kDeviceType) + "\r\n\r\n";
-  auto [sec, sent] = co_await socket.async_send_to(asio::buffer(request), options.target, rt::use_tuple);
+      "MX: " +
+      std::to_string(mx) +
+      "\r\n"
+      "ST: " +
+      std::string(kDeviceType) + "\r\n\r\n";
+  auto [sec, sent] =
+      co_await socket.async_send_to(asio::buffer(request), options.target, rt::use_tuple);
   (void)sent;
   if (sec) co_return Result(tl::unexpect, IoError::from(sec));
   std::optional<IgdError> last;
@@ -335,9 +345,9 @@ asio::awaitable<tl::expected<void, IgdError>> add_port(const Gateway& gw, Protoc
                                                        asio::ip::tcp::endpoint internal,
                                                        uint32_t lease_seconds,
                                                        std::string_view description) {
-  auto answer = co_await soap(gw, "AddPortMapping",
-                              mapping_args(proto, external_port, internal, lease_seconds,
-                                           description));
+  auto answer =
+      co_await soap(gw, "AddPortMapping",
+                    mapping_args(proto, external_port, internal, lease_seconds, description));
   if (!answer) co_return tl::unexpected(answer.error());
   co_return tl::expected<void, IgdError>{};
 }
@@ -347,9 +357,9 @@ asio::awaitable<tl::expected<uint16_t, IgdError>> add_any_port(const Gateway& gw
                                                                uint32_t lease_seconds,
                                                                std::string_view description) {
   if (gw.supports_add_any) {
-    auto answer = co_await soap(gw, "AddAnyPortMapping",
-                                mapping_args(proto, internal.port(), internal, lease_seconds,
-                                             description));
+    auto answer =
+        co_await soap(gw, "AddAnyPortMapping",
+                      mapping_args(proto, internal.port(), internal, lease_seconds, description));
     if (!answer) co_return tl::unexpected(answer.error());
     auto port = parse_port(xml::text_of(*answer, "NewReservedPort").value_or("x"));
     if (!port) {
@@ -360,7 +370,8 @@ asio::awaitable<tl::expected<uint16_t, IgdError>> add_any_port(const Gateway& gw
   // A version-1 service has no any-port action: try the internal port, then a few random ones,
   // moving on only when the port is taken.
   std::vector<uint16_t> candidates{internal.port()};
-  for (int i = 0; i < 3; ++i) candidates.push_back(uint16_t(1024 + randombytes_uniform(65536 - 1024)));
+  for (int i = 0; i < 3; ++i)
+    candidates.push_back(uint16_t(1024 + randombytes_uniform(65536 - 1024)));
   IgdError last{IgdError::Kind::Fault, "ConflictInMappingEntry", kFaultConflict};
   for (uint16_t port : candidates) {
     auto added = co_await add_port(gw, proto, port, internal, lease_seconds, description);

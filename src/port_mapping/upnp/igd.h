@@ -35,7 +35,7 @@ struct Gateway {
 };
 
 struct SearchOptions {
-  asio::ip::udp::endpoint target;      // the SSDP group (or, in tests, a fake gateway)
+  asio::ip::udp::endpoint target;                 // the SSDP group (or, in tests, a fake gateway)
   std::optional<asio::ip::address_v4> interface;  // where the search leaves; none: the default
   std::chrono::milliseconds timeout{1000};
 };
@@ -43,7 +43,8 @@ struct SearchOptions {
 // Sends one M-SEARCH and takes the first answer whose device offers a WANIPConnection service.
 // A window that passes without any answer is an I/O time-out error; answers that lead to no usable
 // device give the last IGD client error.
-asio::awaitable<tl::expected<Gateway, std::variant<IoError, IgdError>>> search(SearchOptions options);
+asio::awaitable<tl::expected<Gateway, std::variant<IoError, IgdError>>> search(
+    SearchOptions options);
 
 // The device description at `location`: the gateway it describes, or why it is unusable.
 tl::expected<Gateway, IgdError> gateway_from_description(std::string_view location,

@@ -98,8 +98,8 @@ asio::awaitable<tl::expected<Mapping, Error>> Mapping::create(
       half = kPermanentHalfLifetime;
       bool preferred_granted = false;
       if (preferred_port) {
-        auto permanent = co_await add_port(gw, protocol, *preferred_port, internal,
-                                           kPermanentLease, kMappingDescription);
+        auto permanent = co_await add_port(gw, protocol, *preferred_port, internal, kPermanentLease,
+                                           kMappingDescription);
         if (permanent) {
           port = *preferred_port;
           preferred_granted = true;

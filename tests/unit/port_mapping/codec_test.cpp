@@ -85,10 +85,12 @@ TEST(PcpCodec, EncodesMapAndAnnounce) {
                         {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}});
   EXPECT_EQ(encode(Request{3600, local, map}), want_map);
   EXPECT_EQ(want_map.size(), 60u);
-  Bytes want_announce =
-      cat({{0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, zeros(10), {0xFF, 0xFF, 0xC0, 0xA8, 0x01, 0x0A}});
+  Bytes want_announce = cat({{0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+                             zeros(10),
+                             {0xFF, 0xFF, 0xC0, 0xA8, 0x01, 0x0A}});
   EXPECT_EQ(encode(Request{0, local, Announce{}}), want_announce);
-  MapData renew{nonce, MapProtocol::Tcp, 4000, 5000, mapped(asio::ip::make_address_v4("203.0.113.7"))};
+  MapData renew{nonce, MapProtocol::Tcp, 4000, 5000,
+                mapped(asio::ip::make_address_v4("203.0.113.7"))};
   auto renew_bytes = encode(Request{3600, local, renew});
   EXPECT_EQ(renew_bytes[36], 6);
   EXPECT_EQ(Bytes(renew_bytes.begin() + 42, renew_bytes.end()),

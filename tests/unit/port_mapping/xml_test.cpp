@@ -52,11 +52,13 @@ TEST(UpnpDescription, PicksTheWanIpConnectionService) {
 }
 
 TEST(UpnpDescription, ReadsFaults) {
-  auto f = fault_from_answer(500, "<s:Fault><detail><UPnPError><errorCode>725</errorCode>"
-                                  "</UPnPError></detail></s:Fault>");
+  auto f = fault_from_answer(500,
+                             "<s:Fault><detail><UPnPError><errorCode>725</errorCode>"
+                             "</UPnPError></detail></s:Fault>");
   EXPECT_EQ(f.kind, IgdError::Kind::OnlyPermanentLeasesSupported);
-  f = fault_from_answer(500, "<errorCode>718</errorCode><errorDescription>Conflict\n"
-                             "</errorDescription>");
+  f = fault_from_answer(500,
+                        "<errorCode>718</errorCode><errorDescription>Conflict\n"
+                        "</errorDescription>");
   EXPECT_EQ(f.kind, IgdError::Kind::Fault);
   EXPECT_EQ(f.fault_code, 718);
   EXPECT_EQ(f.message(), "UPnP fault 718: Conflict");

@@ -41,13 +41,20 @@ tl::expected<Response, ResponseError> decode(std::span<const uint8_t> bytes) {
   op &= ~kResponseBit;
   if (op > 2) return tl::unexpected(E::InvalidOpcode);
   switch (r.u16()) {
-    case 0: break;
-    case 1: return tl::unexpected(E::UnsupportedVersion);
-    case 2: return tl::unexpected(E::NotAuthorizedOrRefused);
-    case 3: return tl::unexpected(E::NetworkFailure);
-    case 4: return tl::unexpected(E::OutOfResources);
-    case 5: return tl::unexpected(E::UnsupportedOpcode);
-    default: return tl::unexpected(E::InvalidResultCode);
+    case 0:
+      break;
+    case 1:
+      return tl::unexpected(E::UnsupportedVersion);
+    case 2:
+      return tl::unexpected(E::NotAuthorizedOrRefused);
+    case 3:
+      return tl::unexpected(E::NetworkFailure);
+    case 4:
+      return tl::unexpected(E::OutOfResources);
+    case 5:
+      return tl::unexpected(E::UnsupportedOpcode);
+    default:
+      return tl::unexpected(E::InvalidResultCode);
   }
   uint32_t epoch = r.u32();
   if (op == 0) return PublicAddress{epoch, asio::ip::address_v4(r.u32())};

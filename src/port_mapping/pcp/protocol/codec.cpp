@@ -85,8 +85,8 @@ std::string debug(const Response& response) {
     data = fmt::format(
         "MapData {{ nonce: {}, protocol: {}, local_port: {}, external_port: {}, "
         "external_address: {} }}",
-        util::hex(m->nonce), m->protocol == MapProtocol::Udp ? "Udp" : "Tcp",
-        m->local_port, m->external_port, m->external_address.to_string());
+        util::hex(m->nonce), m->protocol == MapProtocol::Udp ? "Udp" : "Tcp", m->local_port,
+        m->external_port, m->external_address.to_string());
   }
   return fmt::format("Response {{ lifetime_seconds: {}, epoch_time: {}, data: {} }}",
                      response.lifetime_seconds, response.epoch_time, data);
