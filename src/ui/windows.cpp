@@ -1,0 +1,20 @@
+#include "ui/windows.h"
+
+#include <QCoreApplication>
+
+#include "ui/toolkit.h"
+
+namespace ui {
+
+void AppWindow::created() {
+  write<bool>("system_dark_scheme", system_dark_scheme());
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool AppWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+    write<bool>("system_dark_scheme", system_dark_scheme());
+  return WindowObject::eventFilter(watched, event);
+}
+
+}  // namespace ui

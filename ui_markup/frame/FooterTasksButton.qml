@@ -1,0 +1,63 @@
+import QtQuick
+import Kavri
+
+// Opens the transfer-tasks window; its label counts the tasks.
+Item {
+    id: button
+    objectName: "FooterTasksButton"
+    property bool dark: false
+    property int count: 0
+    readonly property string label: count <= 0 ? qsTr("无任务") : qsTr("%1 个任务").arg(count)
+    readonly property string tooltip_text: qsTr("打开传输任务窗口。")
+    signal clicked()
+    width: 108
+    height: 36
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: button.clicked()
+
+    Rectangle {
+        objectName: "face"
+        y: 4
+        width: 108
+        height: 32
+        radius: 7
+        border.width: 0.75
+        border.color: button.dark ? "#3b4a53" : "#e8ebef"
+        color: click_area.containsMouse ? (button.dark ? "#33434b" : "#e9eef0") : "transparent"
+        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+
+        Text {
+            objectName: "label"
+            x: 8
+            width: 92
+            height: 32
+            text: button.label
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            font.weight: 400
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            verticalAlignment: Text.AlignVCenter
+            color: button.dark ? "#e5edf0" : "#111827"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        MouseArea {
+            id: click_area
+            objectName: "click_area"
+            width: 108
+            height: 32
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: button.clicked()
+        }
+        Loader {
+            objectName: "TasksTooltipArea"
+            active: button.tooltip_text.length > 0
+            width: 108
+            height: 32
+            sourceComponent: DelayedToolTip { area: click_area; text: button.tooltip_text }
+        }
+    }
+}

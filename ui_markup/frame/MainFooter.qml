@@ -1,0 +1,102 @@
+import QtQuick
+import Kavri
+import "../js/BoxLayout.js" as BoxLayout
+
+// The strip under the page: page summary, recipient (Send page only), tasks button, status line.
+Rectangle {
+    id: footer
+    objectName: "MainFooter"
+    property var window_root
+    readonly property bool dark: window_root.dark_mode
+    readonly property string page: window_root.current_page
+    readonly property real tasks_face_x: row.x + tasks_button.x
+    readonly property real tasks_face_y: row.y + tasks_button.y + 4
+    color: page === "settings" ? "transparent" : dark ? "#182229" : "#ffffff"
+
+    readonly property string summary: page === "send" ? window_root.footer_send_summary
+        : page === "receive" ? window_root.footer_request_summary
+        : page === "history" ? window_root.footer_history_summary
+        : page === "help" ? qsTr("远程常用设备可免去重复输入临时配对码。")
+        : window_root.settings_feedback
+    readonly property string recipient: page !== "send" ? "" : window_root.selected_device_name.length > 0 ? window_root.selected_device_name : qsTr("请选择设备")
+
+    Rectangle {
+        objectName: "FooterDivider"
+        width: footer.width
+        height: 1
+        color: footer.dark ? "#3b4a53" : "#e7e9ed"
+    }
+
+    Item {
+        id: row
+        objectName: "FooterRow"
+        y: 1
+        width: footer.width
+        height: 41
+        readonly property var widths: BoxLayout.sizes(width, [
+            BoxLayout.cell(0, summary_text.implicitWidth, Infinity, 1),
+            BoxLayout.cell(0, device_text.implicitWidth, Infinity, footer.page === "send" ? 1 : 0),
+            BoxLayout.fixed(108),
+            BoxLayout.cell(96, status_text.implicitWidth, Infinity, 2)], 12)
+        readonly property var starts: BoxLayout.starts(0, widths, 12)
+
+        Text {
+            id: summary_text
+            objectName: "FooterSummaryText"
+            x: row.starts[0]
+            width: row.widths[0]
+            y: (row.height - height) / 2
+            text: footer.summary
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            verticalAlignment: Text.AlignVCenter
+            color: footer.dark ? "#a0b0b7" : "#6b7280"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            id: device_text
+            objectName: "FooterDeviceText"
+            x: row.starts[1]
+            width: row.widths[1]
+            y: (row.height - height) / 2
+            text: footer.recipient
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: footer.dark ? "#e5edf0" : "#111827"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        FooterTasksButton {
+            id: tasks_button
+            x: row.starts[2]
+            y: (row.height - height) / 2
+            dark: footer.dark
+            count: footer.window_root.transfer_task_count
+            onClicked: footer.window_root.open_transfer_task_window()
+        }
+        Text {
+            id: status_text
+            objectName: "FooterStatusText"
+            x: row.starts[3]
+            width: row.widths[3]
+            y: (row.height - height) / 2
+            text: footer.window_root.last_status
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            horizontalAlignment: Text.AlignRight
+            verticalAlignment: Text.AlignVCenter
+            color: footer.dark ? "#a0b0b7" : "#6b7280"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}
