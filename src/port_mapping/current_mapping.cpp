@@ -47,11 +47,11 @@ std::optional<Event> CurrentMapping::poll_next(Clock::time_point now) {
     log().trace("due for renewal {}", mapping_->debug());
     expiry_next_ = true;
     deadline_ = now + half_of(*mapping_);
-    return Event{Event::Kind::Renew, external};
+    return Event{Event::Kind::Renew, external, std::nullopt};
   }
   log().trace("mapping expired {}", mapping_->debug());
-  update(std::nullopt, now);
-  return Event{Event::Kind::Expired, external};
+  auto removed = update(std::nullopt, now);
+  return Event{Event::Kind::Expired, external, std::move(removed)};
 }
 
 }  // namespace port_mapping::current_mapping

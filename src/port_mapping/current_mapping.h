@@ -18,6 +18,9 @@ struct Event {
   enum class Kind { Renew, Expired };
   Kind kind;
   ExternalAddress external;
+  // With Expired: the mapping taken out of the holder. The service removes it at the gateway,
+  // whose lease may outlast ours when the renewal bounds shortened it.
+  std::optional<Mapping> removed;
   std::string debug() const;
 };
 

@@ -210,6 +210,7 @@ asio::awaitable<void> Service::run() {
         auto event = current_.poll_next();
         if (!event) break;
         log().trace("tick: mapping event {}", event->debug());
+        if (event->removed) co_await release(*event->removed);
         co_await get_mapping(event->external);
         break;
       }
