@@ -3,7 +3,7 @@
 namespace rt {
 namespace {
 
-thread_local std::shared_ptr<const TaskLocals> current_locals_tls;
+thread_local const TaskLocals* current_locals_tls = nullptr;
 
 const TaskLocals& empty_locals() {
   static const TaskLocals empty;
@@ -16,15 +16,11 @@ const TaskLocals& current_locals() {
   return current_locals_tls ? *current_locals_tls : empty_locals();
 }
 
-std::shared_ptr<const TaskLocals> current_locals_ptr() {
-  return current_locals_tls;
-}
-
-LocalsScope::LocalsScope(std::shared_ptr<const TaskLocals> locals)
-    : previous_(std::exchange(current_locals_tls, std::move(locals))) {}
+LocalsScope::LocalsScope(const TaskLocals& locals)
+    : previous_(std::exchange(current_locals_tls, &locals)) {}
 
 LocalsScope::~LocalsScope() {
-  current_locals_tls = std::move(previous_);
+  current_locals_tls = previous_;
 }
 
 Runtime::Runtime()
@@ -51,7 +47,7 @@ void Runtime::stop() {
   }
 }
 
-Executor scoped_executor(std::shared_ptr<const TaskLocals> locals) {
+Executor scoped_executor(TaskLocals locals) {
   return ScopedExecutor<asio::io_context::executor_type>(Runtime::get().io().get_executor(),
                                                          std::move(locals));
 }
@@ -64,7 +60,7 @@ void TaskHandle::abort() {
   });
 }
 
-TaskHandle spawn_with(std::shared_ptr<const TaskLocals> locals, asio::awaitable<void> task) {
+TaskHandle spawn_with(TaskLocals locals, asio::awaitable<void> task) {
   auto state = std::make_shared<TaskHandle::State>();
   state->executor = scoped_executor(std::move(locals));
   asio::co_spawn(state->executor, std::move(task),
@@ -80,7 +76,7 @@ TaskHandle spawn_scoped(asio::awaitable<void> task) {
   carried.desktop_request_id = now.desktop_request_id;
   carried.android_request_id = now.android_request_id.value_or(0);
   carried.android_transfer_id = now.android_transfer_id;
-  return spawn_with(std::make_shared<const TaskLocals>(carried), std::move(task));
+  return spawn_with(carried, std::move(task));
 }
 
 asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration duration) {

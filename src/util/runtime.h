@@ -29,26 +29,25 @@ struct TaskLocals {
 // The ids of the code running on this thread right now (empty outside any task).
 const TaskLocals& current_locals();
 
-// Makes `locals` current on this thread until the scope ends.
+// Makes `locals` current on this thread until the scope ends; `locals` must outlive the scope.
+// Scopes nest strictly on one thread, so a plain pointer is enough.
 class LocalsScope {
  public:
-  explicit LocalsScope(std::shared_ptr<const TaskLocals> locals);
+  explicit LocalsScope(const TaskLocals& locals);
   ~LocalsScope();
   LocalsScope(const LocalsScope&) = delete;
   LocalsScope& operator=(const LocalsScope&) = delete;
 
  private:
-  std::shared_ptr<const TaskLocals> previous_;
+  const TaskLocals* previous_;
 };
-
-std::shared_ptr<const TaskLocals> current_locals_ptr();
 
 // An executor that makes a task's ids current around every piece of work it runs, so whatever
 // thread resumes a coroutine sees that coroutine's ids and no other.
 template <typename Inner>
 class ScopedExecutor {
  public:
-  ScopedExecutor(Inner inner, std::shared_ptr<const TaskLocals> locals)
+  ScopedExecutor(Inner inner, TaskLocals locals)
       : inner_(std::move(inner)), locals_(std::move(locals)) {}
 
   template <typename Function>
@@ -77,18 +76,20 @@ class ScopedExecutor {
   }
 
   friend bool operator==(const ScopedExecutor& a, const ScopedExecutor& b) noexcept {
-    return a.inner_ == b.inner_ && a.locals_ == b.locals_;
+    return a.inner_ == b.inner_ && a.locals_.desktop_request_id == b.locals_.desktop_request_id &&
+           a.locals_.android_request_id == b.locals_.android_request_id &&
+           a.locals_.android_transfer_id == b.locals_.android_transfer_id;
   }
   friend bool operator!=(const ScopedExecutor& a, const ScopedExecutor& b) noexcept {
     return !(a == b);
   }
 
   const Inner& inner() const { return inner_; }
-  const std::shared_ptr<const TaskLocals>& locals() const { return locals_; }
+  const TaskLocals& locals() const { return locals_; }
 
  private:
   Inner inner_;
-  std::shared_ptr<const TaskLocals> locals_;
+  TaskLocals locals_;
 };
 
 using Executor = asio::any_io_executor;
@@ -118,7 +119,7 @@ class Runtime {
 };
 
 // An executor of the runtime's io_context carrying `locals`.
-Executor scoped_executor(std::shared_ptr<const TaskLocals> locals);
+Executor scoped_executor(TaskLocals locals);
 
 // A handle to a spawned task. Dropping it detaches the task; abort() cancels the task at its next
 // cancellable wait.
@@ -140,7 +141,7 @@ class TaskHandle {
 };
 
 // Spawns `task` with the given ids.
-TaskHandle spawn_with(std::shared_ptr<const TaskLocals> locals, asio::awaitable<void> task);
+TaskHandle spawn_with(TaskLocals locals, asio::awaitable<void> task);
 
 // Spawns a background task that keeps the current task's request ids.
 TaskHandle spawn_scoped(asio::awaitable<void> task);
@@ -148,7 +149,7 @@ TaskHandle spawn_scoped(asio::awaitable<void> task);
 // Runs `task` to its end with `locals` as its ids, and hands back its result.
 template <typename T>
 asio::awaitable<T> run_with_locals(TaskLocals locals, asio::awaitable<T> task) {
-  auto ex = scoped_executor(std::make_shared<const TaskLocals>(std::move(locals)));
+  auto ex = scoped_executor(std::move(locals));
   co_return co_await asio::co_spawn(ex, std::move(task), asio::use_awaitable);
 }
 
@@ -173,7 +174,7 @@ asio::awaitable<T> with_android_request_id(uint64_t id, asio::awaitable<T> task)
 template <typename F>
 auto run_blocking(F f) -> asio::awaitable<std::invoke_result_t<F&>> {
   using R = std::invoke_result_t<F&>;
-  auto locals = current_locals_ptr();
+  TaskLocals locals = current_locals();
   auto& pool = Runtime::get().blocking_pool();
   if constexpr (std::is_void_v<R>) {
     co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
@@ -218,7 +219,7 @@ T block_on(asio::awaitable<T> task) {
   runtime.start();
   std::promise<T> promise;
   auto future = promise.get_future();
-  asio::co_spawn(scoped_executor(std::make_shared<const TaskLocals>()), std::move(task),
+  asio::co_spawn(scoped_executor(TaskLocals{}), std::move(task),
                  [&promise](std::exception_ptr e, auto... value) {
                    if (e) {
                      promise.set_exception(e);

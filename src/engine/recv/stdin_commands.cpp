@@ -1,0 +1,77 @@
+#include "engine/recv/stdin_commands.h"
+
+#include <sys/stat.h>
+
+#include "engine/output.h"
+#include "util/encoding.h"
+#include "util/utf8.h"
+
+namespace engine {
+namespace {
+
+std::optional<uint64_t> parse_request_id(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    uint64_t digit = uint64_t(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::optional<std::string> decode_folder(std::string_view payload) {
+  auto bytes = util::base64url_decode(util::trim(payload));
+  if (!bytes) return std::nullopt;
+  std::string path(bytes->begin(), bytes->end());
+  if (!utf8::is_valid(path)) return std::nullopt;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+std::optional<AndroidTransferCommand> parse_approval_command(std::string_view line) {
+  std::string_view t = util::trim(line);
+  size_t tab = t.find('\t');
+  if (tab == std::string_view::npos) return std::nullopt;
+  std::string_view word = t.substr(0, tab);
+  std::string_view rest = t.substr(tab + 1);
+  auto id = parse_request_id(rest.substr(0, rest.find('\t')));
+  if (!id) return std::nullopt;
+  if (word != "ACCEPT" && word != "DECLINE" && word != "CANCEL") return std::nullopt;
+  return AndroidTransferCommand{*id, word == "ACCEPT", word == "CANCEL"};
+}
+
+void apply_receive_directory_update(std::string_view payload, SharedReceiveDirectory& folder) {
+  auto path = decode_folder(payload);
+  if (!path) {
+    log_line("ignored invalid receive-directory update from the desktop host");
+    return;
+  }
+  folder.set(*path);
+  log_line("receive directory updated for the zori incoming request: " + *path);
+}
+
+asio::awaitable<void> read_receiver_stdin(std::shared_ptr<sender_input::SenderInput> input,
+                                          std::shared_ptr<SharedReceiveDirectory> folder,
+                                          std::shared_ptr<DecisionLineQueue> queue) {
+  constexpr std::string_view kSetOut = "SET_OUT\t";
+  for (;;) {
+    auto line = co_await input->zori_line();
+    if (!line || !*line) break;
+    const std::string& text = **line;
+    if (text.size() >= kSetOut.size() &&
+        std::string_view(text).substr(0, kSetOut.size()) == kSetOut) {
+      apply_receive_directory_update(std::string_view(text).substr(kSetOut.size()), *folder);
+      continue;
+    }
+    queue->push(text);
+  }
+  queue->close();
+}
+
+}  // namespace engine

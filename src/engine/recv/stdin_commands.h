@@ -1,0 +1,26 @@
+// The receive command's standard input: "SET_OUT" folder updates handled by the reader itself,
+// every other line queued for the receive loop, and the parser of approval lines.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "engine/receive/approval_inputs.h"
+#include "engine/sender_input.h"
+#include "util/asio.h"
+
+namespace engine {
+
+// "ACCEPT", "DECLINE" or "CANCEL", a TAB and a decimal request id (further fields ignored).
+std::optional<AndroidTransferCommand> parse_approval_command(std::string_view line);
+
+// Applies one "SET_OUT" payload (the text after the TAB); prints what happened.
+void apply_receive_directory_update(std::string_view payload, SharedReceiveDirectory& folder);
+
+// Reads lines until the input ends, fails or holds invalid UTF-8, then closes `queue`.
+asio::awaitable<void> read_receiver_stdin(std::shared_ptr<sender_input::SenderInput> input,
+                                          std::shared_ptr<SharedReceiveDirectory> folder,
+                                          std::shared_ptr<DecisionLineQueue> queue);
+
+}  // namespace engine

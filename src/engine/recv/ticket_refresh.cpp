@@ -1,0 +1,62 @@
+#include "engine/recv/ticket_refresh.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "engine/output.h"
+#include "engine/path_watch.h"
+#include "engine/ticket.h"
+#include "util/runtime.h"
+
+namespace engine {
+
+using namespace std::chrono_literals;
+using namespace asio::experimental::awaitable_operators;
+
+asio::awaitable<void> refresh_ticket_on_port_mapping(std::shared_ptr<p2p::Endpoint> endpoint,
+                                                     std::optional<room::RoomHandle> room,
+                                                     uint16_t bind_port) {
+  auto deadline = std::chrono::steady_clock::now() + 120s;
+  while (!has_mapped_addr(endpoint->addr())) {
+    if (std::chrono::steady_clock::now() >= deadline) co_return;
+    co_await rt::sleep_for(1s);
+  }
+  p2p::EndpointAddr addr = endpoint->addr();
+  for (const auto& candidate : add_manual_forward_candidates(addr, bind_port)) {
+    log_line(
+        fmt::format("updated ticket includes same-port manual-forward candidate {} (requires "
+                    "router UDP forwarding)",
+                    p2p::to_string(candidate)));
+  }
+  std::string ticket = encode_ticket(addr);
+  log_line("updated ticket (port mapping arrived, use this for the ZORI transfer):");
+  log_line(ticket);
+  if (!room) co_return;
+  auto updated = co_await room->client.update(room->code, room->edit_token, ticket);
+  if (updated) {
+    log_line("room ticket updated under the same code " + room->code);
+  } else {
+    log_line("WARNING: room ticket update failed: " + updated.error().chain() +
+             " (senders with the old code get the old ticket)");
+  }
+}
+
+asio::awaitable<void> close_room_on_interrupt(room::RoomHandle room) {
+  asio::signal_set signals(co_await asio::this_coro::executor);
+  std::error_code ec;
+  signals.add(SIGINT, ec);
+  if (ec) co_return;
+  auto [wait_ec, signal] = co_await signals.async_wait(rt::use_tuple);
+  (void)signal;
+  if (wait_ec) co_return;
+  log_line("Ctrl-C: closing room " + room.code + " early...");
+  co_await (room.client.close(room.code, room.edit_token) || rt::sleep_for(5s));
+  log_line("room closed; exiting");
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+}  // namespace engine

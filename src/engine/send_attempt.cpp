@@ -1,0 +1,537 @@
+#include "engine/send_attempt.h"
+
+#include <fmt/format.h>
+
+#include "engine/endpoint_setup.h"
+#include "engine/identity.h"
+#include "engine/output.h"
+#include "engine/p2p_stream.h"
+#include "engine/send/hashing.h"
+#include "engine/send/item_reader.h"
+#include "engine/send/progress.h"
+#include "engine/send/receiver_feedback.h"
+#include "engine/send/stream_format.h"
+#include "service/peer_signal.h"
+#include "util/async_queue.h"
+#include "util/encoding.h"
+#include "util/runtime.h"
+
+namespace engine {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace asio::experimental::awaitable_operators;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kProbePoll = 100ms;
+constexpr auto kRedialPause = 700ms;
+constexpr auto kApprovalDeadline = 1800s;
+constexpr auto kFeedbackWait = 1800s;
+constexpr auto kLegacyVerdictWait = 1800s;
+
+double seconds_since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+asio::awaitable<void> sleep_until(Clock::time_point deadline) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, deadline);
+  co_await timer.async_wait(rt::use_tuple);
+}
+
+// Where the attempt stands once a dial has settled.
+struct Settled {
+  p2p::Connection connection;
+  std::unique_ptr<ConnectionGuard> guard;
+  std::shared_ptr<PathObs> observation;
+  Clock::time_point connected_at;
+};
+
+struct DialOutcome {
+  util::Result<Settled> settled;
+  // The guard of the connection that ended the attempt, when there was one.
+  std::unique_ptr<ConnectionGuard> guard;
+};
+
+asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpoint>& endpoint,
+                                                const p2p::EndpointAddr& receiver,
+                                                Clock::time_point attempt_start,
+                                                const SendOpts& opts, ConnectionSlot& slot,
+                                                const std::optional<CancelFlag::Reader>& cancel,
+                                                std::vector<DialRecord>& records) {
+  const auto probe = std::chrono::seconds(std::max<uint64_t>(opts.probe_secs, 1));
+  for (uint32_t n = 1;; ++n) {
+    log_line(fmt::format("dial #{}/{}: connecting to {} ...", n, opts.tries, receiver.id.to_hex()));
+    Clock::time_point dial_start = Clock::now();
+    auto connected = co_await endpoint->connect(receiver, std::string(kTransferAlpn));
+    if (!connected)
+      co_return DialOutcome{util::fail(std::move(connected.error()).context("connect")), {}};
+    p2p::Connection connection = *connected;
+    slot.set(connection);
+    service::spawn_peer_signal_listener(connection);
+    Clock::time_point connected_at = Clock::now();
+    log_line(fmt::format("[{:7.2f}s] connected", seconds_since(attempt_start)));
+    auto observation = std::make_shared<PathObs>();
+    auto guard = std::make_unique<ConnectionGuard>(
+        connection, spawn_path_watcher(connection, dial_start, observation));
+    Clock::time_point deadline = Clock::now() + probe;
+
+    bool closed = false;
+    while (Clock::now() < deadline && !observation->current_direct.load()) {
+      if (connection.close_reason()) {
+        closed = true;
+        break;
+      }
+      co_await rt::sleep_for(kProbePoll);
+    }
+    if (!closed && !connection.close_reason()) {
+      if (observation->current_direct.load()) {
+        log_line(fmt::format("dial #{}: DIRECT path selected - using this connection", n));
+      } else if (n < opts.tries) {
+        log_line(fmt::format(
+            "dial #{}: relay only after {}s - transferring on the relay path; direct upgrade "
+            "remains enabled",
+            n, probe.count()));
+      } else {
+        log_line(
+            fmt::format("dial #{}: no DIRECT after {}s - last dial, transferring on the "
+                        "current path",
+                        n, probe.count()));
+      }
+      records.push_back(record_dial(n, true, *observation));
+      co_return DialOutcome{Settled{connection, std::move(guard), observation, connected_at}, {}};
+    }
+
+    // Closed during its probe.
+    if (cancel && cancel->is_set()) {
+      co_return DialOutcome{util::fail("transfer cancelled by sender"), std::move(guard)};
+    }
+    if (connection_closed_by_receiver_cancel(connection)) {
+      co_return DialOutcome{util::fail("receiver cancelled transfer"), std::move(guard)};
+    }
+    if (connection_closed_by_receiver_failure(connection)) {
+      co_return DialOutcome{util::fail("receiver failed during probe"), std::move(guard)};
+    }
+    records.push_back(record_dial(n, false, *observation));
+    slot.clear();
+    std::string reason =
+        connection.close_reason() ? connection.close_reason()->to_string() : "None";
+    if (n >= opts.tries) {
+      co_return DialOutcome{util::fail(fmt::format(
+                                "connection closed during probe on final dial #{}: {}", n, reason)),
+                            std::move(guard)};
+    }
+    log_line(fmt::format("dial #{}: connection closed during probe ({}) - redialing", n, reason));
+    guard.reset();
+    co_await rt::sleep_for(kRedialPause);
+  }
+}
+
+// The receiver gave up: its cancel or failure close explains a failed read or write better than
+// the stream error does.
+std::optional<util::Error> receiver_close_error(const p2p::Connection& connection,
+                                                const char* failure_text = nullptr) {
+  if (connection_closed_by_receiver_cancel(connection)) {
+    return util::Error("receiver cancelled transfer");
+  }
+  if (failure_text && connection_closed_by_receiver_failure(connection)) {
+    return util::Error(failure_text);
+  }
+  return std::nullopt;
+}
+
+using FeedbackQueue = util::AsyncQueue<ReceiverFeedback>;
+
+// Reads feedback messages into the queue until the verdict, a failure or a gone consumer.
+asio::awaitable<void> feedback_reader(P2pRecvHalf in, std::shared_ptr<FeedbackQueue> queue) {
+  for (;;) {
+    auto message = co_await read_receiver_feedback(in);
+    if (!message) break;
+    bool verdict = message->kind == ReceiverFeedback::Kind::Verdict;
+    if (!queue->push(*message) || verdict) break;
+  }
+  queue->close();
+}
+
+struct TransferState {
+  p2p::Connection connection;
+  std::vector<PreparedItem>& items;
+  bool streamed;
+  std::optional<HashProducer>& hashes;
+  std::deque<std::pair<size_t, util::Sha256>> digests;
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kDataPieceBytes);
+  uint64_t total_bytes = 0;
+  uint64_t batch_bytes = 0;
+};
+
+asio::awaitable<util::Result<util::Sha256>> next_streamed_digest(TransferState& st, size_t index) {
+  if (st.digests.empty()) {
+    auto batch = co_await st.hashes->receive();
+    if (!batch) co_return util::fail("file hash producer stopped before preparing every file");
+    if (!*batch) co_return util::fail(std::move(batch->error()));
+    for (auto& d : **batch) st.digests.push_back(d);
+    if (st.digests.empty())
+      co_return util::fail("file hash producer stopped before preparing every file");
+  }
+  auto [got, digest] = st.digests.front();
+  st.digests.pop_front();
+  if (got != index) {
+    co_return util::fail(
+        fmt::format("prepared item hash order mismatch: expected {}, received {}", index, got));
+  }
+  co_return digest;
+}
+
+std::string input_unavailable(const std::string& path) {
+  return fmt::format("input file unavailable: {}", path);
+}
+
+// Sends bytes [offset, size) of an item; `after_write` runs after each write.
+template <typename AfterWrite>
+asio::awaitable<util::Result<void>> send_item_body(TransferState& st, P2pSendHalf& out,
+                                                   const PreparedItem& item,
+                                                   memory_payload::PayloadReader& reader,
+                                                   uint64_t offset, AfterWrite&& after_write) {
+  uint64_t sent = offset;
+  while (sent < item.size) {
+    size_t want = size_t(std::min<uint64_t>(item.size - sent, st.buffer.size()));
+    auto n = co_await reader.read(std::span(st.buffer.data(), want));
+    if (!n) co_return util::fail(std::move(n.error()).context(input_unavailable(item.path)));
+    if (*n == 0)
+      co_return util::fail(fmt::format("source file changed while sending: {}", item.path));
+    auto written = co_await out.write_all(std::span(st.buffer.data(), *n));
+    if (!written) {
+      if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
+      co_return util::fail(std::move(written.error()).context("write item body"));
+    }
+    sent += *n;
+    KZ_CO_TRY_VOID(co_await after_write(uint64_t(*n), sent));
+  }
+  co_return util::Result<void>{};
+}
+
+// A source must end exactly at its declared size.
+asio::awaitable<util::Result<void>> check_source_ended(TransferState& st,
+                                                       memory_payload::PayloadReader& reader,
+                                                       const PreparedItem& item) {
+  auto extra = co_await reader.read(std::span(st.buffer.data(), 1));
+  if (!extra) co_return util::fail(std::move(extra.error()).context(input_unavailable(item.path)));
+  if (*extra != 0)
+    co_return util::fail(fmt::format("source file changed while sending: {}", item.path));
+  co_return util::Result<void>{};
+}
+
+asio::awaitable<util::Result<memory_payload::PayloadReader>> open_item(const PreparedItem& item) {
+  auto reader = co_await open_prepared_item(item);
+  if (!reader)
+    co_return util::fail(std::move(reader.error()).context(input_unavailable(item.path)));
+  co_return std::move(*reader);
+}
+
+void log_item_heading(size_t i, size_t count, const PreparedItem& item) {
+  log_line(fmt::format("=== item #{}/{}: {} | {} ===", i + 1, count, item_kind_word(item.kind),
+                       item.path));
+}
+
+void log_item_data_lines(const PreparedItem& item, const util::Sha256& digest) {
+  log_line(fmt::format("file: {} ({:.2f} MiB) sha256 {}", item.path, double(item.size) / kMiB,
+                       util::hex(digest)));
+  log_line(fmt::format("item-size-bytes: {}", item.size));
+}
+
+// Takes one feedback message within the wait; none when the queue closed or the wait ran out
+// (`timed_out` tells which).
+asio::awaitable<std::optional<ReceiverFeedback>> wait_feedback(FeedbackQueue& queue,
+                                                               bool& timed_out) {
+  auto r = co_await (queue.pop() || rt::sleep_for(kFeedbackWait));
+  timed_out = r.index() == 1;
+  if (timed_out) co_return std::nullopt;
+  co_return std::get<0>(r);
+}
+
+asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSendHalf& out,
+                                                        P2pRecvHalf in, bool partial_resume) {
+  auto queue = std::make_shared<FeedbackQueue>(co_await asio::this_coro::executor);
+  rt::TaskHandle reader = rt::spawn_scoped(feedback_reader(std::move(in), queue));
+  ReceiverFeedbackState state(st.items.size());
+  auto drain = [&]() -> util::Result<void> {
+    while (auto message = queue->try_pop()) {
+      KZ_TRY_VOID(apply_receiver_feedback(*message, st.items, state));
+    }
+    return {};
+  };
+
+  for (size_t i = 0; i < st.items.size(); ++i) {
+    const PreparedItem& item = st.items[i];
+    log_item_heading(i, st.items.size(), item);
+    if (!item.source) continue;
+    util::Sha256 digest = item.sha256;
+    if (st.streamed) {
+      KZ_CO_TRY(digest, co_await next_streamed_digest(st, i));
+      auto w = co_await out.write_all(digest);
+      if (!w) co_return util::fail(std::move(w.error()).context("send streamed item hash"));
+    }
+    log_item_data_lines(item, digest);
+    while (!state.resume_offsets[i]) {
+      bool timed_out = false;
+      auto message = co_await wait_feedback(*queue, timed_out);
+      if (!message) {
+        if (auto e = receiver_close_error(st.connection, "receiver failed during transfer")) {
+          co_return util::fail(*e);
+        }
+        co_return util::fail(timed_out ? "timed out waiting for receiver resume state"
+                                       : "receiver disconnected before sending resume state");
+      }
+      KZ_CO_TRY_VOID(apply_receiver_feedback(*message, st.items, state));
+      if (state.verdict) {
+        co_return util::fail(
+            fmt::format("receiver returned an early verdict {}", word_debug(*state.verdict)));
+      }
+    }
+    uint64_t offset = *state.resume_offsets[i];
+    state.resume_offsets[i].reset();
+    bool partial = offset > 0 && offset < item.size;
+    if (partial && !partial_resume) {
+      co_return util::fail(fmt::format(
+          "receiver requested partial resume from a sender that cannot seek: {}", item.path));
+    }
+    KZ_CO_TRY(auto source, co_await open_item(item));
+    if (partial) {
+      auto sought = co_await source.seek(memory_payload::SeekFrom::Start, int64_t(offset));
+      if (!sought)
+        co_return util::fail(std::move(sought.error()).context(input_unavailable(item.path)));
+    }
+    KZ_CO_TRY_VOID(co_await send_item_body(
+        st, out, item, source, offset,
+        [&](uint64_t, uint64_t) -> asio::awaitable<util::Result<void>> { co_return drain(); }));
+    if (offset < item.size) KZ_CO_TRY_VOID(co_await check_source_ended(st, source, item));
+    source.close();
+  }
+  auto finished = co_await out.finish();
+  if (!finished) co_return util::fail(std::move(finished.error()).context("finish stream"));
+  log_line("waiting for receiver to verify files");
+  while (!state.verdict) {
+    bool timed_out = false;
+    auto message = co_await wait_feedback(*queue, timed_out);
+    if (!message) {
+      if (timed_out) co_return util::fail("timed out waiting for receiver verification");
+      if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
+      co_return util::fail("receiver disconnected before final verification");
+    }
+    KZ_CO_TRY_VOID(apply_receiver_feedback(*message, st.items, state));
+  }
+  if (*state.verdict != reply_word_bytes(ReplyWord::Okay)) {
+    co_return util::fail(
+        fmt::format("receiver reported failure (verdict {})", word_debug(*state.verdict)));
+  }
+  st.batch_bytes = st.total_bytes;
+  // The reader closes the queue when it ends.
+  while (co_await queue->pop()) {
+  }
+  co_return state.throughput.sample(st.batch_bytes);
+}
+
+asio::awaitable<util::Result<double>> run_legacy_mode(TransferState& st, P2pSendHalf& out,
+                                                      P2pRecvHalf& in) {
+  throughput::ThroughputWindow window;
+  for (size_t i = 0; i < st.items.size(); ++i) {
+    const PreparedItem& item = st.items[i];
+    log_item_heading(i, st.items.size(), item);
+    if (!item.source) continue;
+    log_item_data_lines(item, item.sha256);
+    KZ_CO_TRY(auto source, co_await open_item(item));
+    auto last_print = Clock::now();
+    KZ_CO_TRY_VOID(co_await send_item_body(
+        st, out, item, source, 0,
+        [&](uint64_t n, uint64_t item_bytes) -> asio::awaitable<util::Result<void>> {
+          st.batch_bytes += n;
+          if (Clock::now() - last_print >= 1s || item_bytes == item.size) {
+            double rate = window.sample(st.batch_bytes);
+            for (auto& line : progress_lines(item_bytes, item.size, st.batch_bytes, rate)) {
+              log_line(line);
+            }
+            last_print = Clock::now();
+          }
+          co_return util::Result<void>{};
+        }));
+    KZ_CO_TRY_VOID(co_await check_source_ended(st, source, item));
+    source.close();
+  }
+  auto finished = co_await out.finish();
+  if (!finished) {
+    if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
+    co_return util::fail(std::move(finished.error()).context("finish stream"));
+  }
+  log_line("waiting for receiver to verify files");
+  auto verdict = co_await (read_word(in) || rt::sleep_for(kLegacyVerdictWait));
+  if (verdict.index() == 1) co_return util::fail("timed out waiting for receiver verdict");
+  auto& word = std::get<0>(verdict);
+  if (!word) {
+    if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
+    co_return util::fail(fmt::format("reading verdict failed: {}", word.error().chain()));
+  }
+  if (*word != reply_word_bytes(ReplyWord::Okay)) {
+    co_return util::fail(fmt::format("receiver reported failure (verdict {})", word_debug(*word)));
+  }
+  co_return window.sample(st.batch_bytes);
+}
+
+// Header, manifest, approval and the data of every item; returns the rate of the "done" line.
+asio::awaitable<util::Result<double>> transfer(TransferState& st,
+                                               Clock::time_point& transfer_start) {
+  size_t files = 0, payloads = 0;
+  for (const auto& item : st.items) {
+    if (item.kind == ItemKind::File) ++files;
+    if (item.kind != ItemKind::Directory) ++payloads;
+    st.total_bytes += item.size;
+  }
+  log_line(fmt::format("batch manifest: {} files, {} payloads, {} entries, {} bytes", files,
+                       payloads, st.items.size(), st.total_bytes));
+  log_line(fmt::format("sending batch: {} entries ({:.2f} MiB)", st.items.size(),
+                       double(st.total_bytes) / kMiB));
+  auto bi = co_await st.connection.open_bi();
+  if (!bi) co_return util::fail(std::move(bi.error()).context("open stream"));
+  P2pSendHalf out(std::move(bi->send));
+  P2pRecvHalf in(std::move(bi->recv));
+
+  uint8_t version = transfer_version(st.streamed);
+  log_line(fmt::format("sending transfer protocol version {}", version));
+  std::string device = local_device_name();
+  util::Bytes name_field = sender_name_field(device);
+  KZ_CO_TRY_VOID(co_await write_header_and_manifest(out, version, name_field, st.items));
+  log_line(fmt::format("waiting for receiver approval; sender device: {}", device));
+
+  auto wait_start = Clock::now();
+  auto deadline = wait_start + kApprovalDeadline;
+  bool pend_seen = false;
+  ReplyWord approval;
+  for (;;) {
+    auto r = co_await (read_word(in) || sleep_until(deadline));
+    if (r.index() == 1) {
+      if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
+      co_return util::fail(
+          util::Error("deadline has elapsed").context("timed out waiting for receiver approval"));
+    }
+    auto& word = std::get<0>(r);
+    if (!word) {
+      if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
+      co_return util::fail(
+          std::move(word.error()).context("receiver disconnected while waiting for approval"));
+    }
+    KZ_CO_TRY(approval, parse_approval_word(*word));
+    if (approval == ReplyWord::Pend) {
+      if (!pend_seen) {
+        log_line(
+            fmt::format("receiver has received the request and is awaiting approval (first "
+                        "keepalive after {:.2f}s)",
+                        seconds_since(wait_start)));
+        pend_seen = true;
+      }
+      continue;
+    }
+    if (approval == ReplyWord::Decl) co_return util::fail("receiver declined the transfer");
+    if (approval == ReplyWord::Acpt && st.streamed) {
+      co_return util::fail(
+          "streaming hash batches require a receiver that supports per-file progress feedback");
+    }
+    break;
+  }
+  log_line("receiver approved; starting file transfer");
+  if (approval == ReplyWord::Acpt) {
+    log_line(
+        "receiver supports legacy transfer only; progress confirmation and resume are unavailable");
+    transfer_start = Clock::now();
+    log_line(
+        "sender progress counts bytes accepted by the local QUIC stream; receiver progress counts "
+        "bytes written to the destination file");
+    co_return co_await run_legacy_mode(st, out, in);
+  }
+  if (approval == ReplyWord::Cap3) {
+    transfer_start = Clock::now();
+    log_line(
+        "sender progress counts receiver-confirmed writes; verified chunks can resume after "
+        "interruption");
+  } else {
+    log_line("receiver can skip files already present with identical content");
+    transfer_start = Clock::now();
+    log_line(
+        "sender progress counts receiver-confirmed writes; matching completed files can be "
+        "skipped");
+  }
+  co_return co_await run_feedback_mode(st, out, std::move(in), approval == ReplyWord::Cap3);
+}
+
+uint64_t whole_ms(std::chrono::nanoseconds d) {
+  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+std::string debug_stats(const p2p::ConnectionStats& s) {
+  return fmt::format(
+      "ConnectionStats {{ udp_tx_bytes: {}, udp_rx_bytes: {}, udp_tx_datagrams: {}, "
+      "udp_rx_datagrams: {}, sent_packets: {}, stream_frames: {}, congestion_events: {}, "
+      "smoothed_rtt_ms: {}, min_rtt_ms: {}, cwnd: {}, bytes_in_flight: {}, "
+      "delivery_rate_bytes_per_sec: {}, max_udp_payload: {} }}",
+      s.udp_tx_bytes, s.udp_rx_bytes, s.udp_tx_datagrams, s.udp_rx_datagrams, s.sent_packets,
+      s.stream_frames, s.congestion_events, whole_ms(s.smoothed_rtt), whole_ms(s.min_rtt), s.cwnd,
+      s.bytes_in_flight, s.delivery_rate_bytes_per_sec, s.max_udp_payload);
+}
+
+}  // namespace
+
+asio::awaitable<SendBatchResult> send_batch(std::shared_ptr<p2p::Endpoint> endpoint,
+                                            p2p::EndpointAddr receiver,
+                                            std::vector<PreparedItem> items, bool streamed_hashes,
+                                            SendOpts opts, std::shared_ptr<ConnectionSlot> slot,
+                                            std::optional<CancelFlag::Reader> cancel) {
+  Clock::time_point attempt_start = Clock::now();
+  std::optional<HashProducer> hashes;
+  if (streamed_hashes) hashes.emplace(HashProducer::start(items));
+  std::vector<DialRecord> records;
+  auto dialed =
+      co_await dial_until_settled(endpoint, receiver, attempt_start, opts, *slot, cancel, records);
+  if (!dialed.settled)
+    co_return SendBatchResult{util::fail(std::move(dialed.settled.error())),
+                              std::move(dialed.guard)};
+  Settled settled = std::move(*dialed.settled);
+
+  TransferState st{settled.connection, items, streamed_hashes, hashes, {}};
+  Clock::time_point transfer_start = Clock::now();
+  auto rate = co_await transfer(st, transfer_start);
+  if (!rate)
+    co_return SendBatchResult{util::fail(std::move(rate.error())), std::move(settled.guard)};
+
+  double secs = seconds_since(transfer_start);
+  log_line(fmt::format("sender-batch-progress-bytes: {}", st.batch_bytes));
+  log_line(fmt::format("done: {:.2f} MiB in {:.1f}s (avg {:.2f} MiB/s) receiver verdict: OK",
+                       double(st.batch_bytes) / kMiB, secs, *rate / kMiB));
+  if (hashes) {
+    auto finished = co_await hashes->finish();
+    if (!finished)
+      co_return SendBatchResult{util::fail(std::move(finished.error())), std::move(settled.guard)};
+  }
+  const p2p::Connection& connection = settled.connection;
+  auto observe_until = settled.connected_at + std::chrono::seconds(opts.observe_secs);
+  if (Clock::now() < observe_until) {
+    log_line(fmt::format(
+        "post-transfer observation: conn={} keep until connection age {}s (file size independent)",
+        connection.stable_id(), opts.observe_secs));
+    auto ended = co_await (sleep_until(observe_until) || connection.closed());
+    if (ended.index() == 1) {
+      log_line(fmt::format("peer closed during observation: {}", std::get<1>(ended).to_string()));
+    }
+  }
+  describe_paths(co_await connection.current_paths(), *settled.observation);
+  if (!records.empty()) {
+    records.back() = record_dial(records.back().dial, true, *settled.observation);
+  }
+  auto stats = co_await connection.stats();
+  log_line(
+      fmt::format("connection final: id={} age={:.2f}s ever_direct={} current_direct={} stats={}",
+                  connection.stable_id(), seconds_since(settled.connected_at),
+                  settled.observation->ever_direct.load(),
+                  settled.observation->current_direct.load(), debug_stats(stats)));
+  connection.close(0, "done");
+  co_return SendBatchResult{SendBatchSuccess{settled.observation, std::move(records), items.size()},
+                            std::move(settled.guard)};
+}
+
+}  // namespace engine

@@ -1,0 +1,215 @@
+#include "service/peer_signal.h"
+
+#include <atomic>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "engine/output.h"
+#include "engine/p2p_stream.h"
+#include "util/encoding.h"
+#include "util/utf8.h"
+
+namespace service {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace asio::experimental::awaitable_operators;
+
+constexpr engine::Word kAck = {'A', 'C', 'K', '1'};
+constexpr engine::Word kCommit = {'C', 'O', 'M', '1'};
+constexpr engine::Word kReceipt = {'R', 'C', 'V', 'D'};
+constexpr auto kAttemptLimit = 2s;
+constexpr int kAttempts = 3;
+
+std::atomic<uint64_t> ZORI_PEER_SIGNAL_ID{1};
+
+template <typename T>
+util::Result<T> ctx(util::Result<T> r, const char* phrase) {
+  return util::with_context(std::move(r), phrase);
+}
+
+asio::awaitable<util::Result<void>> write_word_and_id(engine::SendHalf& out, const engine::Word& w,
+                                                      uint64_t id, const char* word_ctx,
+                                                      const char* id_ctx) {
+  KZ_CO_TRY_VOID(ctx(co_await out.write_all(w), word_ctx));
+  uint8_t b[8];
+  engine::put_u64(b, id);
+  KZ_CO_TRY_VOID(ctx(co_await out.write_all(b), id_ctx));
+  co_return util::Result<void>{};
+}
+
+// Reads a word and an id and checks both against what is expected.
+asio::awaitable<util::Result<bool>> read_word_and_id(engine::RecvHalf& in, const engine::Word& w,
+                                                     uint64_t id, const char* word_ctx,
+                                                     const char* id_ctx) {
+  KZ_CO_TRY(engine::Word got, ctx(co_await engine::read_word(in), word_ctx));
+  KZ_CO_TRY(uint64_t got_id, ctx(co_await engine::read_u64(in), id_ctx));
+  co_return got == w&& got_id == id;
+}
+
+asio::awaitable<util::Result<void>> signal_attempt(const p2p::Connection& connection,
+                                                   PeerSignalKind kind, uint64_t id,
+                                                   const std::string& reason) {
+  KZ_CO_TRY(p2p::BiStream bi, ctx(co_await connection.open_bi(), "open peer signal stream"));
+  engine::P2pSendHalf out(std::move(bi.send));
+  engine::P2pRecvHalf in(std::move(bi.recv));
+  KZ_CO_TRY_VOID(ctx(co_await out.write_all(kPeerSignalMagic), "write peer signal header"));
+  uint8_t kind_byte = uint8_t(kind);
+  KZ_CO_TRY_VOID(ctx(co_await out.write_all(std::span(&kind_byte, 1)), "write peer signal kind"));
+  uint8_t idb[8];
+  engine::put_u64(idb, id);
+  KZ_CO_TRY_VOID(ctx(co_await out.write_all(idb), "write peer signal id"));
+  uint8_t len[2] = {uint8_t(reason.size() >> 8), uint8_t(reason.size())};
+  KZ_CO_TRY_VOID(ctx(co_await out.write_all(len), "write peer signal reason length"));
+  KZ_CO_TRY_VOID(ctx(co_await out.write_all(
+                         std::span(reinterpret_cast<const uint8_t*>(reason.data()), reason.size())),
+                     "write peer signal reason"));
+  KZ_CO_TRY(bool acked, co_await read_word_and_id(in, kAck, id, "read peer signal acknowledgement",
+                                                  "read peer signal acknowledgement id"));
+  if (!acked)
+    co_return util::fail(fmt::format("peer signal acknowledgement did not match request {}", id));
+  KZ_CO_TRY_VOID(co_await write_word_and_id(out, kCommit, id, "commit peer signal",
+                                            "write peer signal commit id"));
+  KZ_CO_TRY(bool received, co_await read_word_and_id(in, kReceipt, id, "read peer signal receipt",
+                                                     "read peer signal receipt id"));
+  if (!received) co_return util::fail(fmt::format("peer did not confirm receipt of signal {}", id));
+  co_return util::Result<void>{};
+}
+
+asio::awaitable<void> listener_loop(p2p::Connection connection) {
+  std::set<uint64_t> seen;
+  for (;;) {
+    auto next = co_await (connection.accept_bi() || connection.closed());
+    if (next.index() == 1) co_return;
+    auto stream = std::move(std::get<0>(next));
+    if (!stream) co_return;
+    engine::P2pRecvHalf in(std::move(stream->recv));
+    engine::P2pSendHalf out(std::move(stream->send));
+    auto header = co_await (engine::read_word(in) || rt::sleep_for(kAttemptLimit));
+    if (header.index() == 1 || !std::get<0>(header)) continue;
+    const engine::Word& word = *std::get<0>(header);
+    if (word != kPeerSignalMagic) {
+      engine::log_line("unexpected peer control stream header: " +
+                       util::quoted(std::string(word.begin(), word.end())));
+      continue;
+    }
+    auto received = co_await (receive_peer_signal(in, out) || rt::sleep_for(kAttemptLimit));
+    if (received.index() == 1) {
+      engine::log_line("timed out while receiving peer signal");
+      continue;
+    }
+    auto& signal = std::get<0>(received);
+    if (!signal) {
+      engine::log_line("invalid peer signal: " + signal.error().chain());
+      continue;
+    }
+    if (seen.insert(signal->id).second) log_received_peer_signal(*signal);
+  }
+}
+
+}  // namespace
+
+util::Result<PeerSignalKind> peer_signal_kind_from_wire(uint8_t byte) {
+  if (byte < 1 || byte > 4) return util::fail(fmt::format("invalid peer signal kind {}", byte));
+  return PeerSignalKind(byte);
+}
+
+const char* peer_signal_kind_name(PeerSignalKind kind) {
+  switch (kind) {
+    case PeerSignalKind::SenderCancelled:
+      return "SenderCancelled";
+    case PeerSignalKind::SenderFailed:
+      return "SenderFailed";
+    case PeerSignalKind::ReceiverCancelled:
+      return "ReceiverCancelled";
+    case PeerSignalKind::ReceiverFailed:
+      return "ReceiverFailed";
+  }
+  return "Unknown";
+}
+
+std::string bounded_peer_reason(std::string_view reason) {
+  size_t end = 0;
+  while (end < reason.size()) {
+    auto [c, len] = utf8::decode_at(reason, end);
+    (void)c;
+    if (end + len > kMaxPeerReasonBytes) break;
+    end += len;
+  }
+  return std::string(reason.substr(0, end));
+}
+
+asio::awaitable<void> send_peer_signal(p2p::Connection connection, PeerSignalKind kind,
+                                       std::string reason) {
+  uint64_t id = ZORI_PEER_SIGNAL_ID.fetch_add(1);
+  std::string bounded = bounded_peer_reason(reason);
+  for (int n = 1; n <= kAttempts; ++n) {
+    auto outcome =
+        co_await (signal_attempt(connection, kind, id, bounded) || rt::sleep_for(kAttemptLimit));
+    if (outcome.index() == 0) {
+      auto& result = std::get<0>(outcome);
+      if (result) {
+        engine::log_line(fmt::format("peer signal acknowledged: {} (id={}, attempt={})",
+                                     peer_signal_kind_name(kind), id, n));
+        co_return;
+      }
+      engine::log_line(fmt::format("peer signal attempt {}/{} failed: {}", n, kAttempts,
+                                   result.error().chain()));
+    } else {
+      engine::log_line(fmt::format("peer signal attempt {}/{} timed out", n, kAttempts));
+    }
+    co_await rt::sleep_for(150ms * n);
+  }
+  engine::log_line(fmt::format("WARNING: peer signal was not acknowledged: {} (id={})",
+                               peer_signal_kind_name(kind), id));
+}
+
+asio::awaitable<util::Result<PeerSignal>> receive_peer_signal(engine::RecvHalf& in,
+                                                              engine::SendHalf& out) {
+  KZ_CO_TRY(uint8_t kind_byte, ctx(co_await engine::read_u8(in), "read peer signal kind"));
+  KZ_CO_TRY(PeerSignalKind kind, peer_signal_kind_from_wire(kind_byte));
+  KZ_CO_TRY(uint64_t id, ctx(co_await engine::read_u64(in), "read peer signal id"));
+  uint8_t len_bytes[2];
+  KZ_CO_TRY_VOID(ctx(co_await in.read_exact(len_bytes), "read peer signal reason length"));
+  size_t len = size_t(len_bytes[0]) << 8 | len_bytes[1];
+  if (len > kMaxPeerReasonBytes) {
+    co_return util::fail(fmt::format("peer signal reason is too long ({} bytes)", len));
+  }
+  std::string reason(len, '\0');
+  KZ_CO_TRY_VOID(
+      ctx(co_await in.read_exact(std::span(reinterpret_cast<uint8_t*>(reason.data()), len)),
+          "read peer signal reason"));
+  KZ_CO_TRY_VOID(co_await write_word_and_id(out, kAck, id, "acknowledge peer signal",
+                                            "write peer signal acknowledgement id"));
+  KZ_CO_TRY(bool committed, co_await read_word_and_id(in, kCommit, id, "read peer signal commit",
+                                                      "read peer signal commit id"));
+  if (!committed)
+    co_return util::fail(fmt::format("peer signal commit did not match request {}", id));
+  KZ_CO_TRY_VOID(co_await write_word_and_id(out, kReceipt, id, "confirm peer signal receipt",
+                                            "write peer signal receipt id"));
+  co_return PeerSignal{kind, id, utf8::to_valid(reason)};
+}
+
+void log_received_peer_signal(const PeerSignal& signal) {
+  switch (signal.kind) {
+    case PeerSignalKind::SenderCancelled:
+      engine::log_line("TRANSFER_CANCELLED_BY_SENDER");
+      break;
+    case PeerSignalKind::SenderFailed:
+      engine::log_line("TRANSFER_FAILED_BY_PEER: sender: " + signal.reason);
+      break;
+    case PeerSignalKind::ReceiverCancelled:
+      engine::log_line("TRANSFER_CANCELLED_BY_RECEIVER");
+      break;
+    case PeerSignalKind::ReceiverFailed:
+      engine::log_line("TRANSFER_FAILED_BY_PEER: receiver: " + signal.reason);
+      break;
+  }
+}
+
+rt::TaskHandle spawn_peer_signal_listener(p2p::Connection connection) {
+  return rt::spawn_scoped(listener_loop(std::move(connection)));
+}
+
+}  // namespace service

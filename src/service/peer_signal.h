@@ -1,0 +1,53 @@
+// Peer control signals: a cancel or failure notice with a short reason, sent on a stream of its own
+// ("KNS1") over the transfer connection and confirmed by a three-step handshake.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/stream_io.h"
+#include "p2p/connection.h"
+#include "util/asio.h"
+#include "util/error.h"
+#include "util/runtime.h"
+
+namespace service {
+
+enum class PeerSignalKind : uint8_t {
+  SenderCancelled = 1,
+  SenderFailed = 2,
+  ReceiverCancelled = 3,
+  ReceiverFailed = 4,
+};
+
+util::Result<PeerSignalKind> peer_signal_kind_from_wire(uint8_t byte);
+const char* peer_signal_kind_name(PeerSignalKind kind);
+
+struct PeerSignal {
+  PeerSignalKind kind;
+  uint64_t id = 0;
+  std::string reason;
+};
+
+inline constexpr engine::Word kPeerSignalMagic = {'K', 'N', 'S', '1'};
+inline constexpr size_t kMaxPeerReasonBytes = 512;
+
+// The longest prefix of `reason` that fits in 512 bytes without splitting a character.
+std::string bounded_peer_reason(std::string_view reason);
+
+// Sends one signal with up to three attempts of 2 s each; the outcome is only logged.
+asio::awaitable<void> send_peer_signal(p2p::Connection connection, PeerSignalKind kind,
+                                       std::string reason);
+
+// The receiving side of one signal stream whose "KNS1" header was already read.
+asio::awaitable<util::Result<PeerSignal>> receive_peer_signal(engine::RecvHalf& in,
+                                                              engine::SendHalf& out);
+
+// Prints the status line of a received signal.
+void log_received_peer_signal(const PeerSignal& signal);
+
+// Accepts signal streams on `connection` for as long as it lives and prints each signal once.
+rt::TaskHandle spawn_peer_signal_listener(p2p::Connection connection);
+
+}  // namespace service
