@@ -141,7 +141,7 @@ int recv_stream_data_cb(ngtcp2_conn* conn, uint32_t flags, int64_t stream_id, ui
     return 0;
   }
   if (len > 0) {
-    s->rbuf.emplace_back(data, data + len);
+    s->rbuf.push_back(s->fresh_buffer(data, len));
     s->rbuffered += len;
   }
   if (flags & NGTCP2_STREAM_DATA_FLAG_FIN) s->fin_received = true;
@@ -160,6 +160,7 @@ int acked_stream_data_offset_cb(ngtcp2_conn*, int64_t stream_id, uint64_t, uint6
     size_t left = s->chunks.front().size() - s->front_acked;
     if (datalen >= left) {
       datalen -= left;
+      s->recycle(std::move(s->chunks.front()));
       s->chunks.pop_front();
       s->front_acked = 0;
       if (s->cursor_chunk > 0) --s->cursor_chunk;
@@ -542,7 +543,10 @@ void ConnImpl::write() {
   ngtcp2_conn_stat cstat;
   ngtcp2_conn_get_conn_stat(conn, &cstat);
   // Until the first RTT sample, pacing would hold the handshake back by its initial estimate.
-  if (cstat.first_rtt_sample_ts != UINT64_MAX) ngtcp2_conn_update_pkt_tx_time(conn, ts);
+  // Loopback paths are not paced at all: there is no network queue to protect, and the timer
+  // wake-ups pacing needs cost more than the bursts.
+  if (cstat.first_rtt_sample_ts != UINT64_MAX && !path_remote.address().is_loopback())
+    ngtcp2_conn_update_pkt_tx_time(conn, ts);
   if (cstat.congestion_recovery_start_ts != last_recovery_ts &&
       cstat.congestion_recovery_start_ts != UINT64_MAX) {
     ++congestion_events;

@@ -108,6 +108,19 @@ struct StreamState {
 
   bool closed = false;
 
+  // Emptied buffers kept for reuse, so steady transfers allocate nothing per packet.
+  std::vector<std::vector<uint8_t>> spare;
+  std::vector<uint8_t> fresh_buffer(const uint8_t* data, size_t len) {
+    if (spare.empty()) return std::vector<uint8_t>(data, data + len);
+    auto b = std::move(spare.back());
+    spare.pop_back();
+    b.assign(data, data + len);
+    return b;
+  }
+  void recycle(std::vector<uint8_t>&& b) {
+    if (spare.size() < 256) spare.push_back(std::move(b));
+  }
+
   bool wants_send() const {
     return !send_shut && !write_blocked && (unsent > 0 || (fin_queued && !fin_sent));
   }
@@ -206,8 +219,29 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   std::optional<CloseError> close_error_;  // guarded by close_mutex
 };
 
+// The endpoint's own event loop: one thread runs it, so the sockets, timers and ngtcp2 state of
+// the endpoint never wake or wait for the runtime's other threads. The thread keeps the context
+// alive until its loop has returned, whichever side lets go last.
+struct EndpointThread {
+  asio::io_context ctx{1};
+  asio::executor_work_guard<asio::io_context::executor_type> work{ctx.get_executor()};
+  static std::shared_ptr<EndpointThread> start();
+};
+
+// Lets the endpoint's loop end once everything bound to it is gone (it is destroyed just before
+// the thread handle, after every socket and timer of the endpoint).
+struct ThreadRelease {
+  std::shared_ptr<EndpointThread> thread;
+  ~ThreadRelease() {
+    if (thread) asio::post(thread->ctx, [t = thread] { t->work.reset(); });
+  }
+};
+
 struct EndpointImpl : std::enable_shared_from_this<EndpointImpl> {
   explicit EndpointImpl(const SecretKey& key);
+
+  std::shared_ptr<EndpointThread> thread;
+  ThreadRelease release;
 
   asio::awaitable<void> read_loop(UdpSocket* sock);
   void dispatch(UdpSocket* sock, const UdpSocket::Datagram& d);

@@ -36,6 +36,7 @@ size_t take(StreamState& s, std::span<uint8_t> buf) {
     copied += n;
     s.rfront_off += n;
     if (s.rfront_off == front.size()) {
+      s.recycle(std::move(front));
       s.rbuf.pop_front();
       s.rfront_off = 0;
     }
@@ -63,7 +64,7 @@ asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
     // Pieces of at most 64 KiB stay below malloc's mmap threshold, so the buffers are reused
     // instead of being mapped and faulted in for every write.
     size_t n = std::min<size_t>({bytes.size() - off, kSendBufferLimit - s->buffered, kSendPiece});
-    s->chunks.emplace_back(bytes.data() + off, bytes.data() + off + n);
+    s->chunks.push_back(s->fresh_buffer(bytes.data() + off, n));
     s->buffered += n;
     s->unsent += n;
     off += n;

@@ -4,6 +4,7 @@
 #include <net/if.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "p2p/conn_impl.h"
 #include "util/runtime.h"
@@ -58,8 +59,19 @@ int dial_rank(const SocketAddr& a) {
 
 }  // namespace
 
+std::shared_ptr<EndpointThread> EndpointThread::start() {
+  auto t = std::make_shared<EndpointThread>();
+  std::thread([t]() mutable {
+    t->ctx.run();
+    t.reset();
+  }).detach();
+  return t;
+}
+
 EndpointImpl::EndpointImpl(const SecretKey& k)
-    : strand(asio::make_strand(rt::Runtime::get().io())),
+    : thread(EndpointThread::start()),
+      release{thread},
+      strand(asio::make_strand(thread->ctx)),
       key(k),
       accept_channel(strand, 64),
       own_addr(EndpointAddr{k.public_key(), {}}),
