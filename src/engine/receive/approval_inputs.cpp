@@ -19,8 +19,12 @@ void WakeSignal::notify() {
   channel_.try_send(std::error_code(), true);
 }
 
-asio::awaitable<void> WakeSignal::wait() {
-  co_await channel_.async_receive(rt::use_tuple);
+asio::awaitable<bool> WakeSignal::wait() {
+  auto [error, value] = co_await channel_.async_receive(rt::use_tuple);
+  (void)value;
+  if (error) co_return false;
+  auto state = co_await asio::this_coro::cancellation_state;
+  co_return state.cancelled() == asio::cancellation_type::none;
 }
 
 struct ApprovalChannel::Subscription::Waiter {
@@ -115,7 +119,9 @@ bool ApprovalChannel::Subscription::ready() {
 }
 
 asio::awaitable<void> ApprovalChannel::Subscription::wait_ready() {
-  while (!ready()) co_await waiter_->wake.wait();
+  while (!ready()) {
+    if (!co_await waiter_->wake.wait()) co_return;
+  }
 }
 
 std::optional<std::filesystem::path> changed_receive_directory(

@@ -36,8 +36,8 @@ class WakeSignal {
  public:
   WakeSignal();
   void notify();
-  // Waits for a signal; cancellable.
-  asio::awaitable<void> wait();
+  // Waits for a signal; false when the wait was cancelled instead.
+  asio::awaitable<bool> wait();
 
  private:
   asio::experimental::concurrent_channel<void(std::error_code, bool)> channel_;
@@ -82,9 +82,11 @@ class AsyncQueue {
     std::lock_guard lock(mutex_);
     return !values_.empty() || closed_;
   }
-  // Returns once a value is queued or the queue is closed.
+  // Returns once a value is queued or the queue is closed, or when the wait is cancelled.
   asio::awaitable<void> wait_ready() {
-    while (!ready()) co_await wake_.wait();
+    while (!ready()) {
+      if (!co_await wake_.wait()) co_return;
+    }
   }
 
  private:

@@ -1,67 +1,14 @@
-// The receiver's reading of a transfer stream's header and manifest: every length bounded before
-// anything is allocated, every path checked before it reaches receive storage.
+// The receiver's reading of a transfer stream's header and manifest from the stream.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <unordered_set>
-#include <vector>
 
-#include "engine/send/transfer_item.h"
+#include "engine/receive/manifest_parser.h"
 #include "engine/stream_io.h"
 #include "util/asio.h"
-#include "util/encoding.h"
 #include "util/error.h"
 
 namespace engine {
-
-// Batches larger than this in all are declined before approval.
-inline constexpr uint64_t kReceiveBatchSizeLimit = 21474836480ull;
-inline constexpr size_t kMaxSenderDisplayNameChars = 64;
-
-// One incoming batch as the manifest described it.
-struct ReceivedBatch {
-  uint8_t version = 0;
-  std::string sender_display_name;
-  bool resume_capable = false;
-  bool feedback_capable = false;
-  uint32_t item_count = 0;
-  // Parallel lists in manifest order.
-  std::vector<ItemKind> kinds;
-  std::vector<std::string> paths;
-  std::vector<uint64_t> sizes;
-  std::vector<std::optional<util::Sha256>> hashes;
-  // Entries of kind file only.
-  uint64_t file_count = 0;
-  // The sum of all sizes, saturating.
-  uint64_t total_bytes = 0;
-};
-
-// Byte counts of a batch add up without wrapping.
-inline uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return b > UINT64_MAX - a ? UINT64_MAX : a + b;
-}
-
-// Fails with "directory entry must have size 0" for a directory with data.
-util::Result<void> validate_manifest_item_size(ItemKind kind, uint64_t size);
-
-// Checks one received path and records it in `seen`.
-util::Result<std::string> parse_manifest_path(std::string_view bytes,
-                                              std::unordered_set<std::string>& seen);
-
-// What the sender's name field announces and how the name is shown.
-struct SenderName {
-  std::string display_name;
-  bool resume_capable = false;
-  bool feedback_capable = false;
-};
-// The field must be UTF-8 (context "sender device name is not UTF-8").
-util::Result<SenderName> parse_sender_name_field(std::string_view field);
-
-// Fails with "unsupported transfer batch version {}" unless the version is 1, 2 or 3.
-util::Result<void> check_batch_version(uint8_t version);
 
 // Reads the version byte after "KAVR" (context "read batch header").
 asio::awaitable<util::Result<uint8_t>> read_batch_version(RecvHalf& in);

@@ -1,0 +1,236 @@
+// The item phase: every manifest entry created, received into its partial file, verified and
+// committed, with resume offsets and confirmed progress for a feedback-capable sender.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "engine/output.h"
+#include "engine/receive/session.h"
+#include "engine/send/stream_format.h"
+#include "engine/storage/receive_partial.h"
+#include "engine/storage/safe_fs.h"
+#include "service/peer_signal.h"
+#include "util/encoding.h"
+
+namespace engine::receive_detail {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kBodyPiece = 262144;
+constexpr uint64_t kProgressStep = 262144;
+constexpr auto kProgressPeriod = std::chrono::milliseconds(500);
+constexpr auto kProgressLinePeriod = std::chrono::seconds(1);
+
+void log_saved_item(ItemKind kind, const std::string& path, const fs::path& destination) {
+  log_line(fmt::format("saved item: {}\t{}\t{}", item_kind_word(kind), path,
+                       storage::display_path(destination)));
+}
+
+// One read of item data, or a decision line that arrived first.
+struct BodyRead {
+  util::Result<size_t> bytes = size_t{0};
+  bool line_ready = false;
+};
+
+// Reads up to `buf.size()` bytes, racing the read against the decision lines when there are any.
+// The line wait takes nothing from the queue and a cancelled read takes nothing from the stream,
+// so whichever loses keeps its data for the next round.
+asio::awaitable<BodyRead> read_body(p2p::RecvStream& stream, std::span<uint8_t> buf,
+                                    DecisionLineQueue* lines) {
+  if (!lines) co_return BodyRead{co_await stream.read(buf), false};
+  // Neither branch is always tested first when both are ready.
+  static thread_local std::minstd_rand coin{std::random_device{}()};
+  if ((coin() & 1) && lines->ready()) co_return BodyRead{size_t{0}, true};
+  auto ex = co_await asio::this_coro::executor;
+  auto [order, read_ex, read_result, wait_ex] =
+      co_await asio::experimental::make_parallel_group(
+          asio::co_spawn(ex, stream.read(buf), asio::experimental::deferred),
+          asio::co_spawn(ex, lines->wait_ready(), asio::experimental::deferred))
+          .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+  (void)wait_ex;
+  if (order[0] == 0 || (!read_ex && read_result && *read_result > 0)) {
+    if (read_ex) co_return BodyRead{util::fail("read cancelled"), false};
+    co_return BodyRead{std::move(read_result), lines->ready()};
+  }
+  co_return BodyRead{size_t{0}, true};
+}
+
+// Takes the queued decision lines during a body: "CANCEL" cancels the transfer, other lines are
+// ignored, the end of the lines is a failure.
+asio::awaitable<util::Result<void>> take_body_decision_lines(Session& s, DecisionLineQueue& lines) {
+  for (;;) {
+    auto taken = lines.try_take();
+    if (taken.value) {
+      if (util::trim(*taken.value) != "CANCEL") continue;
+      log_line("TRANSFER_CANCELLED");
+      co_await service::send_peer_signal(s.connection, service::PeerSignalKind::ReceiverCancelled,
+                                         "receiver canceled the transfer");
+      s.connection.close(0, kCloseReceiverCancelled);
+      co_return util::fail("transfer cancelled by receiver");
+    }
+    if (taken.closed) co_return util::fail("receiver cancellation input closed during transfer");
+    co_return util::Result<void>{};
+  }
+}
+
+struct ItemProgress {
+  uint32_t index = 0;
+  uint64_t size = 0;
+  uint64_t last_progress = 0;
+  Clock::time_point last_progress_at;
+  Clock::time_point last_line_at;
+};
+
+asio::awaitable<util::Result<void>> report_progress(Session& s, ItemProgress& p, uint64_t written) {
+  const auto now = Clock::now();
+  if (s.batch.feedback_capable && written < p.size) {
+    uint64_t step = written >= p.last_progress ? written - p.last_progress : 0;
+    if (step >= kProgressStep || now - p.last_progress_at >= kProgressPeriod) {
+      KZ_CO_TRY_VOID(co_await send_receiver_progress(s.out, p.index, written));
+      p.last_progress = written;
+      p.last_progress_at = now;
+    }
+  }
+  if (now - p.last_line_at >= kProgressLinePeriod || written == p.size) {
+    double rate = s.window.sample(s.received_bytes);
+    log_line(fmt::format(
+        "  progress: {:.2f}/{:.2f} MiB ({:.1f}%) avg {:.2f} MiB/s", mib(written), mib(p.size),
+        static_cast<double>(written) / static_cast<double>(std::max<uint64_t>(p.size, 1)) * 100.0,
+        rate / 1048576.0));
+    log_line(fmt::format("item-progress-bytes: {}/{}", written, p.size));
+    p.last_line_at = now;
+  }
+  co_return util::Result<void>{};
+}
+
+// The identical file already at the destination stands for the item.
+asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t index,
+                                                        const util::Sha256& expected) {
+  const fs::path& destination = s.allocation.final_paths[index];
+  const uint64_t size = s.batch.sizes[index];
+  const ItemKind kind = s.batch.kinds[index];
+  const fs::path& root =
+      kind == ItemKind::File ? s.allocation.receive_root : s.allocation.message_root;
+  if (!co_await storage::destination_file_matches(root, destination, expected, size)) {
+    co_return util::fail("existing destination changed after verification: " +
+                         storage::display_path(destination));
+  }
+  KZ_CO_TRY_VOID(co_await send_resume_offset(s.out, index, size));
+  KZ_CO_TRY_VOID(co_await send_receiver_progress(s.out, index, size));
+  log_line("identical file already exists; skipping payload: " + s.batch.paths[index]);
+  log_saved_item(kind, s.batch.paths[index], destination);
+  co_return util::Result<void>{};
+}
+
+asio::awaitable<util::Result<void>> receive_item_body(Session& s, uint32_t index,
+                                                      const util::Sha256& expected,
+                                                      std::vector<uint8_t>& buffer) {
+  const ReceivedBatch& b = s.batch;
+  const ItemKind kind = b.kinds[index];
+  const uint64_t size = b.sizes[index];
+  const std::string& path = b.paths[index];
+  const fs::path& destination = s.allocation.final_paths[index];
+  const fs::path& root =
+      kind == ItemKind::File ? s.allocation.receive_root : s.allocation.message_root;
+  KZ_CO_TRY(auto partial, co_await storage::ReceivePartial::prepare(root, destination, size,
+                                                                    expected, b.resume_capable));
+  const uint64_t offset = partial.resume_offset();
+  if (b.feedback_capable) KZ_CO_TRY_VOID(co_await send_resume_offset(s.out, index, offset));
+
+  DecisionLineQueue* lines =
+      s.args.manual_approval && s.args.decision_lines ? s.args.decision_lines.get() : nullptr;
+  const auto now = Clock::now();
+  ItemProgress progress{index, size, offset, now, now};
+  while (partial.written() < size) {
+    const uint64_t written = partial.written();
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(size - written, buffer.size()));
+    BodyRead r = co_await read_body(s.in.stream(), std::span<uint8_t>(buffer.data(), want), lines);
+    if (!r.bytes) co_return util::fail(std::move(r.bytes.error()).context("read item body"));
+    const size_t n = *r.bytes;
+    if (n > 0) {
+      KZ_CO_TRY_VOID(co_await partial.write(std::span<const uint8_t>(buffer.data(), n)));
+      s.received_bytes = saturating_add(s.received_bytes, n);
+      KZ_CO_TRY_VOID(co_await report_progress(s, progress, partial.written()));
+    }
+    if (r.line_ready) {
+      KZ_CO_TRY_VOID(co_await take_body_decision_lines(s, *lines));
+    } else if (n == 0) {
+      co_return util::fail(
+          fmt::format("stream ended early at {}/{} bytes for {}", written, size, path));
+    }
+  }
+
+  KZ_CO_TRY(auto outcome, co_await partial.finish());
+  if (outcome == storage::ReceivePartial::Outcome::HashMismatch) {
+    s.all_verified = false;
+    log_line("item hash mismatch: " + path);
+    co_return util::Result<void>{};
+  }
+  if (b.feedback_capable) KZ_CO_TRY_VOID(co_await send_receiver_progress(s.out, index, size));
+  log_saved_item(kind, path, destination);
+  co_return util::Result<void>{};
+}
+
+asio::awaitable<util::Result<void>> send_index_and_value(SendHalf& out, ReplyWord word,
+                                                         uint32_t index, uint64_t value) {
+  util::Bytes bytes =
+      word == ReplyWord::Rsm3 ? encode_resume(index, value) : encode_progress(index, value);
+  co_return co_await out.write_all(bytes);
+}
+
+}  // namespace
+
+asio::awaitable<util::Result<void>> send_resume_offset(SendHalf& out, uint32_t index,
+                                                       uint64_t offset) {
+  return send_index_and_value(out, ReplyWord::Rsm3, index, offset);
+}
+
+asio::awaitable<util::Result<void>> send_receiver_progress(SendHalf& out, uint32_t index,
+                                                           uint64_t bytes) {
+  return send_index_and_value(out, ReplyWord::Prg3, index, bytes);
+}
+
+asio::awaitable<util::Result<void>> receive_items(Session& s) {
+  ReceivedBatch& b = s.batch;
+  std::vector<uint8_t> buffer(kBodyPiece);
+  for (uint32_t i = 0; i < b.item_count; ++i) {
+    const ItemKind kind = b.kinds[i];
+    const fs::path& destination = s.allocation.final_paths[i];
+    if (kind == ItemKind::Directory) {
+      auto made = co_await storage::create_destination_directories_safely(s.allocation.receive_root,
+                                                                          destination);
+      if (!made) {
+        co_return util::fail(
+            std::move(made.error())
+                .context("create directory " + storage::display_path(destination)));
+      }
+      log_saved_item(kind, b.paths[i], destination);
+      continue;
+    }
+    util::Sha256 expected{};
+    if (b.version == 3) {
+      KZ_CO_TRY_VOID(
+          util::with_context(co_await s.in.read_exact(expected), "read streamed item hash"));
+      b.hashes[i] = expected;
+    } else {
+      expected = *b.hashes[i];
+    }
+    log_line(fmt::format("\n=== item #{}/{}: {} | {} ===", i + 1, b.item_count,
+                         item_kind_word(kind), b.paths[i]));
+    log_line(fmt::format("receiving: {} ({:.2f} MiB) sha256 {}", b.paths[i], mib(b.sizes[i]),
+                         util::hex(expected)));
+    log_line(fmt::format("item-size-bytes: {}", b.sizes[i]));
+    if (b.feedback_capable && s.allocation.identical[i]) {
+      KZ_CO_TRY_VOID(co_await skip_identical_item(s, i, expected));
+      continue;
+    }
+    KZ_CO_TRY_VOID(co_await receive_item_body(s, i, expected, buffer));
+  }
+  co_return util::Result<void>{};
+}
+
+}  // namespace engine::receive_detail

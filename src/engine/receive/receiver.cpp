@@ -1,0 +1,507 @@
+#include "engine/receive/receiver.h"
+
+#include <fmt/format.h>
+
+#include <random>
+
+#include "engine/output.h"
+#include "engine/receive/request_description.h"
+#include "engine/receive/session.h"
+#include "engine/send/stream_format.h"
+#include "engine/storage/safe_fs.h"
+#include "engine/storage/space.h"
+#include "service/peer_signal.h"
+#include "util/encoding.h"
+#include "util/runtime.h"
+
+namespace engine {
+
+using receive_detail::Clock;
+using receive_detail::mib;
+using receive_detail::Session;
+namespace fs = std::filesystem;
+using namespace asio::experimental::awaitable_operators;
+
+namespace {
+
+constexpr auto kHeaderWait = std::chrono::seconds(2);
+constexpr auto kPeerSignalWait = std::chrono::seconds(2);
+constexpr auto kKeepAlivePeriod = std::chrono::seconds(10);
+constexpr auto kAcknowledgementWait = std::chrono::seconds(30);
+constexpr auto kSenderCloseWait = std::chrono::seconds(600);
+constexpr Word kPeerSignalHeader = {'K', 'N', 'S', '1'};
+
+// `op`'s result, or none when `limit` passed first.
+template <typename T>
+asio::awaitable<std::optional<T>> within(asio::awaitable<T> op, Clock::duration limit) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, limit);
+  auto r = co_await (std::move(op) || timer.async_wait(rt::use_tuple));
+  if (r.index() == 0) co_return std::get<0>(std::move(r));
+  co_return std::nullopt;
+}
+
+std::minstd_rand& coin() {
+  static thread_local std::minstd_rand rng{std::random_device{}()};
+  return rng;
+}
+
+asio::awaitable<util::Result<void>> write_word(SendHalf& out, ReplyWord word) {
+  co_return co_await out.write_all(reply_word_bytes(word));
+}
+
+std::string close_text(const std::optional<p2p::CloseError>& e) {
+  return e ? e->to_string() : "None";
+}
+
+// The end of a connection on which no transfer header arrived.
+util::Result<ReceiveOutcome> connection_ended_before_transfer(const p2p::Connection& conn,
+                                                              std::optional<std::string> error) {
+  if (connection_closed_by_sender_cancel(conn)) {
+    return util::fail(error ? "transfer cancelled by sender: " + *error
+                            : std::string("transfer cancelled by sender"));
+  }
+  if (connection_closed_by_sender_failure(conn)) {
+    return util::fail(error ? "sender failed before starting transfer: " + *error
+                            : std::string("sender failed before starting transfer"));
+  }
+  log_line(fmt::format("probe closed: conn={} reason={}", conn.stable_id(),
+                       error ? *error : close_text(conn.close_reason())));
+  return ReceiveOutcome::declined();
+}
+
+// Streams until one starts with "KAVR"; peer signals before the transfer are logged once each.
+// None: the connection ended without a transfer (the outcome is then in `ended`).
+asio::awaitable<std::optional<p2p::BiStream>> accept_transfer_stream(
+    const p2p::Connection& conn, CloseWatch& closes, util::Result<ReceiveOutcome>& ended) {
+  std::unordered_set<uint64_t> seen_signals;
+  for (;;) {
+    auto next = co_await (conn.accept_bi() || closes.wait());
+    if (next.index() == 1) {
+      ended = connection_ended_before_transfer(conn, std::get<1>(next).to_string());
+      co_return std::nullopt;
+    }
+    auto stream = std::get<0>(std::move(next));
+    if (!stream) {
+      ended = connection_ended_before_transfer(conn, std::nullopt);
+      co_return std::nullopt;
+    }
+    P2pRecvHalf in(std::move(stream->recv));
+    P2pSendHalf out(std::move(stream->send));
+    auto header = co_await within(read_word(in), kHeaderWait);
+    if (!header || !*header) {
+      log_line("stream closed before transfer header");
+      continue;
+    }
+    if (**header == kPeerSignalHeader) {
+      auto signal = co_await within(service::receive_peer_signal(in, out), kPeerSignalWait);
+      if (!signal) {
+        log_line("timed out receiving peer signal before transfer");
+      } else if (!*signal) {
+        log_line("invalid peer signal before transfer: " + signal->error().chain());
+      } else if (seen_signals.insert((*signal)->id).second) {
+        service::log_received_peer_signal(**signal);
+      }
+      continue;
+    }
+    if (**header == kTransferMagic) {
+      co_return p2p::BiStream{std::move(out.stream()), std::move(in.stream())};
+    }
+    ended = util::fail("unsupported transfer batch header");
+    co_return std::nullopt;
+  }
+}
+
+// The size limit and the free-space check; false when the batch was declined.
+asio::awaitable<util::Result<bool>> preflight(Session& s) {
+  const ReceivedBatch& b = s.batch;
+  if (b.total_bytes > kReceiveBatchSizeLimit) {
+    log_line(
+        fmt::format("RECEIVE_REJECTED_SIZE_LIMIT\t{}\t{}", b.total_bytes, kReceiveBatchSizeLimit));
+    KZ_CO_TRY_VOID(co_await receive_detail::decline_batch(s, kCloseReceiverPreflightRejected,
+                                                          "receiver declined incoming transfer"));
+    co_return false;
+  }
+  auto space = co_await storage::destination_space_failure(s.receive_root, b.kinds, b.sizes,
+                                                           s.allocation.identical);
+  if (!space) {
+    log_line("could not check destination disk space: " + space.error().message());
+    log_line("RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED");
+    KZ_CO_TRY_VOID(co_await receive_detail::decline_batch(s, kCloseReceiverDiskSpaceCheckFailed,
+                                                          "receiver declined incoming transfer"));
+    co_return false;
+  }
+  if (*space) {
+    log_line(fmt::format("RECEIVE_REJECTED_INSUFFICIENT_SPACE\t{}\t{}", (*space)->needed,
+                         (*space)->available));
+    KZ_CO_TRY_VOID(co_await receive_detail::decline_batch(s, kCloseReceiverPreflightRejected,
+                                                          "receiver declined incoming transfer"));
+    co_return false;
+  }
+  co_return true;
+}
+
+// The decision word from the first approval input present, if one has arrived.
+struct Decision {
+  std::optional<std::string> word;
+};
+
+util::Result<Decision> take_decision(ReceiveArgs& args) {
+  auto from_commands = [&](auto&& next) -> util::Result<Decision> {
+    for (;;) {
+      auto [command, closed] = next();
+      if (command) {
+        if (command->request_id == args.request_id) {
+          return Decision{std::string(decision_word(*command))};
+        }
+        continue;
+      }
+      if (closed) return util::fail("Android receive approval channel closed");
+      return Decision{};
+    }
+  };
+  if (args.command_broadcast) {
+    return from_commands([&] {
+      for (;;) {
+        auto r = args.command_broadcast->try_recv();
+        // A lagged subscription just goes on with what is left.
+        if (r.command || r.closed || !r.lagged) {
+          return std::pair<std::optional<AndroidTransferCommand>, bool>(r.command, r.closed);
+        }
+      }
+    });
+  }
+  if (args.command_queue) {
+    return from_commands([&] {
+      auto t = args.command_queue->try_take();
+      return std::pair<std::optional<AndroidTransferCommand>, bool>(t.value, t.closed);
+    });
+  }
+  if (args.decision_lines) {
+    auto t = args.decision_lines->try_take();
+    if (t.value) return Decision{std::string(util::trim(*t.value))};
+    if (t.closed) return util::fail("receive approval input closed");
+    return Decision{};
+  }
+  return util::fail("manual approval input is not available");
+}
+
+bool decision_ready(ReceiveArgs& args) {
+  if (args.command_broadcast) return args.command_broadcast->ready();
+  if (args.command_queue) return args.command_queue->ready();
+  if (args.decision_lines) return args.decision_lines->ready();
+  return true;
+}
+
+asio::awaitable<void> wait_for_decision_input(ReceiveArgs& args) {
+  if (args.command_broadcast) {
+    co_await args.command_broadcast->wait_ready();
+  } else if (args.command_queue) {
+    co_await args.command_queue->wait_ready();
+  } else if (args.decision_lines) {
+    co_await args.decision_lines->wait_ready();
+  }
+}
+
+// The manual approval wait. Returns the decision word.
+asio::awaitable<util::Result<std::string>> await_manual_decision(Session& s,
+                                                                 Clock::time_point started) {
+  const ReceivedBatch& b = s.batch;
+  const std::string peer_id = s.connection.remote_id().to_hex();
+  std::string description = encode_incoming_request(b, peer_id, s.args.request_id);
+  log_line(fmt::format("incoming request ready for UI after {:.2f}s; awaiting receiver decision",
+                       std::chrono::duration<double>(Clock::now() - started).count()));
+  log_line("INCOMING_REQUEST\t" + description);
+  description.clear();
+
+  const bool keep_alive = b.version >= 2;
+  // The first tick is taken at once; the next is due one period after the request line.
+  Clock::time_point next_tick = Clock::now() + kKeepAlivePeriod;
+  enum Event { Input, Tick, Closed };
+  for (;;) {
+    std::optional<Event> event;
+    // Events already there are taken in a random order so none is favoured.
+    const int first = static_cast<int>(coin()() % 3);
+    for (int k = 0; k < 3 && !event; ++k) {
+      switch ((first + k) % 3) {
+        case Input:
+          if (decision_ready(s.args)) event = Input;
+          break;
+        case Tick:
+          if (keep_alive && Clock::now() >= next_tick) event = Tick;
+          break;
+        case Closed:
+          if (s.connection.close_reason()) event = Closed;
+          break;
+      }
+    }
+    if (!event) {
+      asio::steady_timer timer(
+          co_await asio::this_coro::executor,
+          keep_alive ? next_tick : Clock::now() + std::chrono::hours(24 * 365));
+      auto r = co_await (wait_for_decision_input(s.args) || timer.async_wait(rt::use_tuple) ||
+                         s.closes.wait());
+      event = r.index() == 0 ? Input : r.index() == 1 ? Tick : Closed;
+      if (*event == Tick && Clock::now() < next_tick) continue;
+    }
+    switch (*event) {
+      case Input: {
+        KZ_CO_TRY(Decision d, take_decision(s.args));
+        if (d.word) co_return std::move(*d.word);
+        break;
+      }
+      case Tick:
+        KZ_CO_TRY_VOID(util::with_context(co_await write_word(s.out, ReplyWord::Pend),
+                                          "keep approval request alive"));
+        next_tick += kKeepAlivePeriod;
+        break;
+      case Closed: {
+        std::string text = close_text(s.connection.close_reason());
+        std::string lower = text;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.find(kCloseSenderCancelled) != std::string::npos) {
+          log_line("INCOMING_REQUEST_CANCELLED_BY_SENDER");
+        }
+        co_return util::fail("sender disconnected while waiting for receive approval: " + text);
+      }
+    }
+  }
+}
+
+// Approval: false when the batch was declined without a failure.
+asio::awaitable<util::Result<bool>> approve(Session& s, Clock::time_point started) {
+  if (s.args.manual_approval) {
+    KZ_CO_TRY(std::string word, co_await await_manual_decision(s, started));
+    if (word == "ACCEPT") {
+      log_line("receiver approved incoming transfer");
+    } else if (word == "DECLINE") {
+      KZ_CO_TRY_VOID(co_await receive_detail::decline_batch(s, kCloseReceiverDeclined,
+                                                            "receiver declined incoming transfer"));
+      if (s.args.command_broadcast && !s.args.declines_are_ordinary) {
+        co_return util::fail("Android user declined incoming transfer");
+      }
+      co_return false;
+    } else if (word == "CANCEL") {
+      log_line("TRANSFER_CANCELLED");
+      co_await service::send_peer_signal(s.connection, service::PeerSignalKind::ReceiverCancelled,
+                                         "receiver canceled before approval");
+      s.connection.close(0, kCloseReceiverCancelled);
+      co_return util::fail("transfer cancelled by receiver");
+    } else {
+      co_return util::fail("invalid receive approval response: " + util::quoted(word));
+    }
+  }
+  if (auto changed = changed_receive_directory(s.args.shared_receive_dir.get(), s.receive_root)) {
+    KZ_CO_TRY(bool kept,
+              co_await receive_detail::adopt_changed_receive_directory(s, std::move(*changed)));
+    if (!kept) co_return false;
+  }
+  if (s.args.command_broadcast) {
+    rt::spawn_scoped(watch_receiver_cancel(s.connection, std::move(s.args.command_broadcast),
+                                           s.args.request_id));
+  }
+  const ReceivedBatch& b = s.batch;
+  if (b.version >= 2) {
+    ReplyWord word = b.resume_capable     ? ReplyWord::Cap3
+                     : b.feedback_capable ? ReplyWord::Cap4
+                                          : ReplyWord::Acpt;
+    KZ_CO_TRY_VOID(util::with_context(co_await write_word(s.out, word), "send approval to sender"));
+  }
+  log_line("receiver decision processed; starting payload transfer");
+  s.payload_start = Clock::now();
+  log_line(fmt::format("batch manifest: {} files, {} payloads, {} entries, {} bytes", b.file_count,
+                       std::count_if(b.kinds.begin(), b.kinds.end(),
+                                     [](ItemKind k) { return k != ItemKind::Directory; }),
+                       b.item_count, b.total_bytes));
+  co_return true;
+}
+
+asio::awaitable<util::Result<void>> send_verdict(Session& s) {
+  const bool ok = s.all_verified;
+  KZ_CO_TRY_VOID(co_await write_word(s.out, ok ? ReplyWord::Okay : ReplyWord::Fail));
+  KZ_CO_TRY_VOID(util::with_context(co_await s.out.finish(), "finish verdict stream"));
+  uint64_t declared = 0;
+  for (uint64_t size : s.batch.sizes) declared = saturating_add(declared, size);
+  double rate = s.window.sample(s.received_bytes);
+  log_line(fmt::format("done: {:.2f} MiB in {:.1f}s (avg {:.2f} MiB/s) {} -> {}", mib(declared),
+                       std::chrono::duration<double>(Clock::now() - s.payload_start).count(),
+                       rate / 1048576.0,
+                       ok ? "all item hashes match" : "one or more item hashes failed",
+                       ok ? "OK (hash matches)" : "FAIL (hash mismatch)"));
+  if (s.args.wait_for_close) {
+    log_line("verdict sent; waiting for sender close (up to 600s, permits --observe-secs)");
+    auto closed = co_await within(s.closes.wait(), kSenderCloseWait);
+    if (closed) {
+      log_line(fmt::format("sender closed: conn={} reason={}", s.connection.stable_id(),
+                           closed->to_string()));
+    } else {
+      log_line(fmt::format("receiver observation safety limit reached: conn={}",
+                           s.connection.stable_id()));
+    }
+  } else {
+    log_line("verdict sent; waiting for acknowledgement before closing the completed transfer");
+    // The sender closes once it has read the verdict; that is the acknowledgement seen here.
+    co_await within(s.closes.wait(), kAcknowledgementWait);
+  }
+  co_return util::Result<void>{};
+}
+
+// The phases after the header: manifest, destinations, preflight, approval, items, verdict.
+asio::awaitable<util::Result<ReceiveOutcome>> receive_batch(Session& s, uint8_t version,
+                                                            Clock::time_point started,
+                                                            std::shared_ptr<PathObs> obs) {
+  KZ_CO_TRY(s.batch, co_await read_batch_manifest(s.in, version));
+  s.receive_root = s.args.receive_dir;
+  KZ_CO_TRY_VOID(co_await receive_detail::allocate_and_reserve(s, s.receive_root));
+  KZ_CO_TRY(bool fits, co_await preflight(s));
+  if (!fits) co_return ReceiveOutcome::declined();
+  KZ_CO_TRY(bool accepted, co_await approve(s, started));
+  if (!accepted) co_return ReceiveOutcome::declined();
+  s.window = throughput::ThroughputWindow::started();
+  KZ_CO_TRY_VOID(co_await receive_detail::receive_items(s));
+  KZ_CO_TRY_VOID(co_await send_verdict(s));
+  co_return ReceiveOutcome::finished(s.all_verified, std::move(obs));
+}
+
+std::string lower_ascii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+namespace receive_detail {
+
+asio::awaitable<util::Result<void>> decline_batch(Session& s, std::string_view reason,
+                                                  std::string_view line) {
+  if (s.batch.version >= 2) {
+    KZ_CO_TRY_VOID(
+        util::with_context(co_await write_word(s.out, ReplyWord::Decl), "send decline to sender"));
+    KZ_CO_TRY_VOID(util::with_context(co_await s.out.finish(), "finish decline response"));
+  }
+  s.connection.close(0, reason);
+  log_line(line);
+  co_return util::Result<void>{};
+}
+
+asio::awaitable<util::Result<void>> allocate_and_reserve(Session& s, const fs::path& root) {
+  KZ_CO_TRY(auto lock, co_await storage::lock_receive_allocation());
+  const ReceivedBatch& b = s.batch;
+  KZ_CO_TRY(s.allocation, co_await storage::allocate_destination_paths(
+                              root, b.paths, b.kinds, b.sizes, b.hashes, b.feedback_capable));
+  s.lease = storage::ReceivePathLease::reserve(s.allocation.final_paths);
+  co_return util::Result<void>{};
+}
+
+asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s, fs::path dir) {
+  {
+    KZ_CO_TRY(auto lock, co_await storage::lock_receive_allocation());
+    s.lease = storage::ReceivePathLease();
+    const ReceivedBatch& b = s.batch;
+    KZ_CO_TRY(s.allocation, co_await storage::allocate_destination_paths(
+                                dir, b.paths, b.kinds, b.sizes, b.hashes, b.feedback_capable));
+    s.lease = storage::ReceivePathLease::reserve(s.allocation.final_paths);
+  }
+  constexpr std::string_view declined =
+      "receiver declined incoming transfer after receive directory changed";
+  auto space = co_await storage::destination_space_failure(dir, s.batch.kinds, s.batch.sizes,
+                                                           s.allocation.identical);
+  if (!space) {
+    log_line("could not check updated receive directory: " + space.error().chain());
+    log_line("RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED");
+    KZ_CO_TRY_VOID(co_await decline_batch(s, kCloseReceiverDiskSpaceCheckFailed, declined));
+    co_return false;
+  }
+  if (*space) {
+    log_line(fmt::format("RECEIVE_REJECTED_INSUFFICIENT_SPACE\t{}\t{}", (*space)->needed,
+                         (*space)->available));
+    KZ_CO_TRY_VOID(co_await decline_batch(s, kCloseReceiverPreflightRejected, declined));
+    co_return false;
+  }
+  s.receive_root = dir;
+  log_line("receive directory changed while awaiting approval; using " +
+           storage::display_path(dir));
+  co_return true;
+}
+
+}  // namespace receive_detail
+
+asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Connection connection,
+                                                                       ReceiveArgs args) {
+  ReceiveProtocolResult result;
+  log_line(fmt::format("[{:7.2f}s] connected from {}",
+                       std::chrono::duration<double>(Clock::now() - args.reference_instant).count(),
+                       connection.remote_id().to_hex()));
+  const Clock::time_point started = Clock::now();
+  auto obs = std::make_shared<PathObs>();
+  result.guard =
+      std::make_unique<ConnectionGuard>(connection, spawn_path_watcher(connection, started, obs));
+
+  CloseWatch closes(connection);
+  util::Result<ReceiveOutcome> ended = ReceiveOutcome::declined();
+  auto stream = co_await accept_transfer_stream(connection, closes, ended);
+  if (!stream) {
+    result.outcome = std::move(ended);
+    co_return result;
+  }
+  P2pRecvHalf in(std::move(stream->recv));
+  P2pSendHalf out(std::move(stream->send));
+  auto version = co_await read_batch_version(in);
+  if (!version) {
+    result.outcome = util::fail(std::move(version.error()));
+    co_return result;
+  }
+  // Runs on its own for the rest of the connection; dropping the handle leaves it running.
+  service::spawn_peer_signal_listener(connection);
+  if (auto checked = check_batch_version(*version); !checked) {
+    result.outcome = util::fail(std::move(checked.error()));
+    co_return result;
+  }
+  Session s{connection, closes, args, in, out, {}, {}, {}, {}, true, 0, {}, {}};
+  result.outcome = co_await receive_batch(s, *version, started, obs);
+  co_return result;
+}
+
+asio::awaitable<util::Result<ReceiveOutcome>> handle_connected_receiver(p2p::Connection connection,
+                                                                        ReceiveArgs args) {
+  ReceiveProtocolResult r = co_await handle_connected_receiver_inner(connection, std::move(args));
+  bool sender_cancelled = connection_closed_by_sender_cancel(connection);
+  if (!sender_cancelled && !r.outcome) {
+    sender_cancelled =
+        lower_ascii(r.outcome.error().chain()).find(kCloseSenderCancelled) != std::string::npos;
+  }
+  if (!r.outcome && !sender_cancelled && !connection_closed_by_sender_failure(connection) &&
+      !connection.close_reason()) {
+    co_await service::send_peer_signal(connection, service::PeerSignalKind::ReceiverFailed,
+                                       r.outcome.error().chain());
+    connection.close(0, kCloseReceiverFailed);
+  }
+  r.guard.reset();
+  if (sender_cancelled && (!r.outcome || r.outcome->kind == ReceiveOutcome::Kind::Declined)) {
+    log_line("TRANSFER_CANCELLED_BY_SENDER");
+    co_return util::fail("transfer cancelled by sender");
+  }
+  co_return std::move(r.outcome);
+}
+
+asio::awaitable<void> watch_receiver_cancel(p2p::Connection connection,
+                                            std::unique_ptr<ApprovalChannel::Subscription> commands,
+                                            uint64_t request_id) {
+  CloseWatch closes(connection);
+  for (;;) {
+    if (connection.close_reason()) co_return;
+    auto r = commands->try_recv();
+    if (r.command) {
+      if (r.command->request_id == request_id && r.command->cancel) {
+        log_line("TRANSFER_CANCELLED");
+        connection.close(0, kCloseReceiverCancelled);
+        co_return;
+      }
+      continue;
+    }
+    if (r.lagged) continue;
+    if (r.closed) co_return;
+    co_await (commands->wait_ready() || closes.wait());
+  }
+}
+
+}  // namespace engine

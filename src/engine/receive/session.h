@@ -1,0 +1,72 @@
+// The state one receive keeps from the manifest on, and the phases that share it; internal to the
+// receive protocol.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "engine/p2p_stream.h"
+#include "engine/receive/batch.h"
+#include "engine/receive/close_watch.h"
+#include "engine/receive/receiver.h"
+#include "engine/storage/allocation.h"
+#include "engine/storage/reservations.h"
+#include "engine/throughput.h"
+#include "p2p/connection.h"
+#include "util/asio.h"
+#include "util/error.h"
+
+namespace engine::receive_detail {
+
+using Clock = std::chrono::steady_clock;
+
+struct Session {
+  p2p::Connection connection;
+  CloseWatch& closes;
+  ReceiveArgs& args;
+  P2pRecvHalf& in;
+  P2pSendHalf& out;
+  ReceivedBatch batch;
+  std::filesystem::path receive_root;
+  storage::DestinationAllocation allocation;
+  storage::ReceivePathLease lease;
+
+  // Item phase.
+  bool all_verified = true;
+  uint64_t received_bytes = 0;
+  throughput::ThroughputWindow window;
+  Clock::time_point payload_start;
+};
+
+inline double mib(uint64_t bytes) {
+  return static_cast<double>(bytes) / 1048576.0;
+}
+
+// Writes "DECL" (versions 2 and 3) and finishes the reply direction, closes with `reason` and
+// prints `line`.
+asio::awaitable<util::Result<void>> decline_batch(Session& s, std::string_view reason,
+                                                  std::string_view line);
+
+// Allocates and reserves the batch's destinations below `root` under RECEIVE_ALLOCATION_LOCK.
+asio::awaitable<util::Result<void>> allocate_and_reserve(Session& s,
+                                                         const std::filesystem::path& root);
+
+// The receive-folder change after approval: re-allocation and the space re-check in the new
+// folder. False when the batch was declined there.
+asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s,
+                                                                    std::filesystem::path dir);
+
+// Every item of the batch, in manifest order.
+asio::awaitable<util::Result<void>> receive_items(Session& s);
+
+// "RSM3" and "PRG3".
+asio::awaitable<util::Result<void>> send_resume_offset(SendHalf& out, uint32_t index,
+                                                       uint64_t offset);
+asio::awaitable<util::Result<void>> send_receiver_progress(SendHalf& out, uint32_t index,
+                                                           uint64_t bytes);
+
+}  // namespace engine::receive_detail

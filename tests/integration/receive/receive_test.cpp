@@ -1,0 +1,387 @@
+// The receiver of one connection driven by a scripted sender over two real endpoints on 127.0.0.1,
+// storing into a real folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engine/close_reasons.h"
+#include "engine/output.h"
+#include "engine/receive/receiver.h"
+#include "engine/storage/checkpoint.h"
+#include "engine/storage/partial_paths.h"
+#include "scripted_sender.h"
+#include "support/process.h"
+#include "util/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::ItemKind;
+using engine::ReceiveArgs;
+using engine::ReceiveOutcome;
+using receive_test::Script;
+using receive_test::ScriptItem;
+using receive_test::SenderRecord;
+
+std::shared_ptr<p2p::Endpoint> loopback_endpoint(bool accepts) {
+  auto b = p2p::Endpoint::builder();
+  b.secret_key(p2p::SecretKey::generate())
+      .relay_mode(p2p::RelayMode::disabled())
+      .clear_relay_transports()
+      .clear_address_lookup()
+      .bind_ipv6(false);
+  if (accepts) b.alpns({"kavri-zori/0"});
+  EXPECT_TRUE(b.bind_addr_v4(p2p::SocketAddr(asio::ip::make_address("127.0.0.1"), 0), 8, true));
+  auto ep = b.bind();
+  EXPECT_TRUE(ep) << ep.error().chain();
+  return *ep;
+}
+
+p2p::EndpointAddr loopback_addr(const p2p::Endpoint& ep) {
+  p2p::EndpointAddr a{ep.id(), {}};
+  a.add_ip(ep.bound_sockets().front());
+  return a;
+}
+
+std::string random_bytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Exchange {
+  util::Result<ReceiveOutcome> outcome = util::fail("not run");
+  SenderRecord sender;
+  std::vector<std::string> lines;
+};
+
+class ReceiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Texts and images go below HOME.
+    setenv("HOME", home_.path().c_str(), 1);
+    receiver_ = loopback_endpoint(true);
+    sender_ = loopback_endpoint(false);
+  }
+
+  ReceiveArgs args() {
+    ReceiveArgs a;
+    a.receive_dir = root();
+    a.request_id = 7;
+    return a;
+  }
+
+  fs::path root() const { return fs::path(root_.path()); }
+  fs::path messages() const {
+    return fs::path(home_.path()) / "Library" / "Application Support" / "RarorUvud" / "Messages";
+  }
+
+  Exchange exchange(Script script, ReceiveArgs a) {
+    auto logs = engine::log_event_sender().subscribe();
+    Exchange x;
+    auto [outcome, sender] = rt::block_on(
+        [](std::shared_ptr<p2p::Endpoint> r, std::shared_ptr<p2p::Endpoint> s, Script script,
+           ReceiveArgs a)
+            -> asio::awaitable<std::tuple<util::Result<ReceiveOutcome>, SenderRecord>> {
+          using namespace asio::experimental::awaitable_operators;
+          auto receive = [](std::shared_ptr<p2p::Endpoint> ep,
+                            ReceiveArgs a) -> asio::awaitable<util::Result<ReceiveOutcome>> {
+            auto conn = co_await ep->accept();
+            if (!conn) co_return util::fail("no incoming connection");
+            co_return co_await engine::handle_connected_receiver(*conn, std::move(a));
+          };
+          auto addr = loopback_addr(*r);
+          co_return co_await (receive(r, std::move(a)) &&
+                              receive_test::run_scripted_sender(s, addr, std::move(script)));
+        }(receiver_, sender_, std::move(script), std::move(a)));
+    x.outcome = std::move(outcome);
+    x.sender = std::move(sender);
+    while (auto e = logs.try_recv()) x.lines.push_back(e->line);
+    return x;
+  }
+
+  static bool has_line(const Exchange& x, const std::string& line) {
+    return std::find(x.lines.begin(), x.lines.end(), line) != x.lines.end();
+  }
+  static std::string all_lines(const Exchange& x) {
+    std::string s;
+    for (const auto& l : x.lines) s += l + "\n";
+    return s;
+  }
+
+  test_support::TempDir home_;
+  test_support::TempDir root_;
+  std::shared_ptr<p2p::Endpoint> receiver_;
+  std::shared_ptr<p2p::Endpoint> sender_;
+};
+
+std::string outcome_text(const util::Result<ReceiveOutcome>& r) {
+  if (!r) return "error: " + r.error().chain();
+  return r->kind == ReceiveOutcome::Kind::Declined ? "declined"
+         : r->all_verified                         ? "finished, verified"
+                                                   : "finished, not verified";
+}
+
+TEST_F(ReceiveTest, BatchOfFilesFolderTextAndImageIsStoredAndVerified) {
+  const std::string big = random_bytes(614400, 1);
+  const std::string small = random_bytes(7, 2);
+  const std::string image = random_bytes(3000, 3);
+  Script script;
+  script.items = {
+      {ItemKind::Directory, "docs", ""},     {ItemKind::File, "docs/a.txt", small},
+      {ItemKind::Directory, "docs/sub", ""}, {ItemKind::File, "docs/sub/big.bin", big},
+      {ItemKind::File, "empty.dat", ""},     {ItemKind::Text, "note.txt", "hello"},
+      {ItemKind::Image, "clip.png", image},
+  };
+  Exchange x = exchange(script, args());
+  ASSERT_EQ(outcome_text(x.outcome), "finished, verified") << all_lines(x);
+  EXPECT_EQ(x.sender.approval_words, std::vector<std::string>{"CAP3"});
+  EXPECT_EQ(x.sender.verdict, "OKAY");
+
+  EXPECT_EQ(read_file(root() / "docs/a.txt"), small);
+  EXPECT_EQ(read_file(root() / "docs/sub/big.bin"), big);
+  EXPECT_TRUE(fs::is_regular_file(root() / "empty.dat"));
+  EXPECT_EQ(fs::file_size(root() / "empty.dat"), 0u);
+  EXPECT_EQ(read_file(messages() / "note.txt"), "hello");
+  EXPECT_EQ(read_file(messages() / "clip.png"), image);
+  // Nothing of the partial files is left once every item is committed.
+  for (const auto& e : fs::recursive_directory_iterator(root())) {
+    EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
+  }
+
+  const std::string r = root().string();
+  for (const std::string& line :
+       {"saved item: folder\tdocs\t" + r + "/docs",
+        "saved item: file\tdocs/a.txt\t" + r + "/docs/a.txt",
+        "saved item: folder\tdocs/sub\t" + r + "/docs/sub",
+        "saved item: file\tdocs/sub/big.bin\t" + r + "/docs/sub/big.bin",
+        "saved item: text\tnote.txt\t" + messages().string() + "/note.txt",
+        "saved item: clipboard-image\tclip.png\t" + messages().string() + "/clip.png",
+        std::string("receiver decision processed; starting payload transfer"),
+        std::string("batch manifest: 3 files, 5 payloads, 7 entries, 617412 bytes"),
+        "receiving: docs/sub/big.bin (0.59 MiB) sha256 " + util::hex(util::sha256(big)),
+        std::string("item-size-bytes: 614400"), std::string("item-progress-bytes: 614400/614400"),
+        std::string("\\u{000A}=== item #4/7: file | docs/sub/big.bin ===")}) {
+    EXPECT_TRUE(has_line(x, line)) << line << "\n--- lines:\n" << all_lines(x);
+  }
+  EXPECT_EQ(x.sender.resume_offset(3), 0u);
+  // Confirmed progress for the large file ends with its size.
+  auto progress = x.sender.progress(3);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 614400u);
+  EXPECT_EQ(x.sender.progress(4), std::vector<uint64_t>{0});
+}
+
+TEST_F(ReceiveTest, CorruptedBodyFailsTheVerdictAndKeepsNoPartial) {
+  const std::string good = random_bytes(5000, 4);
+  const std::string other = random_bytes(100, 5);
+  Script script;
+  script.items = {{ItemKind::File, "bad.bin", good}, {ItemKind::File, "good.bin", other}};
+  script.items[0].corrupt = true;
+  Exchange x = exchange(script, args());
+  ASSERT_EQ(outcome_text(x.outcome), "finished, not verified") << all_lines(x);
+  EXPECT_EQ(x.sender.verdict, "FAIL");
+  EXPECT_TRUE(has_line(x, "item hash mismatch: bad.bin")) << all_lines(x);
+  EXPECT_FALSE(fs::exists(root() / "bad.bin"));
+  auto partial = engine::storage::partial_file_paths(root() / "bad.bin");
+  EXPECT_FALSE(fs::exists(partial.partial));
+  EXPECT_FALSE(fs::exists(partial.meta0));
+  EXPECT_FALSE(fs::exists(partial.meta1));
+  // The batch goes on after a mismatch.
+  EXPECT_EQ(read_file(root() / "good.bin"), other);
+  bool summary = false;
+  for (const auto& l : x.lines) {
+    summary |= l.starts_with("done: ") &&
+               l.ends_with("one or more item hashes failed -> FAIL (hash mismatch)");
+  }
+  EXPECT_TRUE(summary) << all_lines(x);
+}
+
+TEST_F(ReceiveTest, InterruptedBodyResumesFromItsCheckpoint) {
+  const std::string data = random_bytes(3 * 1048576 + 12345, 6);
+  Script first;
+  ScriptItem item{ItemKind::File, "big.bin", data};
+  item.stop_after = 2621440;
+  item.stop_after_confirmed = 2097152;
+  first.items = {item};
+  Exchange x1 = exchange(first, args());
+  ASSERT_TRUE(x1.sender.interrupted) << x1.sender.error.value_or("");
+  ASSERT_FALSE(x1.outcome) << all_lines(x1);
+  EXPECT_FALSE(fs::exists(root() / "big.bin"));
+
+  // What the checkpoints vouch for is where the next connection resumes.
+  auto paths = engine::storage::partial_file_paths(root() / "big.bin");
+  ASSERT_TRUE(fs::exists(paths.partial));
+  const util::Sha256 digest = util::sha256(data);
+  const uint64_t length = fs::file_size(paths.partial);
+  auto slot = [&](const fs::path& p) -> std::optional<uint64_t> {
+    if (!fs::exists(p)) return std::nullopt;
+    std::string record = read_file(p);
+    return engine::storage::decode_partial_checkpoint(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(record.data()), record.size()),
+        data.size(), digest, length);
+  };
+  const uint64_t checkpoint =
+      engine::storage::select_resume_checkpoint(slot(paths.meta0), slot(paths.meta1));
+  ASSERT_GE(checkpoint, 1048576u);
+
+  Script second;
+  second.items = {{ItemKind::File, "big.bin", data}};
+  Exchange x2 = exchange(second, args());
+  ASSERT_EQ(outcome_text(x2.outcome), "finished, verified") << all_lines(x2);
+  EXPECT_EQ(x2.sender.resume_offset(0), checkpoint);
+  EXPECT_EQ(read_file(root() / "big.bin"), data);
+  EXPECT_FALSE(fs::exists(paths.partial));
+  EXPECT_FALSE(fs::exists(paths.meta0));
+  EXPECT_FALSE(fs::exists(paths.meta1));
+}
+
+TEST_F(ReceiveTest, BatchOverTheSizeLimitIsDeclined) {
+  Script script;
+  script.version = 2;
+  script.items = {ScriptItem(ItemKind::File, "a.bin", "x").claiming(21474836480ull - 4),
+                  ScriptItem(ItemKind::File, "b.bin", "y").claiming(5)};
+  Exchange x = exchange(script, args());
+  EXPECT_EQ(outcome_text(x.outcome), "declined") << all_lines(x);
+  EXPECT_EQ(x.sender.approval_words, std::vector<std::string>{"DECL"});
+  EXPECT_TRUE(has_line(x, "RECEIVE_REJECTED_SIZE_LIMIT\t21474836481\t21474836480")) << all_lines(x);
+  EXPECT_TRUE(has_line(x, "receiver declined incoming transfer"));
+  EXPECT_TRUE(fs::is_empty(root()));
+}
+
+TEST_F(ReceiveTest, IdenticalExistingFileIsSkipped) {
+  const std::string content = random_bytes(2048, 7);
+  { std::ofstream(root() / "same.bin", std::ios::binary) << content; }
+  Script script;
+  script.version = 2;
+  script.items = {{ItemKind::File, "same.bin", content}};
+  Exchange x = exchange(script, args());
+  ASSERT_EQ(outcome_text(x.outcome), "finished, verified") << all_lines(x);
+  EXPECT_TRUE(has_line(x, "identical file already exists; skipping payload: same.bin"))
+      << all_lines(x);
+  EXPECT_TRUE(has_line(x, "saved item: file\tsame.bin\t" + (root() / "same.bin").string()));
+  EXPECT_EQ(x.sender.resume_offset(0), content.size());
+  EXPECT_EQ(x.sender.progress(0), std::vector<uint64_t>{content.size()});
+  EXPECT_EQ(read_file(root() / "same.bin"), content);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ReceiveTest, ProbeConnectionEndsWithoutTransfer) {
+  Script script;
+  script.probe_only = true;
+  Exchange x = exchange(script, args());
+  EXPECT_EQ(outcome_text(x.outcome), "declined");
+  bool probe = false;
+  for (const auto& l : x.lines) probe |= l.starts_with("probe closed: conn=");
+  EXPECT_TRUE(probe) << all_lines(x);
+}
+
+TEST_F(ReceiveTest, VersionOneSenderGetsOnlyTheVerdict) {
+  Script script;
+  script.version = 1;
+  script.items = {{ItemKind::File, "legacy.txt", "legacy data"}};
+  Exchange x = exchange(script, args());
+  ASSERT_EQ(outcome_text(x.outcome), "finished, verified") << all_lines(x);
+  EXPECT_TRUE(x.sender.approval_words.empty());
+  EXPECT_TRUE(x.sender.feedback.empty());
+  EXPECT_EQ(x.sender.verdict, "OKAY");
+  EXPECT_EQ(read_file(root() / "legacy.txt"), "legacy data");
+}
+
+// Manual approval through each kind of approval input.
+TEST_F(ReceiveTest, ManualApprovalInputs) {
+  struct Case {
+    const char* what;
+    std::function<void(ReceiveArgs&)> setup;
+    std::string outcome;
+    std::vector<std::string> words;
+  };
+  engine::ApprovalChannel channel;
+  const std::vector<Case> cases = {
+      {"line with blanks accepts",
+       [](ReceiveArgs& a) {
+         a.decision_lines = std::make_shared<engine::DecisionLineQueue>();
+         a.decision_lines->push("  ACCEPT \t");
+       },
+       "finished, verified",
+       {"CAP3"}},
+      {"lower-case line is refused",
+       [](ReceiveArgs& a) {
+         a.decision_lines = std::make_shared<engine::DecisionLineQueue>();
+         a.decision_lines->push("accept");
+       },
+       "error: invalid receive approval response: \"accept\"",
+       {}},
+      {"closed lines",
+       [](ReceiveArgs& a) {
+         a.decision_lines = std::make_shared<engine::DecisionLineQueue>();
+         a.decision_lines->close();
+       },
+       "error: receive approval input closed",
+       {}},
+      {"no input", [](ReceiveArgs&) {}, "error: manual approval input is not available", {}},
+      {"queue decline is ordinary",
+       [](ReceiveArgs& a) {
+         a.command_queue = std::make_shared<engine::AndroidCommandQueue>();
+         a.command_queue->push({99, true, false});
+         a.command_queue->push({7, false, false});
+       },
+       "declined",
+       {"DECL"}},
+      {"broadcast decline fails unless ordinary",
+       [&channel](ReceiveArgs& a) {
+         a.command_broadcast = channel.subscribe();
+         channel.send({7, false, false});
+       },
+       "error: Android user declined incoming transfer",
+       {"DECL"}},
+      {"broadcast decline that is ordinary",
+       [&channel](ReceiveArgs& a) {
+         a.command_broadcast = channel.subscribe();
+         a.declines_are_ordinary = true;
+         channel.send({7, false, false});
+       },
+       "declined",
+       {"DECL"}},
+      {"broadcast accept for this request",
+       [&channel](ReceiveArgs& a) {
+         a.command_broadcast = channel.subscribe();
+         channel.send({8, false, true});
+         channel.send({7, true, false});
+       },
+       "finished, verified",
+       {"CAP3"}},
+  };
+  for (const auto& c : cases) {
+    ReceiveArgs a = args();
+    a.manual_approval = true;
+    c.setup(a);
+    Script script;
+    script.items = {{ItemKind::Text, std::string("t-") + std::to_string(&c - cases.data()), "hi"}};
+    Exchange x = exchange(script, std::move(a));
+    EXPECT_EQ(outcome_text(x.outcome), c.outcome) << c.what << "\n" << all_lines(x);
+    EXPECT_EQ(x.sender.approval_words, c.words) << c.what;
+    // Every manual request is described first, with the sender's verified id.
+    std::string described;
+    for (const auto& l : x.lines) {
+      if (l.starts_with("INCOMING_REQUEST\t")) described = l.substr(17);
+    }
+    auto json = util::base64url_decode(described);
+    ASSERT_TRUE(json) << c.what;
+    EXPECT_NE(std::string(json->begin(), json->end())
+                  .find("\"peer\":\"Scripted\",\"peer_id\":\"" + sender_->id().to_hex() + "\""),
+              std::string::npos)
+        << c.what;
+  }
+}
+
+}  // namespace
