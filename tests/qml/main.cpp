@@ -24,6 +24,18 @@ class Setup : public QObject {
   }
 };
 
+// Under LeakSanitizer: the software scene graph's per-window raster state is owned by a plugin
+// that is unloaded at exit, so its buffers can no longer be traced and show up as leaks.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:QRasterPaintEngine\n"
+         "leak:QPaintEngineEx::stroke\n"
+         "leak:QBezier::addToPolygon\n"
+         "leak:QImage::paintEngine\n"
+         "leak:QSGTexture::QSGTexture\n"
+         "leak:QSGSoftware\n"
+         "leak:libQt6Quick.so\n";
+}
+
 QUICK_TEST_MAIN_WITH_SETUP(kavri_markup, Setup)
 
 #include "main.moc"
