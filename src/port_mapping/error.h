@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -14,6 +13,17 @@
 #include <vector>
 
 namespace port_mapping {
+
+// Where in the code an error was raised (std::source_location is not available to every compiler
+// that builds this code).
+struct Place {
+  const char* file = "";
+  unsigned line = 0;
+  static constexpr Place here(const char* file = __builtin_FILE(),
+                              unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
 
 // A socket failure or a receive window that passed without an answer.
 struct IoError {
@@ -54,7 +64,7 @@ class ErrorForms {
   // The debug form: the alternate form with the place of the outermost value.
   std::string debug() const {
     const auto& w = self().where;
-    return alternate() + " (at " + w.file_name() + ":" + std::to_string(w.line()) + ")";
+    return alternate() + " (at " + w.file + ":" + std::to_string(w.line) + ")";
   }
 
  private:
@@ -115,17 +125,16 @@ void chain_into(ErrorCode e, std::vector<std::string>& out);
 class ResponseError : public ErrorForms<ResponseError> {
  public:
   enum class Kind : uint8_t { DecodeError, ErrorCode };
-  ResponseError(DecodeError e, std::source_location w = std::source_location::current())
+  ResponseError(DecodeError e, Place w = Place::here())
       : kind(Kind::DecodeError), cause(e), where(w) {}
-  ResponseError(ErrorCode e, std::source_location w = std::source_location::current())
-      : kind(Kind::ErrorCode), cause(e), where(w) {}
+  ResponseError(ErrorCode e, Place w = Place::here()) : kind(Kind::ErrorCode), cause(e), where(w) {}
   std::string_view message() const;
   bool transparent() const { return kind == Kind::DecodeError; }
   void chain_into(std::vector<std::string>& out) const;
 
   Kind kind;
   std::variant<DecodeError, ErrorCode> cause;
-  std::source_location where;
+  Place where;
 };
 inline void chain_into(const ResponseError& e, std::vector<std::string>& out) {
   e.chain_into(out);
@@ -161,13 +170,11 @@ class Error : public ErrorForms<Error> {
     AddAnyPort,
     Io,
   };
-  Error(Kind k, std::source_location w = std::source_location::current()) : kind(k), where(w) {}
-  Error(Kind k, IgdError c, std::source_location w = std::source_location::current())
-      : kind(k), cause(std::move(c)), where(w) {}
-  Error(IoError c, std::source_location w = std::source_location::current())
-      : kind(Kind::Io), cause(std::move(c)), where(w) {}
+  Error(Kind k, Place w = Place::here()) : kind(k), where(w) {}
+  Error(Kind k, IgdError c, Place w = Place::here()) : kind(k), cause(std::move(c)), where(w) {}
+  Error(IoError c, Place w = Place::here()) : kind(Kind::Io), cause(std::move(c)), where(w) {}
   // The client's any-port error converts directly.
-  static Error add_any_port(IgdError c, std::source_location w = std::source_location::current()) {
+  static Error add_any_port(IgdError c, Place w = Place::here()) {
     return Error(Kind::AddAnyPort, std::move(c), w);
   }
   std::string_view message() const;
@@ -176,7 +183,7 @@ class Error : public ErrorForms<Error> {
 
   Kind kind;
   std::variant<std::monostate, IoError, IgdError> cause;
-  std::source_location where;
+  Place where;
 };
 }  // namespace upnp
 
@@ -193,10 +200,9 @@ class Error : public ErrorForms<Error> {
     Io,
     Protocol,
   };
-  Error(Kind k, std::source_location w = std::source_location::current()) : kind(k), where(w) {}
-  Error(IoError c, std::source_location w = std::source_location::current())
-      : kind(Kind::Io), cause(std::move(c)), where(w) {}
-  Error(protocol::ResponseError c, std::source_location w = std::source_location::current())
+  Error(Kind k, Place w = Place::here()) : kind(k), where(w) {}
+  Error(IoError c, Place w = Place::here()) : kind(Kind::Io), cause(std::move(c)), where(w) {}
+  Error(protocol::ResponseError c, Place w = Place::here())
       : kind(Kind::Protocol), cause(std::move(c)), where(w) {}
   std::string_view message() const;
   bool transparent() const { return false; }
@@ -204,7 +210,7 @@ class Error : public ErrorForms<Error> {
 
   Kind kind;
   std::variant<std::monostate, IoError, protocol::ResponseError> cause;
-  std::source_location where;
+  Place where;
 };
 }  // namespace pcp
 
@@ -212,10 +218,9 @@ namespace nat_pmp {
 class Error : public ErrorForms<Error> {
  public:
   enum class Kind : uint8_t { UnexpectedServerResponse, ZeroExternalPort, Io, Protocol };
-  Error(Kind k, std::source_location w = std::source_location::current()) : kind(k), where(w) {}
-  Error(IoError c, std::source_location w = std::source_location::current())
-      : kind(Kind::Io), cause(std::move(c)), where(w) {}
-  Error(protocol::ResponseError c, std::source_location w = std::source_location::current())
+  Error(Kind k, Place w = Place::here()) : kind(k), where(w) {}
+  Error(IoError c, Place w = Place::here()) : kind(Kind::Io), cause(std::move(c)), where(w) {}
+  Error(protocol::ResponseError c, Place w = Place::here())
       : kind(Kind::Protocol), cause(c), where(w) {}
   std::string_view message() const;
   bool transparent() const { return kind == Kind::Io || kind == Kind::Protocol; }
@@ -223,7 +228,7 @@ class Error : public ErrorForms<Error> {
 
   Kind kind;
   std::variant<std::monostate, IoError, protocol::ResponseError> cause;
-  std::source_location where;
+  Place where;
 };
 }  // namespace nat_pmp
 
@@ -232,11 +237,9 @@ namespace mapping {
 class Error : public ErrorForms<Error> {
  public:
   enum class Kind : uint8_t { Upnp, Pcp, NatPmp };
-  Error(upnp::Error c, std::source_location w = std::source_location::current())
-      : kind(Kind::Upnp), cause(std::move(c)), where(w) {}
-  Error(pcp::Error c, std::source_location w = std::source_location::current())
-      : kind(Kind::Pcp), cause(std::move(c)), where(w) {}
-  Error(nat_pmp::Error c, std::source_location w = std::source_location::current())
+  Error(upnp::Error c, Place w = Place::here()) : kind(Kind::Upnp), cause(std::move(c)), where(w) {}
+  Error(pcp::Error c, Place w = Place::here()) : kind(Kind::Pcp), cause(std::move(c)), where(w) {}
+  Error(nat_pmp::Error c, Place w = Place::here())
       : kind(Kind::NatPmp), cause(std::move(c)), where(w) {}
   std::string_view message() const;
   bool transparent() const { return false; }
@@ -244,17 +247,15 @@ class Error : public ErrorForms<Error> {
 
   Kind kind;
   std::variant<upnp::Error, pcp::Error, nat_pmp::Error> cause;
-  std::source_location where;
+  Place where;
 };
 }  // namespace mapping
 
 class ProbeError : public ErrorForms<ProbeError> {
  public:
   enum class Kind : uint8_t { ChannelFull, ChannelClosed, NoGateway, Ipv6Gateway, Join };
-  ProbeError(Kind k, std::source_location w = std::source_location::current())
-      : kind(k), where(w) {}
-  static ProbeError join(bool is_panic, bool is_cancelled,
-                         std::source_location w = std::source_location::current()) {
+  ProbeError(Kind k, Place w = Place::here()) : kind(k), where(w) {}
+  static ProbeError join(bool is_panic, bool is_cancelled, Place w = Place::here()) {
     ProbeError e(Kind::Join, w);
     e.is_panic = is_panic;
     e.is_cancelled = is_cancelled;
@@ -267,7 +268,7 @@ class ProbeError : public ErrorForms<ProbeError> {
   Kind kind;
   bool is_panic = false;
   bool is_cancelled = false;
-  std::source_location where;
+  Place where;
 };
 
 }  // namespace port_mapping

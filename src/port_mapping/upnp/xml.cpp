@@ -75,7 +75,7 @@ std::vector<std::string_view> elements(std::string_view doc, std::string_view lo
     pos = tag->end;
     if (tag->closing || local(tag->name) != local_name) continue;
     if (tag->self_closing) {
-      out.emplace_back();
+      out.push_back(doc.substr(tag->end, 0));
       continue;
     }
     size_t content = tag->end;

@@ -10,7 +10,8 @@
 #include <tl/expected.hpp>
 
 #include "port_mapping/error.h"
-#include "util/asio.h"
+#include <asio/ip/address_v4.hpp>
+#include <asio/ip/address_v6.hpp>
 
 namespace port_mapping::nat_pmp::protocol {
 
