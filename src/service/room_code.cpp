@@ -1,15 +1,20 @@
 #include "service/room_code.h"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 namespace room {
 
 std::string normalize_code(std::string_view code) {
+  // Full case mapping: one character may become several (ß becomes SS).
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(code.data(), static_cast<int32_t>(code.size())));
+  text.toUpper(icu::Locale::getRoot());
+  std::string upper;
+  text.toUTF8String(upper);
   std::string out;
-  for (char c : code) {
-    if (c >= 'a' && c <= 'z') {
-      out.push_back(char(c - 'a' + 'A'));
-    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-      out.push_back(c);
-    }
+  for (char c : upper) {
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) out.push_back(c);
   }
   return out;
 }
@@ -19,6 +24,14 @@ bool valid_edit_token(std::string_view token) {
   for (char c : token) {
     bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     if (!hex) return false;
+  }
+  return true;
+}
+
+bool is_room_code(std::string_view code) {
+  if (code.size() < 6 || code.size() > 8) return false;
+  for (char c : code) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   }
   return true;
 }

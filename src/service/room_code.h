@@ -8,10 +8,13 @@
 
 namespace room {
 
-// Upper-cases the code and drops every character that is not an ASCII letter or digit.
+// Upper-cases the code (full Unicode case mapping) and drops every character that is not an ASCII
+// letter or digit.
 std::string normalize_code(std::string_view code);
 // Exactly 48 hexadecimal digits.
 bool valid_edit_token(std::string_view token);
+// 6 to 8 characters of A–Z and 0–9: a room code as it may go into a URL path.
+bool is_room_code(std::string_view code);
 
 }  // namespace room
 

@@ -1,0 +1,82 @@
+// The HTTP(S) client of the rendezvous service on libcurl: one request at a time per call, a pool
+// of reusable handles (and so of kept-alive connections) per client, awaitable and abandonable.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "service/settings.h"
+#include "util/asio.h"
+#include "util/error.h"
+
+namespace service {
+
+struct HttpSettings {
+  std::chrono::milliseconds connect_timeout = kConnectTimeout;
+  std::chrono::milliseconds request_timeout = kRequestTimeout;
+  std::string user_agent = std::string(kUserAgent);
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::string> body;
+};
+
+struct HttpResponse {
+  long status = 0;
+  // Header names as the server sent them, values as raw bytes without surrounding blanks.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // Set when the answer's head arrived but its body could not be read to the end.
+  std::optional<std::string> body_error;
+
+  // The first header of that name (case-insensitive), when its value holds only visible ASCII
+  // characters and TAB.
+  std::optional<std::string> header_text(std::string_view name) const;
+  // The body as UTF-8 text with undecodable bytes replaced, or the reason it could not be read.
+  util::Result<std::string> text() const;
+};
+
+// A request that got no HTTP answer.
+struct TransportError {
+  enum class Kind { Timeout, Connect, Other };
+  Kind kind = Kind::Other;
+  std::string message;
+};
+
+using HttpResult = tl::expected<HttpResponse, TransportError>;
+
+class HttpClient {
+ public:
+  static util::Result<std::shared_ptr<HttpClient>> create(HttpSettings settings = {});
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Sends the request on the blocking pool. Redirects are not followed. Abandoning the wait (a
+  // cancelled task, a caller's time limit) aborts the transfer.
+  asio::awaitable<HttpResult> perform(HttpRequest request);
+
+  const HttpSettings& settings() const { return settings_; }
+
+  struct Impl;
+
+ private:
+  explicit HttpClient(HttpSettings settings);
+  HttpSettings settings_;
+  std::shared_ptr<Impl> impl_;
+};
+
+// The standard reason phrase of a status ("Not Found"), or "<unknown status code>".
+std::string_view reason_phrase(long status);
+
+}  // namespace service
