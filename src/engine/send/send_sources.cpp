@@ -17,8 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Paths in messages are shown as valid UTF-8, whatever bytes the file system holds.
+std::string shown(const std::string& path) {
+  return utf8::to_valid(path);
+}
+
 util::Error unavailable(const std::string& path, std::error_code ec) {
-  return util::Error::from_os(ec).context(fmt::format("input file unavailable: {}", path));
+  return util::Error::from_os(ec).context(fmt::format("input file unavailable: {}", shown(path)));
 }
 
 // The last component of a path the way a user means it: trailing separators and "." components do
@@ -78,7 +83,7 @@ util::Result<void> append_directory_items(const std::string& dir,
     if (ec) return util::fail(unavailable(entry_path, ec));
     if (fs::is_symlink(status)) {
       return util::fail(
-          fmt::format("folder transfer does not follow symbolic links: {}", entry_path));
+          fmt::format("folder transfer does not follow symbolic links: {}", shown(entry_path)));
     }
     const std::string name = utf8::to_valid(raw_name);
     const std::string manifest_path = fmt::format("{}/{}", manifest_prefix, name);
@@ -93,7 +98,7 @@ util::Result<void> append_directory_items(const std::string& dir,
       KZ_TRY_VOID(check_growing_count(items));
       KZ_TRY_VOID(append_directory_items(entry_path, manifest_path, relative_path, items, filter));
     } else {
-      return util::fail(fmt::format("unsupported folder entry: {}", entry_path));
+      return util::fail(fmt::format("unsupported folder entry: {}", shown(entry_path)));
     }
   }
   return {};
@@ -117,7 +122,7 @@ util::Result<std::vector<TransferItem>> expand_send_sources(std::span<const Send
     const fs::file_status status = fs::symlink_status(source.path, ec);
     if (ec) return util::fail(unavailable(source.path, ec));
     if (fs::is_symlink(status)) {
-      return util::fail(fmt::format("symbolic links cannot be sent: {}", source.path));
+      return util::fail(fmt::format("symbolic links cannot be sent: {}", shown(source.path)));
     }
     auto name = last_name(source.path);
     if (!name) return util::fail("send path has no file name");
@@ -125,7 +130,8 @@ util::Result<std::vector<TransferItem>> expand_send_sources(std::span<const Send
     std::string unique = claim_unique_component(*name, claimed);
     if (source.kind == ItemKind::Text || source.kind == ItemKind::Image) {
       if (!fs::is_regular_file(status)) {
-        return util::fail(fmt::format("typed text/image inputs must be files: {}", source.path));
+        return util::fail(
+            fmt::format("typed text/image inputs must be files: {}", shown(source.path)));
       }
       items.push_back({std::move(unique), source.path, source.kind});
     } else if (fs::is_directory(status)) {
@@ -136,7 +142,7 @@ util::Result<std::vector<TransferItem>> expand_send_sources(std::span<const Send
     } else if (fs::is_regular_file(status)) {
       items.push_back({std::move(unique), source.path, ItemKind::File});
     } else {
-      return util::fail(fmt::format("unsupported input: {}", source.path));
+      return util::fail(fmt::format("unsupported input: {}", shown(source.path)));
     }
     KZ_TRY_VOID(check_growing_count(items));
   }
