@@ -13,8 +13,11 @@
 #include "engine/storage/safe_fs.h"
 #include "service/peer_signal.h"
 #include "util/encoding.h"
+#include "util/runtime.h"
 
 namespace engine::receive_detail {
+
+using namespace asio::experimental::awaitable_operators;
 
 namespace fs = std::filesystem;
 
@@ -34,29 +37,32 @@ void log_saved_item(ItemKind kind, const std::string& path, const fs::path& dest
 struct BodyRead {
   util::Result<size_t> bytes = size_t{0};
   bool line_ready = false;
+  bool idle = false;  // neither data nor a line within one look
 };
 
-// Reads up to `buf.size()` bytes, racing the read against the decision lines when there are any.
-// The line wait takes nothing from the queue and a cancelled read takes nothing from the stream,
-// so whichever loses keeps its data for the next round.
+constexpr auto kDecisionLineLook = std::chrono::milliseconds(200);
+
+// Reads up to `buf.size()` bytes. With decision lines the read is given up after a short while to
+// look at the lines; an abandoned read takes nothing from the stream and looking takes nothing
+// from the queue, so nothing is lost either way.
 asio::awaitable<BodyRead> read_body(p2p::RecvStream& stream, std::span<uint8_t> buf,
                                     DecisionLineQueue* lines) {
-  if (!lines) co_return BodyRead{co_await stream.read(buf), false};
+  // Named first: GCC 12 destroys a co_await result inside an aggregate initializer too early.
+  if (!lines) {
+    auto bytes = co_await stream.read(buf);
+    co_return BodyRead{std::move(bytes), false, false};
+  }
   // Neither branch is always tested first when both are ready.
   static thread_local std::minstd_rand coin{std::random_device{}()};
-  if ((coin() & 1) && lines->ready()) co_return BodyRead{size_t{0}, true};
-  auto ex = co_await asio::this_coro::executor;
-  auto [order, read_ex, read_result, wait_ex] =
-      co_await asio::experimental::make_parallel_group(
-          asio::co_spawn(ex, stream.read(buf), asio::experimental::deferred),
-          asio::co_spawn(ex, lines->wait_ready(), asio::experimental::deferred))
-          .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
-  (void)wait_ex;
-  if (order[0] == 0 || (!read_ex && read_result && *read_result > 0)) {
-    if (read_ex) co_return BodyRead{util::fail("read cancelled"), false};
-    co_return BodyRead{std::move(read_result), lines->ready()};
+  if ((coin() & 1) && lines->ready()) co_return BodyRead{size_t{0}, true, false};
+  asio::steady_timer timer(co_await asio::this_coro::executor, kDecisionLineLook);
+  auto r = co_await (stream.read(buf) || timer.async_wait(rt::use_tuple));
+  if (r.index() == 0) {
+    auto bytes = std::get<0>(std::move(r));
+    co_return BodyRead{std::move(bytes), lines->ready(), false};
   }
-  co_return BodyRead{size_t{0}, true};
+  const bool ready = lines->ready();
+  co_return BodyRead{size_t{0}, ready, !ready};
 }
 
 // Takes the queued decision lines during a body: "CANCEL" cancels the transfer, other lines are
@@ -150,6 +156,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, uint32_t index
     const size_t want = static_cast<size_t>(std::min<uint64_t>(size - written, buffer.size()));
     BodyRead r = co_await read_body(s.in.stream(), std::span<uint8_t>(buffer.data(), want), lines);
     if (!r.bytes) co_return util::fail(std::move(r.bytes.error()).context("read item body"));
+    if (r.idle) continue;
     const size_t n = *r.bytes;
     if (n > 0) {
       KZ_CO_TRY_VOID(co_await partial.write(std::span<const uint8_t>(buffer.data(), n)));

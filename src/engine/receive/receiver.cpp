@@ -486,7 +486,8 @@ asio::awaitable<util::Result<ReceiveOutcome>> handle_connected_receiver(p2p::Con
 asio::awaitable<void> watch_receiver_cancel(p2p::Connection connection,
                                             std::unique_ptr<ApprovalChannel::Subscription> commands,
                                             uint64_t request_id) {
-  CloseWatch closes(connection);
+  // Looked at a few times a second: cheap, and a cancel reaches the connection within that time.
+  constexpr auto kLook = std::chrono::milliseconds(200);
   for (;;) {
     if (connection.close_reason()) co_return;
     auto r = commands->try_recv();
@@ -500,7 +501,7 @@ asio::awaitable<void> watch_receiver_cancel(p2p::Connection connection,
     }
     if (r.lagged) continue;
     if (r.closed) co_return;
-    co_await (commands->wait_ready() || closes.wait());
+    co_await rt::sleep_for(kLook);
   }
 }
 
