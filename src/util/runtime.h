@@ -176,39 +176,40 @@ auto run_blocking(F f) -> asio::awaitable<std::invoke_result_t<F&>> {
   using R = std::invoke_result_t<F&>;
   TaskLocals locals = current_locals();
   auto& pool = Runtime::get().blocking_pool();
+  // The initiations are named locals: GCC 12 destroys a capturing lambda temporary twice when it
+  // stands inside a co_await expression.
   if constexpr (std::is_void_v<R>) {
+    auto initiation = [&pool, locals](auto handler, F fn) {
+      auto work = asio::prefer(asio::get_associated_executor(handler),
+                               asio::execution::outstanding_work.tracked);
+      asio::post(pool, [handler = std::move(handler), fn = std::move(fn), locals,
+                        work = std::move(work)]() mutable {
+        {
+          LocalsScope scope(locals);
+          fn();
+        }
+        asio::dispatch(work, std::move(handler));
+      });
+    };
     co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
-        [&pool, locals](auto handler, F fn) {
-          auto work = asio::prefer(asio::get_associated_executor(handler),
-                                   asio::execution::outstanding_work.tracked);
-          asio::post(pool, [handler = std::move(handler), fn = std::move(fn), locals,
-                            work = std::move(work)]() mutable {
-            {
-              LocalsScope scope(locals);
-              fn();
-            }
-            asio::dispatch(work, std::move(handler));
-          });
-        },
-        asio::use_awaitable, std::move(f));
+        std::move(initiation), asio::use_awaitable, std::move(f));
   } else {
+    auto initiation = [&pool, locals](auto handler, F fn) {
+      auto work = asio::prefer(asio::get_associated_executor(handler),
+                               asio::execution::outstanding_work.tracked);
+      asio::post(pool, [handler = std::move(handler), fn = std::move(fn), locals,
+                        work = std::move(work)]() mutable {
+        auto result = [&] {
+          LocalsScope scope(locals);
+          return fn();
+        }();
+        asio::dispatch(work, [handler = std::move(handler), result = std::move(result)]() mutable {
+          std::move(handler)(std::move(result));
+        });
+      });
+    };
     co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(R)>(
-        [&pool, locals](auto handler, F fn) {
-          auto work = asio::prefer(asio::get_associated_executor(handler),
-                                   asio::execution::outstanding_work.tracked);
-          asio::post(pool, [handler = std::move(handler), fn = std::move(fn), locals,
-                            work = std::move(work)]() mutable {
-            auto result = [&] {
-              LocalsScope scope(locals);
-              return fn();
-            }();
-            asio::dispatch(work,
-                           [handler = std::move(handler), result = std::move(result)]() mutable {
-                             std::move(handler)(std::move(result));
-                           });
-          });
-        },
-        asio::use_awaitable, std::move(f));
+        std::move(initiation), asio::use_awaitable, std::move(f));
   }
 }
 

@@ -229,66 +229,81 @@ void report_ended_workers(WorkerSet& workers, const char* prefix) {
 
 }  // namespace
 
+namespace {
+
+// Publishes the approval lines of standard input; marks the end of the input and wakes the loop.
+asio::awaitable<void> publish_approval_lines(std::shared_ptr<DecisionLineQueue> lines,
+                                             std::shared_ptr<ApprovalChannel> approvals,
+                                             std::shared_ptr<std::atomic<bool>> input_closed,
+                                             std::shared_ptr<EndSignal> wake) {
+  for (;;) {
+    // Polled: the queue's own wait miscompiles in this coroutine with GCC 12.
+    while (!lines->ready()) co_await rt::sleep_for(20ms);
+    auto take = lines->try_take();
+    if (take.value) {
+      if (auto command = parse_approval_command(*take.value)) approvals->send(*command);
+    } else if (take.closed) {
+      input_closed->store(true);
+      wake->notify();
+      co_return;
+    }
+  }
+}
+
+}  // namespace
+
 asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
     std::chrono::steady_clock::time_point start, std::shared_ptr<p2p::Endpoint> endpoint,
     std::shared_ptr<SharedReceiveDirectory> shared_dir, std::shared_ptr<DecisionLineQueue> lines,
     bool lan_only) {
-  ApprovalChannel approvals;
+  auto approvals = std::make_shared<ApprovalChannel>();
   WorkerSet workers;
-  auto ended = std::make_shared<EndSignal>();
+  auto wake = std::make_shared<EndSignal>();
+  auto input_closed = std::make_shared<std::atomic<bool>>(false);
+  rt::TaskHandle publisher =
+      rt::spawn_scoped(publish_approval_lines(lines, approvals, input_closed, wake));
   for (;;) {
     report_ended_workers(workers, "receive worker stopped unexpectedly: ");
+    if (input_closed->load()) {
+      // The desktop application has gone: stop every transfer and end.
+      workers.abort_all();
+      while (!workers.empty()) {
+        workers.reap();
+        if (!workers.empty()) co_await rt::sleep_for(10ms);
+      }
+      co_return util::Result<void>{};
+    }
+    std::optional<std::optional<p2p::Connection>> accepted;
     // With four transfers running, connections wait in the endpoint until one ends.
-    std::variant<std::optional<p2p::Connection>, std::monostate, std::monostate> event;
     if (workers.size() < kMaxConcurrentReceives) {
-      auto r = co_await (accept_next(*endpoint, lan_only) || lines->wait_ready() || ended->wait());
-      if (r.index() == 0) {
-        event.emplace<0>(std::move(std::get<0>(r)));
-      } else if (r.index() == 1) {
-        event.emplace<1>();
-      } else {
-        event.emplace<2>();
-      }
+      auto accepting = accept_next(*endpoint, lan_only);
+      auto woken = wake->wait();
+      auto r = co_await (std::move(accepting) || std::move(woken));
+      if (r.index() == 0) accepted = std::move(std::get<0>(r));
     } else {
-      auto r = co_await (lines->wait_ready() || ended->wait());
-      if (r.index() == 0) {
-        event.emplace<1>();
-      } else {
-        event.emplace<2>();
-      }
+      co_await wake->wait();
     }
-    if (event.index() == 0) {
-      auto& connection = std::get<0>(event);
-      if (!connection) co_return util::fail("receiver endpoint closed");
-      uint64_t request_id = zori_transfer_request_id();
-      ReceiveArgs args;
-      args.receive_dir = shared_dir->get();
-      args.reference_instant = start;
-      args.request_id = request_id;
-      args.manual_approval = true;
-      args.command_broadcast = approvals.subscribe();
-      args.shared_receive_dir = shared_dir;
-      args.wait_for_close = false;
-      args.declines_are_ordinary = true;
-      auto ended_normally = std::make_shared<std::atomic<bool>>(false);
-      rt::TaskLocals locals = rt::current_locals();
-      locals.desktop_request_id = request_id;
-      workers.add(rt::spawn_with(locals, desktop_worker(std::move(*connection), std::move(args),
-                                                        ended_normally, ended)),
-                  ended_normally);
-    } else if (event.index() == 1) {
-      auto take = lines->try_take();
-      if (take.value) {
-        if (auto command = parse_approval_command(*take.value)) approvals.send(*command);
-      } else if (take.closed) {
-        workers.abort_all();
-        while (!workers.empty()) {
-          workers.reap();
-          if (!workers.empty()) co_await rt::sleep_for(10ms);
-        }
-        co_return util::Result<void>{};
-      }
+    if (!accepted) continue;
+    if (!*accepted) {
+      publisher.abort();
+      co_return util::fail("receiver endpoint closed");
     }
+    uint64_t request_id = zori_transfer_request_id();
+    ReceiveArgs args;
+    args.receive_dir = shared_dir->get();
+    args.reference_instant = start;
+    args.request_id = request_id;
+    args.manual_approval = true;
+    args.command_broadcast = approvals->subscribe();
+    args.shared_receive_dir = shared_dir;
+    args.wait_for_close = false;
+    args.declines_are_ordinary = true;
+    auto ended_normally = std::make_shared<std::atomic<bool>>(false);
+    rt::TaskLocals locals = rt::current_locals();
+    locals.desktop_request_id = request_id;
+    workers.add(rt::spawn_with(locals, desktop_worker(std::move(**accepted), std::move(args),
+                                                      ended_normally, wake)),
+                ended_normally);
   }
 }
 
@@ -306,11 +321,17 @@ asio::awaitable<util::Result<void>> run_android_lan_receive_loop(
     std::optional<std::optional<p2p::Connection>> accepted;
     bool feed_ready = false;
     if (workers.size() < kMaxConcurrentReceives) {
-      auto r = co_await (accept_next(*endpoint, lan_only) || feed->wait_ready() || ended->wait());
+      auto accepting = accept_next(*endpoint, lan_only);
+      auto feed_waiting = feed->wait_ready();
+      auto worker_ended = ended->wait();
+      auto r =
+          co_await (std::move(accepting) || std::move(feed_waiting) || std::move(worker_ended));
       if (r.index() == 0) accepted = std::move(std::get<0>(r));
       feed_ready = r.index() == 1;
     } else {
-      auto r = co_await (feed->wait_ready() || ended->wait());
+      auto feed_waiting = feed->wait_ready();
+      auto worker_ended = ended->wait();
+      auto r = co_await (std::move(feed_waiting) || std::move(worker_ended));
       feed_ready = r.index() == 0;
     }
     if (accepted) {
