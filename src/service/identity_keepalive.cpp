@@ -37,8 +37,8 @@ class IdentityKeepAlive {
   }
 
   asio::awaitable<void> run() {
-    if (!co_await start()) co_return;
-    co_await keep_alive();
+    bool started = co_await start();
+    if (started) co_await keep_alive();
   }
 
  private:
@@ -56,14 +56,18 @@ class IdentityKeepAlive {
   }
 
   asio::awaitable<util::Result<std::string>> register_now(const std::string& ticket) {
-    co_return co_await identities_.register_code(code(), in_.device_name, in_.endpoint_id, ticket,
-                                                 in_.machine_id_hash, std::string(kClientVersion));
+    // The call is made in a statement of its own: GCC 12 destroys temporaries of a co_await
+    // expression twice.
+    auto op = identities_.register_code(code(), in_.device_name, in_.endpoint_id, ticket,
+                                        in_.machine_id_hash, std::string(kClientVersion));
+    co_return co_await std::move(op);
   }
 
   asio::awaitable<util::Result<uint64_t>> heartbeat(const std::string& token,
                                                     const std::string& ticket) {
-    co_return co_await identities_.heartbeat(code(), token, in_.device_name, ticket,
-                                             in_.machine_id_hash, std::string(kClientVersion));
+    auto op = identities_.heartbeat(code(), token, in_.device_name, ticket, in_.machine_id_hash,
+                                    std::string(kClientVersion));
+    co_return co_await std::move(op);
   }
 
   // The start phase; false when the task ends.
@@ -158,7 +162,8 @@ class IdentityKeepAlive {
     out_.log("STAGING_PENDING\t" + std::to_string(pending));
     StagedPickupRequest request{in_.rendezvous_url, code(), token_, in_.secret_key_hex,
                                 in_.receive_folder};
-    auto pass = co_await run_staged_pickup(std::move(request), out_);
+    auto op = run_staged_pickup(std::move(request), out_);
+    auto pass = co_await std::move(op);
     if (!pass) {
       out_.log("WARNING: staged-file retrieval failed: " + pass.error().chain());
     } else if (*pass > 0) {

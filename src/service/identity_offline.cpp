@@ -11,8 +11,10 @@ asio::awaitable<util::Result<void>> report_identity_offline(std::string identity
                                                             std::optional<std::string> base_url) {
   std::optional<std::string> hash = engine::machine_id_hash();
   KZ_CO_TRY(room::IdentityClient client, room::IdentityClient::build(std::move(base_url)));
-  co_return co_await client.set_status(std::move(identity_code), std::move(edit_token), "offline",
-                                       std::move(hash), std::string(kClientVersion));
+  // A statement of its own: GCC 12 destroys temporaries of a co_await expression twice.
+  auto op = client.set_status(std::move(identity_code), std::move(edit_token), "offline",
+                              std::move(hash), std::string(kClientVersion));
+  co_return co_await std::move(op);
 }
 
 }  // namespace service

@@ -243,7 +243,8 @@ asio::awaitable<bool> RouteManager::primary_failed(uint64_t epoch, std::string r
     }
   }
   if (!trigger) co_return false;
-  if (co_await probe(backup_base_)) co_return switch_to_backup(epoch, std::move(reason));
+  bool answered = co_await probe(backup_base_);
+  if (answered) co_return switch_to_backup(epoch, std::move(reason));
   record_backup_failure(epoch, false);
   co_return false;
 }
@@ -342,13 +343,21 @@ asio::awaitable<bool> RouteManager::probe(std::string base) {
   co_return result.has_value();
 }
 
+namespace {
+
+asio::awaitable<void> probe_into(RouteManager* manager, std::string base, bool* ok) {
+  bool answered = co_await manager->probe(std::move(base));
+  *ok = answered;
+}
+
+}  // namespace
+
 bool RouteManager::probe_blocking(const std::string& base) {
   asio::io_context io;
   auto work = asio::make_work_guard(io);
   bool ok = false;
-  asio::co_spawn(
-      io, [this, &ok, &base]() -> asio::awaitable<void> { ok = co_await probe(base); },
-      [&work](std::exception_ptr) { work.reset(); });
+  // A plain coroutine function: a lambda's captures would die before the coroutine runs.
+  asio::co_spawn(io, probe_into(this, base, &ok), [&work](std::exception_ptr) { work.reset(); });
   io.run();
   return ok;
 }

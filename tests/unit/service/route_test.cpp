@@ -216,6 +216,7 @@ TEST(Monitor, TwoGoodPrimaryProbesSwitchBack) {
   Lines lines;
   auto file = temp_route_file();
   auto [manager, client] = managed(primary.url(), backup.url(), lines, file, 100ms);
+  manager->set_probe_owner(true);
   ASSERT_TRUE(manager->switch_to_backup(0, std::nullopt));
   EXPECT_EQ(read_all(file), "backup\n");
   auto deadline = std::chrono::steady_clock::now() + 10s;
