@@ -71,11 +71,13 @@ TEST(IdentityOffline, TheUrlMayComeFromTheEnvironment) {
 TEST(IdentityOffline, GivesUpAfterAboutOneSecond) {
   fakes::SilentServer silent;
   std::string down = fakes::closed_port_url();
+  // What starting the process costs here (much more under sanitizers) is not part of the limit.
+  auto baseline = run_offline("[]").took;
   for (const std::string& url : {silent.url(), down}) {
     SCOPED_TRACE(url);
     auto o = run_offline(R"(["ABCDE12345", ")" + kToken + R"(", ")" + url + R"("])");
     EXPECT_EQ(o.status, 0);
-    EXPECT_LT(o.took, 2000ms);
+    EXPECT_LT(o.took, baseline + 1500ms);
     EXPECT_EQ(o.out, "");
   }
   EXPECT_LE(silent.accepted(), 1u) << "no second attempt fits into the limit";
