@@ -51,14 +51,15 @@ struct Setup {
 
 Setup managed(const std::string& primary, const std::string& backup, Lines& lines,
               std::optional<std::filesystem::path> file = std::nullopt,
-              std::chrono::milliseconds probe_interval = std::chrono::hours(1)) {
+              std::chrono::milliseconds probe_interval = std::chrono::hours(1),
+              std::chrono::milliseconds probe_timeout = 300ms) {
   service::RouteManagerConfig config;
   config.primary_base = primary;
   config.backup_base = backup;
   config.route_file = std::move(file);
   config.probe_interval = probe_interval;
-  config.http.connect_timeout = 300ms;
-  config.http.request_timeout = 300ms;
+  config.http.connect_timeout = probe_timeout;
+  config.http.request_timeout = probe_timeout;
   config.log = lines.sink();
   auto manager = *service::RouteManager::create(std::move(config));
   service::ServiceClientOptions options = fast_options();
@@ -239,7 +240,8 @@ TEST(Monitor, AFailedPrimaryProbeResetsTheCount) {
   fakes::FakeRendezvous primary;
   fakes::FakeRendezvous backup;
   Lines lines;
-  auto [manager, client] = managed(primary.url(), backup.url(), lines, std::nullopt, 100ms);
+  // The hang must time out while the answered probes never do, even on a loaded machine.
+  auto [manager, client] = managed(primary.url(), backup.url(), lines, std::nullopt, 100ms, 1500ms);
   // Answer, fail (a truncated head counts as an answer, so a hang that times out), answer, answer.
   primary.script({fakes::Scripted::Action::Reply, "GET", "/announcements", 200, {}, "{}", 1});
   primary.script({fakes::Scripted::Action::Hang, "GET", "/announcements", 0, {}, "", 1});
@@ -249,8 +251,13 @@ TEST(Monitor, AFailedPrimaryProbeResetsTheCount) {
     std::this_thread::sleep_for(20ms);
   }
   EXPECT_FALSE(manager->state().using_backup);
-  EXPECT_EQ(probes(primary), 4u);
-  EXPECT_EQ(probes(backup), 1u) << "a failed primary probe is followed by a backup probe";
+  std::string seen;
+  for (const auto* fake : {&primary, &backup}) {
+    for (const auto& r : fake->requests())
+      seen += (fake == &primary ? "primary " : "backup ") + r.path + "\n";
+  }
+  EXPECT_EQ(probes(primary), 4u) << seen;
+  EXPECT_EQ(probes(backup), 1u) << "a failed primary probe is followed by a backup probe\n" << seen;
   manager->shutdown();
 }
 
