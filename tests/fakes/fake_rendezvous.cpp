@@ -43,6 +43,13 @@ std::optional<std::string> LoggedRequest::header(const std::string& name) const 
   return std::nullopt;
 }
 
+std::optional<std::string> LoggedRequest::query_value(const std::string& name) const {
+  for (const auto& [n, v] : query) {
+    if (n == name) return v;
+  }
+  return std::nullopt;
+}
+
 std::string FakeRendezvous::new_token() {
   thread_local std::mt19937_64 rng{std::random_device{}()};
   static const char kHex[] = "0123456789abcdef";
@@ -56,6 +63,7 @@ FakeRendezvous::FakeRendezvous() : server_(std::make_unique<httplib::Server>()) 
     LoggedRequest req;
     req.method = in.method;
     req.path = in.path;
+    for (const auto& [n, v] : in.params) req.query.emplace_back(n, v);
     req.body = in.body;
     for (const auto& [n, v] : in.headers) {
       if (n == "REMOTE_ADDR" || n == "REMOTE_PORT" || n == "LOCAL_ADDR" || n == "LOCAL_PORT")
@@ -88,15 +96,24 @@ FakeRendezvous::FakeRendezvous() : server_(std::make_unique<httplib::Server>()) 
       out.set_content(s->body, "application/json");
       return;
     }
-    Reply r = handle(req);
+    std::optional<Reply> added = handle_added(req);
+    Reply r = added ? std::move(*added) : handle(req);
     out.status = r.status;
-    for (const auto& [n, v] : r.headers) out.set_header(n, v);
-    out.set_content(r.body, "application/json");
+    std::string content_type = "application/json";
+    for (const auto& [n, v] : r.headers) {
+      if (iequals(n, "Content-Type")) {
+        content_type = v;
+      } else {
+        out.set_header(n, v);
+      }
+    }
+    out.set_content(r.body, content_type);
   };
   server_->Get(".*", handler);
   server_->Post(".*", handler);
   server_->Put(".*", handler);
   server_->Delete(".*", handler);
+  server_->Patch(".*", handler);
   port_ = server_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -148,6 +165,28 @@ bool FakeRendezvous::wait_for_requests(size_t n, std::chrono::milliseconds timeo
 void FakeRendezvous::script(Scripted s) {
   std::lock_guard lock(mutex_);
   scripts_.push_back(std::move(s));
+}
+
+void FakeRendezvous::add_route(std::string method, const std::string& path_regex,
+                               RouteHandler handler) {
+  auto route = std::make_shared<const Route>(
+      Route{std::move(method), std::regex(path_regex), std::move(handler)});
+  std::lock_guard lock(mutex_);
+  routes_.push_back(std::move(route));
+}
+
+std::optional<FakeRendezvous::Reply> FakeRendezvous::handle_added(const LoggedRequest& req) {
+  std::vector<std::shared_ptr<const Route>> routes;
+  {
+    std::lock_guard lock(mutex_);
+    routes = routes_;
+  }
+  for (const auto& route : routes) {
+    if (!route->method.empty() && route->method != req.method) continue;
+    std::smatch match;
+    if (std::regex_match(req.path, match, route->path)) return route->handler(req, match);
+  }
+  return std::nullopt;
 }
 
 void FakeRendezvous::set_room_lifetime(std::chrono::seconds lifetime) {

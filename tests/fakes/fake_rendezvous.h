@@ -6,10 +6,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,13 +26,27 @@ namespace fakes {
 
 struct LoggedRequest {
   std::string method;
-  std::string path;
+  std::string path;                                          // without the query
+  std::vector<std::pair<std::string, std::string>> query;    // decoded, in the order given
   std::vector<std::pair<std::string, std::string>> headers;  // in the order received
   std::string body;
 
   // The value of the first header of that name (case-insensitive).
   std::optional<std::string> header(const std::string& name) const;
+  // The value of the first query parameter of that name.
+  std::optional<std::string> query_value(const std::string& name) const;
 };
+
+struct FakeReply {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;  // sent as application/json unless a Content-Type header is given
+};
+
+// A further route: called with the request and the match of the whole path against the route's
+// regular expression (so capture groups name the path's parts). It runs on a server thread without
+// the fake's lock held, so it may call the fake's public functions.
+using RouteHandler = std::function<FakeReply(const LoggedRequest&, const std::smatch&)>;
 
 // An answer or a fault that replaces the service's own behaviour for matching requests.
 struct Scripted {
@@ -84,6 +100,9 @@ class FakeRendezvous {
   bool wait_for_requests(size_t n, std::chrono::milliseconds timeout) const;
 
   void script(Scripted s);
+  // Adds a route consulted before the built-in ones (after scripted answers), in the order added.
+  // An empty method matches any method. Requests it serves are logged like all others.
+  void add_route(std::string method, const std::string& path_regex, RouteHandler handler);
   void set_room_lifetime(std::chrono::seconds lifetime);
   void set_pending_staging(uint64_t n);
   // Every request of a code with another machine id hash is refused with "machine_mismatch".
@@ -101,11 +120,13 @@ class FakeRendezvous {
   static std::string new_token();
 
  private:
-  struct Reply {
-    int status = 200;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
+  struct Route {
+    std::string method;
+    std::regex path;
+    RouteHandler handler;
   };
+  using Reply = FakeReply;
+  std::optional<Reply> handle_added(const LoggedRequest& req);
   Reply handle(const LoggedRequest& req);
   Reply handle_room(const LoggedRequest& req);
   Reply handle_identity(const LoggedRequest& req);
@@ -121,6 +142,7 @@ class FakeRendezvous {
   bool stopping_ = false;
   std::vector<LoggedRequest> log_;
   std::deque<Scripted> scripts_;
+  std::vector<std::shared_ptr<const Route>> routes_;
   std::map<std::string, FakeRoom> rooms_;
   std::map<std::string, FakeIdentity> identities_;
   std::chrono::seconds room_lifetime_{600};
