@@ -273,6 +273,10 @@ struct EndpointImpl : std::enable_shared_from_this<EndpointImpl> {
   AcceptChannel accept_channel;
 
   Watchable<EndpointAddr> own_addr;
+  // The gateway port mapping advertised in own_addr (changed under own_addr's lock), and whether
+  // own_addr lacked that address before, so withdrawing it never drops a local address.
+  std::optional<SocketAddr> mapped_addr;
+  bool mapped_addr_added = false;
   Watchable<std::optional<NetReport>> report;
   Watchable<bool> online;
 };

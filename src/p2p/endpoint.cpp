@@ -309,6 +309,25 @@ std::vector<SocketAddr> Endpoint::bound_sockets() const {
   for (auto& s : impl_->sockets) out.push_back(s->local());
   return out;
 }
+void Endpoint::set_mapped_addr(std::optional<SocketAddr> addr) {
+  auto& impl = *impl_;
+  impl.own_addr.modify([&](EndpointAddr& own) {
+    if (impl.mapped_addr == addr) return false;
+    if (impl.mapped_addr && impl.mapped_addr_added)
+      own.addrs.erase(TransportAddr::ip(*impl.mapped_addr));
+    impl.mapped_addr = addr;
+    impl.mapped_addr_added = addr && own.addrs.insert(TransportAddr::ip(*addr)).second;
+    return true;
+  });
+}
+std::optional<SocketAddr> Endpoint::mapped_addr() const {
+  std::optional<SocketAddr> out;
+  impl_->own_addr.modify([&](EndpointAddr&) {
+    out = impl_->mapped_addr;
+    return false;
+  });
+  return out;
+}
 std::optional<NetReport> Endpoint::net_report() const {
   return impl_->report.get();
 }

@@ -101,6 +101,10 @@ class Endpoint {
   Watchable<EndpointAddr>::Watcher watch_addr(asio::any_io_executor ex) const;
   // The local addresses of the bound UDP sockets.
   std::vector<SocketAddr> bound_sockets() const;
+  // The external address a gateway port mapping forwards to the IPv4 socket, advertised among the
+  // direct addresses while set; none withdraws it.
+  void set_mapped_addr(std::optional<SocketAddr> addr);
+  std::optional<SocketAddr> mapped_addr() const;
   // None until the first report exists.
   std::optional<NetReport> net_report() const;
   Watchable<std::optional<NetReport>>::Watcher watch_net_report(asio::any_io_executor ex) const;
