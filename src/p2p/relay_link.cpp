@@ -1,0 +1,203 @@
+#include "p2p/relay_link.h"
+
+#include <cstdlib>
+
+namespace p2p::relay {
+namespace {
+
+constexpr size_t kReadChunk = 64 << 10;
+constexpr size_t kWriteBatch = 256 << 10;
+
+util::Error tls_error(const std::string& what, int rc) {
+  return util::Error(what + ": " + gnutls_strerror(rc));
+}
+
+}  // namespace
+
+util::Result<std::shared_ptr<TlsCredentials>> TlsCredentials::client() {
+  std::shared_ptr<TlsCredentials> c(new TlsCredentials());
+  if (int rc = gnutls_certificate_allocate_credentials(&c->cred_); rc < 0)
+    return util::fail(tls_error("allocate TLS credentials", rc));
+  // A machine without a usable system store can still trust an explicit authority.
+  gnutls_certificate_set_x509_system_trust(c->cred_);
+  if (const char* extra = std::getenv("KAVRI_RELAY_CA_FILE"); extra && *extra) {
+    if (int rc = gnutls_certificate_set_x509_trust_file(c->cred_, extra, GNUTLS_X509_FMT_PEM);
+        rc < 0)
+      return util::fail(tls_error(std::string("read relay CA file ") + extra, rc));
+  }
+  return c;
+}
+
+util::Result<std::shared_ptr<TlsCredentials>> TlsCredentials::server(const std::string& cert_file,
+                                                                     const std::string& key_file) {
+  std::shared_ptr<TlsCredentials> c(new TlsCredentials());
+  if (int rc = gnutls_certificate_allocate_credentials(&c->cred_); rc < 0)
+    return util::fail(tls_error("allocate TLS credentials", rc));
+  if (int rc = gnutls_certificate_set_x509_key_file(c->cred_, cert_file.c_str(), key_file.c_str(),
+                                                    GNUTLS_X509_FMT_PEM);
+      rc < 0)
+    return util::fail(tls_error("load certificate " + cert_file + " and key " + key_file, rc));
+  return c;
+}
+
+TlsCredentials::~TlsCredentials() {
+  if (cred_) gnutls_certificate_free_credentials(cred_);
+}
+
+Link::Link(asio::ip::tcp::socket socket, std::shared_ptr<TlsCredentials> creds, size_t queue_limit)
+    : socket_(std::move(socket)),
+      creds_(std::move(creds)),
+      queue_limit_(queue_limit),
+      write_wake_(socket_.get_executor(), asio::steady_timer::time_point::max()) {
+  asio::error_code ec;
+  remote_ = socket_.remote_endpoint(ec);
+  socket_.non_blocking(true, ec);
+  socket_.set_option(asio::ip::tcp::no_delay(true), ec);
+}
+
+Link::~Link() {
+  if (session_) gnutls_deinit(session_);
+}
+
+asio::awaitable<bool> Link::wait(asio::socket_base::wait_type type) {
+  auto [ec] = co_await socket_.async_wait(type, rt::use_tuple);
+  co_return !ec && !closed_;
+}
+
+asio::awaitable<util::Result<void>> Link::handshake_client(std::string host) {
+  if (int rc = gnutls_init(&session_, GNUTLS_CLIENT | GNUTLS_NONBLOCK); rc < 0)
+    co_return util::fail(tls_error("create TLS session", rc));
+  asio::error_code ec;
+  asio::ip::make_address(host, ec);
+  // Name indication is for DNS names only; an IP address is checked against the certificate's
+  // address entries.
+  if (ec) gnutls_server_name_set(session_, GNUTLS_NAME_DNS, host.data(), host.size());
+  gnutls_session_set_verify_cert(session_, host.c_str(), 0);
+  co_return co_await handshake();
+}
+
+asio::awaitable<util::Result<void>> Link::handshake_server() {
+  if (int rc = gnutls_init(&session_, GNUTLS_SERVER | GNUTLS_NONBLOCK); rc < 0)
+    co_return util::fail(tls_error("create TLS session", rc));
+  co_return co_await handshake();
+}
+
+asio::awaitable<util::Result<void>> Link::handshake() {
+  int rc = gnutls_set_default_priority(session_);
+  if (rc >= 0) rc = gnutls_credentials_set(session_, GNUTLS_CRD_CERTIFICATE, creds_->get());
+  if (rc < 0) co_return util::fail(tls_error("configure TLS session", rc));
+  gnutls_transport_set_int(session_, socket_.native_handle());
+  for (;;) {
+    rc = gnutls_handshake(session_);
+    if (rc == GNUTLS_E_SUCCESS) break;
+    if (rc == GNUTLS_E_AGAIN || rc == GNUTLS_E_INTERRUPTED) {
+      auto dir = gnutls_record_get_direction(session_) ? asio::socket_base::wait_write
+                                                       : asio::socket_base::wait_read;
+      bool ready = co_await wait(dir);
+      if (!ready) co_return util::fail("connection closed during TLS handshake");
+      continue;
+    }
+    if (rc == GNUTLS_E_CERTIFICATE_VERIFICATION_ERROR) {
+      unsigned status = gnutls_session_get_verify_cert_status(session_);
+      gnutls_datum_t text{};
+      gnutls_certificate_verification_status_print(status, GNUTLS_CRT_X509, &text, 0);
+      std::string why(reinterpret_cast<char*>(text.data), text.size);
+      gnutls_free(text.data);
+      co_return util::fail("relay certificate not trusted: " + why);
+    }
+    if (gnutls_error_is_fatal(rc)) co_return util::fail(tls_error("TLS handshake", rc));
+  }
+  if (!writer_running_) {
+    writer_running_ = true;
+    asio::co_spawn(socket_.get_executor(), write_loop(), asio::detached);
+  }
+  co_return util::Result<void>{};
+}
+
+asio::awaitable<util::Result<Frame>> Link::read_frame() {
+  auto self = shared_from_this();
+  std::vector<uint8_t> chunk(kReadChunk);
+  for (;;) {
+    size_t used = 0;
+    auto parsed = parse_frame(std::span(in_).subspan(in_used_), used);
+    if (parsed.bad) co_return util::fail("malformed relay frame");
+    if (parsed.frame) {
+      in_used_ += used;
+      if (in_used_ == in_.size()) {
+        in_.clear();
+        in_used_ = 0;
+      }
+      co_return std::move(*parsed.frame);
+    }
+    if (closed_) co_return util::fail("relay connection closed");
+    ssize_t n = gnutls_record_recv(session_, chunk.data(), chunk.size());
+    if (n > 0) {
+      if (in_used_ > 0) {
+        in_.erase(in_.begin(), in_.begin() + ptrdiff_t(in_used_));
+        in_used_ = 0;
+      }
+      in_.insert(in_.end(), chunk.begin(), chunk.begin() + n);
+      continue;
+    }
+    if (n == 0) co_return util::fail("relay connection closed by the other side");
+    if (n == GNUTLS_E_AGAIN || n == GNUTLS_E_INTERRUPTED) {
+      bool ready = co_await wait(asio::socket_base::wait_read);
+      if (!ready) co_return util::fail("relay connection closed");
+      continue;
+    }
+    co_return util::fail(tls_error("relay connection", int(n)));
+  }
+}
+
+bool Link::send(FrameType type, std::span<const uint8_t> a, std::span<const uint8_t> b,
+                bool droppable) {
+  if (closed_) return false;
+  size_t size = kFrameHeader + a.size() + b.size();
+  if (droppable && queued_ + size > queue_limit_) return true;
+  append_frame(out_, type, a, b);
+  queued_ += size;
+  write_wake_.cancel();
+  return true;
+}
+
+asio::awaitable<void> Link::write_loop() {
+  auto self = shared_from_this();
+  while (!closed_) {
+    if (out_.empty()) {
+      write_wake_.expires_at(asio::steady_timer::time_point::max());
+      co_await write_wake_.async_wait(rt::use_tuple);
+      continue;
+    }
+    busy_.clear();
+    std::swap(busy_, out_);
+    size_t off = 0;
+    while (off < busy_.size() && !closed_) {
+      size_t n = std::min(busy_.size() - off, kWriteBatch);
+      ssize_t rc = gnutls_record_send(session_, busy_.data() + off, n);
+      if (rc > 0) {
+        off += size_t(rc);
+        queued_ -= size_t(rc);
+        continue;
+      }
+      if (rc == GNUTLS_E_AGAIN || rc == GNUTLS_E_INTERRUPTED) {
+        // GnuTLS wants the same data again once the socket can take it.
+        bool ready = co_await wait(asio::socket_base::wait_write);
+        if (!ready) break;
+        continue;
+      }
+      close();
+      break;
+    }
+  }
+}
+
+void Link::close() {
+  if (closed_) return;
+  closed_ = true;
+  asio::error_code ec;
+  socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+  socket_.cancel(ec);
+  write_wake_.cancel();
+}
+
+}  // namespace p2p::relay

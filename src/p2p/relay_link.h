@@ -1,0 +1,80 @@
+// One TLS connection over TCP that carries relay frames, for both ends: the endpoint's connection
+// to a relay and the relay's connection to one client. GnuTLS runs on the non-blocking socket and
+// the link waits for readiness with asio; writes are queued (bounded) and coalesced.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gnutls/gnutls.h>
+
+#include "p2p/relay_proto.h"
+#include "util/asio.h"
+#include "util/error.h"
+
+namespace p2p::relay {
+
+// Certificates: an endpoint trusts the system's store plus the PEM file named by
+// KAVRI_RELAY_CA_FILE (for relays with a private certificate authority); a relay serves its own
+// certificate chain and key.
+class TlsCredentials {
+ public:
+  static util::Result<std::shared_ptr<TlsCredentials>> client();
+  static util::Result<std::shared_ptr<TlsCredentials>> server(const std::string& cert_file,
+                                                              const std::string& key_file);
+  ~TlsCredentials();
+  TlsCredentials(const TlsCredentials&) = delete;
+  TlsCredentials& operator=(const TlsCredentials&) = delete;
+  gnutls_certificate_credentials_t get() const { return cred_; }
+
+ private:
+  TlsCredentials() = default;
+  gnutls_certificate_credentials_t cred_ = nullptr;
+};
+
+class Link : public std::enable_shared_from_this<Link> {
+ public:
+  // `queue_limit`: bytes of frames waiting to be written before further datagrams are dropped.
+  Link(asio::ip::tcp::socket socket, std::shared_ptr<TlsCredentials> creds, size_t queue_limit);
+  ~Link();
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+
+  // The client side checks the certificate against `host`.
+  asio::awaitable<util::Result<void>> handshake_client(std::string host);
+  asio::awaitable<util::Result<void>> handshake_server();
+
+  // The next frame; an error once the connection ended or sent garbage.
+  asio::awaitable<util::Result<Frame>> read_frame();
+  // Queues a frame. Datagram frames are dropped when the queue is full (the peers' QUIC
+  // recovers), control frames are always queued. False when the link is closed.
+  bool send(FrameType type, std::span<const uint8_t> a, std::span<const uint8_t> b = {},
+            bool droppable = false);
+  void close();
+  bool closed() const { return closed_; }
+  asio::ip::tcp::endpoint remote() const { return remote_; }
+  size_t queued() const { return queued_; }
+
+ private:
+  asio::awaitable<util::Result<void>> handshake();
+  asio::awaitable<void> write_loop();
+  asio::awaitable<bool> wait(asio::socket_base::wait_type type);
+
+  asio::ip::tcp::socket socket_;
+  std::shared_ptr<TlsCredentials> creds_;
+  gnutls_session_t session_ = nullptr;
+  asio::ip::tcp::endpoint remote_;
+  size_t queue_limit_;
+  std::vector<uint8_t> out_;   // frames waiting to be written
+  std::vector<uint8_t> busy_;  // the buffer being written
+  size_t queued_ = 0;
+  asio::steady_timer write_wake_;
+  bool writer_running_ = false;
+  bool closed_ = false;
+  std::vector<uint8_t> in_;
+  size_t in_used_ = 0;
+};
+
+}  // namespace p2p::relay
