@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cli.h"
+#include "engine/endpoint_port_mapping.h"
 #include "engine/output.h"
 #include "service/identity_offline.h"
 #include "ui/run.h"
@@ -89,9 +90,10 @@ int main_entry(int argc, char** argv) {
   if (!result) {
     log_line("ERROR: " + result.error().chain());
     write_stderr("Error: " + result.error().report() + "\n");
-    finish(1);
   }
-  finish(0);
+  // The gateway forgets this process's port mappings before it exits.
+  rt::block_on(release_port_mappings());
+  finish(result ? 0 : 1);
 }
 
 }  // namespace engine

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/diagnostics.h"
+#include "engine/endpoint_port_mapping.h"
 #include "engine/relay_choice.h"
 #include "p2p/endpoint.h"
 #include "util/asio.h"
@@ -43,12 +45,14 @@ struct EndpointSetup {
 struct BoundEndpoint {
   std::shared_ptr<p2p::Endpoint> endpoint;
   TaskGuard diagnostics;
+  // None when port mapping is off (KAVRI_PORT_MAPPING) or the IPv4 port is unknown.
+  std::optional<EndpointPortMapping> port_mapping;
 };
 
 // Key, builder, ALPN, fixed port, relay choice, bind (once more on an automatic port when the fixed
-// one is taken), diagnostics task, snapshot line and, with relays in use, the online wait and the
-// NAT report. Pass a named EndpointSetup: GCC 12 destroys a temporary built inside a co_await
-// expression twice.
+// one is taken), the gateway port mapping of the bound port, diagnostics task, snapshot line and,
+// with relays in use, the online wait and the NAT report. Pass a named EndpointSetup: GCC 12
+// destroys a temporary built inside a co_await expression twice.
 asio::awaitable<util::Result<BoundEndpoint>> bind_endpoint_with_port_fallback(
     const EndpointSetup& setup);
 

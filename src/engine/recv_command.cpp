@@ -4,6 +4,7 @@
 
 #include "engine/commands.h"
 #include "engine/diagnostics.h"
+#include "engine/endpoint_port_mapping.h"
 #include "engine/endpoint_setup.h"
 #include "engine/identity.h"
 #include "engine/output.h"
@@ -50,7 +51,7 @@ asio::awaitable<void> report_discovered_addresses(const p2p::Endpoint& endpoint)
 asio::awaitable<bool> wait_for_mapped_addr(const p2p::Endpoint& endpoint) {
   auto deadline = Clock::now() + 5s;
   for (;;) {
-    if (has_mapped_addr(endpoint.addr())) co_return true;
+    if (carries_port_mapping(endpoint, endpoint.addr())) co_return true;
     if (Clock::now() >= deadline) co_return false;
     co_await rt::sleep_for(250ms);
   }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/endpoint_port_mapping.h"
 #include "engine/output.h"
 #include "engine/path_watch.h"
 #include "engine/ticket.h"
@@ -20,7 +21,7 @@ asio::awaitable<void> refresh_ticket_on_port_mapping(std::shared_ptr<p2p::Endpoi
                                                      std::optional<room::RoomHandle> room,
                                                      uint16_t bind_port) {
   auto deadline = std::chrono::steady_clock::now() + 120s;
-  while (!has_mapped_addr(endpoint->addr())) {
+  while (!carries_port_mapping(*endpoint, endpoint->addr())) {
     if (std::chrono::steady_clock::now() >= deadline) co_return;
     co_await rt::sleep_for(1s);
   }
@@ -55,6 +56,7 @@ asio::awaitable<void> close_room_on_interrupt(room::RoomHandle room) {
   log_line("Ctrl-C: closing room " + room.code + " early...");
   co_await (room.client.close(room.code, room.edit_token) || rt::sleep_for(5s));
   log_line("room closed; exiting");
+  co_await release_port_mappings();
   std::fflush(stdout);
   std::_Exit(0);
 }
