@@ -32,22 +32,6 @@ constexpr long kRequestTimeoutMs = 5000;
 constexpr int kFaultConflict = 718;
 constexpr int kFaultOnlyPermanent = 725;
 
-// Runs `job` on the runtime's blocking pool and resumes with its result. The job is handed over
-// in a plain statement, not inside the co_await expression: GCC 12 destroys temporaries of a
-// co_await expression twice.
-template <typename F>
-asio::awaitable<std::invoke_result_t<F&>> on_blocking_pool(F job) {
-  using R = std::invoke_result_t<F&>;
-  using Channel = asio::experimental::concurrent_channel<void(asio::error_code, std::optional<R>)>;
-  auto channel = std::make_shared<Channel>(co_await asio::this_coro::executor, 1);
-  asio::post(rt::Runtime::get().blocking_pool(), [channel, job = std::move(job)]() mutable {
-    channel->try_send(asio::error_code{}, std::optional<R>(job()));
-  });
-  auto [ec, result] = co_await channel->async_receive(rt::use_tuple);
-  (void)ec;
-  co_return std::move(*result);
-}
-
 struct HttpAnswer {
   long status = 0;
   std::string body;
@@ -174,7 +158,7 @@ asio::awaitable<tl::expected<std::string, IgdError>> soap(const Gateway& gw,
   std::vector<std::string> headers = soap_headers(gw, action);
   std::string url = gw.control_url;
   auto job = [url, body, headers] { return http(url, &body, headers, kRequestTimeoutMs); };
-  auto answer = co_await on_blocking_pool(std::move(job));
+  auto answer = co_await rt::run_blocking(std::move(job));
   if (!answer) co_return tl::unexpected(answer.error());
   if (answer->status != 200)
     co_return tl::unexpected(fault_from_answer(answer->status, answer->body));
@@ -228,7 +212,7 @@ std::optional<std::string> ssdp_location(std::string_view answer) {
 // Fetches and reads the device description at `url`.
 asio::awaitable<tl::expected<Gateway, IgdError>> describe(std::string url, long timeout_ms) {
   auto job = [url, timeout_ms] { return http(url, nullptr, {}, timeout_ms); };
-  auto described = co_await on_blocking_pool(std::move(job));
+  auto described = co_await rt::run_blocking(std::move(job));
   if (!described) co_return tl::unexpected(described.error());
   if (described->status != 200) {
     co_return tl::unexpected(IgdError{IgdError::Kind::Http, "description answered HTTP status " +
