@@ -17,7 +17,6 @@ constexpr std::array<std::string_view, 7> kCompoundExtensions = {
     ".tar.bz2", ".tar.lzma", ".tar.zst", ".tar.gz", ".tar.xz", ".tar.lz", ".tar.br"};
 constexpr uint64_t kLargestName = 240;
 constexpr uint64_t kLargestPath = 1023;
-constexpr size_t kLargestManifestPath = 4096;
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
@@ -95,33 +94,6 @@ uint64_t limit_from(long value, uint64_t largest) {
 }
 
 }  // namespace
-
-util::Result<std::vector<std::string>> safe_relative_parts(std::string_view path) {
-  if (path.empty() || path.size() > kLargestManifestPath ||
-      path.find('\0') != std::string_view::npos) {
-    return util::fail("invalid transfer path");
-  }
-  bool drive_letter = path.size() >= 3 &&
-                      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-                      path[1] == ':' && path[2] == '/';
-  if (path.front() == '/' || drive_letter) {
-    return util::fail("absolute paths are not allowed in transfers");
-  }
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t end = path.find('/', start);
-    std::string_view part =
-        path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (part.empty() || part == "." || part == "..") {
-      return util::fail("unsafe relative path in transfer");
-    }
-    parts.emplace_back(part);
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  return parts;
-}
 
 util::Result<std::string> unique_destination_component(std::string_view name, uint64_t counter,
                                                        uint64_t name_budget, uint64_t path_budget) {
