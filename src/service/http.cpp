@@ -61,6 +61,7 @@ bool curl_init_ok = false;
 // One transfer as the worker thread fills it.
 struct Transfer {
   HttpResponse response;
+  const HttpRequest* request = nullptr;
   bool head_done = false;
   std::atomic<bool> abandoned{false};
 };
@@ -72,6 +73,13 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     // A new status line (after an interim 1xx answer) starts a new head.
     t->response.headers.clear();
     t->head_done = false;
+    // The status as the line gives it, so a body sink already sees it.
+    size_t space = line.find(' ');
+    t->response.status = 0;
+    for (size_t i = space == std::string_view::npos ? line.size() : space + 1;
+         i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+      t->response.status = t->response.status * 10 + (line[i] - '0');
+    }
   } else if (strip_blanks(line).empty()) {
     t->head_done = true;
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
@@ -83,8 +91,18 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  if (t->request && t->request->body_sink) {
+    return t->request->body_sink(t->response, std::string_view(data, size * count)) ? size * count
+                                                                                     : 0;
+  }
   t->response.body.append(data, size * count);
   return size * count;
+}
+
+size_t on_read(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  auto piece = t->request->body_source(std::span<char>(data, size * count));
+  return piece ? *piece : CURL_READFUNC_ABORT;
 }
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -134,10 +152,14 @@ struct HttpClient::Impl {
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, settings.user_agent.c_str());
+    if (!settings.user_agent.empty()) {
+      curl_easy_setopt(h, CURLOPT_USERAGENT, settings.user_agent.c_str());
+    }
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connect_timeout.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(settings.request_timeout.count()));
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    if (settings.ca_file) curl_easy_setopt(h, CURLOPT_CAINFO, settings.ca_file->c_str());
+    t.request = &req;
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
@@ -151,7 +173,12 @@ struct HttpClient::Impl {
     } else {
       curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.method.c_str());
     }
-    if (req.body) {
+    if (req.body_source) {
+      curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+      curl_easy_setopt(h, CURLOPT_READFUNCTION, on_read);
+      curl_easy_setopt(h, CURLOPT_READDATA, &t);
+      curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(req.body_size));
+    } else if (req.body) {
       curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.body->data());
       curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.body->size()));
     }

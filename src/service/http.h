@@ -3,8 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,14 +24,27 @@ namespace service {
 struct HttpSettings {
   std::chrono::milliseconds connect_timeout = kConnectTimeout;
   std::chrono::milliseconds request_timeout = kRequestTimeout;
-  std::string user_agent = std::string(kUserAgent);
+  std::string user_agent = std::string(kUserAgent);  // empty: no User-Agent header
+  // Trust anchors to verify servers with instead of the system store (tests' own CA).
+  std::optional<std::string> ca_file;
 };
+
+struct HttpResponse;
 
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> body;
+  // When set, body bytes are handed here as they arrive instead of being kept in the response's
+  // body; the head (status and headers) is complete by the first call. Returning false stops the
+  // transfer, which then ends with the response's body_error set. Runs on the blocking pool.
+  std::function<bool(const HttpResponse& head, std::string_view chunk)> body_sink;
+  // When set, the request body (of `body_size` bytes, sent with that Content-Length) is read from
+  // here piece by piece instead of from `body`: each call fills the buffer and returns the count,
+  // 0 at the end; a failure stops the transfer. Runs on the blocking pool.
+  std::function<util::Result<size_t>(std::span<char> buffer)> body_source;
+  uint64_t body_size = 0;
 };
 
 struct HttpResponse {

@@ -162,7 +162,7 @@ class IdentityKeepAlive {
     out_.log("STAGING_PENDING\t" + std::to_string(pending));
     StagedPickupRequest request{in_.rendezvous_url, code(), token_, in_.secret_key_hex,
                                 in_.receive_folder};
-    auto op = run_staged_pickup(std::move(request), out_);
+    auto op = run_staged_pickup(std::move(request));
     auto pass = co_await std::move(op);
     if (!pass) {
       out_.log("WARNING: staged-file retrieval failed: " + pass.error().chain());

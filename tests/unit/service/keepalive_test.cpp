@@ -357,39 +357,31 @@ TEST(IdentityKeepAlive, HeartbeatFailures) {
 TEST(IdentityKeepAlive, StagedPickupPass) {
   fakes::FakeRendezvous fake;
   ::setenv("KAVRI_RENDEZVOUS_URL", fake.url().c_str(), 1);
-  {
-    fake.set_pending_staging(2);
-    auto r = run_identity(fake, identity_inputs("IDSTAGE001", std::nullopt), 2);
-    ASSERT_GE(r.lines.size(), 7u);
-    EXPECT_EQ(r.lines[5], "log: STAGING_PENDING\t2");
-    EXPECT_EQ(
-        r.lines[6],
-        "log: WARNING: staged-file retrieval failed: staged-file retrieval is not available in "
-        "this build");
-  }
+  fake.set_pending_staging(2);
   std::vector<std::string> asked;
+  std::vector<util::Result<uint64_t>> outcomes = {uint64_t(1), uint64_t(0),
+                                                  util::fail("fetch pending staged files")};
   service::set_staging_ops(
-      {[&](const service::ServiceClient&, std::string code, std::string token)
-           -> asio::awaitable<util::Result<std::vector<service::PendingStagedFile>>> {
-         asked.push_back(code + " " + token);
-         co_return std::vector<service::PendingStagedFile>{{"s1", {}}, {"s2", {}}, {"s3", {}}};
-       },
-       [](service::PendingStagedFile file, std::optional<std::string>, std::string, std::string,
-          std::filesystem::path) -> asio::awaitable<util::Result<void>> {
-         if (file.id == "s2") co_return util::Result<void>{};
-         co_return util::fail(util::Error("bad seal").context("open " + file.id));
-       }});
-  auto r = run_identity(fake, identity_inputs("IDSTAGE002", std::nullopt), 2);
+      {[&](std::optional<std::string>, std::string code, std::string token, std::string secret,
+           std::filesystem::path folder) -> asio::awaitable<util::Result<uint64_t>> {
+        asked.push_back(code + " " + token + " " + secret + " " + folder.string());
+        auto outcome = outcomes[std::min(asked.size(), outcomes.size()) - 1];
+        co_return outcome;
+      }});
+  auto r = run_identity(fake, identity_inputs("IDSTAGE002", std::nullopt), 4);
   service::set_staging_ops({});
   fake.set_pending_staging(0);
   ::unsetenv("KAVRI_RENDEZVOUS_URL");
   std::string token = token_of(r.lines, 0);
-  ASSERT_EQ(r.lines.size(), 9u);
+  ASSERT_GE(r.lines.size(), 14u);
   EXPECT_EQ(r.lines[5], "log: STAGING_PENDING\t2");
-  EXPECT_EQ(r.lines[6], "log: STAGING_ERROR\ts1\topen s1: bad seal");
-  EXPECT_EQ(r.lines[7], "log: STAGING_ERROR\ts3\topen s3: bad seal");
-  EXPECT_EQ(r.lines[8], "log: received 1 staged file(s)");
-  EXPECT_EQ(asked, (std::vector<std::string>{"IDSTAGE002 " + token}));
+  EXPECT_EQ(r.lines[6], "log: received 1 staged file(s)");
+  // A pass that received nothing prints nothing after its STAGING_PENDING line.
+  EXPECT_EQ(r.lines[9], "log: STAGING_PENDING\t2");
+  EXPECT_EQ(r.lines[10], "log: identity heartbeat refreshed for IDSTAGE002");
+  EXPECT_EQ(r.lines[13], "log: WARNING: staged-file retrieval failed: fetch pending staged files");
+  ASSERT_GE(asked.size(), 3u);
+  EXPECT_EQ(asked[0], "IDSTAGE002 " + token + " " + std::string(64, '1') + " /nonexistent");
 }
 
 }  // namespace
