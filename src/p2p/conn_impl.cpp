@@ -10,6 +10,7 @@
 
 #include <ngtcp2/ngtcp2_crypto_gnutls.h>
 
+#include "p2p/relay_client.h"
 #include "util/encoding.h"
 
 namespace p2p::detail {
@@ -323,7 +324,7 @@ util::Result<void> ConnImpl::init_client(const EndpointId& expected, const Socke
   ngtcp2_transport_params params;
   size_t payload = ep->payload_limit(remote);
   base_settings(settings, params, payload, payload != kStandardPayload);
-  path_local = socket->local();
+  path_local = quic_local_addr(remote, socket->local());
   path_remote = remote;
   ngtcp2_path path{to_ngaddr(path_local), to_ngaddr(path_remote), nullptr};
   auto callbacks = make_callbacks(Side::Client);
@@ -347,7 +348,7 @@ util::Result<void> ConnImpl::init_server(const ngtcp2_pkt_hd& hd, const SocketAd
   size_t payload = ep->payload_limit(remote);
   base_settings(settings, params, payload, payload != kStandardPayload);
   params.original_dcid = hd.dcid;
-  path_local = socket->local();
+  path_local = quic_local_addr(remote, socket->local());
   path_remote = remote;
   ngtcp2_path path{to_ngaddr(path_local), to_ngaddr(path_remote), nullptr};
   auto callbacks = make_callbacks(Side::Server);
@@ -370,7 +371,8 @@ void ConnImpl::on_datagram(const UdpSocket::Datagram& d) {
     return;
   }
   if (state == State::Draining || state == State::Gone) return;
-  ngtcp2_path path{to_ngaddr(socket->local()), to_ngaddr(d.from), nullptr};
+  SocketAddr local = quic_local_addr(d.from, socket->local());
+  ngtcp2_path path{to_ngaddr(local), to_ngaddr(d.from), nullptr};
   ngtcp2_pkt_info pi{};
   udp_rx_bytes += d.len;
   ++udp_rx_datagrams;
@@ -763,6 +765,7 @@ PathList ConnImpl::make_paths(bool fresh) const {
   info.stats.stream_frames = stream_frames - path_base.stream_frames;
   info.stats.congestion_events = congestion_events - path_base.congestion_events;
   out.push_back(std::move(info));
+  if (ep->relays) ep->relays->decorate(*this, out);
   return out;
 }
 

@@ -127,6 +127,7 @@ struct StreamState {
 };
 
 struct EndpointImpl;
+class RelayTransport;
 
 struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   enum class State { Handshaking, Open, Closing, Draining, Gone };
@@ -279,6 +280,7 @@ struct EndpointImpl : std::enable_shared_from_this<EndpointImpl> {
   bool mapped_addr_added = false;
   Watchable<std::optional<NetReport>> report;
   Watchable<bool> online;
+  std::shared_ptr<RelayTransport> relays;  // set when relays are in use
 };
 
 }  // namespace p2p::detail

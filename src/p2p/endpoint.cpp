@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "p2p/conn_impl.h"
+#include "p2p/relay_client.h"
 #include "util/runtime.h"
 
 namespace p2p {
@@ -133,6 +134,7 @@ asio::awaitable<void> EndpointImpl::read_loop(UdpSocket* sock) {
 }
 
 void EndpointImpl::dispatch(UdpSocket* sock, const UdpSocket::Datagram& d) {
+  if (relays && relays->intercept(sock, d)) return;
   ngtcp2_version_cid vc;
   if (ngtcp2_pkt_decode_version_cid(&vc, d.data, d.len, kCidLen) != 0) return;
   std::string dcid(reinterpret_cast<const char*>(vc.dcid), vc.dcidlen);
@@ -179,6 +181,7 @@ void EndpointImpl::shutdown() {
   for (auto& c : std::vector(conns.begin(), conns.end())) c->close_local(0, "endpoint closed");
   closed = true;
   for (auto& c : std::vector(conns.begin(), conns.end())) c->forget();
+  if (relays) relays->stop();
   for (auto& s : sockets) {
     asio::error_code ec;
     s->socket().close(ec);
@@ -200,10 +203,6 @@ RelayMode RelayMode::custom(std::vector<RelayUrl> urls) {
     if (std::find(m.relays.begin(), m.relays.end(), u) == m.relays.end()) m.relays.push_back(u);
   }
   return m;
-}
-
-std::vector<RelayUrl> default_relay_urls() {
-  return {};
 }
 
 EndpointBuilder& EndpointBuilder::secret_key(SecretKey key) {
@@ -230,6 +229,10 @@ EndpointBuilder& EndpointBuilder::bind_ipv6(bool enabled) {
   ipv6_ = enabled;
   return *this;
 }
+EndpointBuilder& EndpointBuilder::hole_punching(bool enabled) {
+  hole_punching_ = enabled;
+  return *this;
+}
 EndpointBuilder& EndpointBuilder::datagram_size(DatagramSize size) {
   datagram_size_ = size;
   return *this;
@@ -248,8 +251,8 @@ util::Result<std::shared_ptr<Endpoint>> EndpointBuilder::bind() {
   KZ_TRY(impl->credentials, tls::Credentials::create(impl->key));
   impl->alpns = alpns_;
   impl->relay_mode = relay_mode_;
-  // No relay transport exists in this build, whatever the mode asks for.
-  impl->relay_transports = false;
+  auto relay_urls = detail::relay_urls_of(relay_mode_);
+  impl->relay_transports = relay_transports_ && !relay_urls.empty();
   impl->datagram_size = datagram_size_;
 
   std::vector<BindAddr> wanted = bind_addrs_;
@@ -277,7 +280,18 @@ util::Result<std::shared_ptr<Endpoint>> EndpointBuilder::bind() {
     }
   }
   impl->own_addr.set(std::move(own));
-  impl->report.set(rep);
+  if (impl->relay_transports) {
+    impl->relays = detail::RelayTransport::start(impl, std::move(relay_urls), rep, hole_punching_);
+    for (auto& s : impl->sockets) {
+      s->divert = [weak = std::weak_ptr(impl->relays)](const SocketAddr& to, const uint8_t* data,
+                                                       size_t len, size_t segment) {
+        auto r = weak.lock();
+        return r && r->divert(to, data, len, segment);
+      };
+    }
+  } else {
+    impl->report.set(rep);
+  }
   impl->online.set(!impl->relay_transports);
   for (auto& s : impl->sockets) {
     asio::co_spawn(impl->strand, impl->read_loop(s.get()), asio::detached);
@@ -434,6 +448,10 @@ asio::awaitable<util::Result<Connection>> Endpoint::connect(EndpointAddr addr, s
                    [](const SocketAddr& a, const SocketAddr& b) {
                      return detail::dial_rank(a) < detail::dial_rank(b);
                    });
+  if (impl_->relays) {
+    auto route = co_await detail::relay_route(impl_, addr);
+    if (route) candidates.insert(candidates.begin(), *route);
+  }
   if (candidates.empty()) {
     co_return util::fail(util::Error(addr.addrs.empty()
                                          ? "the address lists no transport address"

@@ -35,8 +35,8 @@ struct RelayMode {
   friend bool operator==(const RelayMode&, const RelayMode&) = default;
 };
 
-// The relay servers of the standard configuration. No relay service is deployed for this build,
-// so the set is empty and relay choices only change which URLs a custom map lists.
+// The relay servers of the standard configuration, fixed when the program is built (empty unless
+// the build names some).
 std::vector<RelayUrl> default_relay_urls();
 
 // How large the datagrams of a connection may be.
@@ -61,6 +61,8 @@ class EndpointBuilder {
   // Whether an IPv6 socket is bound beside the IPv4 one (default: yes, when the host has IPv6).
   EndpointBuilder& bind_ipv6(bool enabled);
   EndpointBuilder& datagram_size(DatagramSize size);
+  // Whether connections that start on a relay path try to move to a direct one (default: yes).
+  EndpointBuilder& hole_punching(bool enabled);
 
   util::Result<std::shared_ptr<Endpoint>> bind();
 
@@ -83,6 +85,7 @@ class EndpointBuilder {
   std::vector<BindAddr> bind_addrs_;
   bool ipv6_ = true;
   DatagramSize datagram_size_ = DatagramSize::Standard;
+  bool hole_punching_ = true;
 };
 
 class Endpoint {

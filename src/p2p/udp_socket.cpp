@@ -66,6 +66,7 @@ util::Result<std::unique_ptr<UdpSocket>> UdpSocket::bind(asio::any_io_executor e
 }
 
 int UdpSocket::send(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment) {
+  if (divert && divert(to, data, len, segment)) return 0;
   iovec iov{const_cast<uint8_t*>(data), len};
   msghdr msg{};
   msg.msg_name = const_cast<sockaddr*>(to.data());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -27,6 +28,9 @@ class UdpSocket {
   // Sends `len` bytes as datagrams of `segment` bytes (the last may be shorter). Returns 0, or the
   // errno (EAGAIN when the socket buffer is full).
   int send(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment);
+  // Takes the datagrams for addresses that are not UDP peers (relay paths) before they reach the
+  // socket; returns whether it took them.
+  std::function<bool(const SocketAddr&, const uint8_t*, size_t, size_t)> divert;
 
   struct Datagram {
     const uint8_t* data;
