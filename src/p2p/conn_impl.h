@@ -61,6 +61,48 @@ auto run_on(Strand strand, F f) -> asio::awaitable<std::invoke_result_t<F&>> {
   }
 }
 
+// Runs the coroutine `op` on `strand` and resumes the caller on its own executor with the result.
+// A cancellation of the caller reaches `op` only by way of the strand: emitted directly, it would
+// run on the cancelling thread, inside the wait `op` has pending on the strand, while the strand
+// may be completing that same wait (the connection ending wakes every wait at once).
+template <typename T>
+asio::awaitable<T> on_strand(Strand strand, asio::awaitable<T> op) {
+  struct Relay {
+    asio::cancellation_signal signal;
+    bool finished = false;  // on the strand: `op` is gone, nothing left to cancel
+  };
+  auto init = [strand](auto handler, asio::awaitable<T> task) {
+    auto relay = std::make_shared<Relay>();
+    auto slot = asio::get_associated_cancellation_slot(handler);
+    if (slot.is_connected()) {
+      slot.assign([strand, relay](asio::cancellation_type type) {
+        asio::post(strand, [relay, type] {
+          if (!relay->finished) relay->signal.emit(type);
+        });
+      });
+    }
+    auto work = asio::prefer(asio::get_associated_executor(handler),
+                             asio::execution::outstanding_work.tracked);
+    auto done = [strand, relay, handler = std::move(handler), work = std::move(work)](
+                    std::exception_ptr e, T value) mutable {
+      // Handed on from a strand job of its own, which runs once the finished coroutine has been
+      // torn down, so nothing of it is left when `relay` goes.
+      asio::post(strand, [relay, handler = std::move(handler), work = std::move(work), e,
+                          value = std::move(value)]() mutable {
+        relay->finished = true;
+        asio::dispatch(work, [handler = std::move(handler), e, value = std::move(value)]() mutable {
+          std::move(handler)(e, std::move(value));
+        });
+      });
+    };
+    asio::co_spawn(strand, std::move(task),
+                   asio::bind_cancellation_slot(relay->signal.slot(), std::move(done)));
+  };
+  co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&,
+                                          void(std::exception_ptr, T)>(
+      std::move(init), asio::use_awaitable, std::move(op));
+}
+
 // Wakes the coroutines (on the strand) that wait for a state change. The timer never expires;
 // notify() cancels the waits, which then re-check their condition.
 struct Signal {

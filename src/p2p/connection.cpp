@@ -45,8 +45,12 @@ size_t take(StreamState& s, std::span<uint8_t> buf) {
   return copied;
 }
 
+// A cancelled wait returns the default (local) close error; the cancelled caller ignores it.
 asio::awaitable<CloseError> wait_closed(std::shared_ptr<ConnImpl> impl) {
-  while (!impl->ended()) co_await impl->state_signal.wait();
+  while (!impl->ended()) {
+    bool woken = co_await impl->state_signal.wait();
+    if (!woken) break;
+  }
   co_return impl->close_error().value_or(CloseError{});
 }
 
@@ -169,7 +173,7 @@ std::optional<CloseError> Connection::close_reason() const {
 
 asio::awaitable<CloseError> Connection::closed() const {
   auto op = wait_closed(impl_);
-  co_return co_await asio::co_spawn(impl_->strand, std::move(op), asio::use_awaitable);
+  co_return co_await detail::on_strand(impl_->strand, std::move(op));
 }
 
 asio::awaitable<util::Result<BiStream>> Connection::open_bi_on_strand(
@@ -203,12 +207,12 @@ asio::awaitable<util::Result<BiStream>> Connection::accept_bi_on_strand(
 
 asio::awaitable<util::Result<BiStream>> Connection::open_bi() const {
   auto op = open_bi_on_strand(impl_);
-  co_return co_await asio::co_spawn(impl_->strand, std::move(op), asio::use_awaitable);
+  co_return co_await detail::on_strand(impl_->strand, std::move(op));
 }
 
 asio::awaitable<util::Result<BiStream>> Connection::accept_bi() const {
   auto op = accept_bi_on_strand(impl_);
-  co_return co_await asio::co_spawn(impl_->strand, std::move(op), asio::use_awaitable);
+  co_return co_await detail::on_strand(impl_->strand, std::move(op));
 }
 
 PathList Connection::paths() const {
@@ -260,7 +264,7 @@ int64_t SendStream::id() const {
 asio::awaitable<util::Result<void>> SendStream::write_all(std::span<const uint8_t> bytes) {
   if (!state_) co_return util::fail("write to a stream that does not exist");
   auto op = write_on_strand(conn_, state_, bytes);
-  co_return co_await asio::co_spawn(conn_->strand, std::move(op), asio::use_awaitable);
+  co_return co_await detail::on_strand(conn_->strand, std::move(op));
 }
 
 asio::awaitable<util::Result<void>> SendStream::finish() {
@@ -311,7 +315,7 @@ int64_t RecvStream::id() const {
 asio::awaitable<util::Result<size_t>> RecvStream::read(std::span<uint8_t> buf) {
   if (!state_) co_return util::fail("read from a stream that does not exist");
   auto op = read_on_strand(conn_, state_, buf);
-  auto r = co_await asio::co_spawn(conn_->strand, std::move(op), asio::use_awaitable);
+  auto r = co_await detail::on_strand(conn_->strand, std::move(op));
   if (r && *r == 0 && !buf.empty()) done_ = true;
   co_return r;
 }
@@ -319,7 +323,7 @@ asio::awaitable<util::Result<size_t>> RecvStream::read(std::span<uint8_t> buf) {
 asio::awaitable<util::Result<void>> RecvStream::read_exact(std::span<uint8_t> buf) {
   if (!state_) co_return util::fail("read from a stream that does not exist");
   auto op = read_exact_on_strand(conn_, state_, buf);
-  co_return co_await asio::co_spawn(conn_->strand, std::move(op), asio::use_awaitable);
+  co_return co_await detail::on_strand(conn_->strand, std::move(op));
 }
 
 asio::awaitable<util::Result<std::vector<uint8_t>>> RecvStream::read_to_end(size_t limit) {

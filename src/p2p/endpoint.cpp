@@ -459,7 +459,7 @@ asio::awaitable<util::Result<Connection>> Endpoint::connect(EndpointAddr addr, s
                              .context(context));
   }
   auto op = dial(impl_, addr.id, std::move(candidates), alpn);
-  auto r = co_await asio::co_spawn(impl_->strand, std::move(op), asio::use_awaitable);
+  auto r = co_await detail::on_strand(impl_->strand, std::move(op));
   if (!r) co_return util::fail(std::move(r.error()).context(context));
   co_return Connection(std::move(*r));
 }

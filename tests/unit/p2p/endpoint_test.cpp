@@ -3,32 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "unit/p2p/loopback.h"
 #include "util/runtime.h"
 
 namespace {
 
 using asio::awaitable;
 
-constexpr const char* kAlpn = "kavri-test/1";
-
-std::shared_ptr<p2p::Endpoint> loopback_endpoint(
-    std::vector<std::string> alpns, p2p::DatagramSize size = p2p::DatagramSize::Standard) {
-  auto b = p2p::Endpoint::builder();
-  b.secret_key(p2p::SecretKey::generate())
-      .alpns(std::move(alpns))
-      .bind_ipv6(false)
-      .datagram_size(size);
-  EXPECT_TRUE(b.bind_addr_v4(p2p::SocketAddr(asio::ip::make_address("127.0.0.1"), 0), 8, true));
-  auto ep = b.bind();
-  EXPECT_TRUE(ep) << ep.error().chain();
-  return *ep;
-}
-
-p2p::EndpointAddr loopback_addr(const p2p::Endpoint& ep) {
-  p2p::EndpointAddr a{ep.id(), {}};
-  a.add_ip(ep.bound_sockets().front());
-  return a;
-}
+using p2p_test::kAlpn;
+using p2p_test::loopback_addr;
+using p2p_test::loopback_endpoint;
 
 // Echoes each stream reversed.
 awaitable<void> echo_reversed(p2p::BiStream st) {
