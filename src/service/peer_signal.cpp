@@ -1,6 +1,7 @@
 #include "service/peer_signal.h"
 
 #include <atomic>
+#include <mutex>
 #include <set>
 
 #include <fmt/format.h>
@@ -23,6 +24,10 @@ constexpr auto kAttemptLimit = 2s;
 constexpr int kAttempts = 3;
 
 std::atomic<uint64_t> ZORI_PEER_SIGNAL_ID{1};
+
+// Connections whose sender cancel was printed; a few bytes per cancelled transfer.
+std::mutex SENDER_CANCEL_PRINTED_MUTEX;
+std::set<uint64_t> SENDER_CANCEL_PRINTED;
 
 template <typename T>
 util::Result<T> ctx(util::Result<T> r, const char* phrase) {
@@ -104,7 +109,12 @@ asio::awaitable<void> listener_loop(p2p::Connection connection) {
       engine::log_line("invalid peer signal: " + signal.error().chain());
       continue;
     }
-    if (seen.insert(signal->id).second) log_received_peer_signal(*signal);
+    if (!seen.insert(signal->id).second) continue;
+    if (signal->kind == PeerSignalKind::SenderCancelled) {
+      log_sender_cancelled_once(connection);
+    } else {
+      log_received_peer_signal(*signal);
+    }
   }
 }
 
@@ -206,6 +216,14 @@ void log_received_peer_signal(const PeerSignal& signal) {
       engine::log_line("TRANSFER_FAILED_BY_PEER: receiver: " + signal.reason);
       break;
   }
+}
+
+void log_sender_cancelled_once(const p2p::Connection& connection) {
+  {
+    std::lock_guard lock(SENDER_CANCEL_PRINTED_MUTEX);
+    if (!SENDER_CANCEL_PRINTED.insert(connection.stable_id()).second) return;
+  }
+  engine::log_line("TRANSFER_CANCELLED_BY_SENDER");
 }
 
 rt::TaskHandle spawn_peer_signal_listener(p2p::Connection connection) {

@@ -47,6 +47,11 @@ asio::awaitable<util::Result<PeerSignal>> receive_peer_signal(engine::RecvHalf& 
 // Prints the status line of a received signal.
 void log_received_peer_signal(const PeerSignal& signal);
 
+// Prints "TRANSFER_CANCELLED_BY_SENDER" unless it was printed for this connection before: the
+// sender's signal and the receiver's own view of the sender's close report one and the same cancel,
+// and whoever reads the line counts each one as a cancel.
+void log_sender_cancelled_once(const p2p::Connection& connection);
+
 // Accepts signal streams on `connection` for as long as it lives and prints each signal once.
 rt::TaskHandle spawn_peer_signal_listener(p2p::Connection connection);
 

@@ -477,7 +477,7 @@ asio::awaitable<util::Result<ReceiveOutcome>> handle_connected_receiver(p2p::Con
   }
   r.guard.reset();
   if (sender_cancelled && (!r.outcome || r.outcome->kind == ReceiveOutcome::Kind::Declined)) {
-    log_line("TRANSFER_CANCELLED_BY_SENDER");
+    service::log_sender_cancelled_once(connection);
     co_return util::fail("transfer cancelled by sender");
   }
   co_return std::move(r.outcome);
