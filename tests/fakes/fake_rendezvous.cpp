@@ -204,6 +204,15 @@ void FakeRendezvous::set_machine_check(bool on) {
   machine_check_ = on;
 }
 
+void FakeRendezvous::set_ticket_filter(std::function<std::string(const std::string&)> filter) {
+  std::lock_guard lock(mutex_);
+  ticket_filter_ = std::move(filter);
+}
+
+std::string FakeRendezvous::stored_ticket(const std::string& ticket) const {
+  return ticket_filter_ ? ticket_filter_(ticket) : ticket;
+}
+
 std::optional<FakeRoom> FakeRendezvous::room(const std::string& code) const {
   std::lock_guard lock(mutex_);
   auto it = rooms_.find(code);
@@ -279,7 +288,7 @@ FakeRendezvous::Reply FakeRendezvous::handle_room(const LoggedRequest& req) {
       do {
         code = random_code();
       } while (rooms_.count(code));
-      room.ticket = body["ticket"].get<std::string>();
+      room.ticket = stored_ticket(body["ticket"].get<std::string>());
     } else {
       return {400, {}, error_json("ticket or code required")};
     }
@@ -303,13 +312,13 @@ FakeRendezvous::Reply FakeRendezvous::handle_room(const LoggedRequest& req) {
     if (!token) {
       // A claim: only a sender-created room without a ticket may be claimed.
       if (room.ticket || !room.empty_created) return {403, {}, error_json("room already claimed")};
-      room.ticket = body["ticket"].get<std::string>();
+      room.ticket = stored_ticket(body["ticket"].get<std::string>());
       std::string claim_token = new_token();
       room.tokens.insert(claim_token);
       return {200, {{"X-Edit-Token", claim_token}}, R"({"ok":true})"};
     }
     if (!room.tokens.count(*token)) return {403, {}, error_json("bad edit token")};
-    room.ticket = body["ticket"].get<std::string>();
+    room.ticket = stored_ticket(body["ticket"].get<std::string>());
     return {204, {}, ""};
   }
   if (req.method == "DELETE") {
@@ -338,7 +347,7 @@ FakeRendezvous::Reply FakeRendezvous::handle_identity(const LoggedRequest& req) 
     FakeIdentity id;
     id.name = *name;
     id.endpoint_id = *endpoint;
-    id.ticket = *ticket;
+    id.ticket = stored_ticket(*ticket);
     id.token = new_token();
     id.machine_id_hash = text("machineIdHash");
     id.online = true;
@@ -373,7 +382,7 @@ FakeRendezvous::Reply FakeRendezvous::handle_identity(const LoggedRequest& req) 
     id.online = *status == "online";
     id.last_seen_secs = 0;
     if (auto name = text("name")) id.name = *name;
-    if (auto ticket = text("ticket")) id.ticket = *ticket;
+    if (auto ticket = text("ticket")) id.ticket = stored_ticket(*ticket);
     return {200, {}, nlohmann::json{{"pending_staging", pending_staging_}}.dump()};
   }
   return {405, {}, error_json("method not allowed")};

@@ -107,6 +107,10 @@ class FakeRendezvous {
   void set_pending_staging(uint64_t n);
   // Every request of a code with another machine id hash is refused with "machine_mismatch".
   void set_machine_check(bool on);
+  // Tickets that rooms and identities receive are stored as the filter returns them (for instance
+  // with only the addresses a test can reach). It runs under the fake's lock: it must not call the
+  // fake.
+  void set_ticket_filter(std::function<std::string(const std::string&)> filter);
 
   std::optional<FakeRoom> room(const std::string& code) const;
   std::optional<FakeIdentity> identity(const std::string& code) const;
@@ -131,6 +135,7 @@ class FakeRendezvous {
   Reply handle_room(const LoggedRequest& req);
   Reply handle_identity(const LoggedRequest& req);
   std::optional<Scripted> take_script(const LoggedRequest& req);
+  std::string stored_ticket(const std::string& ticket) const;
   void hang();
 
   std::unique_ptr<httplib::Server> server_;
@@ -148,6 +153,7 @@ class FakeRendezvous {
   std::chrono::seconds room_lifetime_{600};
   uint64_t pending_staging_ = 0;
   bool machine_check_ = true;
+  std::function<std::string(const std::string&)> ticket_filter_;
 };
 
 // A base URL on 127.0.0.1 where nothing listens.

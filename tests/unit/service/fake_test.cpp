@@ -47,7 +47,9 @@ TEST(FakeRendezvousRoutes, AddedRoutesComeBeforeTheBuiltInOnes) {
     EXPECT_EQ(response.status, c.status) << c.method << " " << c.path;
     EXPECT_EQ(response.body, c.body) << c.method << " " << c.path;
   }
-  auto first = perform({"GET", fake.url() + "/room/ABC123/extra", {}, std::nullopt});
+  service::HttpRequest again;
+  again.url = fake.url() + "/room/ABC123/extra";
+  auto first = perform(again);
   EXPECT_EQ(first.header_text("X-Seen"), "ABC123");
   EXPECT_EQ(first.header_text("Content-Type"), "application/json");
 
