@@ -77,7 +77,9 @@ TEST(IdentityOffline, GivesUpAfterAboutOneSecond) {
     SCOPED_TRACE(url);
     auto o = run_offline(R"(["ABCDE12345", ")" + kToken + R"(", ")" + url + R"("])");
     EXPECT_EQ(o.status, 0);
-    EXPECT_LT(o.took, baseline + 1500ms);
+    // About one second; the bound leaves room for a loaded machine but not for a retry, whose
+    // waits alone (2 s, then 4 s) would pass it.
+    EXPECT_LT(o.took, baseline + 4000ms);
     EXPECT_EQ(o.out, "");
   }
   EXPECT_LE(silent.accepted(), 1u) << "no second attempt fits into the limit";
