@@ -139,7 +139,7 @@ TEST(EndpointPortMapping, DroppingItReleasesTheMapping) {
   mapping.reset();
   // A PCP release is a MAP request with lifetime 0.
   ASSERT_TRUE(eventually([&] { return gw.requests().size() == 2; }));
-  const Bytes& last = gw.requests().back();
+  const Bytes last = gw.requests().back();
   EXPECT_EQ(last.size(), 60u);
   EXPECT_EQ((Bytes{last[4], last[5], last[6], last[7]}), (Bytes{0, 0, 0, 0}));
   ASSERT_TRUE(eventually([&] { return !endpoint->mapped_addr(); }));
