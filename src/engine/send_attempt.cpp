@@ -6,13 +6,13 @@
 #include "engine/identity.h"
 #include "engine/output.h"
 #include "engine/p2p_stream.h"
+#include "engine/send/feedback_reader.h"
 #include "engine/send/hashing.h"
 #include "engine/send/item_reader.h"
 #include "engine/send/progress.h"
 #include "engine/send/receiver_feedback.h"
 #include "engine/send/stream_format.h"
 #include "service/peer_signal.h"
-#include "util/async_queue.h"
 #include "util/encoding.h"
 #include "util/runtime.h"
 
@@ -139,19 +139,6 @@ std::optional<util::Error> receiver_close_error(const p2p::Connection& connectio
   return std::nullopt;
 }
 
-using FeedbackQueue = util::AsyncQueue<ReceiverFeedback>;
-
-// Reads feedback messages into the queue until the verdict, a failure or a gone consumer.
-asio::awaitable<void> feedback_reader(P2pRecvHalf in, std::shared_ptr<FeedbackQueue> queue) {
-  for (;;) {
-    auto message = co_await read_receiver_feedback(in);
-    if (!message) break;
-    bool verdict = message->kind == ReceiverFeedback::Kind::Verdict;
-    if (!queue->push(*message) || verdict) break;
-  }
-  queue->close();
-}
-
 struct TransferState {
   p2p::Connection connection;
   std::vector<PreparedItem>& items;
@@ -185,12 +172,13 @@ std::string input_unavailable(const std::string& path) {
   return fmt::format("input file unavailable: {}", path);
 }
 
-// Sends bytes [offset, size) of an item; `after_write` runs after each write.
+// Sends bytes [offset, size) of an item; `after_write` (bytes written, item bytes so far) runs
+// after each write and may end the item with its error.
 template <typename AfterWrite>
 asio::awaitable<util::Result<void>> send_item_body(TransferState& st, P2pSendHalf& out,
                                                    const PreparedItem& item,
                                                    memory_payload::PayloadReader& reader,
-                                                   uint64_t offset, AfterWrite&& after_write) {
+                                                   uint64_t offset, AfterWrite& after_write) {
   uint64_t sent = offset;
   while (sent < item.size) {
     size_t want = size_t(std::min<uint64_t>(item.size - sent, st.buffer.size()));
@@ -204,7 +192,7 @@ asio::awaitable<util::Result<void>> send_item_body(TransferState& st, P2pSendHal
       co_return util::fail(std::move(written.error()).context("write item body"));
     }
     sent += *n;
-    KZ_CO_TRY_VOID(co_await after_write(uint64_t(*n), sent));
+    KZ_CO_TRY_VOID(after_write(uint64_t(*n), sent));
   }
   co_return util::Result<void>{};
 }
@@ -240,21 +228,21 @@ void log_item_data_lines(const PreparedItem& item, const util::Sha256& digest) {
 
 // Takes one feedback message within the wait; none when the queue closed or the wait ran out
 // (`timed_out` tells which).
-asio::awaitable<std::optional<ReceiverFeedback>> wait_feedback(FeedbackQueue& queue,
+asio::awaitable<std::optional<ReceiverFeedback>> wait_feedback(FeedbackReceiver& messages,
                                                                bool& timed_out) {
-  auto r = co_await (queue.pop() || rt::sleep_for(kFeedbackWait));
+  auto r = co_await (messages.receive() || rt::sleep_for(kFeedbackWait));
   timed_out = r.index() == 1;
   if (timed_out) co_return std::nullopt;
   co_return std::get<0>(r);
 }
 
 asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSendHalf& out,
-                                                        P2pRecvHalf in, bool partial_resume) {
-  auto queue = std::make_shared<FeedbackQueue>(co_await asio::this_coro::executor);
-  rt::TaskHandle reader = rt::spawn_scoped(feedback_reader(std::move(in), queue));
+                                                        std::unique_ptr<RecvHalf> in,
+                                                        bool partial_resume) {
+  FeedbackReader reader = spawn_receiver_feedback_reader(std::move(in));
   ReceiverFeedbackState state(st.items.size());
   auto drain = [&]() -> util::Result<void> {
-    while (auto message = queue->try_pop()) {
+    while (auto message = reader.messages.try_receive()) {
       KZ_TRY_VOID(apply_receiver_feedback(*message, st.items, state));
     }
     return {};
@@ -273,7 +261,7 @@ asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSe
     log_item_data_lines(item, digest);
     while (!state.resume_offsets[i]) {
       bool timed_out = false;
-      auto message = co_await wait_feedback(*queue, timed_out);
+      auto message = co_await wait_feedback(reader.messages, timed_out);
       if (!message) {
         if (auto e = receiver_close_error(st.connection, "receiver failed during transfer")) {
           co_return util::fail(*e);
@@ -300,9 +288,8 @@ asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSe
       if (!sought)
         co_return util::fail(std::move(sought.error()).context(input_unavailable(item.path)));
     }
-    KZ_CO_TRY_VOID(co_await send_item_body(
-        st, out, item, source, offset,
-        [&](uint64_t, uint64_t) -> asio::awaitable<util::Result<void>> { co_return drain(); }));
+    auto after_write = [&](uint64_t, uint64_t) { return drain(); };
+    KZ_CO_TRY_VOID(co_await send_item_body(st, out, item, source, offset, after_write));
     if (offset < item.size) KZ_CO_TRY_VOID(co_await check_source_ended(st, source, item));
     source.close();
   }
@@ -311,7 +298,7 @@ asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSe
   log_line("waiting for receiver to verify files");
   while (!state.verdict) {
     bool timed_out = false;
-    auto message = co_await wait_feedback(*queue, timed_out);
+    auto message = co_await wait_feedback(reader.messages, timed_out);
     if (!message) {
       if (timed_out) co_return util::fail("timed out waiting for receiver verification");
       if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
@@ -324,14 +311,14 @@ asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSe
         fmt::format("receiver reported failure (verdict {})", word_debug(*state.verdict)));
   }
   st.batch_bytes = st.total_bytes;
-  // The reader closes the queue when it ends.
-  while (co_await queue->pop()) {
-  }
+  // The reader ends by itself after the verdict; what it ended with no longer matters.
+  auto reader_ended = co_await reader.task.wait();
+  (void)reader_ended;
   co_return state.throughput.sample(st.batch_bytes);
 }
 
 asio::awaitable<util::Result<double>> run_legacy_mode(TransferState& st, P2pSendHalf& out,
-                                                      P2pRecvHalf& in) {
+                                                      RecvHalf& in) {
   throughput::ThroughputWindow window;
   for (size_t i = 0; i < st.items.size(); ++i) {
     const PreparedItem& item = st.items[i];
@@ -340,19 +327,18 @@ asio::awaitable<util::Result<double>> run_legacy_mode(TransferState& st, P2pSend
     log_item_data_lines(item, item.sha256);
     KZ_CO_TRY(auto source, co_await open_item(item));
     auto last_print = Clock::now();
-    KZ_CO_TRY_VOID(co_await send_item_body(
-        st, out, item, source, 0,
-        [&](uint64_t n, uint64_t item_bytes) -> asio::awaitable<util::Result<void>> {
-          st.batch_bytes += n;
-          if (Clock::now() - last_print >= 1s || item_bytes == item.size) {
-            double rate = window.sample(st.batch_bytes);
-            for (auto& line : progress_lines(item_bytes, item.size, st.batch_bytes, rate)) {
-              log_line(line);
-            }
-            last_print = Clock::now();
-          }
-          co_return util::Result<void>{};
-        }));
+    auto after_write = [&](uint64_t n, uint64_t item_bytes) -> util::Result<void> {
+      st.batch_bytes += n;
+      if (Clock::now() - last_print >= 1s || item_bytes == item.size) {
+        double rate = window.sample(st.batch_bytes);
+        for (auto& line : progress_lines(item_bytes, item.size, st.batch_bytes, rate)) {
+          log_line(line);
+        }
+        last_print = Clock::now();
+      }
+      return {};
+    };
+    KZ_CO_TRY_VOID(co_await send_item_body(st, out, item, source, 0, after_write));
     KZ_CO_TRY_VOID(co_await check_source_ended(st, source, item));
     source.close();
   }
@@ -391,7 +377,7 @@ asio::awaitable<util::Result<double>> transfer(TransferState& st,
   auto bi = co_await st.connection.open_bi();
   if (!bi) co_return util::fail(std::move(bi.error()).context("open stream"));
   P2pSendHalf out(std::move(bi->send));
-  P2pRecvHalf in(std::move(bi->recv));
+  auto in = std::make_unique<P2pRecvHalf>(std::move(bi->recv));
 
   uint8_t version = transfer_version(st.streamed);
   log_line(fmt::format("sending transfer protocol version {}", version));
@@ -405,7 +391,7 @@ asio::awaitable<util::Result<double>> transfer(TransferState& st,
   bool pend_seen = false;
   ReplyWord approval;
   for (;;) {
-    auto r = co_await (read_word(in) || sleep_until(deadline));
+    auto r = co_await (read_word(*in) || sleep_until(deadline));
     if (r.index() == 1) {
       if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
       co_return util::fail(
@@ -443,7 +429,7 @@ asio::awaitable<util::Result<double>> transfer(TransferState& st,
     log_line(
         "sender progress counts bytes accepted by the local QUIC stream; receiver progress counts "
         "bytes written to the destination file");
-    co_return co_await run_legacy_mode(st, out, in);
+    co_return co_await run_legacy_mode(st, out, *in);
   }
   if (approval == ReplyWord::Cap3) {
     transfer_start = Clock::now();
