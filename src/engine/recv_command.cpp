@@ -168,7 +168,7 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
   auto shared_dir = std::make_shared<SharedReceiveDirectory>(o.out_dir);
   std::shared_ptr<DecisionLineQueue> lines;
   if (o.manual_accept) {
-    lines = std::make_shared<DecisionLineQueue>();
+    lines = std::make_shared<DecisionLineQueue>(rt::Runtime::get().executor());
     auto input = sender_input::SenderInput::start();
     if (!input)
       co_return util::fail(std::move(input.error()).context("start receiver input reader"));

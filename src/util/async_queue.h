@@ -49,6 +49,24 @@ class AsyncQueue {
     return closed_ && values_.empty();
   }
 
+  // A value is queued or nothing more will come.
+  bool ready() {
+    std::lock_guard lock(mutex_);
+    return !values_.empty() || closed_;
+  }
+
+  // Returns once ready() holds, or when the wait is cancelled. Takes nothing, so a consumer can
+  // race it against other events and then take with try_pop without ever losing a value.
+  asio::awaitable<void> wait_ready() {
+    while (!ready()) {
+      auto [ec, unused] = co_await wake_.async_receive(rt::use_tuple);
+      (void)unused;
+      auto cs = co_await asio::this_coro::cancellation_state;
+      const bool cancelled = cs.cancelled() != asio::cancellation_type::none;
+      if (ec == asio::error::operation_aborted || cancelled) co_return;
+    }
+  }
+
   // The next value; none once the queue is closed and drained.
   asio::awaitable<std::optional<T>> pop() {
     for (;;) {

@@ -1,6 +1,7 @@
 #include "engine/receive/approval_inputs.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "util/runtime.h"
 
@@ -120,7 +121,8 @@ bool ApprovalChannel::Subscription::ready() {
 
 asio::awaitable<void> ApprovalChannel::Subscription::wait_ready() {
   while (!ready()) {
-    if (!co_await waiter_->wake.wait()) co_return;
+    const bool woken = co_await waiter_->wake.wait();
+    if (!woken) co_return;
   }
 }
 

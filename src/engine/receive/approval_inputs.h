@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "util/asio.h"
+#include "util/async_queue.h"
 
 namespace engine {
 
@@ -43,63 +43,10 @@ class WakeSignal {
   asio::experimental::concurrent_channel<void(std::error_code, bool)> channel_;
 };
 
-// An unbounded first-in first-out queue with one consumer that closes when its producer ends.
-// Taking is split into a cancellable wait and a non-blocking take, so a consumer can race the wait
-// against other events without ever losing a value.
-template <typename T>
-class AsyncQueue {
- public:
-  struct Take {
-    std::optional<T> value;  // none: nothing queued
-    bool closed = false;     // nothing queued and nothing will come
-  };
-
-  void push(T value) {
-    {
-      std::lock_guard lock(mutex_);
-      if (closed_) return;
-      values_.push_back(std::move(value));
-    }
-    wake_.notify();
-  }
-  void close() {
-    {
-      std::lock_guard lock(mutex_);
-      closed_ = true;
-    }
-    wake_.notify();
-  }
-  Take try_take() {
-    std::lock_guard lock(mutex_);
-    if (!values_.empty()) {
-      Take t{std::move(values_.front()), false};
-      values_.pop_front();
-      return t;
-    }
-    return Take{std::nullopt, closed_};
-  }
-  bool ready() {
-    std::lock_guard lock(mutex_);
-    return !values_.empty() || closed_;
-  }
-  // Returns once a value is queued or the queue is closed, or when the wait is cancelled.
-  asio::awaitable<void> wait_ready() {
-    while (!ready()) {
-      if (!co_await wake_.wait()) co_return;
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::deque<T> values_;
-  bool closed_ = false;
-  WakeSignal wake_;
-};
-
 // One connection's own queue of approval commands.
-using AndroidCommandQueue = AsyncQueue<AndroidTransferCommand>;
+using AndroidCommandQueue = util::AsyncQueue<AndroidTransferCommand>;
 // Decision lines ("ACCEPT", "DECLINE", "CANCEL"), one per entry.
-using DecisionLineQueue = AsyncQueue<std::string>;
+using DecisionLineQueue = util::AsyncQueue<std::string>;
 
 // The process-wide approval channel: every subscription sees each command published after it
 // subscribed; one that falls more than the capacity behind loses the oldest and is told so.

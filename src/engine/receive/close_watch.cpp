@@ -21,7 +21,8 @@ asio::awaitable<p2p::CloseError> CloseWatch::wait() {
       std::lock_guard lock(state_->mutex);
       if (state_->error) co_return *state_->error;
     }
-    if (!co_await state_->wake.wait()) co_return p2p::CloseError{};
+    const bool woken = co_await state_->wake.wait();
+    if (!woken) co_return p2p::CloseError{};
   }
 }
 

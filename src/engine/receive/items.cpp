@@ -69,16 +69,17 @@ asio::awaitable<BodyRead> read_body(p2p::RecvStream& stream, std::span<uint8_t> 
 // ignored, the end of the lines is a failure.
 asio::awaitable<util::Result<void>> take_body_decision_lines(Session& s, DecisionLineQueue& lines) {
   for (;;) {
-    auto taken = lines.try_take();
-    if (taken.value) {
-      if (util::trim(*taken.value) != "CANCEL") continue;
+    if (auto line = lines.try_pop()) {
+      if (util::trim(*line) != "CANCEL") continue;
       log_line("TRANSFER_CANCELLED");
       co_await service::send_peer_signal(s.connection, service::PeerSignalKind::ReceiverCancelled,
                                          "receiver canceled the transfer");
       s.connection.close(0, kCloseReceiverCancelled);
       co_return util::fail("transfer cancelled by receiver");
     }
-    if (taken.closed) co_return util::fail("receiver cancellation input closed during transfer");
+    if (lines.closed_and_empty()) {
+      co_return util::fail("receiver cancellation input closed during transfer");
+    }
     co_return util::Result<void>{};
   }
 }
@@ -121,7 +122,9 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
   const ItemKind kind = s.batch.kinds[index];
   const fs::path& root =
       kind == ItemKind::File ? s.allocation.receive_root : s.allocation.message_root;
-  if (!co_await storage::destination_file_matches(root, destination, expected, size)) {
+  const bool still_identical =
+      co_await storage::destination_file_matches(root, destination, expected, size);
+  if (!still_identical) {
     co_return util::fail("existing destination changed after verification: " +
                          storage::display_path(destination));
   }

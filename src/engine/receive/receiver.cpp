@@ -172,14 +172,14 @@ util::Result<Decision> take_decision(ReceiveArgs& args) {
   }
   if (args.command_queue) {
     return from_commands([&] {
-      auto t = args.command_queue->try_take();
-      return std::pair<std::optional<AndroidTransferCommand>, bool>(t.value, t.closed);
+      auto command = args.command_queue->try_pop();
+      return std::pair<std::optional<AndroidTransferCommand>, bool>(
+          command, !command && args.command_queue->closed_and_empty());
     });
   }
   if (args.decision_lines) {
-    auto t = args.decision_lines->try_take();
-    if (t.value) return Decision{std::string(util::trim(*t.value))};
-    if (t.closed) return util::fail("receive approval input closed");
+    if (auto line = args.decision_lines->try_pop()) return Decision{std::string(util::trim(*line))};
+    if (args.decision_lines->closed_and_empty()) return util::fail("receive approval input closed");
     return Decision{};
   }
   return util::fail("manual approval input is not available");

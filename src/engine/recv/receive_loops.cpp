@@ -1,20 +1,20 @@
 #include "engine/recv/receive_loops.h"
 
 #include <algorithm>
-#include <list>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "engine/output.h"
 #include "engine/recv/stdin_commands.h"
 #include "engine/ticket.h"
+#include "util/async_queue.h"
 #include "util/runtime.h"
 
 namespace engine {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace asio::experimental::awaitable_operators;
 
 constexpr size_t kMaxConcurrentReceives = 4;
 
@@ -55,44 +55,155 @@ asio::awaitable<std::optional<p2p::Connection>> accept_next(p2p::Endpoint& endpo
   }
 }
 
-// A set of running receive workers; dropping it aborts those still running.
-class WorkerSet {
+// What wakes a concurrent accept loop. Every event comes through one queue, so the loop never
+// races waits against each other and no accepted connection or input line can be lost.
+struct LoopEvent {
+  enum class Kind {
+    Accepted,     // `connection`; none when the endpoint accepts no more
+    Line,         // `line` from standard input
+    LinesClosed,  // standard input has ended
+    Command,      // `command` from an embedding host's feed
+    FeedClosed,   // the host's feed has ended
+    WorkerEnded,  // `normal_end` tells a worker's own end from an abort or a failure
+  };
+  Kind kind = Kind::LinesClosed;
+  std::optional<p2p::Connection> connection;
+  std::string line;
+  AndroidTransferCommand command;
+  bool normal_end = false;
+};
+using LoopEvents = util::AsyncQueue<LoopEvent>;
+
+std::shared_ptr<LoopEvents> make_loop_events() {
+  return std::make_shared<LoopEvents>(rt::Runtime::get().executor());
+}
+
+LoopEvent event_of(LoopEvent::Kind kind) {
+  LoopEvent e;
+  e.kind = kind;
+  return e;
+}
+
+// Accepts one connection per permit. The endpoint's accept is never raced against anything else
+// and never cancelled while the loop runs, so a connection is either queued here or still waits
+// in the endpoint.
+asio::awaitable<void> accept_on_permit(std::shared_ptr<p2p::Endpoint> endpoint, bool lan_only,
+                                       std::shared_ptr<util::AsyncQueue<bool>> permits,
+                                       std::shared_ptr<LoopEvents> events) {
+  for (;;) {
+    auto permit = co_await permits->pop();
+    if (!permit) co_return;
+    auto connection = co_await accept_next(*endpoint, lan_only);
+    const bool ended = !connection;
+    LoopEvent e = event_of(LoopEvent::Kind::Accepted);
+    e.connection = std::move(connection);
+    events->push(std::move(e));
+    if (ended) co_return;
+  }
+}
+
+asio::awaitable<void> forward_lines(std::shared_ptr<DecisionLineQueue> lines,
+                                    std::shared_ptr<LoopEvents> events) {
+  for (;;) {
+    auto line = co_await lines->pop();
+    if (!line) break;
+    LoopEvent e = event_of(LoopEvent::Kind::Line);
+    e.line = std::move(*line);
+    events->push(std::move(e));
+  }
+  events->push(event_of(LoopEvent::Kind::LinesClosed));
+}
+
+asio::awaitable<void> forward_feed(std::shared_ptr<AndroidCommandQueue> feed,
+                                   std::shared_ptr<LoopEvents> events) {
+  for (;;) {
+    auto command = co_await feed->pop();
+    if (!command) break;
+    LoopEvent e = event_of(LoopEvent::Kind::Command);
+    e.command = *command;
+    events->push(std::move(e));
+  }
+  events->push(event_of(LoopEvent::Kind::FeedClosed));
+}
+
+// Tells the loop that its worker has ended, however the worker's frame goes away.
+class WorkerEndReport {
  public:
-  ~WorkerSet() {
-    for (auto& w : workers_) w.handle.abort();
+  explicit WorkerEndReport(std::shared_ptr<LoopEvents> events) : events_(std::move(events)) {}
+  ~WorkerEndReport() {
+    LoopEvent e = event_of(LoopEvent::Kind::WorkerEnded);
+    e.normal_end = normal_;
+    events_->push(std::move(e));
   }
-  void add(rt::TaskHandle handle, std::shared_ptr<std::atomic<bool>> ended_normally) {
-    workers_.push_back({std::move(handle), std::move(ended_normally)});
+  WorkerEndReport(const WorkerEndReport&) = delete;
+  WorkerEndReport& operator=(const WorkerEndReport&) = delete;
+  void ended_normally() { normal_ = true; }
+
+ private:
+  std::shared_ptr<LoopEvents> events_;
+  bool normal_ = false;
+};
+
+// The running receive workers and the one outstanding accept of a concurrent loop.
+class WorkerPool {
+ public:
+  WorkerPool(std::shared_ptr<p2p::Endpoint> endpoint, bool lan_only,
+             std::shared_ptr<LoopEvents> events)
+      : events_(std::move(events)),
+        permits_(std::make_shared<util::AsyncQueue<bool>>(rt::Runtime::get().executor())) {
+    acceptor_ =
+        rt::spawn_scoped(accept_on_permit(std::move(endpoint), lan_only, permits_, events_));
+    grant();
   }
-  size_t size() const { return workers_.size(); }
-  bool empty() const { return workers_.empty(); }
-  // Removes finished workers; returns how many of them did not end normally.
-  size_t reap() {
-    size_t abnormal = 0;
-    for (auto it = workers_.begin(); it != workers_.end();) {
-      if (it->handle.finished()) {
-        if (!it->ended_normally->load()) ++abnormal;
-        it = workers_.erase(it);
-      } else {
-        ++it;
-      }
+  // Dropping the pool aborts the workers still running and the accept.
+  ~WorkerPool() {
+    for (auto& w : workers_) w.abort();
+    permits_->close();
+    acceptor_.abort();
+  }
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  const std::shared_ptr<LoopEvents>& events() const { return events_; }
+
+  // The accept granted earlier has delivered a connection, now a running worker.
+  void started(rt::TaskHandle worker) {
+    accepting_ = false;
+    workers_.push_back(std::move(worker));
+    ++running_;
+    grant();
+  }
+  void ended() {
+    if (running_ > 0) --running_;
+    std::erase_if(workers_, [](const rt::TaskHandle& w) { return w.finished(); });
+    grant();
+  }
+  // Aborts every worker and waits until each has reported its end; other events are dropped.
+  asio::awaitable<void> abort_and_drain() {
+    for (auto& w : workers_) w.abort();
+    while (running_ > 0) {
+      auto e = co_await events_->pop();
+      if (!e) break;
+      if (e->kind == LoopEvent::Kind::WorkerEnded) --running_;
     }
-    return abnormal;
-  }
-  void abort_all() {
-    for (auto& w : workers_) w.handle.abort();
+    workers_.clear();
   }
 
  private:
-  struct Worker {
-    rt::TaskHandle handle;
-    std::shared_ptr<std::atomic<bool>> ended_normally;
-  };
-  std::list<Worker> workers_;
-};
+  // With four transfers running, connections wait in the endpoint until a worker ends.
+  void grant() {
+    if (accepting_ || running_ >= kMaxConcurrentReceives) return;
+    accepting_ = true;
+    permits_->push(true);
+  }
 
-// Tells the loop that a worker has ended.
-using EndSignal = WakeSignal;
+  std::shared_ptr<LoopEvents> events_;
+  std::shared_ptr<util::AsyncQueue<bool>> permits_;
+  rt::TaskHandle acceptor_;
+  std::vector<rt::TaskHandle> workers_;
+  size_t running_ = 0;
+  bool accepting_ = false;
+};
 
 }  // namespace
 
@@ -192,8 +303,8 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
 namespace {
 
 asio::awaitable<void> desktop_worker(p2p::Connection connection, ReceiveArgs args,
-                                     std::shared_ptr<std::atomic<bool>> ended_normally,
-                                     std::shared_ptr<EndSignal> ended) {
+                                     std::shared_ptr<LoopEvents> events) {
+  WorkerEndReport report(std::move(events));
   auto outcome = co_await handle_connected_receiver(std::move(connection), std::move(args));
   if (!outcome) {
     log_line("DESKTOP_REQUEST_FINISHED\tERROR\t" + outcome.error().chain());
@@ -202,13 +313,12 @@ asio::awaitable<void> desktop_worker(p2p::Connection connection, ReceiveArgs arg
   } else {
     log_line(std::string("DESKTOP_REQUEST_FINISHED\t") + (outcome->all_verified ? "OK" : "FAIL"));
   }
-  ended_normally->store(true);
-  ended->notify();
+  report.ended_normally();
 }
 
 asio::awaitable<void> lan_worker(p2p::Connection connection, ReceiveArgs args, uint64_t request_id,
-                                 std::shared_ptr<std::atomic<bool>> ended_normally,
-                                 std::shared_ptr<EndSignal> ended) {
+                                 std::shared_ptr<LoopEvents> events) {
+  WorkerEndReport report(std::move(events));
   auto outcome = co_await handle_connected_receiver(std::move(connection), std::move(args));
   if (!outcome) {
     log_line("connection failed: " + outcome.error().chain() + " (listener remains active)");
@@ -217,37 +327,12 @@ asio::awaitable<void> lan_worker(p2p::Connection connection, ReceiveArgs args, u
   } else {
     log_line(result_line(request_id, *outcome));
   }
-  ended_normally->store(true);
-  ended->notify();
+  report.ended_normally();
 }
 
-// The loop's end-of-worker bookkeeping after a wake-up.
-void report_ended_workers(WorkerSet& workers, const char* prefix) {
-  size_t abnormal = workers.reap();
-  for (size_t i = 0; i < abnormal; ++i) log_line(std::string(prefix) + "task was cancelled");
-}
-
-}  // namespace
-
-namespace {
-
-// Publishes the approval lines of standard input; marks the end of the input and wakes the loop.
-asio::awaitable<void> publish_approval_lines(std::shared_ptr<DecisionLineQueue> lines,
-                                             std::shared_ptr<ApprovalChannel> approvals,
-                                             std::shared_ptr<std::atomic<bool>> input_closed,
-                                             std::shared_ptr<EndSignal> wake) {
-  for (;;) {
-    // Polled: the queue's own wait miscompiles in this coroutine with GCC 12.
-    while (!lines->ready()) co_await rt::sleep_for(20ms);
-    auto take = lines->try_take();
-    if (take.value) {
-      if (auto command = parse_approval_command(*take.value)) approvals->send(*command);
-    } else if (take.closed) {
-      input_closed->store(true);
-      wake->notify();
-      co_return;
-    }
-  }
+void report_worker_end(WorkerPool& pool, const LoopEvent& e, const char* prefix) {
+  pool.ended();
+  if (!e.normal_end) log_line(std::string(prefix) + "task was cancelled");
 }
 
 }  // namespace
@@ -256,54 +341,48 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
     std::chrono::steady_clock::time_point start, std::shared_ptr<p2p::Endpoint> endpoint,
     std::shared_ptr<SharedReceiveDirectory> shared_dir, std::shared_ptr<DecisionLineQueue> lines,
     bool lan_only) {
-  auto approvals = std::make_shared<ApprovalChannel>();
-  WorkerSet workers;
-  auto wake = std::make_shared<EndSignal>();
-  auto input_closed = std::make_shared<std::atomic<bool>>(false);
-  rt::TaskHandle publisher =
-      rt::spawn_scoped(publish_approval_lines(lines, approvals, input_closed, wake));
+  ApprovalChannel approvals;
+  WorkerPool pool(endpoint, lan_only, make_loop_events());
+  rt::TaskHandle line_reader = rt::spawn_scoped(forward_lines(lines, pool.events()));
   for (;;) {
-    report_ended_workers(workers, "receive worker stopped unexpectedly: ");
-    if (input_closed->load()) {
-      // The desktop application has gone: stop every transfer and end.
-      workers.abort_all();
-      while (!workers.empty()) {
-        workers.reap();
-        if (!workers.empty()) co_await rt::sleep_for(10ms);
+    auto event = co_await pool.events()->pop();
+    if (!event) co_return util::fail("receiver endpoint closed");
+    switch (event->kind) {
+      case LoopEvent::Kind::Line:
+        if (auto command = parse_approval_command(event->line)) approvals.send(*command);
+        break;
+      case LoopEvent::Kind::LinesClosed:
+        // The desktop application has gone: stop every transfer and end.
+        co_await pool.abort_and_drain();
+        co_return util::Result<void>{};
+      case LoopEvent::Kind::WorkerEnded:
+        report_worker_end(pool, *event, "receive worker stopped unexpectedly: ");
+        break;
+      case LoopEvent::Kind::Accepted: {
+        if (!event->connection) {
+          line_reader.abort();
+          co_return util::fail("receiver endpoint closed");
+        }
+        uint64_t request_id = zori_transfer_request_id();
+        ReceiveArgs args;
+        args.receive_dir = shared_dir->get();
+        args.reference_instant = start;
+        args.request_id = request_id;
+        args.manual_approval = true;
+        args.command_broadcast = approvals.subscribe();
+        args.shared_receive_dir = shared_dir;
+        args.wait_for_close = false;
+        args.declines_are_ordinary = true;
+        rt::TaskLocals locals = rt::current_locals();
+        locals.desktop_request_id = request_id;
+        pool.started(rt::spawn_with(
+            locals, desktop_worker(std::move(*event->connection), std::move(args), pool.events())));
+        break;
       }
-      co_return util::Result<void>{};
+      case LoopEvent::Kind::Command:
+      case LoopEvent::Kind::FeedClosed:
+        break;
     }
-    std::optional<std::optional<p2p::Connection>> accepted;
-    // With four transfers running, connections wait in the endpoint until one ends.
-    if (workers.size() < kMaxConcurrentReceives) {
-      auto accepting = accept_next(*endpoint, lan_only);
-      auto woken = wake->wait();
-      auto r = co_await (std::move(accepting) || std::move(woken));
-      if (r.index() == 0) accepted = std::move(std::get<0>(r));
-    } else {
-      co_await wake->wait();
-    }
-    if (!accepted) continue;
-    if (!*accepted) {
-      publisher.abort();
-      co_return util::fail("receiver endpoint closed");
-    }
-    uint64_t request_id = zori_transfer_request_id();
-    ReceiveArgs args;
-    args.receive_dir = shared_dir->get();
-    args.reference_instant = start;
-    args.request_id = request_id;
-    args.manual_approval = true;
-    args.command_broadcast = approvals->subscribe();
-    args.shared_receive_dir = shared_dir;
-    args.wait_for_close = false;
-    args.declines_are_ordinary = true;
-    auto ended_normally = std::make_shared<std::atomic<bool>>(false);
-    rt::TaskLocals locals = rt::current_locals();
-    locals.desktop_request_id = request_id;
-    workers.add(rt::spawn_with(locals, desktop_worker(std::move(**accepted), std::move(args),
-                                                      ended_normally, wake)),
-                ended_normally);
   }
 }
 
@@ -314,53 +393,47 @@ asio::awaitable<util::Result<void>> run_android_lan_receive_loop(
   log_line(fmt::format("Android LAN receiver supports up to {} simultaneous incoming transfers",
                        kMaxConcurrentReceives));
   ApprovalChannel approvals;
-  WorkerSet workers;
-  auto ended = std::make_shared<EndSignal>();
+  WorkerPool pool(endpoint, lan_only, make_loop_events());
+  rt::TaskHandle feed_reader = rt::spawn_scoped(forward_feed(feed, pool.events()));
   for (;;) {
-    report_ended_workers(workers, "incoming transfer worker stopped unexpectedly: ");
-    std::optional<std::optional<p2p::Connection>> accepted;
-    bool feed_ready = false;
-    if (workers.size() < kMaxConcurrentReceives) {
-      auto accepting = accept_next(*endpoint, lan_only);
-      auto feed_waiting = feed->wait_ready();
-      auto worker_ended = ended->wait();
-      auto r =
-          co_await (std::move(accepting) || std::move(feed_waiting) || std::move(worker_ended));
-      if (r.index() == 0) accepted = std::move(std::get<0>(r));
-      feed_ready = r.index() == 1;
-    } else {
-      auto feed_waiting = feed->wait_ready();
-      auto worker_ended = ended->wait();
-      auto r = co_await (std::move(feed_waiting) || std::move(worker_ended));
-      feed_ready = r.index() == 0;
-    }
-    if (accepted) {
-      if (!*accepted) co_return util::fail("accept returned None");
-      uint64_t request_id = zori_transfer_request_id();
-      ReceiveArgs args;
-      args.receive_dir = out_dir;
-      args.reference_instant = start;
-      args.request_id = request_id;
-      args.manual_approval = manual_accept;
-      args.command_broadcast = approvals.subscribe();
-      auto ended_normally = std::make_shared<std::atomic<bool>>(false);
-      rt::TaskLocals locals;
-      locals.android_request_id = request_id;
-      locals.android_transfer_id = current_android_transfer_id().value_or(0);
-      workers.add(rt::spawn_with(locals, lan_worker(std::move(**accepted), std::move(args),
-                                                    request_id, ended_normally, ended)),
-                  ended_normally);
-    } else if (feed_ready) {
-      auto take = feed->try_take();
-      if (take.value) {
-        if (!approvals.send(*take.value)) {
+    auto event = co_await pool.events()->pop();
+    if (!event) co_return util::fail("accept returned None");
+    switch (event->kind) {
+      case LoopEvent::Kind::Command:
+        if (!approvals.send(event->command)) {
           log_line(
               fmt::format("ignored response for an incoming request that is no longer active: {}",
-                          take.value->request_id));
+                          event->command.request_id));
         }
-      } else if (take.closed) {
+        break;
+      case LoopEvent::Kind::FeedClosed:
         co_return util::fail("Android receive approval channel closed");
+      case LoopEvent::Kind::WorkerEnded:
+        report_worker_end(pool, *event, "incoming transfer worker stopped unexpectedly: ");
+        break;
+      case LoopEvent::Kind::Accepted: {
+        if (!event->connection) {
+          feed_reader.abort();
+          co_return util::fail("accept returned None");
+        }
+        uint64_t request_id = zori_transfer_request_id();
+        ReceiveArgs args;
+        args.receive_dir = out_dir;
+        args.reference_instant = start;
+        args.request_id = request_id;
+        args.manual_approval = manual_accept;
+        args.command_broadcast = approvals.subscribe();
+        rt::TaskLocals locals;
+        locals.android_request_id = request_id;
+        locals.android_transfer_id = current_android_transfer_id().value_or(0);
+        pool.started(rt::spawn_with(
+            locals,
+            lan_worker(std::move(*event->connection), std::move(args), request_id, pool.events())));
+        break;
       }
+      case LoopEvent::Kind::Line:
+      case LoopEvent::Kind::LinesClosed:
+        break;
     }
   }
 }

@@ -309,21 +309,24 @@ TEST_F(ReceiveTest, ManualApprovalInputs) {
   const std::vector<Case> cases = {
       {"line with blanks accepts",
        [](ReceiveArgs& a) {
-         a.decision_lines = std::make_shared<engine::DecisionLineQueue>();
+         a.decision_lines =
+             std::make_shared<engine::DecisionLineQueue>(rt::Runtime::get().executor());
          a.decision_lines->push("  ACCEPT \t");
        },
        "finished, verified",
        {"CAP3"}},
       {"lower-case line is refused",
        [](ReceiveArgs& a) {
-         a.decision_lines = std::make_shared<engine::DecisionLineQueue>();
+         a.decision_lines =
+             std::make_shared<engine::DecisionLineQueue>(rt::Runtime::get().executor());
          a.decision_lines->push("accept");
        },
        "error: invalid receive approval response: \"accept\"",
        {}},
       {"closed lines",
        [](ReceiveArgs& a) {
-         a.decision_lines = std::make_shared<engine::DecisionLineQueue>();
+         a.decision_lines =
+             std::make_shared<engine::DecisionLineQueue>(rt::Runtime::get().executor());
          a.decision_lines->close();
        },
        "error: receive approval input closed",
@@ -331,7 +334,8 @@ TEST_F(ReceiveTest, ManualApprovalInputs) {
       {"no input", [](ReceiveArgs&) {}, "error: manual approval input is not available", {}},
       {"queue decline is ordinary",
        [](ReceiveArgs& a) {
-         a.command_queue = std::make_shared<engine::AndroidCommandQueue>();
+         a.command_queue =
+             std::make_shared<engine::AndroidCommandQueue>(rt::Runtime::get().executor());
          a.command_queue->push({99, true, false});
          a.command_queue->push({7, false, false});
        },

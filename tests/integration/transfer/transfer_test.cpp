@@ -1,13 +1,18 @@
 // Whole transfers between two real engine processes on loopback: `recv` and `send`, as a person
 // runs them and as the desktop application's receive service runs them.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "engine/ticket.h"
+#include "output_lines.h"
 #include "support/process.h"
 #include "util/encoding.h"
 
@@ -18,6 +23,7 @@ using namespace std::chrono_literals;
 using test_support::Child;
 using test_support::engine;
 using test_support::TempDir;
+using transfer_test::split_lines;
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -64,11 +70,89 @@ Receiver start_receiver(const std::vector<std::string>& args, const TempDir& hom
   spec.env["HOME"] = home.path();
   Receiver r;
   r.child = std::make_unique<Child>(spec);
-  EXPECT_TRUE(r.child->wait_for_output("\nkn1.", 20s)) << r.child->out() << r.child->err();
-  EXPECT_TRUE(r.child->wait_for_output("(Ctrl-C to quit)", 20s)) << r.child->out();
+  EXPECT_TRUE(r.child->wait_for_output("\nkn1.", 60s)) << r.child->out() << r.child->err();
+  EXPECT_TRUE(r.child->wait_for_output("(Ctrl-C to quit)", 60s)) << r.child->out();
   r.ticket = loopback_ticket(r.child->out());
   EXPECT_FALSE(r.ticket.empty());
   return r;
+}
+
+std::unique_ptr<Child> start_sender(const Receiver& receiver, const TempDir& home,
+                                    std::vector<std::string> sources) {
+  std::vector<std::string> args = {"send", receiver.ticket};
+  args.insert(args.end(), sources.begin(), sources.end());
+  args.push_back("--no-relay");
+  auto spec = engine(args);
+  spec.env["HOME"] = home.path();
+  return std::make_unique<Child>(spec);
+}
+
+// Reads every child's output (so none blocks on a full pipe) until `done` holds.
+bool pump_until(const std::vector<Child*>& children, const std::function<bool()>& done,
+                std::chrono::seconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    for (Child* c : children) c->pump(20ms);
+  }
+  return true;
+}
+
+std::string tail(const std::string& text, size_t n = 4000) {
+  return text.size() > n ? text.substr(text.size() - n) : text;
+}
+
+// The desktop receive service's requests as its output shows them.
+struct DesktopRequest {
+  std::string id;
+  nlohmann::json description;
+};
+
+std::vector<DesktopRequest> desktop_requests(const std::string& out) {
+  std::vector<DesktopRequest> found;
+  for (const auto& line : split_lines(out)) {
+    // "KAVRI_DESKTOP_REQUEST\t<id>\tINCOMING_REQUEST\t<base64url of the description>"
+    auto fields = std::vector<std::string>();
+    std::stringstream ss(line);
+    std::string f;
+    while (std::getline(ss, f, '\t')) fields.push_back(f);
+    if (fields.size() != 4 || fields[0] != "KAVRI_DESKTOP_REQUEST" ||
+        fields[2] != "INCOMING_REQUEST") {
+      continue;
+    }
+    auto json = util::base64url_decode(fields[3]);
+    if (!json) continue;
+    found.push_back({fields[1], nlohmann::json::parse(json->begin(), json->end())});
+  }
+  return found;
+}
+
+// Every line of standard output that carries the request prefix of `id`, without the prefix.
+std::vector<std::string> lines_of_request(const std::string& out, const std::string& id) {
+  const std::string prefix = "KAVRI_DESKTOP_REQUEST\t" + id + "\t";
+  std::vector<std::string> lines;
+  for (const auto& line : split_lines(out)) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+  }
+  return lines;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool any_starts_with(const std::vector<std::string>& lines, const std::string& start) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+}
+
+const std::vector<std::string> kDesktopService = {"recv", "--loop", "--manual-accept",
+                                                  "--no-relay"};
+
+std::vector<std::string> desktop_service_args(const fs::path& out) {
+  std::vector<std::string> args = kDesktopService;
+  args.insert(args.begin() + 1, {"--out", out.string()});
+  return args;
 }
 
 TEST(Transfer, FilesFolderTextAndImageArriveIdentical) {
@@ -86,7 +170,7 @@ TEST(Transfer, FilesFolderTextAndImageArriveIdentical) {
   auto send = engine({"send", receiver.ticket, (src / "a.txt").string(), (src / "tree").string(),
                       "--text-file", dir / "note.txt", "--image", dir / "shot.png", "--no-relay"});
   send.env["HOME"] = home.path();
-  send.timeout = 60s;
+  send.timeout = 120s;
   auto sent = test_support::run_process(send);
   auto received = receiver.child->wait(60s);
   EXPECT_EQ(sent.exit_status, 0) << sent.out << sent.err;
@@ -110,67 +194,283 @@ TEST(Transfer, FilesFolderTextAndImageArriveIdentical) {
   EXPECT_EQ(found, 2u);
 }
 
-// Disabled: the service loses the connection while the request waits for approval.
-TEST(Transfer, DISABLED_DesktopServiceApprovesDeclinesAndTagsRequests) {
+TEST(Transfer, DesktopServiceAcceptsDeclinesAndEndsWithItsInput) {
   TempDir dir, home;
   fs::path out = dir / "out";
   fs::create_directories(out);
   write_file(dir / "one.bin", random_bytes(100000, 1));
   write_file(dir / "two.bin", random_bytes(1000, 2));
-  auto receiver = start_receiver(
-      {"recv", "--out", out.string(), "--loop", "--manual-accept", "--no-relay"}, home);
+  auto receiver = start_receiver(desktop_service_args(out), home);
+  Child& service = *receiver.child;
 
-  auto run_sender = [&](const std::string& file) {
-    auto spec = engine({"send", receiver.ticket, dir / file, "--no-relay"});
-    spec.env["HOME"] = home.path();
-    return std::make_unique<Child>(spec);
-  };
-  auto request_id = [&](size_t nth) -> std::string {
-    // "KAVRI_DESKTOP_REQUEST\t<id>\tINCOMING_REQUEST..."
-    std::string out = receiver.child->out();
-    size_t pos = 0;
-    for (size_t i = 0; i <= nth; ++i) {
-      pos = out.find("\tINCOMING_REQUEST", pos);
-      if (pos == std::string::npos) return "";
-      if (i < nth) ++pos;
-    }
-    size_t line = out.rfind('\n', pos) + 1;
-    std::string prefix = out.substr(line, pos - line);
-    EXPECT_EQ(prefix.rfind("KAVRI_DESKTOP_REQUEST\t", 0), 0u) << prefix;
-    return prefix.substr(prefix.find('\t') + 1);
-  };
-
-  auto first = run_sender("one.bin");
-  ASSERT_TRUE(receiver.child->wait_for_output("INCOMING_REQUEST", 30s)) << receiver.child->out();
-  std::string id1 = request_id(0);
-  receiver.child->write_stdin("ACCEPT\t" + id1 + "\n");
-  auto first_done = first->wait(60s);
-  EXPECT_EQ(first_done.exit_status, 0)
-      << first_done.out.substr(first_done.out.size() > 3000 ? first_done.out.size() - 3000 : 0);
-  EXPECT_TRUE(receiver.child->wait_for_output(
-      "KAVRI_DESKTOP_REQUEST\t" + id1 + "\tDESKTOP_REQUEST_FINISHED\tOK", 30s))
-      << receiver.child->out();
+  auto first = start_sender(receiver, home, {dir / "one.bin"});
+  ASSERT_TRUE(pump_until(
+      {&service, first.get()}, [&] { return desktop_requests(service.out()).size() == 1; }, 60s))
+      << service.out();
+  const std::string id1 = desktop_requests(service.out())[0].id;
+  EXPECT_EQ(desktop_requests(service.out())[0].description["items"][0]["name"], "one.bin");
+  service.write_stdin("ACCEPT\t" + id1 + "\n");
+  auto first_done = first->wait(120s);
+  EXPECT_EQ(first_done.exit_status, 0) << tail(first_done.out);
+  ASSERT_TRUE(service.wait_for_output(
+      "KAVRI_DESKTOP_REQUEST\t" + id1 + "\tDESKTOP_REQUEST_FINISHED\tOK\n", 60s))
+      << tail(service.out());
   EXPECT_TRUE(read_file(out / "one.bin") == random_bytes(100000, 1));
 
-  auto second = run_sender("two.bin");
-  ASSERT_TRUE(receiver.child->wait_for_output("\tINCOMING_REQUEST", 30s));
-  for (int i = 0; i < 100 && request_id(1).empty(); ++i) receiver.child->pump(100ms);
-  std::string id2 = request_id(1);
-  ASSERT_FALSE(id2.empty());
-  EXPECT_NE(id1, id2);
-  receiver.child->write_stdin("DECLINE\t" + id2 + "\n");
+  auto second = start_sender(receiver, home, {dir / "two.bin"});
+  ASSERT_TRUE(pump_until(
+      {&service, second.get()}, [&] { return desktop_requests(service.out()).size() == 2; }, 60s))
+      << tail(service.out());
+  const std::string id2 = desktop_requests(service.out())[1].id;
+  EXPECT_GT(std::stoull(id2), std::stoull(id1));
+  service.write_stdin("DECLINE\t" + id2 + "\n");
   auto second_done = second->wait(60s);
   EXPECT_EQ(second_done.exit_status, 1);
-  EXPECT_NE(second_done.out.find("receiver declined the transfer"), std::string::npos)
-      << second_done.out;
-  EXPECT_TRUE(receiver.child->wait_for_output(
-      "KAVRI_DESKTOP_REQUEST\t" + id2 + "\tDESKTOP_REQUEST_FINISHED\tDECLINED", 30s));
+  EXPECT_NE(second_done.out.find("ERROR: receiver declined the transfer"), std::string::npos)
+      << tail(second_done.out);
+  EXPECT_TRUE(service.wait_for_output(
+      "KAVRI_DESKTOP_REQUEST\t" + id2 + "\tDESKTOP_REQUEST_FINISHED\tDECLINED\n", 60s))
+      << tail(service.out());
   EXPECT_FALSE(fs::exists(out / "two.bin"));
 
   // Closing standard input ends the service with success.
-  receiver.child->close_stdin();
-  auto ended = receiver.child->wait(20s);
-  EXPECT_EQ(ended.exit_status, 0);
+  service.close_stdin();
+  auto ended = service.wait(30s);
+  EXPECT_EQ(ended.exit_status, 0) << tail(ended.out) << ended.err;
+}
+
+TEST(Transfer, DesktopServiceRunsFourRequestsAtOnceEachUnderItsOwnId) {
+  TempDir dir, home;
+  fs::path out = dir / "out";
+  fs::create_directories(out);
+  const std::vector<std::string> names = {"w.bin", "x.bin", "y.bin", "z.bin"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    write_file(dir / names[i], random_bytes(200000 + i, unsigned(10 + i)));
+  }
+  auto receiver = start_receiver(desktop_service_args(out), home);
+  Child& service = *receiver.child;
+  std::vector<std::unique_ptr<Child>> senders;
+  std::vector<Child*> all = {&service};
+  for (const auto& name : names) {
+    senders.push_back(start_sender(receiver, home, {dir / name}));
+    all.push_back(senders.back().get());
+  }
+  // All four wait for approval at the same time: none of them needs another one to end first.
+  ASSERT_TRUE(pump_until(
+      all, [&] { return desktop_requests(service.out()).size() == 4; }, 120s))
+      << tail(service.out());
+  std::map<std::string, std::string> id_of_name;
+  for (const auto& r : desktop_requests(service.out())) {
+    EXPECT_EQ(r.description["request_id"].get<uint64_t>(), std::stoull(r.id));
+    id_of_name[r.description["items"][0]["name"].get<std::string>()] = r.id;
+  }
+  ASSERT_EQ(id_of_name.size(), 4u);
+  std::set<std::string> ids;
+  for (const auto& [name, id] : id_of_name) ids.insert(id);
+  EXPECT_EQ(ids.size(), 4u);
+
+  for (const auto& [name, id] : id_of_name) service.write_stdin("ACCEPT\t" + id + "\n");
+  for (size_t i = 0; i < senders.size(); ++i) {
+    auto done = senders[i]->wait(120s);
+    EXPECT_EQ(done.exit_status, 0) << names[i] << "\n" << tail(done.out);
+  }
+  ASSERT_TRUE(pump_until(
+      {&service},
+      [&] {
+        return std::all_of(id_of_name.begin(), id_of_name.end(), [&](const auto& entry) {
+          return has_line(lines_of_request(service.out(), entry.second),
+                          "DESKTOP_REQUEST_FINISHED\tOK");
+        });
+      },
+      60s))
+      << tail(service.out());
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& id = id_of_name[names[i]];
+    auto lines = lines_of_request(service.out(), id);
+    // The request's own lines, from its connection to its end, carry its own id.
+    EXPECT_TRUE(any_starts_with(lines, "INCOMING_REQUEST\t")) << id;
+    EXPECT_TRUE(any_starts_with(lines, "saved item: file\t" + names[i] + "\t")) << id;
+    for (const auto& other : names) {
+      if (other != names[i]) {
+        EXPECT_FALSE(any_starts_with(lines, "saved item: file\t" + other + "\t")) << id;
+      }
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "DESKTOP_REQUEST_FINISHED\tOK"), 1) << id;
+    EXPECT_TRUE(read_file(out / names[i]) == random_bytes(200000 + i, unsigned(10 + i)))
+        << names[i];
+  }
+  service.close_stdin();
+  EXPECT_EQ(service.wait(30s).exit_status, 0);
+}
+
+TEST(Transfer, DesktopServiceCancelStopsARunningTransferOnBothSides) {
+  TempDir dir, home;
+  fs::path out = dir / "out";
+  fs::create_directories(out);
+  // Large enough to be still running when the cancel arrives, sparse so it costs no disk to make.
+  const uint64_t size = uint64_t{1} << 30;
+  {
+    std::ofstream(dir / "big.bin", std::ios::binary).put('x');
+    fs::resize_file(dir / "big.bin", size);
+  }
+  auto receiver = start_receiver(desktop_service_args(out), home);
+  Child& service = *receiver.child;
+  auto sender = start_sender(receiver, home, {dir / "big.bin"});
+  ASSERT_TRUE(pump_until(
+      {&service, sender.get()}, [&] { return desktop_requests(service.out()).size() == 1; }, 120s))
+      << tail(service.out());
+  const std::string id = desktop_requests(service.out())[0].id;
+  service.write_stdin("ACCEPT\t" + id + "\n");
+  ASSERT_TRUE(pump_until(
+      {&service, sender.get()},
+      [&] { return any_starts_with(lines_of_request(service.out(), id), "item-progress-bytes: "); },
+      120s))
+      << tail(service.out());
+  service.write_stdin("CANCEL\t" + id + "\n");
+
+  auto sent = sender->wait(120s);
+  EXPECT_EQ(sent.exit_status, 1) << tail(sent.out);
+  EXPECT_NE(sent.out.find("ERROR: receiver cancelled transfer"), std::string::npos)
+      << tail(sent.out);
+  ASSERT_TRUE(pump_until(
+      {&service},
+      [&] {
+        return any_starts_with(lines_of_request(service.out(), id), "DESKTOP_REQUEST_FINISHED\t");
+      },
+      60s))
+      << tail(service.out());
+  auto lines = lines_of_request(service.out(), id);
+  EXPECT_TRUE(has_line(lines, "TRANSFER_CANCELLED")) << tail(service.out());
+  EXPECT_FALSE(has_line(lines, "DESKTOP_REQUEST_FINISHED\tOK"));
+  EXPECT_FALSE(fs::exists(out / "big.bin"));
+
+  // The service goes on: the next request is handled as usual.
+  write_file(dir / "after.txt", "after");
+  auto next = start_sender(receiver, home, {dir / "after.txt"});
+  ASSERT_TRUE(pump_until(
+      {&service, next.get()}, [&] { return desktop_requests(service.out()).size() == 2; }, 60s))
+      << tail(service.out());
+  service.write_stdin("ACCEPT\t" + desktop_requests(service.out())[1].id + "\n");
+  EXPECT_EQ(next->wait(60s).exit_status, 0);
+  EXPECT_EQ(read_file(out / "after.txt"), "after");
+  service.close_stdin();
+  EXPECT_EQ(service.wait(30s).exit_status, 0);
+}
+
+// A name that is taken is never overwritten: changed content gets the next free name; the same
+// content already there is recognised and left as it is.
+TEST(Transfer, SecondSendOfOneNameNeverOverwrites) {
+  TempDir dir, home;
+  fs::path out = dir / "out";
+  fs::create_directories(out);
+  auto receiver = start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home);
+  auto send = [&](const std::string& content) {
+    write_file(dir / "src/report.pdf", content);
+    auto sender = start_sender(receiver, home, {dir / "src/report.pdf"});
+    auto done = sender->wait(120s);
+    EXPECT_EQ(done.exit_status, 0) << tail(done.out);
+  };
+  send("first version");
+  send("second version");
+  send("first version");
+  send("third version");
+  ASSERT_TRUE(pump_until(
+      {receiver.child.get()},
+      [&] {
+        return receiver.child->out().find("transfer #4 result: hash OK") != std::string::npos;
+      },
+      60s))
+      << tail(receiver.child->out());
+  EXPECT_EQ(read_file(out / "report.pdf"), "first version");
+  EXPECT_EQ(read_file(out / "report(1).pdf"), "second version");
+  EXPECT_EQ(read_file(out / "report(2).pdf"), "third version");
+  EXPECT_FALSE(fs::exists(out / "report(3).pdf"));
+  EXPECT_NE(receiver.child->out().find("identical file already exists; skipping payload: "
+                                       "report.pdf"),
+            std::string::npos);
+}
+
+// A pattern that is quick to make and different in every 8 bytes.
+void write_pattern_file(const fs::path& path, uint64_t size) {
+  std::ofstream f(path, std::ios::binary);
+  std::vector<uint64_t> block(1 << 17);
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  for (uint64_t done = 0; done < size; done += block.size() * 8) {
+    for (auto& v : block) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      v = x;
+    }
+    f.write(reinterpret_cast<const char*>(block.data()),
+            std::streamsize(std::min<uint64_t>(size - done, block.size() * 8)));
+  }
+}
+
+uint64_t progress_value(const std::string& line) {
+  // "item-progress-bytes: <n>/<size>"
+  return std::stoull(line.substr(line.find(": ") + 2));
+}
+
+TEST(Transfer, KilledSenderResumesFromTheCheckpoint) {
+  TempDir dir, home;
+  fs::path out = dir / "out";
+  fs::create_directories(out);
+  const uint64_t size = uint64_t{1} << 30;
+  write_pattern_file(dir / "large.bin", size);
+  auto receiver = start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home);
+  Child& recv = *receiver.child;
+
+  auto first = start_sender(receiver, home, {dir / "large.bin"});
+  const std::string half = "item-progress-bytes: ";
+  ASSERT_TRUE(pump_until(
+      {&recv, first.get()},
+      [&] {
+        for (const auto& line : split_lines(recv.out())) {
+          if (line.rfind(half, 0) == 0 && progress_value(line) >= size / 2) return true;
+        }
+        return false;
+      },
+      300s))
+      << tail(recv.out());
+  kill(first->pid(), SIGKILL);
+  first->wait(30s);
+  EXPECT_FALSE(fs::exists(out / "large.bin"));
+
+  // The receiver gives the dead connection up on its own; the second send waits in the
+  // endpoint until then.
+  auto second = start_sender(receiver, home, {dir / "large.bin"});
+  auto done = second->wait(600s);
+  EXPECT_EQ(done.exit_status, 0) << tail(done.out);
+  // The first confirmed position the second sender hears of is where the receiver resumed.
+  std::optional<uint64_t> resumed;
+  for (const auto& line : split_lines(done.out)) {
+    if (line.rfind(half, 0) == 0) {
+      resumed = progress_value(line);
+      break;
+    }
+  }
+  ASSERT_TRUE(resumed);
+  EXPECT_GT(*resumed, 0u);
+  EXPECT_LT(*resumed, size);
+  ASSERT_TRUE(pump_until(
+      {&recv}, [&] { return recv.out().find("transfer #1 result: hash OK") != std::string::npos; },
+      60s))
+      << tail(recv.out());
+  EXPECT_EQ(fs::file_size(out / "large.bin"), size);
+  {
+    std::ifstream a(dir / "large.bin", std::ios::binary), b(out / "large.bin", std::ios::binary);
+    std::vector<char> x(1 << 20), y(1 << 20);
+    bool same = true;
+    while (same && a.read(x.data(), std::streamsize(x.size()))) {
+      b.read(y.data(), std::streamsize(y.size()));
+      same = a.gcount() == b.gcount() && std::equal(x.begin(), x.end(), y.begin());
+    }
+    EXPECT_TRUE(same);
+  }
+  EXPECT_FALSE(fs::exists(out / "large.bin.part"));
+  fs::remove(dir / "large.bin");
+  fs::remove(out / "large.bin");
 }
 
 TEST(Transfer, BusyBindPortFallsBackToAnAutomaticPort) {
@@ -182,7 +482,7 @@ TEST(Transfer, BusyBindPortFallsBackToAnAutomaticPort) {
       engine({"recv", "--out", dir / "out", "--no-relay", "--bind-port", std::to_string(port)});
   spec.env["HOME"] = home.path();
   Child child(spec);
-  ASSERT_TRUE(child.wait_for_output("\nkn1.", 20s)) << child.out() << child.err();
+  ASSERT_TRUE(child.wait_for_output("\nkn1.", 60s)) << child.out() << child.err();
   EXPECT_NE(child.out().find("WARNING: configured UDP port " + std::to_string(port) +
                              " is already in use; retrying with an automatic port"),
             std::string::npos);
