@@ -48,8 +48,12 @@ void Runtime::stop() {
 }
 
 Executor scoped_executor(TaskLocals locals) {
-  return ScopedExecutor<asio::io_context::executor_type>(Runtime::get().io().get_executor(),
-                                                         std::move(locals));
+  // Each task runs on a strand of its own. The branches of a `a || b` race and an abort() signal
+  // then never run at the same time on two worker threads: asio's cancellation slots are not
+  // thread-safe, and a losing branch cancelled from one thread while it completes on another was
+  // a use-after-free.
+  return ScopedExecutor<asio::strand<asio::io_context::executor_type>>(
+      asio::make_strand(Runtime::get().io().get_executor()), std::move(locals));
 }
 
 void TaskHandle::abort() {

@@ -118,7 +118,7 @@ class Runtime {
   std::atomic<bool> started_{false};
 };
 
-// An executor of the runtime's io_context carrying `locals`.
+// An executor of the runtime's io_context carrying `locals`, on a strand of its own.
 Executor scoped_executor(TaskLocals locals);
 
 // A handle to a spawned task. Dropping it detaches the task; abort() cancels the task at its next
