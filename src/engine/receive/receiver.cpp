@@ -318,7 +318,12 @@ asio::awaitable<util::Result<bool>> approve(Session& s, Clock::time_point starte
 asio::awaitable<util::Result<void>> send_verdict(Session& s) {
   const bool ok = s.all_verified;
   KZ_CO_TRY_VOID(co_await write_word(s.out, ok ? ReplyWord::Okay : ReplyWord::Fail));
-  KZ_CO_TRY_VOID(util::with_context(co_await s.out.finish(), "finish verdict stream"));
+  auto finished = co_await s.out.finish();
+  // A sender that has read the verdict closes with "done" at once, which may come before this
+  // side's end of stream is through: that close is the acknowledgement, not a failure.
+  if (!finished && !connection_closed_by_peer_done(s.connection)) {
+    co_return util::with_context(std::move(finished), "finish verdict stream");
+  }
   uint64_t declared = 0;
   for (uint64_t size : s.batch.sizes) declared = saturating_add(declared, size);
   double rate = s.window.sample(s.received_bytes);
