@@ -12,6 +12,7 @@
 
 #include "engine/ticket.h"
 #include "fakes/fake_rendezvous.h"
+#include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "util/encoding.h"
 
@@ -20,31 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::Child;
+using test_support::loopback_only;
+using test_support::read_file;
 using test_support::TempDir;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void write_file(const fs::path& p, const std::string& data) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << data;
-}
-
-std::string loopback_only(const std::string& ticket) {
-  auto addr = engine::decode_ticket(ticket);
-  if (!addr) return ticket;
-  p2p::EndpointAddr kept{addr->id, {}};
-  for (const auto& a : addr->addrs) {
-    if (a.ip_addr() && a.ip_addr()->address().is_v4() && a.ip_addr()->address().is_loopback()) {
-      kept.addrs.insert(a);
-    }
-  }
-  return engine::encode_ticket(kept);
-}
+using test_support::write_file;
 
 // The text after `prefix` up to the end of its line, from the first line that starts with it.
 std::string line_value(const std::string& out, const std::string& prefix) {

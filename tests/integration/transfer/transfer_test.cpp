@@ -13,6 +13,7 @@
 
 #include "engine/ticket.h"
 #include "output_lines.h"
+#include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "util/encoding.h"
 
@@ -22,20 +23,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::Child;
 using test_support::engine;
+using test_support::read_file;
 using test_support::TempDir;
+using test_support::write_file;
 using transfer_test::split_lines;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void write_file(const fs::path& p, const std::string& data) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << data;
-}
 
 std::string random_bytes(size_t n, unsigned seed) {
   std::mt19937 gen(seed);
@@ -49,15 +40,8 @@ std::string loopback_ticket(const std::string& out) {
   size_t at = out.find("\nkn1.");
   if (at == std::string::npos) return "";
   std::string line = out.substr(at + 1, out.find('\n', at + 1) - at - 1);
-  auto addr = engine::decode_ticket(line);
-  if (!addr) return "";
-  p2p::EndpointAddr only_loopback{addr->id, {}};
-  for (const auto& a : addr->addrs) {
-    if (a.ip_addr() && a.ip_addr()->address().is_loopback() && a.ip_addr()->address().is_v4()) {
-      only_loopback.addrs.insert(a);
-    }
-  }
-  return engine::encode_ticket(only_loopback);
+  if (!engine::decode_ticket(line)) return "";
+  return test_support::loopback_only(line);
 }
 
 struct Receiver {

@@ -1,0 +1,39 @@
+// Small helpers shared by the process tests: whole-file reads and writes, and tickets cut down to
+// their loopback addresses (the machine may have other local addresses that tests must not use).
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/ticket.h"
+
+namespace test_support {
+
+inline std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void write_file(const std::filesystem::path& p, const std::string& data) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << data;
+}
+
+// The ticket with only its IPv4 loopback addresses; a text that is no ticket comes back unchanged.
+inline std::string loopback_only(const std::string& ticket) {
+  auto addr = engine::decode_ticket(ticket);
+  if (!addr) return ticket;
+  p2p::EndpointAddr kept{addr->id, {}};
+  for (const auto& a : addr->addrs) {
+    if (a.ip_addr() && a.ip_addr()->address().is_v4() && a.ip_addr()->address().is_loopback()) {
+      kept.addrs.insert(a);
+    }
+  }
+  return engine::encode_ticket(kept);
+}
+
+}  // namespace test_support
