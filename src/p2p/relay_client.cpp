@@ -155,7 +155,7 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
     stopped_ = true;
     tick_.cancel();
     for (auto& c : clients_) {
-      if (c->link) c->link->close();
+      if (c->link) c->link->flush_and_close();
     }
   }
 

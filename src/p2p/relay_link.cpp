@@ -163,32 +163,54 @@ bool Link::send(FrameType type, std::span<const uint8_t> a, std::span<const uint
 asio::awaitable<void> Link::write_loop() {
   auto self = shared_from_this();
   while (!closed_) {
-    if (out_.empty()) {
-      write_wake_.expires_at(asio::steady_timer::time_point::max());
-      co_await write_wake_.async_wait(rt::use_tuple);
-      continue;
+    if (busy_off_ == busy_.size()) {
+      if (out_.empty()) {
+        write_wake_.expires_at(asio::steady_timer::time_point::max());
+        co_await write_wake_.async_wait(rt::use_tuple);
+        continue;
+      }
+      busy_.clear();
+      busy_off_ = 0;
+      std::swap(busy_, out_);
     }
-    busy_.clear();
-    std::swap(busy_, out_);
-    size_t off = 0;
-    while (off < busy_.size() && !closed_) {
-      size_t n = std::min(busy_.size() - off, kWriteBatch);
-      ssize_t rc = gnutls_record_send(session_, busy_.data() + off, n);
-      if (rc > 0) {
-        off += size_t(rc);
-        queued_ -= size_t(rc);
-        continue;
-      }
-      if (rc == GNUTLS_E_AGAIN || rc == GNUTLS_E_INTERRUPTED) {
-        // GnuTLS wants the same data again once the socket can take it.
-        bool ready = co_await wait(asio::socket_base::wait_write);
-        if (!ready) break;
-        continue;
-      }
+    auto step = write_some();
+    if (step == WriteStep::Again) {
+      bool ready = co_await wait(asio::socket_base::wait_write);
+      if (!ready) break;
+    } else if (step == WriteStep::Failed) {
       close();
-      break;
     }
   }
+}
+
+Link::WriteStep Link::write_some() {
+  while (busy_off_ < busy_.size()) {
+    size_t n = std::min(busy_.size() - busy_off_, kWriteBatch);
+    ssize_t rc = gnutls_record_send(session_, busy_.data() + busy_off_, n);
+    if (rc > 0) {
+      busy_off_ += size_t(rc);
+      queued_ -= size_t(rc);
+      continue;
+    }
+    // GnuTLS wants the same data again once the socket can take it.
+    if (rc == GNUTLS_E_AGAIN || rc == GNUTLS_E_INTERRUPTED) return WriteStep::Again;
+    return WriteStep::Failed;
+  }
+  return WriteStep::Done;
+}
+
+void Link::flush_and_close() {
+  if (closed_) return;
+  if (session_ && writer_running_) {
+    for (;;) {
+      if (write_some() != WriteStep::Done) break;
+      if (out_.empty()) break;
+      busy_.clear();
+      busy_off_ = 0;
+      std::swap(busy_, out_);
+    }
+  }
+  close();
 }
 
 void Link::close() {

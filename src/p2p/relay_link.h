@@ -53,13 +53,19 @@ class Link : public std::enable_shared_from_this<Link> {
   bool send(FrameType type, std::span<const uint8_t> a, std::span<const uint8_t> b = {},
             bool droppable = false);
   void close();
+  // Writes what is queued as far as the socket takes it without waiting, then closes: the last
+  // datagrams (a QUIC connection's close) still leave when the endpoint goes at once.
+  void flush_and_close();
   bool closed() const { return closed_; }
   asio::ip::tcp::endpoint remote() const { return remote_; }
   size_t queued() const { return queued_; }
 
  private:
   asio::awaitable<util::Result<void>> handshake();
+  enum class WriteStep { Done, Again, Failed };
   asio::awaitable<void> write_loop();
+  // Writes `busy_` from `busy_off_` until done or the socket is full.
+  WriteStep write_some();
   asio::awaitable<bool> wait(asio::socket_base::wait_type type);
 
   asio::ip::tcp::socket socket_;
@@ -69,6 +75,7 @@ class Link : public std::enable_shared_from_this<Link> {
   size_t queue_limit_;
   std::vector<uint8_t> out_;   // frames waiting to be written
   std::vector<uint8_t> busy_;  // the buffer being written
+  size_t busy_off_ = 0;        // how much of it is written
   size_t queued_ = 0;
   asio::steady_timer write_wake_;
   bool writer_running_ = false;
