@@ -1,9 +1,11 @@
-// Small helpers shared by the process tests: whole-file reads and writes, and tickets cut down to
-// their loopback addresses (the machine may have other local addresses that tests must not use).
+// Small helpers shared by the process tests: whole-file reads and writes, reproducible random
+// contents, and tickets cut down to their loopback addresses (the machine may have other local
+// addresses that tests must not use).
 #pragma once
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -16,6 +18,14 @@ inline std::string read_file(const std::filesystem::path& p) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// `n` bytes that are the same for the same seed.
+inline std::string random_bytes(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = char(gen());
+  return s;
 }
 
 inline void write_file(const std::filesystem::path& p, const std::string& data) {

@@ -23,17 +23,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::Child;
 using test_support::engine;
+using test_support::random_bytes;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 using transfer_test::split_lines;
-
-std::string random_bytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = char(gen());
-  return s;
-}
 
 // The receiver's ticket with only its loopback addresses, so the transfer never leaves 127.0.0.1.
 std::string loopback_ticket(const std::string& out) {
