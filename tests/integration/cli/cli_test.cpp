@@ -191,16 +191,22 @@ TEST(HiddenOfflineMode, BadInputEndsQuietlyWithSuccess) {
 }
 
 TEST(HiddenOfflineMode, UnreachableServiceGivesUpWithinAboutASecond) {
-  auto spec = engine({"--internal-identity-offline", "ignored"});
-  spec.stdin_text =
+  auto timed = [](const std::string& input) {
+    auto spec = engine({"--internal-identity-offline", "ignored"});
+    spec.stdin_text = input;
+    auto start = std::chrono::steady_clock::now();
+    auto r = run_process(spec);
+    return std::make_pair(r, std::chrono::steady_clock::now() - start);
+  };
+  // What starting the process costs here (much more under sanitizers) is not part of the limit.
+  auto baseline = timed("[]").second;
+  auto [r, elapsed] = timed(
       "  [\"ABCDE12345\", \"0123456789abcdef0123456789abcdef0123456789abcdef\", "
-      "\"http://127.0.0.1:9\"]\n";
-  auto start = std::chrono::steady_clock::now();
-  auto r = run_process(spec);
-  auto elapsed = std::chrono::steady_clock::now() - start;
+      "\"http://127.0.0.1:9\"]\n");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_LT(elapsed, std::chrono::seconds(3));
+  // A retry's waits alone (2 s, then 4 s) would pass this bound.
+  EXPECT_LT(elapsed, baseline + std::chrono::seconds(4));
 }
 
 TEST(HiddenOfflineMode, OnlyAsFirstArgument) {

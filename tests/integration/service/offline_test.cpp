@@ -45,9 +45,11 @@ TEST(IdentityOffline, SendsTheOfflineStatus) {
   id.online = true;
   fake.set_machine_check(false);
   fake.put_identity("ABCDE12345", id);
+  // What starting the process costs here (much more under sanitizers) is not part of the limit.
+  auto baseline = run_offline("[]").took;
   auto o = run_offline(R"( ["abcde-12345", ")" + kToken + R"(", ")" + fake.url() + R"("] )");
   EXPECT_EQ(o.status, 0);
-  EXPECT_LT(o.took, 1500ms);
+  EXPECT_LT(o.took, baseline + 1500ms);
   EXPECT_EQ(o.out, "");
   auto log = fake.requests();
   ASSERT_EQ(log.size(), 1u);
