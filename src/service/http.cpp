@@ -236,7 +236,10 @@ asio::awaitable<HttpResult> HttpClient::perform(HttpRequest request) {
     Transfer transfer;
     std::optional<HttpResult> result;
   };
-  auto shared = std::make_shared<Shared>(co_await asio::this_coro::executor);
+  // The channel belongs to the runtime's context, which outlives every caller: the pool task may
+  // drop the last reference after a caller with a private io_context (a blocking probe) has
+  // destroyed it. The wake-up still runs on the awaiting coroutine's own executor.
+  auto shared = std::make_shared<Shared>(rt::Runtime::get().executor());
   asio::post(rt::Runtime::get().blocking_pool(),
              [shared, impl = impl_, request = std::move(request)] {
                shared->result = impl->run(request, shared->transfer);
