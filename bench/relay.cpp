@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "p2p/endpoint.h"
 #include "util/runtime.h"
 
@@ -78,6 +80,11 @@ awaitable<double> send(std::shared_ptr<p2p::Endpoint> ep, p2p::EndpointAddr peer
   for (const auto& p : conn->paths()) {
     if (p.selected) *path = p.kind == p2p::PathKind::Relay ? "relay" : "direct";
   }
+  // What held the rate: losses (congestion events), queueing (rtt) or the window.
+  auto stats = co_await conn->stats();
+  *path += fmt::format(" path; {} packets, {} congestion events, rtt {:.1f} ms, cwnd {} KiB",
+                       stats.sent_packets, stats.congestion_events,
+                       double(stats.smoothed_rtt.count()) / 1e6, stats.cwnd >> 10);
   conn->close(0, "done");
   co_return double(bytes) / (1 << 20) / secs;
 }
@@ -146,9 +153,9 @@ int main(int argc, char** argv) {
   std::string direct_path, relay_path;
   double direct = run(std::nullopt, bytes, &direct_path);
   double relayed = run(*url, bytes, &relay_path);
-  std::printf("direct  %llu MiB: %8.1f MiB/s (%s path)\n", (unsigned long long)mib, direct,
+  std::printf("direct  %llu MiB: %8.1f MiB/s (%s)\n", (unsigned long long)mib, direct,
               direct_path.c_str());
-  std::printf("relayed %llu MiB: %8.1f MiB/s (%s path) = %.0f%% of direct (goal: 50%%)\n",
+  std::printf("relayed %llu MiB: %8.1f MiB/s (%s) = %.0f%% of direct (goal: 50%%)\n",
               (unsigned long long)mib, relayed, relay_path.c_str(), 100.0 * relayed / direct);
   kill(relay_pid, SIGTERM);
   waitpid(relay_pid, nullptr, 0);

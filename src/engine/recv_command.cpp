@@ -16,6 +16,7 @@
 #include "engine/ticket.h"
 #include "service/keepalive.h"
 #include "service/room_client.h"
+#include "update/announcement_poller.h"
 #include "util/encoding.h"
 #include "util/runtime.h"
 
@@ -61,6 +62,8 @@ asio::awaitable<bool> wait_for_mapped_addr(const p2p::Endpoint& endpoint) {
 
 asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
   KZ_CO_TRY(RecvDerived d, check_recv_options(o));
+  std::optional<update::AnnouncementPoller> announcements =
+      update::start_recv_announcement_poller(o.loop, d.lan_only, o.rendezvous_url);
   Clock::time_point start = Clock::now();
   log_line("starting endpoint...");
   log_line(o.bind_port == 0 ? std::string("local IPv4 UDP bind port: automatic")

@@ -546,8 +546,10 @@ void ConnImpl::write() {
   ngtcp2_conn_get_conn_stat(conn, &cstat);
   // Until the first RTT sample, pacing would hold the handshake back by its initial estimate.
   // Loopback paths are not paced at all: there is no network queue to protect, and the timer
-  // wake-ups pacing needs cost more than the bursts.
-  if (cstat.first_rtt_sample_ts != UINT64_MAX && !path_remote.address().is_loopback())
+  // wake-ups pacing needs cost more than the bursts. Nor are relay paths: their datagrams go into
+  // a TCP connection, whose own congestion control paces them.
+  if (cstat.first_rtt_sample_ts != UINT64_MAX && !path_remote.address().is_loopback() &&
+      !is_relay_route(path_remote))
     ngtcp2_conn_update_pkt_tx_time(conn, ts);
   if (cstat.congestion_recovery_start_ts != last_recovery_ts &&
       cstat.congestion_recovery_start_ts != UINT64_MAX) {

@@ -391,11 +391,22 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
       if (ok && !stopped_) {
         backoff = kRetryMin;
         on_connected(*c);
-        for (;;) {
+        for (bool open = true; open;) {
           auto read = c->link->read_frame();
           auto frame = co_await std::move(read);
           if (!frame || stopped_) break;
           on_frame(*c, *frame);
+          // The rest of the burst goes in before the connections answer, so they acknowledge
+          // and send once per burst rather than once per datagram.
+          while (!stopped_) {
+            auto more = c->link->buffered_frame();
+            if (!more || !*more) {
+              open = more.has_value();
+              break;
+            }
+            on_frame(*c, **more);
+          }
+          write_dirty();
         }
         c->connected = false;
         c->latency.reset();
@@ -489,6 +500,12 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
     UdpSocket* sock = ep->socket_for(from);
     if (!sock) return;
     ep->dispatch(sock, UdpSocket::Datagram{data.data(), data.size(), from});
+  }
+
+  // Lets the connections that took datagrams answer them.
+  void write_dirty() {
+    auto ep = ep_.lock();
+    if (!ep) return;
     auto todo = std::move(ep->dirty);
     ep->dirty.clear();
     for (auto& w : todo) {
@@ -747,6 +764,10 @@ asio::awaitable<std::optional<SocketAddr>> relay_route(std::shared_ptr<EndpointI
   if (!relays) co_return std::nullopt;
   auto op = relays->route_to(std::move(peer));
   co_return co_await asio::co_spawn(ep->strand, std::move(op), asio::use_awaitable);
+}
+
+bool is_relay_route(const SocketAddr& remote) {
+  return is_route_addr(remote);
 }
 
 SocketAddr quic_local_addr(const SocketAddr& remote, const SocketAddr& socket_local) {

@@ -52,6 +52,9 @@ asio::awaitable<std::optional<SocketAddr>> relay_route(std::shared_ptr<EndpointI
 // start.
 SocketAddr quic_local_addr(const SocketAddr& remote, const SocketAddr& socket_local);
 
+// Whether QUIC's remote address of a path is a relay path's own address.
+bool is_relay_route(const SocketAddr& remote);
+
 // The relay URLs an endpoint with this mode connects to.
 std::vector<RelayUrl> relay_urls_of(const RelayMode& mode);
 

@@ -1,12 +1,14 @@
 #include "p2p/relay_link.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace p2p::relay {
 namespace {
 
 constexpr size_t kReadChunk = 64 << 10;
 constexpr size_t kWriteBatch = 256 << 10;
+constexpr size_t kEagerWrite = kWriteBatch;
 
 util::Error tls_error(const std::string& what, int rc) {
   return util::Error(what + ": " + gnutls_strerror(rc));
@@ -114,29 +116,33 @@ asio::awaitable<util::Result<void>> Link::handshake() {
   co_return util::Result<void>{};
 }
 
+util::Result<std::optional<Frame>> Link::buffered_frame() {
+  size_t used = 0;
+  auto parsed = parse_frame(std::span(in_).subspan(in_used_, in_len_ - in_used_), used);
+  if (parsed.bad) return util::fail("malformed relay frame");
+  if (!parsed.frame) return std::optional<Frame>();
+  in_used_ += used;
+  if (in_used_ == in_len_) in_used_ = in_len_ = 0;
+  return std::move(parsed.frame);
+}
+
 asio::awaitable<util::Result<Frame>> Link::read_frame() {
   auto self = shared_from_this();
-  std::vector<uint8_t> chunk(kReadChunk);
   for (;;) {
-    size_t used = 0;
-    auto parsed = parse_frame(std::span(in_).subspan(in_used_), used);
-    if (parsed.bad) co_return util::fail("malformed relay frame");
-    if (parsed.frame) {
-      in_used_ += used;
-      if (in_used_ == in_.size()) {
-        in_.clear();
-        in_used_ = 0;
-      }
-      co_return std::move(*parsed.frame);
-    }
+    KZ_CO_TRY(auto frame, buffered_frame());
+    if (frame) co_return std::move(*frame);
     if (closed_) co_return util::fail("relay connection closed");
-    ssize_t n = gnutls_record_recv(session_, chunk.data(), chunk.size());
+    // Records are decrypted straight into the buffer's free tail; the buffer keeps its size, so
+    // reading costs no allocation once it has grown to the largest frame.
+    if (in_used_ > 0) {
+      std::memmove(in_.data(), in_.data() + in_used_, in_len_ - in_used_);
+      in_len_ -= in_used_;
+      in_used_ = 0;
+    }
+    if (in_.size() - in_len_ < kReadChunk) in_.resize(in_len_ + kReadChunk);
+    ssize_t n = gnutls_record_recv(session_, in_.data() + in_len_, in_.size() - in_len_);
     if (n > 0) {
-      if (in_used_ > 0) {
-        in_.erase(in_.begin(), in_.begin() + ptrdiff_t(in_used_));
-        in_used_ = 0;
-      }
-      in_.insert(in_.end(), chunk.begin(), chunk.begin() + n);
+      in_len_ += size_t(n);
       continue;
     }
     if (n == 0) co_return util::fail("relay connection closed by the other side");
@@ -156,6 +162,18 @@ bool Link::send(FrameType type, std::span<const uint8_t> a, std::span<const uint
   if (droppable && queued_ + size > queue_limit_) return true;
   append_frame(out_, type, a, b);
   queued_ += size;
+  // A full batch goes out at once: a reader busy with a burst (the relay forwarding it, an
+  // endpoint answering it) would otherwise hold all of it until the burst ends, and the peers'
+  // round trip would grow with the burst.
+  if (writer_running_ && !waiting_writable_ && out_.size() >= kEagerWrite) {
+    auto step = write_pending();
+    if (step == WriteStep::Failed) {
+      close();
+    } else if (step == WriteStep::Again) {
+      write_wake_.cancel();  // the writer waits for room in the socket
+    }
+    return true;
+  }
   write_wake_.cancel();
   return true;
 }
@@ -163,53 +181,45 @@ bool Link::send(FrameType type, std::span<const uint8_t> a, std::span<const uint
 asio::awaitable<void> Link::write_loop() {
   auto self = shared_from_this();
   while (!closed_) {
-    if (busy_off_ == busy_.size()) {
-      if (out_.empty()) {
-        write_wake_.expires_at(asio::steady_timer::time_point::max());
-        co_await write_wake_.async_wait(rt::use_tuple);
-        continue;
-      }
-      busy_.clear();
-      busy_off_ = 0;
-      std::swap(busy_, out_);
-    }
-    auto step = write_some();
-    if (step == WriteStep::Again) {
+    auto step = write_pending();
+    if (step == WriteStep::Done) {
+      write_wake_.expires_at(asio::steady_timer::time_point::max());
+      co_await write_wake_.async_wait(rt::use_tuple);
+    } else if (step == WriteStep::Again) {
+      waiting_writable_ = true;
       bool ready = co_await wait(asio::socket_base::wait_write);
+      waiting_writable_ = false;
       if (!ready) break;
-    } else if (step == WriteStep::Failed) {
+    } else {
       close();
     }
   }
 }
 
-Link::WriteStep Link::write_some() {
-  while (busy_off_ < busy_.size()) {
-    size_t n = std::min(busy_.size() - busy_off_, kWriteBatch);
-    ssize_t rc = gnutls_record_send(session_, busy_.data() + busy_off_, n);
-    if (rc > 0) {
-      busy_off_ += size_t(rc);
-      queued_ -= size_t(rc);
-      continue;
+Link::WriteStep Link::write_pending() {
+  for (;;) {
+    while (busy_off_ < busy_.size()) {
+      size_t n = std::min(busy_.size() - busy_off_, kWriteBatch);
+      ssize_t rc = gnutls_record_send(session_, busy_.data() + busy_off_, n);
+      if (rc > 0) {
+        busy_off_ += size_t(rc);
+        queued_ -= size_t(rc);
+        continue;
+      }
+      // GnuTLS wants the same data again once the socket can take it.
+      if (rc == GNUTLS_E_AGAIN || rc == GNUTLS_E_INTERRUPTED) return WriteStep::Again;
+      return WriteStep::Failed;
     }
-    // GnuTLS wants the same data again once the socket can take it.
-    if (rc == GNUTLS_E_AGAIN || rc == GNUTLS_E_INTERRUPTED) return WriteStep::Again;
-    return WriteStep::Failed;
+    if (out_.empty()) return WriteStep::Done;
+    busy_.clear();
+    busy_off_ = 0;
+    std::swap(busy_, out_);
   }
-  return WriteStep::Done;
 }
 
 void Link::flush_and_close() {
   if (closed_) return;
-  if (session_ && writer_running_) {
-    for (;;) {
-      if (write_some() != WriteStep::Done) break;
-      if (out_.empty()) break;
-      busy_.clear();
-      busy_off_ = 0;
-      std::swap(busy_, out_);
-    }
-  }
+  if (session_ && writer_running_ && !waiting_writable_) write_pending();
   close();
 }
 

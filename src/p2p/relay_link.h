@@ -48,6 +48,9 @@ class Link : public std::enable_shared_from_this<Link> {
 
   // The next frame; an error once the connection ended or sent garbage.
   asio::awaitable<util::Result<Frame>> read_frame();
+  // A frame that has already arrived, without waiting: none until a whole one is buffered. Lets a
+  // reader take a burst of frames and act once for all of them.
+  util::Result<std::optional<Frame>> buffered_frame();
   // Queues a frame. Datagram frames are dropped when the queue is full (the peers' QUIC
   // recovers), control frames are always queued. False when the link is closed.
   bool send(FrameType type, std::span<const uint8_t> a, std::span<const uint8_t> b = {},
@@ -64,8 +67,8 @@ class Link : public std::enable_shared_from_this<Link> {
   asio::awaitable<util::Result<void>> handshake();
   enum class WriteStep { Done, Again, Failed };
   asio::awaitable<void> write_loop();
-  // Writes `busy_` from `busy_off_` until done or the socket is full.
-  WriteStep write_some();
+  // Writes `busy_` from `busy_off_`, then what was queued since, until done or the socket is full.
+  WriteStep write_pending();
   asio::awaitable<bool> wait(asio::socket_base::wait_type type);
 
   asio::ip::tcp::socket socket_;
@@ -79,9 +82,11 @@ class Link : public std::enable_shared_from_this<Link> {
   size_t queued_ = 0;
   asio::steady_timer write_wake_;
   bool writer_running_ = false;
+  bool waiting_writable_ = false;  // GnuTLS holds a partly sent record until the socket has room
   bool closed_ = false;
-  std::vector<uint8_t> in_;
+  std::vector<uint8_t> in_;  // received bytes: [in_used_, in_len_) not yet taken as frames
   size_t in_used_ = 0;
+  size_t in_len_ = 0;
 };
 
 }  // namespace p2p::relay

@@ -64,7 +64,11 @@ asio::awaitable<HttpResult> ServiceClient::send_current(const RequestBuilder& bu
   } else {
     base = std::get<FixedRoute>(route_).base;
   }
-  co_return co_await http_->perform(builder(base));
+  // Named before the await: GCC 12 gives a temporary built inside a co_await expression no room
+  // in the coroutine frame and writes it past the frame's end.
+  HttpRequest request = builder(base);
+  auto performing = http_->perform(std::move(request));
+  co_return co_await std::move(performing);
 }
 
 asio::awaitable<util::Result<HttpResponse>> ServiceClient::send(std::string label,

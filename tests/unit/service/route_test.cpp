@@ -220,15 +220,18 @@ TEST(Monitor, TwoGoodPrimaryProbesSwitchBack) {
   manager->set_probe_owner(true);
   ASSERT_TRUE(manager->switch_to_backup(0, std::nullopt));
   EXPECT_EQ(read_all(file), "backup\n");
+  const std::string switched_back =
+      "service route switched back to primary address: " + primary.url();
+  // The state flips first; the route file and the line follow it on the monitor's thread.
   auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (manager->state().using_backup && std::chrono::steady_clock::now() < deadline) {
+  while (lines.get().back() != switched_back && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
   }
   EXPECT_FALSE(manager->state().using_backup);
   EXPECT_FALSE(manager->state().monitor_running);
   EXPECT_EQ(probes(primary), 2u);
   EXPECT_EQ(read_all(file), "primary\n");
-  EXPECT_EQ(lines.get().back(), "service route switched back to primary address: " + primary.url());
+  EXPECT_EQ(lines.get().back(), switched_back);
   auto r = run(get_room(client));
   ASSERT_TRUE(r);
   EXPECT_EQ(primary.requests().back().path, "/room/ABC123");
@@ -280,8 +283,11 @@ TEST(SharedRoute, TwoManagersFollowOneFile) {
   auto snap = desktop.manager->snapshot();
   EXPECT_TRUE(snap.using_backup);
   EXPECT_EQ(desktop_lines.get().at(0), "service route switched to backup address: " + backup.url());
+  // The desktop's state flips before its monitor thread writes the file.
   auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (desktop.manager->state().using_backup && std::chrono::steady_clock::now() < deadline) {
+  while (desktop_lines.get().back() !=
+             "service route switched back to primary address: " + primary.url() &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
   }
   EXPECT_EQ(read_all(file), "primary\n");

@@ -1,0 +1,31 @@
+#include "update/update_http.h"
+
+#include <pthread.h>
+
+#include <fmt/format.h>
+
+namespace update {
+
+util::Result<std::shared_ptr<service::HttpClient>> make_update_client(
+    std::chrono::milliseconds total_timeout, const UpdateServer& server) {
+  service::HttpSettings settings;
+  // The whole request shares one limit, so connecting may use all of it.
+  settings.connect_timeout = total_timeout;
+  settings.request_timeout = total_timeout;
+  settings.user_agent = std::string(kUpdateUserAgent);
+  settings.ca_file = server.ca_file;
+  return service::HttpClient::create(std::move(settings));
+}
+
+std::string status_error_text(long status, std::string_view url) {
+  return fmt::format("HTTP status {} error ({} {}) for url ({})",
+                     status < 500 ? "client" : "server", status, service::reason_phrase(status),
+                     url);
+}
+
+void name_this_thread(std::string_view name) {
+  std::string shortened(name.substr(0, 15));
+  pthread_setname_np(pthread_self(), shortened.c_str());
+}
+
+}  // namespace update

@@ -1,0 +1,25 @@
+// The HTTP client of the update check and download: one total time-out per request (no separate
+// connect time-out), the updater's user agent, redirects not followed, the server's trust anchors.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "service/http.h"
+#include "update/update_manifest.h"
+#include "util/error.h"
+
+namespace update {
+
+util::Result<std::shared_ptr<service::HttpClient>> make_update_client(
+    std::chrono::milliseconds total_timeout, const UpdateServer& server);
+
+// The status failure of an answer: "HTTP status client error (404 Not Found) for url (...)".
+std::string status_error_text(long status, std::string_view url);
+
+// A thread name as the system allows it (at most 15 bytes on Linux).
+void name_this_thread(std::string_view name);
+
+}  // namespace update
