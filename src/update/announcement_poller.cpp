@@ -79,12 +79,7 @@ asio::awaitable<bool> AnnouncementPollerTask::start() {
   }
   since_ = state.since;
 
-  auto save = [path = state_path_, dir = state_dir_, state] {
-    auto saved = save_announcement_state(path, state);
-    if (saved) remove_legacy_announcement_state_files(dir);
-    return saved;
-  };
-  auto saving = rt::run_blocking(save);
+  auto saving = save(std::move(state));
   util::Result<void> saved = co_await std::move(saving);
   if (!saved) {
     engine::log_line("announcement poller could not initialize its unified state file: " +
@@ -129,6 +124,18 @@ asio::awaitable<util::Result<std::string>> AnnouncementPollerTask::fetch_feed() 
   co_return std::move(cap->bytes);
 }
 
+asio::awaitable<util::Result<void>> AnnouncementPollerTask::save(
+    AnnouncementPollerState state) const {
+  // The legacy files go only once the current file exists.
+  auto job = [path = state_path_, dir = state_dir_, state = std::move(state)] {
+    auto saved = save_announcement_state(path, state);
+    if (saved) remove_legacy_announcement_state_files(dir);
+    return saved;
+  };
+  auto saving = rt::run_blocking(job);
+  co_return co_await std::move(saving);
+}
+
 void AnnouncementPollerTask::mark_seen(const std::string& id) {
   seen_set_.insert(id);
   seen_queue_.push_back(id);
@@ -166,12 +173,7 @@ asio::awaitable<void> AnnouncementPollerTask::poll_once() {
   AnnouncementPollerState state;
   state.since = next_since;
   state.seen_ids.assign(seen_queue_.begin(), seen_queue_.end());
-  auto save = [path = state_path_, dir = state_dir_, state] {
-    auto saved = save_announcement_state(path, state);
-    if (saved) remove_legacy_announcement_state_files(dir);
-    return saved;
-  };
-  auto saving = rt::run_blocking(save);
+  auto saving = save(std::move(state));
   util::Result<void> saved = co_await std::move(saving);
   if (!saved) {
     engine::log_line("announcement poller could not save unified state: " + saved.error().chain());

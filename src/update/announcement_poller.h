@@ -55,6 +55,8 @@ class AnnouncementPollerTask {
 
  private:
   asio::awaitable<util::Result<std::string>> fetch_feed() const;
+  // Writes the state on the blocking pool, then removes the legacy files.
+  asio::awaitable<util::Result<void>> save(AnnouncementPollerState state) const;
   void mark_seen(const std::string& id);
 
   std::filesystem::path state_dir_;

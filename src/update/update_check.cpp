@@ -1,7 +1,6 @@
 #include "update/update_check.h"
 
 #include <system_error>
-#include <thread>
 
 #include "update/update_http.h"
 
@@ -47,7 +46,6 @@ asio::awaitable<util::Result<std::optional<UpdateInfo>>> fetch_latest_update(Upd
 util::Result<void> start_update_check(std::function<void(UpdateCheckOutcome)> report,
                                       UpdateServer server) {
   auto body = [report = std::move(report), server = std::move(server)]() mutable {
-    name_this_thread("kavri-zori-update-check");
     UpdateCheckOutcome outcome;
     try {
       asio::io_context io(1);
@@ -69,12 +67,7 @@ util::Result<void> start_update_check(std::function<void(UpdateCheckOutcome)> re
     }
     report(std::move(outcome));
   };
-  try {
-    std::thread(std::move(body)).detach();
-  } catch (const std::system_error& e) {
-    return util::fail(util::Error::from_os(e.code()));
-  }
-  return {};
+  return start_named_thread("kavri-zori-update-check", std::move(body));
 }
 
 }  // namespace update

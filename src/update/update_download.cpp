@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <system_error>
-#include <thread>
 
 #include "update/update_http.h"
 #include "util/encoding.h"
@@ -159,7 +158,6 @@ util::Result<void> start_update_download(std::function<void(UpdateDownloadOutcom
                                          UpdateServer server) {
   auto body = [report = std::move(report), info = std::move(info),
                updates_dir = std::move(updates_dir), server = std::move(server)]() mutable {
-    name_this_thread("kavri-zori-update-download");
     UpdateDownloadOutcome outcome;
     try {
       asio::io_context io(1);
@@ -183,12 +181,7 @@ util::Result<void> start_update_download(std::function<void(UpdateDownloadOutcom
     }
     report(std::move(outcome));
   };
-  try {
-    std::thread(std::move(body)).detach();
-  } catch (const std::system_error& e) {
-    return util::fail(util::Error::from_os(e.code()));
-  }
-  return {};
+  return start_named_thread("kavri-zori-update-download", std::move(body));
 }
 
 }  // namespace update

@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <system_error>
+#include <thread>
+
 #include <fmt/format.h>
 
 namespace update {
@@ -23,9 +26,18 @@ std::string status_error_text(long status, std::string_view url) {
                      url);
 }
 
-void name_this_thread(std::string_view name) {
-  std::string shortened(name.substr(0, 15));
-  pthread_setname_np(pthread_self(), shortened.c_str());
+util::Result<void> start_named_thread(std::string name, std::function<void()> body) {
+  auto run = [name = std::move(name), body = std::move(body)] {
+    std::string shortened = name.substr(0, 15);
+    pthread_setname_np(pthread_self(), shortened.c_str());
+    body();
+  };
+  try {
+    std::thread(std::move(run)).detach();
+  } catch (const std::system_error& e) {
+    return util::fail(util::Error::from_os(e.code()));
+  }
+  return {};
 }
 
 }  // namespace update

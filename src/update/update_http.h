@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,7 +20,8 @@ util::Result<std::shared_ptr<service::HttpClient>> make_update_client(
 // The status failure of an answer: "HTTP status client error (404 Not Found) for url (...)".
 std::string status_error_text(long status, std::string_view url);
 
-// A thread name as the system allows it (at most 15 bytes on Linux).
-void name_this_thread(std::string_view name);
+// Runs `body` on a detached thread of that name (cut to the 15 bytes Linux allows). Fails only
+// when no thread can be started; then `body` never runs.
+util::Result<void> start_named_thread(std::string name, std::function<void()> body);
 
 }  // namespace update
