@@ -1,10 +1,12 @@
 // Endpoints of this process with kavri-relay (a child process) as their relay, all on 127.0.0.1:
 // a connection dialled by relay URL alone starts on the relay path; with hole punching it moves to
-// the direct path and keeps the relay path listed as its fallback.
+// the direct path and keeps the relay path listed as its fallback. A recording relay shows what a
+// relay gets to see of a transfer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "fakes/recording_relay.h"
 #include "p2p/endpoint.h"
 #include "relay_lab.h"
 #include "util/runtime.h"
@@ -123,6 +125,51 @@ TEST_F(RelayPath, RelayOnlyAndHolePunchedConnectionsCarryTheDataIntact) {
     };
     rt::block_on(body());
   }
+}
+
+TEST(RelayPrivacy, TheRelayForwardsOnlyEncryptedPackets) {
+  test_support::TempDir dir;
+  if (!relay_test::make_certificate(dir, {"127.0.0.1"})) GTEST_SKIP() << "openssl is missing";
+  setenv("KAVRI_RELAY_CA_FILE", (dir / "cert.pem").c_str(), 1);
+  fakes::RecordingRelay relay(dir / "cert.pem", dir / "key.pem");
+  auto url = *p2p::RelayUrl::parse(relay.url());
+  auto rx = endpoint(true, url, false), tx = endpoint(false, url, false);
+  ASSERT_TRUE(rx && tx);
+  const std::string marker = "kavri relay plaintext marker; ";
+  std::vector<uint8_t> data;
+  while (data.size() < (1 << 20)) data.insert(data.end(), marker.begin(), marker.end());
+  auto body = [&]() -> asio::awaitable<void> {
+    co_await rx->online();
+    co_await tx->online();
+    auto server = rt::spawn_scoped(echo_back(rx));
+    p2p::EndpointAddr peer{rx->id(), {p2p::TransportAddr::relay(url)}};
+    auto conn = co_await tx->connect(peer, kAlpn);
+    EXPECT_TRUE(conn) << (conn ? "" : conn.error().chain());
+    if (!conn) co_return;
+    auto st = co_await conn->open_bi();
+    EXPECT_TRUE(st);
+    if (!st) co_return;
+    (void)co_await st->send.write_all(data);
+    (void)co_await st->send.finish();
+    auto back = co_await st->recv.read_to_end(8 << 20);
+    EXPECT_TRUE(back && *back == data);
+    conn->close(0, "done");
+    co_await tx->close();
+    co_await rx->close();
+  };
+  rt::block_on(body());
+
+  auto seen = relay.forwarded();
+  size_t bytes = 0;
+  const std::string probe = marker.substr(6, 16);
+  for (const auto& d : seen) {
+    bytes += d.size();
+    ASSERT_FALSE(d.empty());
+    // The relay holds QUIC packets whose contents it cannot read.
+    EXPECT_EQ(std::search(d.begin(), d.end(), probe.begin(), probe.end()), d.end());
+  }
+  // Both directions of the megabyte went through the relay.
+  EXPECT_GT(bytes, 2 * data.size());
 }
 
 }  // namespace
