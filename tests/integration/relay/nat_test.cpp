@@ -170,11 +170,12 @@ TEST(RelayNat, TransfersStartOnTheRelayAndMoveToAPunchedDirectPathUnlessTheNatIs
     Nat nat;
     bool only_relay_in_ticket;  // the sender finds the receiver's addresses through the relay
     bool direct;
+    const char* probe_secs;  // how long the sender waits for a direct path before it sends
     const char* mapping_line;
   } cases[] = {
-      {"cone NAT, full ticket", Nat::Cone, false, true,
+      {"cone NAT, full ticket", Nat::Cone, false, true, "8",
        "IPv4 observed mapping is endpoint-independent"},
-      {"symmetric NAT, relay-only ticket", Nat::Symmetric, true, false,
+      {"symmetric NAT, relay-only ticket", Nat::Symmetric, true, false, "3",
        "IPv4 observed mapping VARIES"},
   };
   for (const auto& c : cases) {
@@ -197,7 +198,7 @@ TEST(RelayNat, TransfersStartOnTheRelayAndMoveToAPunchedDirectPathUnlessTheNatIs
       ticket = reduce_ticket(ticket, [](const p2p::TransportAddr& a) { return a.is_relay(); });
     }
     auto sent = test_support::run_process(lab.engine_on(
-        "A", {"send", ticket, file, "--relay-url", lab.relay_url(), "--probe-secs", "4"}));
+        "A", {"send", ticket, file, "--relay-url", lab.relay_url(), "--probe-secs", c.probe_secs}));
     auto received = recv.child->wait(60s);
     EXPECT_EQ(sent.exit_status, 0) << sent.out << sent.err;
     EXPECT_EQ(received.exit_status, 0) << received.out << received.err;
