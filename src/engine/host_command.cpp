@@ -119,7 +119,10 @@ asio::awaitable<util::Result<void>> run_host(HostOptions o) {
   auto slot = std::make_shared<ConnectionSlot>();
   auto result = co_await run_sender_operation(host_operation(o, *client, *room, plan, slot, reader),
                                               reader, slot);
-  co_await room::close_room(room::RoomHandle{*client, room->code, room->edit_token});
+  // A named handle: GCC 12 destroys the temporary optional of `co_await close_room(T{...})` twice.
+  const std::optional<room::RoomHandle> handle =
+      room::RoomHandle{*client, room->code, room->edit_token};
+  co_await room::close_room(handle);
   stdin_task.abort();
   co_return result;
 }

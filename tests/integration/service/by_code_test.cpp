@@ -125,9 +125,7 @@ TEST_F(ByCode, FixedRoomCodeServesRepeatedSends) {
   EXPECT_FALSE(receiver->exited()) << receiver->out();
 }
 
-// Disabled: the transfer completes and the room is closed, but the host process then aborts in the
-// C library ("munmap_chunk(): invalid pointer") while it shuts down.
-TEST_F(ByCode, DISABLED_HostRoomClaimedByAReceiver) {
+TEST_F(ByCode, HostRoomClaimedByAReceiver) {
   auto host = start({"host", "--room-code", "HOST42", "--no-relay"});
   host->write_stdin("file\t" + util::base64url_encode((src_ / "two.bin").string()) + "\n.\n");
   ASSERT_TRUE(host->wait_for_output("empty room ready", 30s)) << host->out() << host->err();
@@ -177,22 +175,35 @@ TEST_F(ByCode, IdentityCodeWithTheExpectedPeer) {
   EXPECT_FALSE(fs::exists(out_ / "two.bin"));
 }
 
-// A receiver by room code, a sender of one large sparse file inside a folder (so no hashing comes
-// first), and the moment the receiver reports the first progress of its data.
+// A receiver by room code, a sender of a folder of large sparse files, and the moment the
+// receiver reports the first progress of its data. A folder makes the hashes stream with the
+// items: each file is hashed just before its data goes out, so the files are kept small enough to
+// hash at once even on a slow machine, and many enough that the transfer is still running when
+// the test interrupts it.
 struct Running {
   std::unique_ptr<Child> receiver, sender;
 };
 
-Running transfer_in_progress(ByCode& t, const fs::path& src, const fs::path& out) {
+Running transfer_in_progress(ByCode& t, const fs::path& src, const fs::path& out,
+                             std::vector<std::string> receiver_options = {}) {
   fs::create_directories(src / "big");
-  { std::ofstream(src / "big" / "huge.bin", std::ios::binary); }
-  fs::resize_file(src / "big" / "huge.bin", uint64_t(4) << 30);
+  for (int i = 0; i < 64; ++i) {
+    fs::path file = src / "big" / ("part" + std::to_string(i) + ".bin");
+    { std::ofstream(file, std::ios::binary); }
+    fs::resize_file(file, uint64_t(64) << 20);
+  }
+  std::vector<std::string> args = {"recv", "--room", "--out", out.string(), "--no-relay"};
+  args.insert(args.end(), receiver_options.begin(), receiver_options.end());
   Running r;
-  r.receiver = t.start({"recv", "--room", "--out", out.string(), "--no-relay"});
+  r.receiver = t.start(args);
   EXPECT_TRUE(r.receiver->wait_for_output("(Ctrl-C to quit)", 30s)) << r.receiver->out();
   std::string code = line_value(r.receiver->out(), "room code: ");
   r.sender =
       t.start({"send", "--room", code, "--cancel-stdin", (src / "big").string(), "--no-relay"});
+  if (!receiver_options.empty()) {
+    EXPECT_TRUE(r.receiver->wait_for_output("INCOMING_REQUEST\t", 30s)) << r.receiver->out();
+    r.receiver->write_stdin("ACCEPT\n");
+  }
   EXPECT_TRUE(r.receiver->wait_for_output("item-progress-bytes: ", 60s))
       << r.receiver->out() << r.sender->out();
   return r;
@@ -208,7 +219,23 @@ TEST_F(ByCode, SenderCancelReachesTheReceiverOnce) {
       << sent.out;
   EXPECT_NE(sent.out.find("ERROR: transfer cancelled by sender"), std::string::npos) << sent.out;
   EXPECT_EQ(count_lines(received.out, "TRANSFER_CANCELLED_BY_SENDER"), 1u) << received.out;
-  EXPECT_FALSE(fs::exists(out_ / "big" / "huge.bin"));
+  EXPECT_FALSE(fs::exists(out_ / "big" / "part63.bin"));
+}
+
+TEST_F(ByCode, ReceiverCancelReachesTheSender) {
+  auto r = transfer_in_progress(*this, src_, out_, {"--manual-accept"});
+  r.receiver->write_stdin("CANCEL\n");
+  auto received = r.receiver->wait(30s);
+  auto sent = r.sender->wait(30s);
+  // The receiver's own cancel is a clean end for it.
+  EXPECT_EQ(received.exit_status, 0) << received.out;
+  EXPECT_EQ(count_lines(received.out, "TRANSFER_CANCELLED"), 1u) << received.out;
+  EXPECT_NE(received.out.find("peer signal acknowledged: ReceiverCancelled"), std::string::npos)
+      << received.out;
+  EXPECT_EQ(sent.exit_status, 1) << sent.out;
+  EXPECT_EQ(count_lines(sent.out, "TRANSFER_CANCELLED_BY_RECEIVER"), 1u) << sent.out;
+  EXPECT_EQ(count_lines(sent.out, "TRANSFER_CANCELLED_BY_SENDER"), 0u) << sent.out;
+  EXPECT_FALSE(fs::exists(out_ / "big" / "part63.bin"));
 }
 
 TEST_F(ByCode, PullFailuresNameTheCode) {
