@@ -199,7 +199,10 @@ asio::awaitable<util::Result<IdentityRecord>> IdentityClient::get(std::string co
   auto normalized = normalize_identity_code(code);
   if (!normalized) co_return util::fail(std::move(normalized.error()));
   service::ServiceClient::RequestBuilder builder = get_builder(identity_path(*normalized));
-  auto sent = co_await client_.send("GET /identity", builder);
+  // Calls are made in statements of their own: GCC 12 mislays the temporaries of a
+  // co_await expression.
+  auto sending = client_.send("GET /identity", builder);
+  auto sent = co_await std::move(sending);
   co_return judge_get(*normalized, std::move(sent));
 }
 
@@ -212,7 +215,8 @@ asio::awaitable<util::Result<std::string>> IdentityClient::register_code(
   add_identity_metadata(body, machine_id_hash, client_version);
   service::ServiceClient::RequestBuilder builder =
       json_builder("POST", "/identity", std::move(body), std::nullopt);
-  auto sent = co_await client_.send("POST /identity", builder);
+  auto sending = client_.send("POST /identity", builder);
+  auto sent = co_await std::move(sending);
   co_return judge_registration(*normalized, std::move(sent));
 }
 
@@ -225,7 +229,8 @@ asio::awaitable<util::Result<uint64_t>> IdentityClient::heartbeat(
   add_identity_metadata(body, machine_id_hash, client_version);
   service::ServiceClient::RequestBuilder builder =
       json_builder("PUT", identity_path(*normalized), std::move(body), edit_token);
-  auto sent = co_await client_.send("PUT /identity", builder);
+  auto sending = client_.send("PUT /identity", builder);
+  auto sent = co_await std::move(sending);
   co_return judge_heartbeat(std::move(sent));
 }
 
@@ -244,7 +249,8 @@ asio::awaitable<util::Result<void>> IdentityClient::set_status(
   add_identity_metadata(body, machine_id_hash, client_version);
   service::ServiceClient::RequestBuilder builder =
       json_builder("PUT", identity_path(*normalized), std::move(body), edit_token);
-  auto sent = co_await client_.send("PUT /identity status", builder);
+  auto sending = client_.send("PUT /identity status", builder);
+  auto sent = co_await std::move(sending);
   co_return judge_status(std::move(sent));
 }
 

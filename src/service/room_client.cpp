@@ -86,7 +86,10 @@ asio::awaitable<util::Result<CreatedRoom>> RoomClient::create(std::string ticket
   service::ServiceClient::RequestBuilder builder = [body](const std::string& base) {
     return service::json_request("POST", base + "/room", body);
   };
-  auto sent = co_await client_.send("POST /room", builder);
+  // Calls are made in statements of their own: GCC 12 mislays the temporaries of a
+  // co_await expression.
+  auto sending = client_.send("POST /room", builder);
+  auto sent = co_await std::move(sending);
   if (!sent)
     co_return util::fail(std::move(sent.error()).context("rendezvous unreachable (POST /room)"));
   std::string token = edit_token_of(*sent);
@@ -110,7 +113,8 @@ asio::awaitable<util::Result<EmptyRoom>> RoomClient::create_empty(std::string co
   service::ServiceClient::RequestBuilder builder = [body](const std::string& base) {
     return service::json_request("POST", base + "/room", body);
   };
-  auto sent = co_await client_.send("POST /room empty room", builder);
+  auto sending = client_.send("POST /room empty room", builder);
+  auto sent = co_await std::move(sending);
   if (!sent)
     co_return util::fail(std::move(sent.error()).context("rendezvous unreachable (POST /room)"));
   std::string token = edit_token_of(*sent);
@@ -142,7 +146,8 @@ asio::awaitable<util::Result<ClaimedRoom>> RoomClient::claim(std::string code,
   service::ServiceClient::RequestBuilder builder = [body, path](const std::string& base) {
     return service::json_request("PUT", base + path, body);
   };
-  auto sent = co_await client_.send("PUT /room claim", builder);
+  auto sending = client_.send("PUT /room claim", builder);
+  auto sent = co_await std::move(sending);
   if (!sent) {
     co_return util::fail(
         std::move(sent.error()).context("rendezvous unreachable (PUT /room claim)"));
@@ -166,7 +171,8 @@ asio::awaitable<util::Result<std::string>> RoomClient::fetch(std::string code) c
     r.url = base + path;
     return r;
   };
-  auto sent = co_await client_.send("GET /room", builder);
+  auto sending = client_.send("GET /room", builder);
+  auto sent = co_await std::move(sending);
   if (!sent)
     co_return util::fail(std::move(sent.error()).context("rendezvous unreachable (GET /room)"));
   KZ_CO_TRY(std::string text, body_text(*sent, "read fetch response"));
@@ -188,7 +194,8 @@ asio::awaitable<util::Result<void>> RoomClient::update(std::string code, std::st
     r.headers.emplace_back("X-Edit-Token", edit_token);
     return r;
   };
-  auto sent = co_await client_.send("PUT /room", builder);
+  auto sending = client_.send("PUT /room", builder);
+  auto sent = co_await std::move(sending);
   if (!sent)
     co_return util::fail(std::move(sent.error()).context("rendezvous unreachable (PUT /room)"));
   if (success(*sent)) co_return util::Result<void>{};
@@ -203,7 +210,8 @@ asio::awaitable<util::Result<RoomPollResult>> RoomClient::poll_ticket(std::strin
     r.url = base + path;
     return r;
   };
-  auto sent = co_await client_.send("GET /room poll", builder);
+  auto sending = client_.send("GET /room poll", builder);
+  auto sent = co_await std::move(sending);
   if (!sent) {
     co_return util::fail(
         std::move(sent.error()).context("rendezvous unreachable (GET /room poll)"));
@@ -278,7 +286,8 @@ asio::awaitable<void> RoomClient::close(std::string code, std::string edit_token
     r.headers.emplace_back("X-Edit-Token", edit_token);
     return r;
   };
-  co_await client_.send("DELETE /room", builder);
+  auto sending = client_.send("DELETE /room", builder);
+  co_await std::move(sending);
 }
 
 asio::awaitable<void> close_room(const std::optional<RoomHandle>& handle) {

@@ -46,7 +46,8 @@ std::minstd_rand& coin() {
 }
 
 asio::awaitable<util::Result<void>> write_word(SendHalf& out, ReplyWord word) {
-  co_return co_await out.write_all(reply_word_bytes(word));
+  const Word bytes = reply_word_bytes(word);
+  co_return co_await out.write_all(bytes);
 }
 
 std::string close_text(const std::optional<p2p::CloseError>& e) {

@@ -235,6 +235,7 @@ std::string remote_addr_debug(const p2p::Connection& connection) {
 
 asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopInputs in) {
   uint32_t completed = 0, direct = 0;
+  // Every argument below is named first: GCC 12 mislays temporaries built inside a co_await.
   auto finish = [&](util::Result<void> result) -> asio::awaitable<util::Result<void>> {
     co_await room::close_room(in.room);
     co_await in.endpoint->close();
@@ -272,9 +273,10 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
         log_line(fmt::format("hit rate so far: {}/{} direct", direct, completed));
         continue;
       }
-      co_return co_await finish(outcome->all_verified
-                                    ? util::Result<void>{}
-                                    : util::Result<void>(util::fail("hash mismatch")));
+      util::Result<void> verdict = outcome->all_verified
+                                       ? util::Result<void>{}
+                                       : util::Result<void>(util::fail("hash mismatch"));
+      co_return co_await finish(std::move(verdict));
     }
     std::string chain = outcome.error().chain();
     std::string lower = lower_ascii(chain);
@@ -285,18 +287,21 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
         co_await rt::sleep_for(200ms);
         continue;
       }
-      co_return co_await finish({});
+      util::Result<void> cancelled;
+      co_return co_await finish(std::move(cancelled));
     }
     if (lower.find("transfer cancelled by receiver") != std::string::npos ||
         lower.find("receiver-cancelled") != std::string::npos) {
-      co_return co_await finish({});
+      util::Result<void> cancelled;
+      co_return co_await finish(std::move(cancelled));
     }
     if (in.loop) {
       log_line(fmt::format("connection failed: {} (still listening)", chain));
       co_await rt::sleep_for(500ms);
       continue;
     }
-    co_return co_await finish(util::fail(outcome.error()));
+    util::Result<void> failed = util::fail(outcome.error());
+    co_return co_await finish(std::move(failed));
   }
 }
 
