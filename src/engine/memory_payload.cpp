@@ -124,22 +124,24 @@ void PayloadReader::close() {
   payload_.reset();
 }
 
-asio::awaitable<util::Result<size_t>> PayloadReader::read(std::span<uint8_t> buf) {
+util::Result<size_t> PayloadReader::read_blocking(std::span<uint8_t> buf) {
   if (fd_ < 0) {
-    if (!payload_ || position_ >= payload_->size()) co_return size_t(0);
+    if (!payload_ || position_ >= payload_->size()) return size_t(0);
     size_t n = std::min<uint64_t>(payload_->size() - position_, buf.size());
     std::copy_n(payload_->data() + position_, n, buf.data());
     position_ += n;
-    co_return n;
+    return n;
   }
-  const int fd = fd_;
-  auto job = [fd, buf]() -> util::Result<size_t> {
-    for (;;) {
-      ssize_t n = ::read(fd, buf.data(), buf.size());
-      if (n >= 0) return size_t(n);
-      if (errno != EINTR) return util::fail(util::Error::last_os_error());
-    }
-  };
+  for (;;) {
+    ssize_t n = ::read(fd_, buf.data(), buf.size());
+    if (n >= 0) return size_t(n);
+    if (errno != EINTR) return util::fail(util::Error::last_os_error());
+  }
+}
+
+asio::awaitable<util::Result<size_t>> PayloadReader::read(std::span<uint8_t> buf) {
+  if (fd_ < 0) co_return read_blocking(buf);
+  auto job = [this, buf] { return read_blocking(buf); };
   auto n = co_await rt::run_blocking(std::move(job));
   co_return n;
 }

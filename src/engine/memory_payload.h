@@ -45,6 +45,8 @@ class PayloadReader {
 
   // Reads at most buf.size() bytes at the current position; 0 means the end of the data.
   asio::awaitable<util::Result<size_t>> read(std::span<uint8_t> buf);
+  // The same read done here and now, for callers already on the blocking pool.
+  util::Result<size_t> read_blocking(std::span<uint8_t> buf);
   // Moves the position and returns it. A negative or overflowing result fails with "invalid seek
   // to a negative or overflowing position" and leaves the position alone; past the end is allowed.
   asio::awaitable<util::Result<uint64_t>> seek(SeekFrom whence, int64_t offset);

@@ -172,27 +172,33 @@ std::string input_unavailable(const std::string& path) {
   return fmt::format("input file unavailable: {}", path);
 }
 
-// Sends bytes [offset, size) of an item; `after_write` (bytes written, item bytes so far) runs
-// after each write and may end the item with its error.
+// Sends bytes [offset, size) of an item, the first `prefilled` of them already at the start of the
+// buffer; `after_write` (bytes written, item bytes so far) runs after each write and may end the
+// item with its error.
 template <typename AfterWrite>
 asio::awaitable<util::Result<void>> send_item_body(TransferState& st, P2pSendHalf& out,
                                                    const PreparedItem& item,
                                                    memory_payload::PayloadReader& reader,
-                                                   uint64_t offset, AfterWrite& after_write) {
+                                                   uint64_t offset, size_t prefilled,
+                                                   AfterWrite& after_write) {
   uint64_t sent = offset;
   while (sent < item.size) {
-    size_t want = size_t(std::min<uint64_t>(item.size - sent, st.buffer.size()));
-    auto n = co_await reader.read(std::span(st.buffer.data(), want));
-    if (!n) co_return util::fail(std::move(n.error()).context(input_unavailable(item.path)));
-    if (*n == 0)
+    size_t n = std::exchange(prefilled, 0);
+    if (n == 0) {
+      size_t want = size_t(std::min<uint64_t>(item.size - sent, st.buffer.size()));
+      auto got = co_await reader.read(std::span(st.buffer.data(), want));
+      if (!got) co_return util::fail(std::move(got.error()).context(input_unavailable(item.path)));
+      n = *got;
+    }
+    if (n == 0)
       co_return util::fail(fmt::format("source file changed while sending: {}", item.path));
-    auto written = co_await out.write_all(std::span(st.buffer.data(), *n));
+    auto written = co_await out.write_all(std::span(st.buffer.data(), n));
     if (!written) {
       if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
       co_return util::fail(std::move(written.error()).context("write item body"));
     }
-    sent += *n;
-    KZ_CO_TRY_VOID(after_write(uint64_t(*n), sent));
+    sent += n;
+    KZ_CO_TRY_VOID(after_write(uint64_t(n), sent));
   }
   co_return util::Result<void>{};
 }
@@ -236,6 +242,31 @@ asio::awaitable<std::optional<ReceiverFeedback>> wait_feedback(FeedbackReceiver&
   co_return std::get<0>(r);
 }
 
+// Waits for the receiver's resume offset of item `i`, applying the other feedback that comes first.
+asio::awaitable<util::Result<uint64_t>> wait_resume_offset(TransferState& st,
+                                                           FeedbackReader& reader,
+                                                           ReceiverFeedbackState& state, size_t i) {
+  while (!state.resume_offsets[i]) {
+    bool timed_out = false;
+    auto message = co_await wait_feedback(reader.messages, timed_out);
+    if (!message) {
+      if (auto e = receiver_close_error(st.connection, "receiver failed during transfer")) {
+        co_return util::fail(*e);
+      }
+      co_return util::fail(timed_out ? "timed out waiting for receiver resume state"
+                                     : "receiver disconnected before sending resume state");
+    }
+    KZ_CO_TRY_VOID(apply_receiver_feedback(*message, st.items, state));
+    if (state.verdict) {
+      co_return util::fail(
+          fmt::format("receiver returned an early verdict {}", word_debug(*state.verdict)));
+    }
+  }
+  uint64_t offset = *state.resume_offsets[i];
+  state.resume_offsets[i].reset();
+  co_return offset;
+}
+
 asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSendHalf& out,
                                                         std::unique_ptr<RecvHalf> in,
                                                         bool partial_resume) {
@@ -259,38 +290,36 @@ asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSe
       if (!w) co_return util::fail(std::move(w.error()).context("send streamed item hash"));
     }
     log_item_data_lines(item, digest);
-    while (!state.resume_offsets[i]) {
-      bool timed_out = false;
-      auto message = co_await wait_feedback(reader.messages, timed_out);
-      if (!message) {
-        if (auto e = receiver_close_error(st.connection, "receiver failed during transfer")) {
-          co_return util::fail(*e);
-        }
-        co_return util::fail(timed_out ? "timed out waiting for receiver resume state"
-                                       : "receiver disconnected before sending resume state");
-      }
-      KZ_CO_TRY_VOID(apply_receiver_feedback(*message, st.items, state));
-      if (state.verdict) {
-        co_return util::fail(
-            fmt::format("receiver returned an early verdict {}", word_debug(*state.verdict)));
-      }
+    // The source is opened and its first piece read while the receiver prepares the item.
+    auto opening = open_and_read_prepared_item(item, st.buffer);
+    auto resuming = wait_resume_offset(st, reader, state, i);
+    auto both = co_await (std::move(opening) && std::move(resuming));
+    KZ_CO_TRY(uint64_t offset, std::move(std::get<1>(both)));
+    util::Result<OpenedItem>& opened = std::get<0>(both);
+    if (!opened) {
+      co_return util::fail(std::move(opened.error()).context(input_unavailable(item.path)));
     }
-    uint64_t offset = *state.resume_offsets[i];
-    state.resume_offsets[i].reset();
+    memory_payload::PayloadReader& source = opened->reader;
     bool partial = offset > 0 && offset < item.size;
     if (partial && !partial_resume) {
       co_return util::fail(fmt::format(
           "receiver requested partial resume from a sender that cannot seek: {}", item.path));
     }
-    KZ_CO_TRY(auto source, co_await open_item(item));
+    size_t prefilled = offset == 0 ? opened->filled : 0;
     if (partial) {
       auto sought = co_await source.seek(memory_payload::SeekFrom::Start, int64_t(offset));
       if (!sought)
         co_return util::fail(std::move(sought.error()).context(input_unavailable(item.path)));
     }
     auto after_write = [&](uint64_t, uint64_t) { return drain(); };
-    KZ_CO_TRY_VOID(co_await send_item_body(st, out, item, source, offset, after_write));
-    if (offset < item.size) KZ_CO_TRY_VOID(co_await check_source_ended(st, source, item));
+    KZ_CO_TRY_VOID(co_await send_item_body(st, out, item, source, offset, prefilled, after_write));
+    if (offset == 0 && opened->longer) {
+      co_return util::fail(fmt::format("source file changed while sending: {}", item.path));
+    }
+    const bool end_seen = offset == 0 && opened->ended;
+    if (offset < item.size && !end_seen) {
+      KZ_CO_TRY_VOID(co_await check_source_ended(st, source, item));
+    }
     source.close();
   }
   auto finished = co_await out.finish();
@@ -338,7 +367,7 @@ asio::awaitable<util::Result<double>> run_legacy_mode(TransferState& st, P2pSend
       }
       return {};
     };
-    KZ_CO_TRY_VOID(co_await send_item_body(st, out, item, source, 0, after_write));
+    KZ_CO_TRY_VOID(co_await send_item_body(st, out, item, source, 0, 0, after_write));
     KZ_CO_TRY_VOID(co_await check_source_ended(st, source, item));
     source.close();
   }

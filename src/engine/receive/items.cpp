@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/output.h"
+#include "engine/receive/item_writers.h"
 #include "engine/receive/session.h"
 #include "engine/send/stream_format.h"
 #include "engine/storage/receive_partial.h"
@@ -42,26 +43,26 @@ struct BodyRead {
 
 constexpr auto kDecisionLineLook = std::chrono::milliseconds(200);
 
-// Reads up to `buf.size()` bytes. With decision lines the read is given up after a short while to
-// look at the lines; an abandoned read takes nothing from the stream and looking takes nothing
-// from the queue, so nothing is lost either way.
+// Reads up to `buf.size()` bytes. With decision lines, or when `look_up`, the read is given up
+// after a short while to look at the lines or the progress; an abandoned read takes nothing from
+// the stream and looking takes nothing from the queue, so nothing is lost either way.
 asio::awaitable<BodyRead> read_body(p2p::RecvStream& stream, std::span<uint8_t> buf,
-                                    DecisionLineQueue* lines) {
+                                    DecisionLineQueue* lines, bool look_up) {
   // Named first: GCC 12 destroys a co_await result inside an aggregate initializer too early.
-  if (!lines) {
+  if (!lines && !look_up) {
     auto bytes = co_await stream.read(buf);
     co_return BodyRead{std::move(bytes), false, false};
   }
   // Neither branch is always tested first when both are ready.
   static thread_local std::minstd_rand coin{std::random_device{}()};
-  if ((coin() & 1) && lines->ready()) co_return BodyRead{size_t{0}, true, false};
+  if (lines && (coin() & 1) && lines->ready()) co_return BodyRead{size_t{0}, true, false};
   asio::steady_timer timer(co_await asio::this_coro::executor, kDecisionLineLook);
   auto r = co_await (stream.read(buf) || timer.async_wait(rt::use_tuple));
   if (r.index() == 0) {
     auto bytes = std::get<0>(std::move(r));
-    co_return BodyRead{std::move(bytes), lines->ready(), false};
+    co_return BodyRead{std::move(bytes), lines && lines->ready(), false};
   }
-  const bool ready = lines->ready();
+  const bool ready = lines && lines->ready();
   co_return BodyRead{size_t{0}, ready, !ready};
 }
 
@@ -92,23 +93,26 @@ struct ItemProgress {
   Clock::time_point last_line_at;
 };
 
-asio::awaitable<util::Result<void>> report_progress(Session& s, ItemProgress& p, uint64_t written) {
+// "PRG3" carries what is written to the partial file (`confirmed`); the lines show what has come
+// off the stream (`received`).
+asio::awaitable<util::Result<void>> report_progress(Session& s, ItemProgress& p, uint64_t received,
+                                                    uint64_t confirmed) {
   const auto now = Clock::now();
-  if (s.batch.feedback_capable && written < p.size) {
-    uint64_t step = written >= p.last_progress ? written - p.last_progress : 0;
-    if (step >= kProgressStep || now - p.last_progress_at >= kProgressPeriod) {
-      KZ_CO_TRY_VOID(co_await send_receiver_progress(s.out, p.index, written));
-      p.last_progress = written;
+  if (s.batch.feedback_capable && confirmed < p.size) {
+    uint64_t step = confirmed >= p.last_progress ? confirmed - p.last_progress : 0;
+    if (step > 0 && (step >= kProgressStep || now - p.last_progress_at >= kProgressPeriod)) {
+      KZ_CO_TRY_VOID(co_await send_receiver_progress(s.out, p.index, confirmed));
+      p.last_progress = confirmed;
       p.last_progress_at = now;
     }
   }
-  if (now - p.last_line_at >= kProgressLinePeriod || written == p.size) {
+  if (now - p.last_line_at >= kProgressLinePeriod || received == p.size) {
     double rate = s.window.sample(s.received_bytes);
     log_line(fmt::format(
-        "  progress: {:.2f}/{:.2f} MiB ({:.1f}%) avg {:.2f} MiB/s", mib(written), mib(p.size),
-        static_cast<double>(written) / static_cast<double>(std::max<uint64_t>(p.size, 1)) * 100.0,
+        "  progress: {:.2f}/{:.2f} MiB ({:.1f}%) avg {:.2f} MiB/s", mib(received), mib(p.size),
+        static_cast<double>(received) / static_cast<double>(std::max<uint64_t>(p.size, 1)) * 100.0,
         rate / 1048576.0));
-    log_line(fmt::format("item-progress-bytes: {}/{}", written, p.size));
+    log_line(fmt::format("item-progress-bytes: {}/{}", received, p.size));
     p.last_line_at = now;
   }
   co_return util::Result<void>{};
@@ -135,9 +139,48 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
   co_return util::Result<void>{};
 }
 
-asio::awaitable<util::Result<void>> receive_item_body(Session& s, uint32_t index,
-                                                      const util::Sha256& expected,
-                                                      std::vector<uint8_t>& buffer) {
+// An item whose file work has ended: a mismatch clears the all-verified flag, a commit is
+// confirmed to the sender, a failure fails the batch.
+asio::awaitable<util::Result<void>> take_finished_item(Session& s, ItemFinished done) {
+  if (!done.outcome) co_return util::fail(std::move(done.outcome.error()));
+  const uint32_t index = done.index;
+  if (*done.outcome == storage::ReceivePartial::Outcome::HashMismatch) {
+    s.all_verified = false;
+    log_line("item hash mismatch: " + s.batch.paths[index]);
+    co_return util::Result<void>{};
+  }
+  if (s.batch.feedback_capable) {
+    KZ_CO_TRY_VOID(co_await send_receiver_progress(s.out, index, s.batch.sizes[index]));
+  }
+  log_saved_item(s.batch.kinds[index], s.batch.paths[index], s.allocation.final_paths[index]);
+  co_return util::Result<void>{};
+}
+
+asio::awaitable<util::Result<void>> take_finished_items(Session& s, ItemWriters& writers) {
+  while (auto done = writers.next_finished()) {
+    KZ_CO_TRY_VOID(co_await take_finished_item(s, std::move(*done)));
+  }
+  co_return util::Result<void>{};
+}
+
+// Waits for room for more data, taking the items that finish meanwhile.
+asio::awaitable<util::Result<void>> make_room(Session& s, ItemWriters& writers) {
+  for (;;) {
+    KZ_CO_TRY_VOID(co_await take_finished_items(s, writers));
+    co_await writers.wait_for_room();
+    if (auto done = writers.next_finished()) {
+      KZ_CO_TRY_VOID(co_await take_finished_item(s, std::move(*done)));
+      continue;
+    }
+    co_return util::Result<void>{};
+  }
+}
+
+// Reads the item's body off the stream and hands it to its file work; the item is verified and
+// committed there while the stream goes on with the next items.
+asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& writers,
+                                                      uint32_t index,
+                                                      const util::Sha256& expected) {
   const ReceivedBatch& b = s.batch;
   const ItemKind kind = b.kinds[index];
   const uint64_t size = b.sizes[index];
@@ -145,68 +188,52 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, uint32_t index
   const fs::path& destination = s.allocation.final_paths[index];
   const fs::path& root =
       kind == ItemKind::File ? s.allocation.receive_root : s.allocation.message_root;
-  KZ_CO_TRY(auto partial, co_await storage::ReceivePartial::prepare(root, destination, size,
-                                                                    expected, b.resume_capable));
+  KZ_CO_TRY_VOID(co_await make_room(s, writers));
+  KZ_CO_TRY(auto partial, co_await storage::ReceivePartial::prepare(
+                              root, destination, size, expected, b.resume_capable, true));
   const uint64_t offset = partial.resume_offset();
+  ItemWriters::ItemRef item = writers.start(index, std::move(partial));
   if (b.feedback_capable) KZ_CO_TRY_VOID(co_await send_resume_offset(s.out, index, offset));
 
   DecisionLineQueue* lines =
       s.args.manual_approval && s.args.decision_lines ? s.args.decision_lines.get() : nullptr;
   const auto now = Clock::now();
   ItemProgress progress{index, size, offset, now, now};
-  while (partial.written() < size) {
-    const uint64_t written = partial.written();
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(size - written, buffer.size()));
-    BodyRead r = co_await read_body(s.in.stream(), std::span<uint8_t>(buffer.data(), want), lines);
+  uint64_t received = offset;
+  while (received < size) {
+    KZ_CO_TRY_VOID(co_await make_room(s, writers));
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(size - received, kBodyPiece));
+    std::vector<uint8_t> buffer = writers.buffer(want);
+    // While written data still waits for its sync, the read looks up now and then, so the
+    // sender hears of what got written even when it waits for that before sending more.
+    const bool unconfirmed = ItemWriters::confirmed(item) < received;
+    BodyRead r = co_await read_body(s.in.stream(), std::span<uint8_t>(buffer), lines, unconfirmed);
     if (!r.bytes) co_return util::fail(std::move(r.bytes.error()).context("read item body"));
-    if (r.idle) continue;
+    if (r.idle) {
+      KZ_CO_TRY_VOID(co_await report_progress(s, progress, received, ItemWriters::confirmed(item)));
+      continue;
+    }
     const size_t n = *r.bytes;
     if (n > 0) {
-      KZ_CO_TRY_VOID(co_await partial.write(std::span<const uint8_t>(buffer.data(), n)));
+      buffer.resize(n);
+      writers.write(item, std::move(buffer));
+      received += n;
       s.received_bytes = saturating_add(s.received_bytes, n);
-      KZ_CO_TRY_VOID(co_await report_progress(s, progress, partial.written()));
+      KZ_CO_TRY_VOID(co_await report_progress(s, progress, received, ItemWriters::confirmed(item)));
     }
     if (r.line_ready) {
       KZ_CO_TRY_VOID(co_await take_body_decision_lines(s, *lines));
     } else if (n == 0) {
       co_return util::fail(
-          fmt::format("stream ended early at {}/{} bytes for {}", written, size, path));
+          fmt::format("stream ended early at {}/{} bytes for {}", received, size, path));
     }
   }
-
-  KZ_CO_TRY(auto outcome, co_await partial.finish());
-  if (outcome == storage::ReceivePartial::Outcome::HashMismatch) {
-    s.all_verified = false;
-    log_line("item hash mismatch: " + path);
-    co_return util::Result<void>{};
-  }
-  if (b.feedback_capable) KZ_CO_TRY_VOID(co_await send_receiver_progress(s.out, index, size));
-  log_saved_item(kind, path, destination);
+  writers.finish(item);
   co_return util::Result<void>{};
 }
 
-asio::awaitable<util::Result<void>> send_index_and_value(SendHalf& out, ReplyWord word,
-                                                         uint32_t index, uint64_t value) {
-  util::Bytes bytes =
-      word == ReplyWord::Rsm3 ? encode_resume(index, value) : encode_progress(index, value);
-  co_return co_await out.write_all(bytes);
-}
-
-}  // namespace
-
-asio::awaitable<util::Result<void>> send_resume_offset(SendHalf& out, uint32_t index,
-                                                       uint64_t offset) {
-  return send_index_and_value(out, ReplyWord::Rsm3, index, offset);
-}
-
-asio::awaitable<util::Result<void>> send_receiver_progress(SendHalf& out, uint32_t index,
-                                                           uint64_t bytes) {
-  return send_index_and_value(out, ReplyWord::Prg3, index, bytes);
-}
-
-asio::awaitable<util::Result<void>> receive_items(Session& s) {
+asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& writers) {
   ReceivedBatch& b = s.batch;
-  std::vector<uint8_t> buffer(kBodyPiece);
   for (uint32_t i = 0; i < b.item_count; ++i) {
     const ItemKind kind = b.kinds[i];
     const fs::path& destination = s.allocation.final_paths[i];
@@ -238,9 +265,42 @@ asio::awaitable<util::Result<void>> receive_items(Session& s) {
       KZ_CO_TRY_VOID(co_await skip_identical_item(s, i, expected));
       continue;
     }
-    KZ_CO_TRY_VOID(co_await receive_item_body(s, i, expected, buffer));
+    KZ_CO_TRY_VOID(co_await receive_item_body(s, writers, i, expected));
+  }
+  // Every item's file work has to end before the verdict.
+  while (writers.unfinished() > 0) {
+    co_await writers.settle();
+    KZ_CO_TRY_VOID(co_await take_finished_items(s, writers));
   }
   co_return util::Result<void>{};
+}
+
+asio::awaitable<util::Result<void>> send_index_and_value(SendHalf& out, ReplyWord word,
+                                                         uint32_t index, uint64_t value) {
+  util::Bytes bytes =
+      word == ReplyWord::Rsm3 ? encode_resume(index, value) : encode_progress(index, value);
+  co_return co_await out.write_all(bytes);
+}
+
+}  // namespace
+
+asio::awaitable<util::Result<void>> send_resume_offset(SendHalf& out, uint32_t index,
+                                                       uint64_t offset) {
+  return send_index_and_value(out, ReplyWord::Rsm3, index, offset);
+}
+
+asio::awaitable<util::Result<void>> send_receiver_progress(SendHalf& out, uint32_t index,
+                                                           uint64_t bytes) {
+  return send_index_and_value(out, ReplyWord::Prg3, index, bytes);
+}
+
+asio::awaitable<util::Result<void>> receive_items(Session& s) {
+  ItemWriters writers(co_await asio::this_coro::executor);
+  auto received = co_await receive_entries(s, writers);
+  // After a failure the items already handed over still end (a complete one is still committed)
+  // before the partial files' locks and the destinations' reservations go.
+  co_await writers.settle();
+  co_return received;
 }
 
 }  // namespace engine::receive_detail

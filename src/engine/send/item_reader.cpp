@@ -21,4 +21,38 @@ asio::awaitable<util::Result<memory_payload::PayloadReader>> open_prepared_item(
   co_return std::move(*reader);
 }
 
+asio::awaitable<util::Result<OpenedItem>> open_and_read_prepared_item(const PreparedItem& item,
+                                                                      std::span<uint8_t> buffer) {
+  if (!item.source) co_return util::fail("transfer item has no file source");
+  const size_t want = size_t(std::min<uint64_t>(item.size, buffer.size()));
+  auto job = [path = *item.source, payload = memory_payload::get(*item.source), buffer, want,
+              size = item.size]() -> util::Result<OpenedItem> {
+    util::Result<memory_payload::PayloadReader> reader =
+        payload ? memory_payload::PayloadReader::over_payload(payload)
+                : memory_payload::PayloadReader::open_file(path);
+    if (!reader) {
+      return util::fail(
+          std::move(reader.error()).context(fmt::format("input file unavailable: {}", path)));
+    }
+    OpenedItem out{std::move(*reader)};
+    while (out.filled < want) {
+      auto n = out.reader.read_blocking(buffer.subspan(out.filled, want - out.filled));
+      if (!n) return util::fail(std::move(n.error()));
+      if (*n == 0) return out;
+      out.filled += *n;
+    }
+    if (out.filled == size) {
+      // A source must end exactly at its declared size.
+      uint8_t extra = 0;
+      auto n = out.reader.read_blocking(std::span<uint8_t>(&extra, 1));
+      if (!n) return util::fail(std::move(n.error()));
+      out.ended = *n == 0;
+      out.longer = *n != 0;
+    }
+    return out;
+  };
+  auto opened = co_await rt::run_blocking(std::move(job));
+  co_return opened;
+}
+
 }  // namespace engine

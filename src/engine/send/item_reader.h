@@ -13,4 +13,20 @@ namespace engine {
 asio::awaitable<util::Result<memory_payload::PayloadReader>> open_prepared_item(
     const PreparedItem& item);
 
+// An item opened with its first piece already read, both in one job on the blocking pool, so a
+// small file costs one trip there: `filled` bytes from offset 0 are at the start of the buffer.
+// When they are the whole declared size, one more byte was tried: `ended` when there was none,
+// `longer` when the source has grown.
+struct OpenedItem {
+  memory_payload::PayloadReader reader;
+  size_t filled = 0;
+  bool ended = false;
+  bool longer = false;
+};
+
+// Reads at most min(size, buffer size) bytes. An open fails like open_prepared_item; a read error
+// is the system's. The buffer must outlive the wait.
+asio::awaitable<util::Result<OpenedItem>> open_and_read_prepared_item(const PreparedItem& item,
+                                                                      std::span<uint8_t> buffer);
+
 }  // namespace engine

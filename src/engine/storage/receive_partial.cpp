@@ -29,11 +29,9 @@ util::Result<void> rehash_prefix(File& file, uint64_t length, util::Sha256Hasher
 
 }  // namespace
 
-util::Result<ReceivePartial> ReceivePartial::prepare_blocking(const fs::path& root,
-                                                              const fs::path& destination,
-                                                              uint64_t size,
-                                                              const util::Sha256& expected_sha256,
-                                                              bool resume_capable) {
+util::Result<ReceivePartial> ReceivePartial::prepare_blocking(
+    const fs::path& root, const fs::path& destination, uint64_t size,
+    const util::Sha256& expected_sha256, bool resume_capable, bool defer_initial_checkpoint) {
   ReceivePartial p;
   p.root_ = root;
   p.destination_ = destination;
@@ -61,7 +59,7 @@ util::Result<ReceivePartial> ReceivePartial::prepare_blocking(const fs::path& ro
                           .context("open resumable partial " + display_path(p.paths_.partial)));
   }
   p.file_ = std::move(*opened);
-  auto ready = p.start(partial_existed, resume_capable);
+  auto ready = p.start(partial_existed, resume_capable, defer_initial_checkpoint);
   if (!ready) {
     // A partial file this preparation created holds nothing and has no checkpoint; left behind
     // it would block the destination for every later attempt.
@@ -74,7 +72,8 @@ util::Result<ReceivePartial> ReceivePartial::prepare_blocking(const fs::path& ro
   return p;
 }
 
-util::Result<void> ReceivePartial::start(bool partial_existed, bool resume_capable) {
+util::Result<void> ReceivePartial::start(bool partial_existed, bool resume_capable,
+                                         bool defer_initial) {
   KZ_TRY(uint64_t length, file_.length());
   KZ_TRY(auto slot0,
          blocking::read_partial_checkpoint(root_, paths_.meta0, expected_, size_, length));
@@ -91,10 +90,16 @@ util::Result<void> ReceivePartial::start(bool partial_existed, bool resume_capab
   KZ_TRY_VOID(file_.seek(resume_offset_));
   written_ = resume_offset_;
   last_checkpoint_ = resume_offset_;
-  if (!(resume_capable && any_valid)) {
-    KZ_TRY_VOID(file_.sync_data());
-    KZ_TRY_VOID(checkpoint(0));
-  }
+  initial_checkpoint_due_ = !(resume_capable && any_valid);
+  if (!defer_initial) return initial_checkpoint_blocking();
+  return {};
+}
+
+util::Result<void> ReceivePartial::initial_checkpoint_blocking() {
+  if (!initial_checkpoint_due_) return {};
+  KZ_TRY_VOID(file_.sync_data());
+  KZ_TRY_VOID(checkpoint(0));
+  initial_checkpoint_due_ = false;
   return {};
 }
 
@@ -108,6 +113,7 @@ util::Result<void> ReceivePartial::write_blocking(std::span<const uint8_t> chunk
   if (chunk.size() > size_ - written_) {
     return util::fail("received more bytes than the item's size for " + display_path(destination_));
   }
+  KZ_TRY_VOID(initial_checkpoint_blocking());
   KZ_TRY_VOID(file_.write_all(chunk));
   hasher_.update(chunk);
   written_ += chunk.size();
@@ -124,8 +130,13 @@ util::Result<ReceivePartial::Outcome> ReceivePartial::finish_blocking() {
     return util::fail("partial finished before its item was complete: " +
                       display_path(destination_));
   }
-  KZ_TRY_VOID(file_.sync_data());
-  KZ_TRY_VOID(checkpoint(size_));
+  KZ_TRY_VOID(initial_checkpoint_blocking());
+  // The write that completed the item (or the preparation, for an empty or complete one) has
+  // already synced it and recorded the full size; a second identical record would add nothing.
+  if (last_checkpoint_ != size_) {
+    KZ_TRY_VOID(file_.sync_data());
+    KZ_TRY_VOID(checkpoint(size_));
+  }
   file_.close();
   if (hasher_.finish() != expected_) {
     for (const auto* path : {&paths_.partial, &paths_.meta0, &paths_.meta1}) {
@@ -147,13 +158,13 @@ util::Result<ReceivePartial::Outcome> ReceivePartial::finish_blocking() {
   return Outcome::Committed;
 }
 
-asio::awaitable<util::Result<ReceivePartial>> ReceivePartial::prepare(fs::path root,
-                                                                      fs::path destination,
-                                                                      uint64_t size,
-                                                                      util::Sha256 expected_sha256,
-                                                                      bool resume_capable) {
-  co_return co_await rt::run_blocking(
-      [&] { return prepare_blocking(root, destination, size, expected_sha256, resume_capable); });
+asio::awaitable<util::Result<ReceivePartial>> ReceivePartial::prepare(
+    fs::path root, fs::path destination, uint64_t size, util::Sha256 expected_sha256,
+    bool resume_capable, bool defer_initial_checkpoint) {
+  co_return co_await rt::run_blocking([&] {
+    return prepare_blocking(root, destination, size, expected_sha256, resume_capable,
+                            defer_initial_checkpoint);
+  });
 }
 
 asio::awaitable<util::Result<void>> ReceivePartial::write(std::span<const uint8_t> chunk) {

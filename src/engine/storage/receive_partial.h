@@ -26,12 +26,12 @@ class ReceivePartial {
 
   // Creates the destination's folders, opens and locks the partial file, picks the resume offset
   // (the best valid checkpoint when `resume_capable`, else 0), cuts the file there and re-hashes
-  // the kept bytes.
-  static asio::awaitable<util::Result<ReceivePartial>> prepare(std::filesystem::path root,
-                                                               std::filesystem::path destination,
-                                                               uint64_t size,
-                                                               util::Sha256 expected_sha256,
-                                                               bool resume_capable);
+  // the kept bytes. Unless it resumes from a valid checkpoint it then syncs the file and saves a
+  // checkpoint at 0; with `defer_initial_checkpoint` that is left to initial_checkpoint_blocking(),
+  // so the resume offset can be known before the syncs are done.
+  static asio::awaitable<util::Result<ReceivePartial>> prepare(
+      std::filesystem::path root, std::filesystem::path destination, uint64_t size,
+      util::Sha256 expected_sha256, bool resume_capable, bool defer_initial_checkpoint = false);
 
   ReceivePartial(ReceivePartial&&) noexcept = default;
   ReceivePartial& operator=(ReceivePartial&&) noexcept = default;
@@ -56,14 +56,18 @@ class ReceivePartial {
                                                        const std::filesystem::path& destination,
                                                        uint64_t size,
                                                        const util::Sha256& expected_sha256,
-                                                       bool resume_capable);
+                                                       bool resume_capable,
+                                                       bool defer_initial_checkpoint = false);
+  // The checkpoint at 0 that a deferred preparation still owes; nothing when none is due. Must run
+  // before the first write.
+  util::Result<void> initial_checkpoint_blocking();
   util::Result<void> write_blocking(std::span<const uint8_t> chunk);
   util::Result<Outcome> finish_blocking();
 
  private:
   ReceivePartial() = default;
   // Reads the checkpoints, picks the resume offset and re-hashes the kept bytes.
-  util::Result<void> start(bool partial_existed, bool resume_capable);
+  util::Result<void> start(bool partial_existed, bool resume_capable, bool defer_initial);
   util::Result<void> checkpoint(uint64_t offset);
 
   std::filesystem::path root_;
@@ -76,6 +80,7 @@ class ReceivePartial {
   uint64_t resume_offset_ = 0;
   uint64_t written_ = 0;
   uint64_t last_checkpoint_ = 0;
+  bool initial_checkpoint_due_ = false;
 };
 
 }  // namespace engine::storage

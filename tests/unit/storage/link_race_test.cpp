@@ -92,9 +92,11 @@ TEST_F(LinkRace, SwapBeforeTheCommit) {
   ASSERT_TRUE(p);
   ASSERT_TRUE(write(*p, content_.size()));
   swap_folder_for_link();
+  // The body's last write already recorded the whole item, so the commit is what meets the link.
   auto outcome = p->finish_blocking();
   ASSERT_FALSE(outcome);
-  EXPECT_EQ(outcome.error().chain(), link_error());
+  EXPECT_EQ(outcome.error().chain(),
+            "commit verified file " + destination_.string() + ": " + link_error());
   EXPECT_TRUE(outside_untouched());
   EXPECT_FALSE(fs::exists(root_ / "album-moved" / "photo.raw"));
 }

@@ -81,6 +81,26 @@ TEST_F(ReceivePartialTest, FreshItemIsCheckpointedVerifiedAndCommitted) {
   EXPECT_FALSE(leftovers());
 }
 
+TEST_F(ReceivePartialTest, DeferredInitialCheckpointComesBeforeTheFirstWrite) {
+  const std::string content = pattern(MiB / 2);
+  auto p = ReceivePartial::prepare_blocking(root(), destination(), content.size(),
+                                            util::sha256(content), true, true);
+  ASSERT_TRUE(p) << p.error().chain();
+  EXPECT_EQ(p->resume_offset(), 0u);
+  EXPECT_TRUE(fs::exists(paths().partial));
+  EXPECT_FALSE(fs::exists(paths().meta0));
+  // The first write pays what the preparation owed: the record at 0 exists before any data.
+  ASSERT_TRUE(p->write_blocking(bytes_of(std::string_view(content).substr(0, 1000))));
+  EXPECT_TRUE(fs::exists(paths().meta0));
+  ASSERT_TRUE(write_range(*p, content, content.size()));
+  EXPECT_EQ(slot_offset(paths().meta0, content), content.size());
+  auto outcome = p->finish_blocking();
+  ASSERT_TRUE(outcome) << outcome.error().chain();
+  EXPECT_EQ(*outcome, ReceivePartial::Outcome::Committed);
+  EXPECT_EQ(read_file(destination()), content);
+  EXPECT_FALSE(leftovers());
+}
+
 TEST_F(ReceivePartialTest, EmptyItemCommitsAnEmptyFile) {
   auto outcome =
       storage_test::run_here([&]() -> asio::awaitable<util::Result<ReceivePartial::Outcome>> {
