@@ -165,17 +165,13 @@ Result run(p2p::DatagramSize size, uint64_t bytes) {
 int main(int argc, char** argv) {
   uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
   uint64_t bytes = mib << 20;
-  // An optional second argument picks one mode: "standard" or "mtu".
-  std::string only = argc > 2 ? argv[2] : "";
   // Each run forks its receiver before this process starts any runtime thread.
   struct Mode {
     const char* name;
-    const char* key;
     p2p::DatagramSize size;
   };
-  for (const Mode& m : {Mode{"1452-byte datagrams", "standard", p2p::DatagramSize::Standard},
-                        Mode{"loopback MTU datagrams", "mtu", p2p::DatagramSize::PathMtu}}) {
-    if (!only.empty() && only != m.key) continue;
+  for (const Mode& m : {Mode{"1452-byte datagrams", p2p::DatagramSize::Standard},
+                        Mode{"loopback MTU datagrams", p2p::DatagramSize::PathMtu}}) {
     int fds[2];
     if (pipe(fds) != 0) return 1;
     pid_t runner = fork();

@@ -150,41 +150,17 @@ struct StreamState {
 
   bool closed = false;
 
-  // Emptied buffers kept for reuse, so steady transfers allocate nothing per packet. Every buffer
-  // has room for a whole block, so a reused one never grows.
-  static constexpr size_t kBlock = 64 << 10;  // below malloc's mmap threshold
+  // Emptied buffers kept for reuse, so steady transfers allocate nothing per packet.
   std::vector<std::vector<uint8_t>> spare;
-  std::vector<uint8_t> empty_buffer() {
-    if (spare.empty()) {
-      std::vector<uint8_t> b;
-      b.reserve(kBlock);
-      return b;
-    }
+  std::vector<uint8_t> fresh_buffer(const uint8_t* data, size_t len) {
+    if (spare.empty()) return std::vector<uint8_t>(data, data + len);
     auto b = std::move(spare.back());
     spare.pop_back();
-    b.clear();
-    return b;
-  }
-  std::vector<uint8_t> fresh_buffer(const uint8_t* data, size_t len) {
-    auto b = empty_buffer();
     b.assign(data, data + len);
     return b;
   }
   void recycle(std::vector<uint8_t>&& b) {
-    if (spare.size() < 128 && b.capacity() >= kBlock) spare.push_back(std::move(b));
-  }
-  // Appends received bytes to the last block while it has room: packets are copied once, into
-  // blocks, never into a buffer of their own.
-  void append_received(const uint8_t* data, size_t len) {
-    rbuffered += len;
-    while (len > 0) {
-      if (rbuf.empty() || rbuf.back().size() >= kBlock) rbuf.push_back(empty_buffer());
-      auto& back = rbuf.back();
-      size_t n = std::min(len, kBlock - back.size());
-      back.insert(back.end(), data, data + n);
-      data += n;
-      len -= n;
-    }
+    if (spare.size() < 256) spare.push_back(std::move(b));
   }
 
   bool wants_send() const {
@@ -312,9 +288,6 @@ struct EndpointImpl : std::enable_shared_from_this<EndpointImpl> {
 
   asio::awaitable<void> read_loop(UdpSocket* sock);
   void dispatch(UdpSocket* sock, const UdpSocket::Datagram& d);
-  // Lets every connection that received packets since the last call write (acknowledgements and
-  // whatever its window now allows).
-  void write_dirty();
   void register_cid(const std::string& cid, const std::shared_ptr<ConnImpl>& c);
   void unregister_cid(const std::string& cid);
   void remove(ConnImpl* c);

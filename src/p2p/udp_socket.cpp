@@ -36,10 +36,7 @@ SocketAddr from_sockaddr(const sockaddr_storage& ss) {
 }  // namespace
 
 struct UdpSocket::RecvSlots {
-  // Left uninitialised: the kernel writes before anything reads, and zeroing megabytes at every
-  // bind costs more than a whole handshake.
-  std::unique_ptr<uint8_t[]> buffer =
-      std::make_unique_for_overwrite<uint8_t[]>(kRecvSlots * kRecvSlotSize);
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kRecvSlots * kRecvSlotSize);
   mmsghdr msgs[kRecvSlots];
   iovec iov[kRecvSlots];
   sockaddr_storage addrs[kRecvSlots];
@@ -112,7 +109,7 @@ const std::vector<UdpSocket::Datagram>& UdpSocket::receive_batch() {
   batch_.clear();
   auto& rx = *rx_;
   for (size_t i = 0; i < kRecvSlots; ++i) {
-    rx.iov[i] = {rx.buffer.get() + i * kRecvSlotSize, kRecvSlotSize};
+    rx.iov[i] = {rx.buffer.data() + i * kRecvSlotSize, kRecvSlotSize};
     rx.msgs[i].msg_hdr = msghdr{};
     rx.msgs[i].msg_hdr.msg_name = &rx.addrs[i];
     rx.msgs[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
