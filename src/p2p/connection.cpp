@@ -98,6 +98,17 @@ asio::awaitable<util::Result<size_t>> read_on_strand(std::shared_ptr<ConnImpl> c
   }
 }
 
+// True once a read would return at once; false when the wait itself was cancelled.
+asio::awaitable<bool> readable_on_strand(std::shared_ptr<ConnImpl> c,
+                                         std::shared_ptr<StreamState> s) {
+  bool waiting = true;
+  while (waiting && !(s->rbuffered > 0 || s->fin_received || s->reset_by_peer || s->read_stopped ||
+                      s->closed || c->ended())) {
+    waiting = co_await s->recv_signal.wait();
+  }
+  co_return waiting;
+}
+
 // Takes `buf` in pieces of up to 1 MiB, each only once it is buffered whole.
 asio::awaitable<util::Result<void>> read_exact_on_strand(std::shared_ptr<ConnImpl> c,
                                                          std::shared_ptr<StreamState> s,
@@ -318,6 +329,12 @@ asio::awaitable<util::Result<size_t>> RecvStream::read(std::span<uint8_t> buf) {
   auto r = co_await detail::on_strand(conn_->strand, std::move(op));
   if (r && *r == 0 && !buf.empty()) done_ = true;
   co_return r;
+}
+
+asio::awaitable<void> RecvStream::wait_readable() {
+  if (!state_) co_return;
+  auto op = readable_on_strand(conn_, state_);
+  co_await detail::on_strand(conn_->strand, std::move(op));
 }
 
 asio::awaitable<util::Result<void>> RecvStream::read_exact(std::span<uint8_t> buf) {

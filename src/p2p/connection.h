@@ -98,9 +98,13 @@ class RecvStream {
   RecvStream& operator=(RecvStream&& other) noexcept;
 
   int64_t id() const;
-  // Reads what is there (waiting for at least one byte); 0 at the end of the stream. Cancelling
-  // the wait loses no data.
+  // Reads what is there (waiting for at least one byte); 0 at the end of the stream. A read
+  // cancelled while it still waits takes nothing.
   asio::awaitable<util::Result<size_t>> read(std::span<uint8_t> buf);
+  // Waits until a read would not wait (bytes buffered, the end, or a failure) and takes nothing.
+  // Racing this against a timer is safe, unlike racing `read`: a read can finish on the
+  // connection's strand and still lose the race, and its bytes would go with it.
+  asio::awaitable<void> wait_readable();
   // Fills `buf` completely; an end before that is a failure. Up to 1 MiB is taken at once, so a
   // cancelled wait loses no data.
   asio::awaitable<util::Result<void>> read_exact(std::span<uint8_t> buf);

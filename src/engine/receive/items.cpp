@@ -44,7 +44,7 @@ struct BodyRead {
 constexpr auto kDecisionLineLook = std::chrono::milliseconds(200);
 
 // Reads up to `buf.size()` bytes. With decision lines, or when `look_up`, the read is given up
-// after a short while to look at the lines or the progress; an abandoned read takes nothing from
+// after a short while to look at the lines or the progress; an abandoned wait takes nothing from
 // the stream and looking takes nothing from the queue, so nothing is lost either way.
 asio::awaitable<BodyRead> read_body(p2p::RecvStream& stream, std::span<uint8_t> buf,
                                     DecisionLineQueue* lines, bool look_up) {
@@ -56,10 +56,12 @@ asio::awaitable<BodyRead> read_body(p2p::RecvStream& stream, std::span<uint8_t> 
   // Neither branch is always tested first when both are ready.
   static thread_local std::minstd_rand coin{std::random_device{}()};
   if (lines && (coin() & 1) && lines->ready()) co_return BodyRead{size_t{0}, true, false};
+  // Only the wait races the timer; the read itself runs once bytes are there, so it returns at
+  // once and is never abandoned with bytes in hand.
   asio::steady_timer timer(co_await asio::this_coro::executor, kDecisionLineLook);
-  auto r = co_await (stream.read(buf) || timer.async_wait(rt::use_tuple));
+  auto r = co_await (stream.wait_readable() || timer.async_wait(rt::use_tuple));
   if (r.index() == 0) {
-    auto bytes = std::get<0>(std::move(r));
+    auto bytes = co_await stream.read(buf);
     co_return BodyRead{std::move(bytes), lines && lines->ready(), false};
   }
   const bool ready = lines && lines->ready();
