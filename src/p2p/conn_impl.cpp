@@ -568,12 +568,10 @@ void ConnImpl::write() {
 void ConnImpl::arm_timer() {
   if (state != State::Handshaking && state != State::Open) return;
   uint64_t expiry = ngtcp2_conn_get_expiry(conn);
-  if (expiry == UINT64_MAX) {
-    if (armed_expiry != 0) timer.cancel();
-    armed_expiry = 0;
-    return;
-  }
-  if (expiry == armed_expiry) return;
+  // A timer due no later than needed stays as it is: the expiry moves with nearly every write,
+  // mostly later, and moving the timer costs a cancelled wait (a strand job) each time. One that
+  // fires early re-arms for the current expiry.
+  if (expiry == UINT64_MAX || (armed_expiry != 0 && armed_expiry <= expiry)) return;
   armed_expiry = expiry;
   uint64_t now = now_ts();
   auto delay = std::chrono::nanoseconds(expiry > now ? expiry - now : 0);
@@ -589,6 +587,10 @@ void ConnImpl::arm_timer() {
 
 void ConnImpl::on_timer() {
   if (state != State::Handshaking && state != State::Open) return;
+  if (now_ts() < ngtcp2_conn_get_expiry(conn)) {
+    arm_timer();
+    return;
+  }
   int rv = ngtcp2_conn_handle_expiry(conn, now_ts());
   if (rv != 0) {
     handle_error(rv);

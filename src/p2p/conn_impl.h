@@ -288,6 +288,8 @@ struct EndpointImpl : std::enable_shared_from_this<EndpointImpl> {
 
   asio::awaitable<void> read_loop(UdpSocket* sock);
   void dispatch(UdpSocket* sock, const UdpSocket::Datagram& d);
+  // Lets every connection that received packets since the last call write.
+  void write_dirty();
   void register_cid(const std::string& cid, const std::shared_ptr<ConnImpl>& c);
   void unregister_cid(const std::string& cid);
   void remove(ConnImpl* c);

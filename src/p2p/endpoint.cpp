@@ -119,17 +119,23 @@ asio::awaitable<void> EndpointImpl::read_loop(UdpSocket* sock) {
   for (;;) {
     auto [ec] = co_await sock->socket().async_wait(asio::socket_base::wait_read, rt::use_tuple);
     if (ec || closed) co_return;
-    // Bounded rounds, so the writes these packets trigger are not starved.
+    // Bounded rounds, so other work on the strand is not starved. The connections answer
+    // (acknowledgements, more data) after every receive call: a coalesced batch holds megabytes,
+    // and the sender's window only grows while acknowledgements come back at once.
     for (int round = 0; round < 8; ++round) {
       const auto& batch = sock->receive_batch();
       if (batch.empty()) break;
       for (const auto& d : batch) dispatch(sock, d);
+      write_dirty();
     }
-    auto todo = std::move(dirty);
-    dirty.clear();
-    for (auto& w : todo) {
-      if (auto c = w.lock()) c->write();
-    }
+  }
+}
+
+void EndpointImpl::write_dirty() {
+  auto todo = std::move(dirty);
+  dirty.clear();
+  for (auto& w : todo) {
+    if (auto c = w.lock()) c->write();
   }
 }
 

@@ -504,13 +504,7 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
 
   // Lets the connections that took datagrams answer them.
   void write_dirty() {
-    auto ep = ep_.lock();
-    if (!ep) return;
-    auto todo = std::move(ep->dirty);
-    ep->dirty.clear();
-    for (auto& w : todo) {
-      if (auto conn = w.lock()) conn->write();
-    }
+    if (auto ep = ep_.lock()) ep->write_dirty();
   }
 
   void on_offer(Client& c, const EndpointId& from, const relay::Offer& offer) {

@@ -11,6 +11,9 @@
 #ifndef UDP_SEGMENT
 #define UDP_SEGMENT 103
 #endif
+#ifndef UDP_GRO
+#define UDP_GRO 104
+#endif
 
 namespace p2p {
 namespace {
@@ -36,11 +39,34 @@ SocketAddr from_sockaddr(const sockaddr_storage& ss) {
 }  // namespace
 
 struct UdpSocket::RecvSlots {
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kRecvSlots * kRecvSlotSize);
+  // Left uninitialised: the kernel writes before anything reads.
+  std::unique_ptr<uint8_t[]> buffer =
+      std::make_unique_for_overwrite<uint8_t[]>(kRecvSlots * kRecvSlotSize);
   mmsghdr msgs[kRecvSlots];
   iovec iov[kRecvSlots];
   sockaddr_storage addrs[kRecvSlots];
+  // Room for the segment size the kernel reports for a coalesced receive.
+  union Control {
+    cmsghdr align;
+    char bytes[CMSG_SPACE(sizeof(int))];
+  } control[kRecvSlots];
 };
+
+namespace {
+
+// The segment size of a receive the kernel coalesced (UDP_GRO), or 0 for a single datagram.
+size_t gro_segment(const msghdr& hdr) {
+  for (const cmsghdr* cm = CMSG_FIRSTHDR(&hdr); cm;
+       cm = CMSG_NXTHDR(const_cast<msghdr*>(&hdr), const_cast<cmsghdr*>(cm))) {
+    if (cm->cmsg_level != SOL_UDP || cm->cmsg_type != UDP_GRO) continue;
+    int size = 0;
+    std::memcpy(&size, CMSG_DATA(cm), sizeof(size));
+    return size > 0 ? size_t(size) : 0;
+  }
+  return 0;
+}
+
+}  // namespace
 
 util::Result<std::unique_ptr<UdpSocket>> UdpSocket::bind(asio::any_io_executor ex,
                                                          const SocketAddr& addr) {
@@ -55,13 +81,17 @@ util::Result<std::unique_ptr<UdpSocket>> UdpSocket::bind(asio::any_io_executor e
   }
   set_buffer(fd, SO_RCVBUFFORCE, SO_RCVBUF);
   set_buffer(fd, SO_SNDBUFFORCE, SO_SNDBUF);
+  // Coalesced receives: one slot takes a whole train of equal-sized datagrams from one sender.
+  // A kernel that refuses leaves every datagram in a slot of its own.
+  int one = 1;
+  setsockopt(fd, SOL_UDP, UDP_GRO, &one, sizeof(one));
   s->socket_.bind(addr, ec);
   if (ec) return util::fail(util::Error::from_os(ec).context("bind UDP socket " + to_string(addr)));
   s->socket_.non_blocking(true, ec);
   s->local_ = s->socket_.local_endpoint(ec);
   if (ec) return util::fail(util::Error::from_os(ec).context("read UDP socket address"));
   s->rx_ = std::make_shared<RecvSlots>();
-  s->batch_.reserve(kRecvSlots);
+  s->batch_.reserve(kRecvSlots * 64);
   return s;
 }
 
@@ -109,21 +139,30 @@ const std::vector<UdpSocket::Datagram>& UdpSocket::receive_batch() {
   batch_.clear();
   auto& rx = *rx_;
   for (size_t i = 0; i < kRecvSlots; ++i) {
-    rx.iov[i] = {rx.buffer.data() + i * kRecvSlotSize, kRecvSlotSize};
+    rx.iov[i] = {rx.buffer.get() + i * kRecvSlotSize, kRecvSlotSize};
     rx.msgs[i].msg_hdr = msghdr{};
     rx.msgs[i].msg_hdr.msg_name = &rx.addrs[i];
     rx.msgs[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
     rx.msgs[i].msg_hdr.msg_iov = &rx.iov[i];
     rx.msgs[i].msg_hdr.msg_iovlen = 1;
+    rx.msgs[i].msg_hdr.msg_control = rx.control[i].bytes;
+    rx.msgs[i].msg_hdr.msg_controllen = sizeof(rx.control[i].bytes);
   }
   int n;
   do {
     n = ::recvmmsg(socket_.native_handle(), rx.msgs, kRecvSlots, MSG_DONTWAIT, nullptr);
   } while (n < 0 && errno == EINTR);
   for (int i = 0; i < n; ++i) {
-    if (rx.msgs[i].msg_hdr.msg_flags & MSG_TRUNC) continue;
-    batch_.push_back({static_cast<const uint8_t*>(rx.iov[i].iov_base), rx.msgs[i].msg_len,
-                      from_sockaddr(rx.addrs[i])});
+    const msghdr& hdr = rx.msgs[i].msg_hdr;
+    if (hdr.msg_flags & MSG_TRUNC) continue;
+    const auto* data = static_cast<const uint8_t*>(rx.iov[i].iov_base);
+    size_t len = rx.msgs[i].msg_len;
+    // A coalesced receive holds datagrams of the segment size; only the last may be shorter.
+    size_t segment = gro_segment(hdr);
+    if (segment == 0 || segment > len) segment = len;
+    SocketAddr from = from_sockaddr(rx.addrs[i]);
+    for (size_t off = 0; off < len; off += segment)
+      batch_.push_back({data + off, std::min(segment, len - off), from});
   }
   return batch_;
 }
