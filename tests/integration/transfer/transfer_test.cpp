@@ -451,6 +451,58 @@ TEST(Transfer, KilledSenderResumesFromTheCheckpoint) {
   fs::remove(out / "large.bin");
 }
 
+// A sender killed among many small files leaves the items in flight as partial files; a second
+// send of the folder still ends with every file byte-identical at its own path and no partial
+// file or checkpoint left behind.
+TEST(Transfer, ManySmallFilesSurviveAKilledSenderAndArriveIdentical) {
+  TempDir dir, home;
+  fs::path src = dir / "many";
+  fs::path out = dir / "out";
+  fs::create_directories(out);
+  std::mt19937 sizes(7);
+  std::map<fs::path, std::string> files;
+  for (int i = 0; i < 600; ++i) {
+    fs::path rel = fs::path("d" + std::to_string(i % 3)) / ("f" + std::to_string(i) + ".bin");
+    // Every few files a larger one, so the kill finds some item half-written.
+    size_t size = i % 50 == 7 ? (size_t{3} << 20) + i : sizes() % 40000;
+    files[rel] = random_bytes(size, unsigned(i));
+    fs::create_directories((src / rel).parent_path());
+    write_file(src / rel, files[rel]);
+  }
+  auto receiver = start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home);
+  Child& recv = *receiver.child;
+
+  auto first = start_sender(receiver, home, {src.string()});
+  auto saved = [&] {
+    size_t n = 0;
+    for (const auto& line : split_lines(recv.out())) n += line.rfind("saved item: file", 0) == 0;
+    return n;
+  };
+  ASSERT_TRUE(pump_until(
+      {&recv, first.get()}, [&] { return saved() >= 100; }, 300s))
+      << tail(recv.out());
+  kill(first->pid(), SIGKILL);
+  first->wait(30s);
+
+  auto second = start_sender(receiver, home, {src.string()});
+  // The receiver's output is read all along: a full pipe would stall it.
+  ASSERT_TRUE(pump_until(
+      {&recv, second.get()}, [&] { return second->exited(); }, 600s))
+      << tail(recv.out());
+  auto done = second->wait(1s);
+  EXPECT_EQ(done.exit_status, 0) << tail(done.out);
+  ASSERT_TRUE(pump_until(
+      {&recv}, [&] { return recv.out().find(" result: hash OK") != std::string::npos; }, 60s))
+      << tail(recv.out());
+  for (const auto& [rel, content] : files) {
+    ASSERT_TRUE(fs::exists(out / "many" / rel)) << rel;
+    EXPECT_TRUE(read_file(out / "many" / rel) == content) << rel;
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(out)) {
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+  }
+}
+
 TEST(Transfer, BusyBindPortFallsBackToAnAutomaticPort) {
   TempDir dir, home;
   asio::io_context io;
