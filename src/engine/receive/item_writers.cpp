@@ -35,6 +35,15 @@ struct ItemWriters::Shared {
     asio::post(shared->consumer, [shared] { shared->events.push(0); });
   }
 
+  // An item's file work has ended.
+  static void report(const std::shared_ptr<Shared>& shared, ItemFinished done) {
+    {
+      std::lock_guard lock(shared->mutex);
+      shared->finished.push_back(std::move(done));
+    }
+    notify(shared);
+  }
+
   asio::any_io_executor consumer;
   util::AsyncQueue<char> events;
   std::mutex mutex;
@@ -122,11 +131,7 @@ void ItemWriters::finish(const ItemRef& item) {
       outcome = item->partial->finish_blocking();
     }
     item->partial.reset();
-    {
-      std::lock_guard lock(shared->mutex);
-      shared->finished.push_back(ItemFinished{item->index, std::move(outcome)});
-    }
-    Shared::notify(shared);
+    Shared::report(shared, ItemFinished{item->index, std::move(outcome)});
   });
 }
 
@@ -170,12 +175,9 @@ asio::awaitable<void> ItemWriters::settle() {
   for (auto& item : open_) {
     asio::post(item->strand, [item, shared = shared_] {
       item->partial.reset();
-      {
-        std::lock_guard lock(shared->mutex);
-        shared->finished.push_back(
-            ItemFinished{item->index, util::fail("receive ended before the item was complete")});
-      }
-      Shared::notify(shared);
+      Shared::report(
+          shared,
+          ItemFinished{item->index, util::fail("receive ended before the item was complete")});
     });
   }
   open_.clear();

@@ -6,19 +6,30 @@
 
 namespace engine {
 
+namespace {
+
+// Opens an item's source here and now: a blocking call for a file on disk.
+util::Result<memory_payload::PayloadReader> open_source(const std::string& path,
+                                                        memory_payload::Payload payload) {
+  if (payload) return memory_payload::PayloadReader::over_payload(std::move(payload));
+  auto reader = memory_payload::PayloadReader::open_file(path);
+  if (!reader) {
+    return util::fail(
+        std::move(reader.error()).context(fmt::format("input file unavailable: {}", path)));
+  }
+  return reader;
+}
+
+}  // namespace
+
 asio::awaitable<util::Result<memory_payload::PayloadReader>> open_prepared_item(
     const PreparedItem& item) {
   if (!item.source) co_return util::fail("transfer item has no file source");
-  if (auto payload = memory_payload::get(*item.source)) {
-    co_return memory_payload::PayloadReader::over_payload(std::move(payload));
-  }
-  auto open = [path = *item.source] { return memory_payload::PayloadReader::open_file(path); };
+  auto payload = memory_payload::get(*item.source);
+  if (payload) co_return open_source(*item.source, std::move(payload));
+  auto open = [path = *item.source] { return open_source(path, nullptr); };
   auto reader = co_await rt::run_blocking(std::move(open));
-  if (!reader) {
-    co_return util::fail(
-        std::move(reader.error()).context(fmt::format("input file unavailable: {}", *item.source)));
-  }
-  co_return std::move(*reader);
+  co_return reader;
 }
 
 asio::awaitable<util::Result<OpenedItem>> open_and_read_prepared_item(const PreparedItem& item,
@@ -27,13 +38,8 @@ asio::awaitable<util::Result<OpenedItem>> open_and_read_prepared_item(const Prep
   const size_t want = size_t(std::min<uint64_t>(item.size, buffer.size()));
   auto job = [path = *item.source, payload = memory_payload::get(*item.source), buffer, want,
               size = item.size]() -> util::Result<OpenedItem> {
-    util::Result<memory_payload::PayloadReader> reader =
-        payload ? memory_payload::PayloadReader::over_payload(payload)
-                : memory_payload::PayloadReader::open_file(path);
-    if (!reader) {
-      return util::fail(
-          std::move(reader.error()).context(fmt::format("input file unavailable: {}", path)));
-    }
+    auto reader = open_source(path, payload);
+    if (!reader) return util::fail(std::move(reader.error()));
     OpenedItem out{std::move(*reader)};
     while (out.filled < want) {
       auto n = out.reader.read_blocking(buffer.subspan(out.filled, want - out.filled));
