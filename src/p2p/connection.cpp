@@ -77,25 +77,33 @@ asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
   co_return util::Result<void>{};
 }
 
+// One step of a read on the connection's strand: the bytes buffered, 0 at the end, a failure, or
+// nothing when the read has to wait.
+std::optional<util::Result<size_t>> read_now(ConnImpl& c, StreamState& s, std::span<uint8_t> buf) {
+  if (s.reset_by_peer) return util::fail(stream_error(c, s, false));
+  if (s.rbuffered > 0 || buf.empty()) {
+    size_t n = take(s, buf);
+    c.consume(s, n);
+    return n;
+  }
+  if (s.fin_received) {
+    s.end_read = true;
+    return size_t(0);
+  }
+  if (s.read_stopped || s.closed || c.ended()) return util::fail(stream_error(c, s, false));
+  return std::nullopt;
+}
+
 // Cancel-safe: bytes leave the stream only in the step that returns them.
 asio::awaitable<util::Result<size_t>> read_on_strand(std::shared_ptr<ConnImpl> c,
                                                      std::shared_ptr<StreamState> s,
                                                      std::span<uint8_t> buf) {
-  for (;;) {
-    if (s->reset_by_peer) co_return util::fail(stream_error(*c, *s, false));
-    if (s->rbuffered > 0 || buf.empty()) {
-      size_t n = take(*s, buf);
-      c->consume(*s, n);
-      co_return n;
-    }
-    if (s->fin_received) {
-      s->end_read = true;
-      co_return size_t(0);
-    }
-    if (s->read_stopped || s->closed || c->ended())
-      co_return util::fail(stream_error(*c, *s, false));
+  std::optional<util::Result<size_t>> got = read_now(*c, *s, buf);
+  while (!got) {
     if (!co_await s->recv_signal.wait()) co_return util::fail("read cancelled");
+    got = read_now(*c, *s, buf);
   }
+  co_return std::move(*got);
 }
 
 // True once a read would return at once; false when the wait itself was cancelled.
@@ -335,6 +343,21 @@ asio::awaitable<void> RecvStream::wait_readable() {
   if (!state_) co_return;
   auto op = readable_on_strand(conn_, state_);
   co_await detail::on_strand(conn_->strand, std::move(op));
+}
+
+asio::awaitable<util::Result<std::optional<size_t>>> RecvStream::read_available(
+    std::span<uint8_t> buf) {
+  using Out = util::Result<std::optional<size_t>>;
+  if (!state_) co_return util::fail("read from a stream that does not exist");
+  auto fn = [c = conn_, s = state_, buf]() -> Out {
+    std::optional<util::Result<size_t>> got = read_now(*c, *s, buf);
+    if (!got) return std::optional<size_t>{};
+    if (!*got) return util::fail(std::move(got->error()));
+    return std::optional<size_t>{**got};
+  };
+  auto r = co_await run_on(conn_->strand, std::move(fn));
+  if (r && *r && **r == 0 && !buf.empty()) done_ = true;
+  co_return r;
 }
 
 asio::awaitable<util::Result<void>> RecvStream::read_exact(std::span<uint8_t> buf) {

@@ -105,6 +105,10 @@ class RecvStream {
   // Racing this against a timer is safe, unlike racing `read`: a read can finish on the
   // connection's strand and still lose the race, and its bytes would go with it.
   asio::awaitable<void> wait_readable();
+  // A read that never waits: what is buffered (0 at the end of the stream), or nothing when a
+  // read would have to wait. Cheaper than racing wait_readable against a timer when the bytes
+  // usually are already there.
+  asio::awaitable<util::Result<std::optional<size_t>>> read_available(std::span<uint8_t> buf);
   // Fills `buf` completely; an end before that is a failure. Up to 1 MiB is taken at once, so a
   // cancelled wait loses no data.
   asio::awaitable<util::Result<void>> read_exact(std::span<uint8_t> buf);

@@ -56,6 +56,10 @@ asio::awaitable<BodyRead> read_body(p2p::RecvStream& stream, std::span<uint8_t> 
   // Neither branch is always tested first when both are ready.
   static thread_local std::minstd_rand coin{std::random_device{}()};
   if (lines && (coin() & 1) && lines->ready()) co_return BodyRead{size_t{0}, true, false};
+  // Bytes already there need no look-up: at speed they nearly always are.
+  auto available = co_await stream.read_available(buf);
+  if (!available) co_return BodyRead{util::fail(std::move(available.error())), false, false};
+  if (*available) co_return BodyRead{**available, lines && lines->ready(), false};
   // Only the wait races the timer; the read itself runs once bytes are there, so it returns at
   // once and is never abandoned with bytes in hand.
   asio::steady_timer timer(co_await asio::this_coro::executor, kDecisionLineLook);

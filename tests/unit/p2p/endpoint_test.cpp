@@ -123,3 +123,79 @@ TEST(Endpoint, DialFailuresAreClearAndQuick) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads with read_available only, waiting in between, until `want` bytes or the end.
+awaitable<std::string> read_without_waiting(p2p::RecvStream& recv, size_t want) {
+  std::string out;
+  std::vector<uint8_t> buf(64);
+  bool ended = false;
+  while (out.size() < want && !ended) {
+    auto got = co_await recv.read_available(buf);
+    EXPECT_TRUE(got);
+    if (!got) break;
+    if (!*got) {
+      co_await recv.wait_readable();
+      continue;
+    }
+    ended = **got == 0;
+    out.append(reinterpret_cast<const char*>(buf.data()), **got);
+  }
+  co_return out;
+}
+
+// The server side: what is there comes at once, nothing is taken while the sender waits, and the
+// end is seen as 0.
+awaitable<void> serve_read_available(std::shared_ptr<p2p::Endpoint> server,
+                                     std::shared_ptr<std::vector<std::string>> seen) {
+  auto conn = co_await server->accept();
+  EXPECT_TRUE(conn.has_value());
+  if (!conn) co_return;
+  auto s = co_await conn->accept_bi();
+  EXPECT_TRUE(s);
+  if (!s) co_return;
+  seen->push_back(co_await read_without_waiting(s->recv, 2));
+  std::vector<uint8_t> spare(8);
+  auto idle = co_await s->recv.read_available(spare);
+  EXPECT_TRUE(idle);
+  seen->push_back(idle && !*idle ? "nothing" : "something");
+  const std::string go = "go";
+  EXPECT_TRUE(co_await s->send.write_all(
+      std::span(reinterpret_cast<const uint8_t*>(go.data()), go.size())));
+  seen->push_back(co_await read_without_waiting(s->recv, SIZE_MAX));
+  co_await conn->closed();
+}
+
+}  // namespace
+
+TEST(Endpoint, ReadAvailableNeverWaitsAndTakesOnlyWhatIsThere) {
+  auto server = loopback_endpoint({kAlpn});
+  auto client = loopback_endpoint({});
+  auto seen = std::make_shared<std::vector<std::string>>();
+  rt::block_on([](auto server, auto client, auto seen) -> awaitable<void> {
+    auto accept_task = rt::spawn_scoped(serve_read_available(server, seen));
+    auto conn = co_await client->connect(loopback_addr(*server), kAlpn);
+    EXPECT_TRUE(conn) << conn.error().chain();
+    if (!conn) co_return;
+    auto s = co_await conn->open_bi();
+    EXPECT_TRUE(s);
+    if (!s) co_return;
+    const std::string first = "ab", second = "cdef";
+    EXPECT_TRUE(co_await s->send.write_all(
+        std::span(reinterpret_cast<const uint8_t*>(first.data()), first.size())));
+    std::vector<uint8_t> go(2);
+    EXPECT_TRUE(co_await s->recv.read_exact(go));
+    EXPECT_TRUE(co_await s->send.write_all(
+        std::span(reinterpret_cast<const uint8_t*>(second.data()), second.size())));
+    EXPECT_TRUE(co_await s->send.finish());
+    for (int i = 0; i < 400 && seen->size() < 3; ++i)
+      co_await rt::sleep_for(std::chrono::milliseconds(5));
+    conn->close(0, "done");
+    for (int i = 0; i < 400 && !accept_task.finished(); ++i)
+      co_await rt::sleep_for(std::chrono::milliseconds(5));
+    co_await client->close();
+    co_await server->close();
+  }(server, client, seen));
+  EXPECT_EQ(*seen, (std::vector<std::string>{"ab", "nothing", "cdef"}));
+}
