@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -17,6 +18,11 @@ namespace {
 constexpr size_t kMaxItemsInFlight = 32;
 constexpr uint64_t kMaxBytesInFlight = uint64_t{8} << 20;
 constexpr size_t kMaxSpareBuffers = 8;
+// Items with more than this left to write hash their bytes and sync their checkpoints on strands
+// of their own, beside the writes: writing into the page cache and hashing take about as long
+// each, and a sync holds the writes (and, once the bytes in flight are used up, the stream) for
+// as long as the device needs. Smaller items are not worth the extra hand-overs.
+constexpr uint64_t kSideJobsFrom = uint64_t{1} << 20;
 
 // Kept apart from the runtime's blocking pool, so a queue of syncs never delays the receiving
 // task's own short jobs (preparing the next item). Like the runtime, never destroyed.
@@ -50,6 +56,27 @@ struct ItemWriters::Shared {
   std::deque<ItemFinished> finished;
   std::vector<std::vector<uint8_t>> spare;
   uint64_t bytes_in_flight = 0;
+  // The receiving task waits for room; only then does the end of a chunk's job need to wake it.
+  bool consumer_waiting = false;
+};
+
+// One chunk, shared by the jobs that still need it; the last of them hands the buffer back.
+struct ItemWriters::Chunk {
+  Chunk(std::vector<uint8_t> bytes, int jobs) : bytes(std::move(bytes)), jobs_left(jobs) {}
+  std::vector<uint8_t> bytes;
+  std::atomic<int> jobs_left;
+
+  static void job_done(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Chunk>& chunk) {
+    if (chunk->jobs_left.fetch_sub(1) != 1) return;
+    bool wake = false;
+    {
+      std::lock_guard lock(shared->mutex);
+      shared->bytes_in_flight -= chunk->bytes.size();
+      if (shared->spare.size() < kMaxSpareBuffers) shared->spare.push_back(std::move(chunk->bytes));
+      wake = shared->consumer_waiting;
+    }
+    if (wake) Shared::notify(shared);
+  }
 };
 
 class ItemWriters::Item {
@@ -65,6 +92,66 @@ class ItemWriters::Item {
   std::optional<storage::ReceivePartial> partial;
   std::optional<util::Error> error;
   std::atomic<uint64_t> written{0};
+  // For a large item: its digest, fed on a strand of its own, and its checkpoints, synced and
+  // saved on another one while the writes go on.
+  struct SideJobs {
+    SideJobs()
+        : hash_strand(asio::make_strand(writer_pool().get_executor())),
+          sync_strand(asio::make_strand(writer_pool().get_executor())) {}
+    asio::strand<asio::thread_pool::executor_type> hash_strand;
+    util::Sha256Hasher hasher;
+    util::Sha256 digest{};
+    asio::strand<asio::thread_pool::executor_type> sync_strand;
+    std::atomic<bool> sync_pending{false};
+    std::optional<util::Error> sync_error;  // on the sync strand
+  };
+  std::unique_ptr<SideJobs> side;
+
+  // Queues `last` behind every job of the item: behind its hashing (whose digest is then
+  // complete), its writes, and the checkpoint syncs those writes started.
+  static void after_all_jobs(const std::shared_ptr<Item>& item, std::function<void()> last) {
+    if (!item->side) {
+      asio::post(item->strand, std::move(last));
+      return;
+    }
+    asio::post(item->side->hash_strand, [item, last = std::move(last)]() mutable {
+      item->side->digest = item->side->hasher.finish();
+      // Once the item's strand gets here its writes have run, so every sync they started is
+      // already queued ahead on the sync strand.
+      asio::post(item->strand, [item, last = std::move(last)]() mutable {
+        asio::post(item->side->sync_strand, [item, last = std::move(last)]() mutable {
+          asio::post(item->strand, std::move(last));
+        });
+      });
+    });
+  }
+
+  // Writes one chunk; a large item's due checkpoint goes to its sync strand unless one is still
+  // under way there (the next chunk, or the finish, then takes it).
+  void write_blocking(const std::shared_ptr<Item>& self, std::span<const uint8_t> bytes) {
+    if (error) return;
+    if (!side) {
+      auto written_now = partial->write_blocking(bytes);
+      if (!written_now) error = std::move(written_now.error());
+      written = partial->written();
+      return;
+    }
+    auto written_now = partial->write_only_blocking(bytes);
+    if (!written_now) {
+      error = std::move(written_now.error());
+      return;
+    }
+    written = partial->written();
+    if (side->sync_pending.load()) return;
+    std::optional<uint64_t> offset = partial->take_due_checkpoint();
+    if (!offset) return;
+    side->sync_pending = true;
+    asio::post(side->sync_strand, [self, offset = *offset] {
+      auto saved = self->partial->sync_and_save_checkpoint_blocking(offset);
+      if (!saved && !self->side->sync_error) self->side->sync_error = std::move(saved.error());
+      self->side->sync_pending = false;
+    });
+  }
 };
 
 ItemWriters::ItemWriters(asio::any_io_executor ex) : shared_(std::make_shared<Shared>(ex)) {}
@@ -72,8 +159,14 @@ ItemWriters::ItemWriters(asio::any_io_executor ex) : shared_(std::make_shared<Sh
 ItemWriters::~ItemWriters() = default;
 
 ItemWriters::ItemRef ItemWriters::start(uint32_t index, storage::ReceivePartial partial) {
+  const bool side_jobs =
+      partial.written() < partial.size() && partial.size() - partial.written() > kSideJobsFrom;
   auto item = std::make_shared<Item>(index, std::move(partial));
   item->written = item->partial->written();
+  if (side_jobs) {
+    item->side = std::make_unique<Item::SideJobs>();
+    item->side->hasher = item->partial->take_hasher();
+  }
   asio::post(item->strand, [item] {
     auto done = item->partial->initial_checkpoint_blocking();
     if (!done) item->error = std::move(done.error());
@@ -96,37 +189,35 @@ std::vector<uint8_t> ItemWriters::buffer(size_t size) {
   return out;
 }
 
-void ItemWriters::write(const ItemRef& item, std::vector<uint8_t> chunk) {
-  const uint64_t n = chunk.size();
+void ItemWriters::write(const ItemRef& item, std::vector<uint8_t> bytes) {
   {
     std::lock_guard lock(shared_->mutex);
-    shared_->bytes_in_flight += n;
+    shared_->bytes_in_flight += bytes.size();
   }
-  asio::post(item->strand, [item, shared = shared_, chunk = std::move(chunk)]() mutable {
-    if (!item->error) {
-      auto written = item->partial->write_blocking(chunk);
-      if (written) {
-        item->written = item->partial->written();
-      } else {
-        item->error = std::move(written.error());
-      }
-    }
-    {
-      std::lock_guard lock(shared->mutex);
-      shared->bytes_in_flight -= chunk.size();
-      if (shared->spare.size() < kMaxSpareBuffers) shared->spare.push_back(std::move(chunk));
-    }
-    Shared::notify(shared);
+  auto chunk = std::make_shared<Chunk>(std::move(bytes), item->side ? 2 : 1);
+  asio::post(item->strand, [item, shared = shared_, chunk] {
+    item->write_blocking(item, chunk->bytes);
+    Chunk::job_done(shared, chunk);
   });
+  if (item->side) {
+    asio::post(item->side->hash_strand, [item, shared = shared_, chunk] {
+      item->side->hasher.update(chunk->bytes);
+      Chunk::job_done(shared, chunk);
+    });
+  }
 }
 
 void ItemWriters::finish(const ItemRef& item) {
   std::erase(open_, item);
-  asio::post(item->strand, [item, shared = shared_] {
+  Item::after_all_jobs(item, [item, shared = shared_] {
     util::Result<storage::ReceivePartial::Outcome> outcome =
         util::fail("receive ended before the item was complete");
     if (item->error) {
       outcome = util::fail(std::move(*item->error));
+    } else if (item->side && item->side->sync_error) {
+      outcome = util::fail(std::move(*item->side->sync_error));
+    } else if (item->side) {
+      outcome = item->partial->finish_blocking(item->side->digest);
     } else {
       outcome = item->partial->finish_blocking();
     }
@@ -148,8 +239,7 @@ std::optional<ItemFinished> ItemWriters::next_finished() {
   return out;
 }
 
-bool ItemWriters::has_room() const {
-  std::lock_guard lock(shared_->mutex);
+bool ItemWriters::has_room_locked() const {
   return shared_->bytes_in_flight < kMaxBytesInFlight && unfinished_ < kMaxItemsInFlight;
 }
 
@@ -160,20 +250,21 @@ asio::awaitable<void> ItemWriters::wait_event() {
 }
 
 asio::awaitable<void> ItemWriters::wait_for_room() {
-  for (;;) {
+  bool ready = false;
+  while (!ready) {
     {
       std::lock_guard lock(shared_->mutex);
-      if (!shared_->finished.empty()) co_return;
+      ready = !shared_->finished.empty() || has_room_locked();
+      shared_->consumer_waiting = !ready;
     }
-    if (has_room()) co_return;
-    co_await wait_event();
+    if (!ready) co_await wait_event();
   }
 }
 
 asio::awaitable<void> ItemWriters::settle() {
   // An item left open got no finish: close its partial file (releasing its lock) as its last job.
   for (auto& item : open_) {
-    asio::post(item->strand, [item, shared = shared_] {
+    Item::after_all_jobs(item, [item, shared = shared_] {
       item->partial.reset();
       Shared::report(
           shared,

@@ -37,7 +37,7 @@ class ItemWriters {
   // A buffer of `size` bytes for the next chunk, reused from chunks already written.
   std::vector<uint8_t> buffer(size_t size);
   // Queues one chunk of the item's data.
-  void write(const ItemRef& item, std::vector<uint8_t> chunk);
+  void write(const ItemRef& item, std::vector<uint8_t> bytes);
   // Queues the last job of the item: verification, then commit or removal. Its end is reported
   // through next_finished().
   void finish(const ItemRef& item);
@@ -56,7 +56,9 @@ class ItemWriters {
 
  private:
   struct Shared;
-  bool has_room() const;
+  struct Chunk;
+  // Under the shared mutex.
+  bool has_room_locked() const;
   asio::awaitable<void> wait_event();
 
   std::shared_ptr<Shared> shared_;

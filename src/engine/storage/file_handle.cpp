@@ -61,14 +61,24 @@ util::Result<void> File::set_length(uint64_t length) {
   return {};
 }
 
-util::Result<void> File::sync_data() {
+util::Result<void> File::sync_data() const {
   while (::fdatasync(fd()) != 0) {
     if (errno != EINTR) return util::fail(util::Error::last_os_error());
   }
   return {};
 }
 
-util::Result<void> File::sync_all() {
+void File::start_writeback(uint64_t offset, uint64_t length) {
+#ifdef __linux__
+  (void)::sync_file_range(fd(), static_cast<off_t>(offset), static_cast<off_t>(length),
+                          SYNC_FILE_RANGE_WRITE);
+#else
+  (void)offset;
+  (void)length;
+#endif
+}
+
+util::Result<void> File::sync_all() const {
   while (::fsync(fd()) != 0) {
     if (errno != EINTR) return util::fail(util::Error::last_os_error());
   }

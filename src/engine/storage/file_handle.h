@@ -51,9 +51,12 @@ class File {
   util::Result<void> seek(uint64_t offset);
   util::Result<void> set_length(uint64_t length);
   // Data (and the metadata needed to read it back) on the storage device.
-  util::Result<void> sync_data();
+  util::Result<void> sync_data() const;
   // Data and all metadata on the storage device.
-  util::Result<void> sync_all();
+  util::Result<void> sync_all() const;
+  // Asks the system to start writing the range out now and returns at once, so a later sync has
+  // little left to wait for. Only a hint: without such a call it does nothing.
+  void start_writeback(uint64_t offset, uint64_t length);
 
  private:
   UniqueFd fd_;

@@ -1,5 +1,6 @@
 #include "engine/storage/receive_partial.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/storage/safe_fs.h"
@@ -89,6 +90,7 @@ util::Result<void> ReceivePartial::start(bool partial_existed, bool resume_capab
   KZ_TRY_VOID(rehash_prefix(file_, resume_offset_, hasher_));
   KZ_TRY_VOID(file_.seek(resume_offset_));
   written_ = resume_offset_;
+  writeback_from_ = resume_offset_;
   last_checkpoint_ = resume_offset_;
   initial_checkpoint_due_ = !(resume_capable && any_valid);
   if (!defer_initial) return initial_checkpoint_blocking();
@@ -97,48 +99,79 @@ util::Result<void> ReceivePartial::start(bool partial_existed, bool resume_capab
 
 util::Result<void> ReceivePartial::initial_checkpoint_blocking() {
   if (!initial_checkpoint_due_) return {};
-  KZ_TRY_VOID(file_.sync_data());
-  KZ_TRY_VOID(checkpoint(0));
+  KZ_TRY_VOID(sync_and_save_checkpoint_blocking(0));
   initial_checkpoint_due_ = false;
   return {};
 }
 
-util::Result<void> ReceivePartial::checkpoint(uint64_t offset) {
-  KZ_TRY_VOID(blocking::save_partial_checkpoint(root_, paths_, expected_, size_, offset));
-  last_checkpoint_ = offset;
-  return {};
+util::Result<void> ReceivePartial::sync_and_save_checkpoint_blocking(uint64_t offset) const {
+  // A record never claims more than what is already on the device.
+  KZ_TRY_VOID(file_.sync_data());
+  return blocking::save_partial_checkpoint(root_, paths_, expected_, size_, offset);
 }
 
-util::Result<void> ReceivePartial::write_blocking(std::span<const uint8_t> chunk) {
+std::optional<uint64_t> ReceivePartial::take_due_checkpoint() {
+  const uint64_t since = written_ > last_checkpoint_ ? written_ - last_checkpoint_ : 0;
+  const auto now = std::chrono::steady_clock::now();
+  bool due = written_ == size_ && last_checkpoint_ != size_;
+  if (!due && since >= kCheckpointStep) {
+    const uint64_t step = std::clamp(written_ / 8, kCheckpointStep, kCheckpointMaxStep);
+    due = since >= step || now - last_checkpoint_time_ >= checkpoint_interval_;
+  }
+  if (!due) return std::nullopt;
+  last_checkpoint_ = written_;
+  last_checkpoint_time_ = now;
+  return written_;
+}
+
+util::Result<void> ReceivePartial::write_only_blocking(std::span<const uint8_t> chunk) {
   if (chunk.size() > size_ - written_) {
     return util::fail("received more bytes than the item's size for " + display_path(destination_));
   }
   KZ_TRY_VOID(initial_checkpoint_blocking());
   KZ_TRY_VOID(file_.write_all(chunk));
-  hasher_.update(chunk);
+  if (!hasher_taken_) hasher_.update(chunk);
   written_ += chunk.size();
-  if (written_ - last_checkpoint_ >= kCheckpointStep || written_ == size_) {
-    // A record never claims more than what is already on the device.
-    KZ_TRY_VOID(file_.sync_data());
-    KZ_TRY_VOID(checkpoint(written_));
+  if (written_ - writeback_from_ >= kWritebackStep) {
+    file_.start_writeback(writeback_from_, written_ - writeback_from_);
+    writeback_from_ = written_;
+  }
+  return {};
+}
+
+util::Result<void> ReceivePartial::write_blocking(std::span<const uint8_t> chunk) {
+  KZ_TRY_VOID(write_only_blocking(chunk));
+  if (auto offset = take_due_checkpoint()) KZ_TRY_VOID(sync_and_save_checkpoint_blocking(*offset));
+  return {};
+}
+
+util::Sha256Hasher ReceivePartial::take_hasher() {
+  hasher_taken_ = true;
+  return std::move(hasher_);
+}
+
+util::Result<void> ReceivePartial::check_complete() const {
+  if (written_ != size_) {
+    return util::fail("partial finished before its item was complete: " +
+                      display_path(destination_));
   }
   return {};
 }
 
 util::Result<ReceivePartial::Outcome> ReceivePartial::finish_blocking() {
-  if (written_ != size_) {
-    return util::fail("partial finished before its item was complete: " +
-                      display_path(destination_));
-  }
+  // Checked before the digest is taken: taking it starts the hash over.
+  KZ_TRY_VOID(check_complete());
+  return finish_blocking(hasher_.finish());
+}
+
+util::Result<ReceivePartial::Outcome> ReceivePartial::finish_blocking(const util::Sha256& digest) {
+  KZ_TRY_VOID(check_complete());
   KZ_TRY_VOID(initial_checkpoint_blocking());
   // The write that completed the item (or the preparation, for an empty or complete one) has
   // already synced it and recorded the full size; a second identical record would add nothing.
-  if (last_checkpoint_ != size_) {
-    KZ_TRY_VOID(file_.sync_data());
-    KZ_TRY_VOID(checkpoint(size_));
-  }
+  if (auto offset = take_due_checkpoint()) KZ_TRY_VOID(sync_and_save_checkpoint_blocking(*offset));
   file_.close();
-  if (hasher_.finish() != expected_) {
+  if (digest != expected_) {
     for (const auto* path : {&paths_.partial, &paths_.meta0, &paths_.meta1}) {
       (void)blocking::remove_destination_file_safely(root_, *path);
     }

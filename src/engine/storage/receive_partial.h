@@ -3,8 +3,10 @@
 // commit under its final name.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "engine/storage/checkpoint.h"
@@ -17,8 +19,18 @@
 
 namespace engine::storage {
 
-// Data written since the last checkpoint before the next one is taken.
+// Data written since the last checkpoint before the next one may be taken.
 inline constexpr uint64_t kCheckpointStep = uint64_t{1} << 20;
+// Past the first few mebibytes a checkpoint waits for an eighth of what the item already holds,
+// up to this much: each one costs a full sync, and on a fast link a sync per mebibyte holds the
+// whole transfer back, while a crash still loses at most an eighth of the work done.
+inline constexpr uint64_t kCheckpointMaxStep = uint64_t{64} << 20;
+// However slow the data comes, a checkpoint is taken once this long has passed since the last
+// one and at least kCheckpointStep has been written.
+inline constexpr std::chrono::milliseconds kCheckpointInterval{1000};
+// Written data is handed to the device in pieces of this size as it comes, so the sync of a
+// checkpoint finds little left to write and the item's writes do not stall behind it.
+inline constexpr uint64_t kWritebackStep = uint64_t{8} << 20;
 
 class ReceivePartial {
  public:
@@ -38,12 +50,18 @@ class ReceivePartial {
 
   // Where the sender has to continue.
   uint64_t resume_offset() const { return resume_offset_; }
+  uint64_t size() const { return size_; }
+  // How long a checkpoint may wait once kCheckpointStep is written; kCheckpointInterval unless
+  // set.
+  void set_checkpoint_interval(std::chrono::steady_clock::duration interval) {
+    checkpoint_interval_ = interval;
+  }
   // Bytes of the item in the partial file.
   uint64_t written() const { return written_; }
   const PartialFilePaths& paths() const { return paths_; }
 
-  // Appends one chunk; after each mebibyte, and when the item is complete, the data is synced
-  // and a checkpoint saved.
+  // Appends one chunk; when a checkpoint is due (see kCheckpointStep), and when the item is
+  // complete, the data is synced and a checkpoint saved.
   asio::awaitable<util::Result<void>> write(std::span<const uint8_t> chunk);
 
   // Once every byte is written: a last checkpoint, then either the commit under the destination
@@ -64,11 +82,26 @@ class ReceivePartial {
   util::Result<void> write_blocking(std::span<const uint8_t> chunk);
   util::Result<Outcome> finish_blocking();
 
+  // Hands the digest of the item's bytes (already holding a resumed prefix) over to the caller,
+  // so hashing can run beside the writes: the caller feeds it every chunk it writes and passes
+  // the resulting digest to finish_blocking.
+  util::Sha256Hasher take_hasher();
+  util::Result<Outcome> finish_blocking(const util::Sha256& digest);
+
+  // For a caller that syncs beside the writes: write_only_blocking appends a chunk without its
+  // checkpoint; take_due_checkpoint then names the offset of a checkpoint that is due (and counts
+  // it as taken), which sync_and_save_checkpoint_blocking records. That one touches nothing the
+  // writes change, so it may run on another thread while later chunks are written, but it has to
+  // end before finish_blocking, and checkpoints have to be saved in the order they were taken.
+  util::Result<void> write_only_blocking(std::span<const uint8_t> chunk);
+  std::optional<uint64_t> take_due_checkpoint();
+  util::Result<void> sync_and_save_checkpoint_blocking(uint64_t offset) const;
+
  private:
   ReceivePartial() = default;
   // Reads the checkpoints, picks the resume offset and re-hashes the kept bytes.
   util::Result<void> start(bool partial_existed, bool resume_capable, bool defer_initial);
-  util::Result<void> checkpoint(uint64_t offset);
+  util::Result<void> check_complete() const;
 
   std::filesystem::path root_;
   std::filesystem::path destination_;
@@ -77,9 +110,13 @@ class ReceivePartial {
   util::Sha256 expected_{};
   File file_;
   util::Sha256Hasher hasher_;
+  bool hasher_taken_ = false;
+  uint64_t writeback_from_ = 0;
   uint64_t resume_offset_ = 0;
   uint64_t written_ = 0;
   uint64_t last_checkpoint_ = 0;
+  std::chrono::steady_clock::time_point last_checkpoint_time_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration checkpoint_interval_ = kCheckpointInterval;
   bool initial_checkpoint_due_ = false;
 };
 

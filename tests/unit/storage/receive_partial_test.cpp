@@ -38,10 +38,13 @@ util::Result<void> write_range(ReceivePartial& p, const std::string& content, ui
   return {};
 }
 
-std::optional<uint64_t> slot_offset(const fs::path& slot, const std::string& content) {
+std::optional<uint64_t> slot_offset(const fs::path& slot, uint64_t size, const util::Sha256& sha) {
   std::string raw = read_file(slot);
-  return engine::storage::decode_partial_checkpoint(bytes_of(raw), content.size(),
-                                                    util::sha256(content), UINT64_MAX);
+  return engine::storage::decode_partial_checkpoint(bytes_of(raw), size, sha, UINT64_MAX);
+}
+
+std::optional<uint64_t> slot_offset(const fs::path& slot, const std::string& content) {
+  return slot_offset(slot, content.size(), util::sha256(content));
 }
 
 class ReceivePartialTest : public ::testing::Test {
@@ -152,6 +155,42 @@ TEST_F(ReceivePartialTest, InterruptedItemResumesFromItsBestCheckpoint) {
   EXPECT_EQ(*outcome, ReceivePartial::Outcome::Committed);
   EXPECT_EQ(read_file(destination()), content);
   EXPECT_FALSE(leftovers());
+}
+
+// Every checkpoint costs a full sync: past the first mebibytes they come an eighth of the item's
+// written bytes apart, but once the interval has gone by one mebibyte is enough again.
+TEST_F(ReceivePartialTest, LargeItemSpacesItsCheckpointsButNeverLetsOneWaitLong) {
+  const std::string content = pattern(64 * MiB);
+  auto p = prepare(content, true);
+  ASSERT_TRUE(p) << p.error().chain();
+  // However slow this machine is, only the byte count decides at first.
+  p->set_checkpoint_interval(std::chrono::hours(1));
+  const util::Sha256 sha = util::sha256(content);
+  auto latest = [&] {
+    return std::max(slot_offset(paths().meta0, content.size(), sha).value_or(0),
+                    slot_offset(paths().meta1, content.size(), sha).value_or(0));
+  };
+  std::vector<uint64_t> taken{latest()};
+  while (p->written() < 40 * MiB) {
+    ASSERT_TRUE(write_range(*p, content, p->written() + kChunk));
+    if (latest() != taken.back()) taken.push_back(latest());
+  }
+  std::vector<double> in_mib;
+  for (uint64_t offset : taken) in_mib.push_back(double(offset) / MiB);
+  EXPECT_EQ(in_mib,
+            (std::vector<double>{0,     1,    2,    3,     4,     5,  6,     7,  8,     9.25,
+                                 10.75, 12.5, 14.5, 16.75, 19.25, 22, 25.25, 29, 33.25, 38}));
+
+  // Once the interval has passed, one mebibyte is enough again.
+  ASSERT_TRUE(write_range(*p, content, 40 * MiB + MiB));
+  EXPECT_EQ(latest(), 38 * MiB);
+  p->set_checkpoint_interval(std::chrono::steady_clock::duration::zero());
+  ASSERT_TRUE(write_range(*p, content, 40 * MiB + MiB + kChunk));
+  EXPECT_EQ(latest(), 40 * MiB + MiB + kChunk);
+  ASSERT_TRUE(write_range(*p, content, 42 * MiB));
+  EXPECT_EQ(latest(), 40 * MiB + MiB + kChunk);
+  ASSERT_TRUE(write_range(*p, content, 42 * MiB + MiB + kChunk));
+  EXPECT_EQ(latest(), 42 * MiB + MiB + kChunk);
 }
 
 TEST_F(ReceivePartialTest, LargerSlotWinsAndTheRestIsCut) {
