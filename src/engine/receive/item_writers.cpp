@@ -81,10 +81,8 @@ struct ItemWriters::Chunk {
 
 class ItemWriters::Item {
  public:
-  Item(uint32_t index, storage::ReceivePartial partial)
-      : strand(asio::make_strand(writer_pool().get_executor())),
-        index(index),
-        partial(std::move(partial)) {}
+  explicit Item(uint32_t index)
+      : strand(asio::make_strand(writer_pool().get_executor())), index(index) {}
 
   asio::strand<asio::thread_pool::executor_type> strand;
   const uint32_t index;
@@ -159,17 +157,35 @@ ItemWriters::ItemWriters(asio::any_io_executor ex) : shared_(std::make_shared<Sh
 ItemWriters::~ItemWriters() = default;
 
 ItemWriters::ItemRef ItemWriters::start(uint32_t index, storage::ReceivePartial partial) {
-  const bool side_jobs =
-      partial.written() < partial.size() && partial.size() - partial.written() > kSideJobsFrom;
-  auto item = std::make_shared<Item>(index, std::move(partial));
-  item->written = item->partial->written();
-  if (side_jobs) {
+  auto item = std::make_shared<Item>(index);
+  item->written = partial.written();
+  if (partial.written() < partial.size() && partial.size() - partial.written() > kSideJobsFrom) {
     item->side = std::make_unique<Item::SideJobs>();
-    item->side->hasher = item->partial->take_hasher();
+    item->side->hasher = partial.take_hasher();
   }
+  item->partial.emplace(std::move(partial));
   asio::post(item->strand, [item] {
     auto done = item->partial->initial_checkpoint_blocking();
     if (!done) item->error = std::move(done.error());
+  });
+  open_.push_back(item);
+  ++unfinished_;
+  return item;
+}
+
+ItemWriters::ItemRef ItemWriters::start(uint32_t index, uint64_t size, Prepare prepare) {
+  auto item = std::make_shared<Item>(index);
+  // Such an item starts at 0, so its side hash starts empty like the one the preparation makes.
+  if (size > kSideJobsFrom) item->side = std::make_unique<Item::SideJobs>();
+  asio::post(item->strand, [item, prepare = std::move(prepare)] {
+    auto prepared = prepare();
+    if (!prepared) {
+      item->error = std::move(prepared.error());
+      return;
+    }
+    if (item->side) (void)prepared->take_hasher();
+    item->partial.emplace(std::move(*prepared));
+    item->written = item->partial->written();
   });
   open_.push_back(item);
   ++unfinished_;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +35,11 @@ class ItemWriters {
 
   // Hands a prepared partial file over; its deferred initial checkpoint is the item's first job.
   ItemRef start(uint32_t index, storage::ReceivePartial partial);
+  // The same for an item of `size` bytes that starts at 0 whatever is found: its preparation
+  // (with the initial checkpoint) becomes its first job, so the receiving task does not wait for
+  // it. A failed preparation fails the item.
+  using Prepare = std::function<util::Result<storage::ReceivePartial>()>;
+  ItemRef start(uint32_t index, uint64_t size, Prepare prepare);
   // A buffer of `size` bytes for the next chunk, reused from chunks already written.
   std::vector<uint8_t> buffer(size_t size);
   // Queues one chunk of the item's data.

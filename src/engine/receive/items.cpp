@@ -124,14 +124,19 @@ asio::awaitable<util::Result<void>> report_progress(Session& s, ItemProgress& p,
   co_return util::Result<void>{};
 }
 
+// Files go below the receive root, texts and images below the message root.
+const fs::path& item_root(const Session& s, uint32_t index) {
+  return s.batch.kinds[index] == ItemKind::File ? s.allocation.receive_root
+                                                : s.allocation.message_root;
+}
+
 // The identical file already at the destination stands for the item.
 asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t index,
                                                         const util::Sha256& expected) {
   const fs::path& destination = s.allocation.final_paths[index];
   const uint64_t size = s.batch.sizes[index];
   const ItemKind kind = s.batch.kinds[index];
-  const fs::path& root =
-      kind == ItemKind::File ? s.allocation.receive_root : s.allocation.message_root;
+  const fs::path& root = item_root(s, index);
   const bool still_identical =
       co_await storage::destination_file_matches(root, destination, expected, size);
   if (!still_identical) {
@@ -182,24 +187,76 @@ asio::awaitable<util::Result<void>> make_room(Session& s, ItemWriters& writers) 
   }
 }
 
+// Items whose resume offset went out before their turn. Nothing of them was on disk, so they can
+// only start at 0 whatever their digest turns out to be, and the sender goes on from one item's
+// body to the next without waiting for the receiver in between.
+struct ResumeLookahead {
+  explicit ResumeLookahead(uint32_t count) : promised(count, false) {}
+  std::vector<bool> promised;
+  uint32_t looked_until = 0;  // every item below has been looked at
+};
+
+constexpr uint32_t kLookahead = 32;
+
+// Keeps up to kLookahead items ahead of `current` looked at, in one blocking job per half of that,
+// and sends offset 0 for those without a partial file or checkpoint.
+asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookahead& ahead,
+                                                        uint32_t current) {
+  const ReceivedBatch& b = s.batch;
+  if (!b.feedback_capable) co_return util::Result<void>{};
+  const uint64_t from = std::max<uint64_t>(ahead.looked_until, uint64_t{current} + 1);
+  if (from > uint64_t{current} + kLookahead / 2) co_return util::Result<void>{};
+  const uint64_t to = std::min<uint64_t>(b.item_count, uint64_t{current} + 1 + kLookahead);
+  if (from >= to) co_return util::Result<void>{};
+  auto look = [&s, from, to] {
+    std::vector<uint32_t> fresh;
+    for (auto j = static_cast<uint32_t>(from); j < to; ++j) {
+      if (s.batch.kinds[j] == ItemKind::Directory || s.allocation.identical[j]) continue;
+      if (storage::ReceivePartial::nothing_to_resume_blocking(item_root(s, j),
+                                                              s.allocation.final_paths[j])) {
+        fresh.push_back(j);
+      }
+    }
+    return fresh;
+  };
+  auto looking = rt::run_blocking(look);
+  std::vector<uint32_t> fresh = co_await std::move(looking);
+  ahead.looked_until = static_cast<uint32_t>(to);
+  for (uint32_t j : fresh) {
+    ahead.promised[j] = true;
+    KZ_CO_TRY_VOID(co_await send_resume_offset(s.out, j, 0));
+  }
+  co_return util::Result<void>{};
+}
+
 // Reads the item's body off the stream and hands it to its file work; the item is verified and
 // committed there while the stream goes on with the next items.
 asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& writers,
-                                                      uint32_t index,
+                                                      ResumeLookahead& ahead, uint32_t index,
                                                       const util::Sha256& expected) {
   const ReceivedBatch& b = s.batch;
-  const ItemKind kind = b.kinds[index];
   const uint64_t size = b.sizes[index];
   const std::string& path = b.paths[index];
   const fs::path& destination = s.allocation.final_paths[index];
-  const fs::path& root =
-      kind == ItemKind::File ? s.allocation.receive_root : s.allocation.message_root;
+  const fs::path& root = item_root(s, index);
   KZ_CO_TRY_VOID(co_await make_room(s, writers));
-  KZ_CO_TRY(auto partial, co_await storage::ReceivePartial::prepare(
-                              root, destination, size, expected, b.resume_capable, true));
-  const uint64_t offset = partial.resume_offset();
-  ItemWriters::ItemRef item = writers.start(index, std::move(partial));
-  if (b.feedback_capable) KZ_CO_TRY_VOID(co_await send_resume_offset(s.out, index, offset));
+  ItemWriters::ItemRef item;
+  uint64_t offset = 0;
+  if (ahead.promised[index]) {
+    // Offset 0 is promised: a checkpoint that turned up since is not used, as with a sender that
+    // cannot resume.
+    ItemWriters::Prepare prepare = [root, destination, size, expected] {
+      return storage::ReceivePartial::prepare_blocking(root, destination, size, expected, false);
+    };
+    item = writers.start(index, size, std::move(prepare));
+  } else {
+    KZ_CO_TRY(auto partial, co_await storage::ReceivePartial::prepare(
+                                root, destination, size, expected, b.resume_capable, true));
+    offset = partial.resume_offset();
+    item = writers.start(index, std::move(partial));
+    if (b.feedback_capable) KZ_CO_TRY_VOID(co_await send_resume_offset(s.out, index, offset));
+  }
+  KZ_CO_TRY_VOID(co_await promise_fresh_items(s, ahead, index));
 
   DecisionLineQueue* lines =
       s.args.manual_approval && s.args.decision_lines ? s.args.decision_lines.get() : nullptr;
@@ -240,6 +297,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
 
 asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& writers) {
   ReceivedBatch& b = s.batch;
+  ResumeLookahead ahead(b.item_count);
   for (uint32_t i = 0; i < b.item_count; ++i) {
     const ItemKind kind = b.kinds[i];
     const fs::path& destination = s.allocation.final_paths[i];
@@ -271,7 +329,7 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
       KZ_CO_TRY_VOID(co_await skip_identical_item(s, i, expected));
       continue;
     }
-    KZ_CO_TRY_VOID(co_await receive_item_body(s, writers, i, expected));
+    KZ_CO_TRY_VOID(co_await receive_item_body(s, writers, ahead, i, expected));
   }
   // Every item's file work has to end before the verdict.
   while (writers.unfinished() > 0) {

@@ -73,6 +73,15 @@ util::Result<ReceivePartial> ReceivePartial::prepare_blocking(
   return p;
 }
 
+bool ReceivePartial::nothing_to_resume_blocking(const fs::path& root, const fs::path& destination) {
+  const PartialFilePaths paths = partial_file_paths(destination);
+  for (const auto* path : {&paths.partial, &paths.meta0, &paths.meta1}) {
+    auto exists = blocking::destination_entry_exists(root, *path);
+    if (!exists || *exists) return false;
+  }
+  return true;
+}
+
 util::Result<void> ReceivePartial::start(bool partial_existed, bool resume_capable,
                                          bool defer_initial) {
   KZ_TRY(uint64_t length, file_.length());

@@ -76,6 +76,11 @@ class ReceivePartial {
                                                        const util::Sha256& expected_sha256,
                                                        bool resume_capable,
                                                        bool defer_initial_checkpoint = false);
+  // True when neither the destination's partial file nor either of its checkpoints exists, so its
+  // preparation can only start at 0 whatever the item's digest. An unsafe or unreadable path
+  // counts as false: the preparation itself then reports it.
+  static bool nothing_to_resume_blocking(const std::filesystem::path& root,
+                                         const std::filesystem::path& destination);
   // The checkpoint at 0 that a deferred preparation still owes; nothing when none is due. Must run
   // before the first write.
   util::Result<void> initial_checkpoint_blocking();

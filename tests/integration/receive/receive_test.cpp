@@ -234,12 +234,23 @@ TEST_F(ReceiveTest, InterruptedBodyResumesFromItsCheckpoint) {
       engine::storage::select_resume_checkpoint(slot(paths.meta0), slot(paths.meta1));
   ASSERT_GE(checkpoint, 1048576u);
 
+  // Fresh items around it learn their offset 0 ahead of their turn; the partial one waits for
+  // its own turn and gets its checkpoint.
   Script second;
-  second.items = {{ItemKind::File, "big.bin", data}};
+  const std::string before = random_bytes(5000, 7), after = random_bytes(7000, 8);
+  second.items = {{ItemKind::File, "before.bin", before},
+                  {ItemKind::File, "big.bin", data},
+                  {ItemKind::File, "after.bin", after}};
   Exchange x2 = exchange(second, args());
   ASSERT_EQ(outcome_text(x2.outcome), "finished, verified") << all_lines(x2);
-  EXPECT_EQ(x2.sender.resume_offset(0), checkpoint);
+  std::vector<std::pair<uint32_t, uint64_t>> resumes;
+  for (const auto& f : x2.sender.feedback) {
+    if (f.kind == engine::ReceiverFeedback::Kind::Resume) resumes.emplace_back(f.index, f.value);
+  }
+  EXPECT_EQ(resumes, (std::vector<std::pair<uint32_t, uint64_t>>{{0, 0}, {2, 0}, {1, checkpoint}}));
   EXPECT_EQ(read_file(root() / "big.bin"), data);
+  EXPECT_EQ(read_file(root() / "before.bin"), before);
+  EXPECT_EQ(read_file(root() / "after.bin"), after);
   EXPECT_FALSE(fs::exists(paths.partial));
   EXPECT_FALSE(fs::exists(paths.meta0));
   EXPECT_FALSE(fs::exists(paths.meta1));

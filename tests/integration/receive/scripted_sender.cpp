@@ -128,7 +128,11 @@ asio::awaitable<SenderRecord> run_scripted_sender(std::shared_ptr<p2p::Endpoint>
       }
     }
     uint64_t offset = 0;
-    if (feedback) {
+    // A receiver may send an item's resume offset before the item's turn.
+    std::optional<uint64_t> early = record.resume_offset(i);
+    if (feedback && early) {
+      offset = *early;
+    } else if (feedback) {
       bool got = co_await run.read_feedback_until([i](const ReceiverFeedback& f) {
         return f.kind == ReceiverFeedback::Kind::Resume && f.index == i;
       });
