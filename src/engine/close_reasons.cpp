@@ -33,11 +33,6 @@ bool connection_closed_by_receiver_cancel(const p2p::Connection& c) {
 bool connection_closed_by_receiver_failure(const p2p::Connection& c) {
   return closed_with(c, kCloseReceiverFailed);
 }
-bool connection_closed_by_peer_done(const p2p::Connection& c) {
-  auto error = c.close_reason();
-  return error && error->kind == p2p::CloseError::Kind::ApplicationClosed && error->code == 0 &&
-         error->reason == kCloseDone;
-}
 
 ConnectionGuard::~ConnectionGuard() {
   if (!armed_) return;

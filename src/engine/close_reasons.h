@@ -27,8 +27,6 @@ bool connection_closed_by_sender_cancel(const p2p::Connection& connection);
 bool connection_closed_by_sender_failure(const p2p::Connection& connection);
 bool connection_closed_by_receiver_cancel(const p2p::Connection& connection);
 bool connection_closed_by_receiver_failure(const p2p::Connection& connection);
-// Whether the peer's application closed the connection with code 0 and exactly "done".
-bool connection_closed_by_peer_done(const p2p::Connection& connection);
 
 // Closes its connection with code 0 and "session-end" when dropped (a no-op for the peer when the
 // connection was closed before), then aborts the connection's path watcher.

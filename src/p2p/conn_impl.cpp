@@ -196,16 +196,6 @@ int stream_reset_cb(ngtcp2_conn*, int64_t stream_id, uint64_t, uint64_t app_erro
   return 0;
 }
 
-int stream_stop_sending_cb(ngtcp2_conn*, int64_t stream_id, uint64_t app_error_code,
-                           void* user_data, void* sud) {
-  auto* c = self(user_data);
-  if (auto* s = stream_of(c, stream_id, sud)) {
-    s->stopped_by_peer = app_error_code;
-    s->send_signal.notify();
-  }
-  return 0;
-}
-
 int extend_max_stream_data_cb(ngtcp2_conn*, int64_t stream_id, uint64_t, void* user_data,
                               void* sud) {
   auto* c = self(user_data);
@@ -245,7 +235,6 @@ ngtcp2_callbacks make_callbacks(Side side) {
   cb.acked_stream_data_offset = acked_stream_data_offset_cb;
   cb.stream_close = stream_close_cb;
   cb.stream_reset = stream_reset_cb;
-  cb.stream_stop_sending = stream_stop_sending_cb;
   cb.extend_max_stream_data = extend_max_stream_data_cb;
   cb.extend_max_local_streams_bidi = extend_max_local_streams_bidi_cb;
   return cb;

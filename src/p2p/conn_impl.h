@@ -134,8 +134,9 @@ struct StreamState {
   bool fin_queued = false;
   bool fin_sent = false;
   bool write_blocked = false;
-  std::optional<uint64_t> stopped_by_peer;  // STOP_SENDING code
-  bool send_shut = false;                   // reset here, or the stream ended
+  // Reset here, stopped by the peer (ngtcp2 reports that by refusing the next write; its
+  // stop-sending callback is about this side's own stop), or the stream ended.
+  bool send_shut = false;
   Signal send_signal;
 
   // Receiving: bytes delivered by ngtcp2 and not yet read by the application.

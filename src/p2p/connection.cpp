@@ -18,8 +18,6 @@ constexpr size_t kAtomicReadLimit = 1 << 20;
 constexpr size_t kSendPiece = 64 << 10;
 
 util::Error stream_error(const ConnImpl& c, const StreamState& s, bool sending) {
-  if (sending && s.stopped_by_peer)
-    return util::Error("stream stopped by peer (code " + std::to_string(*s.stopped_by_peer) + ")");
   if (!sending && s.reset_by_peer)
     return util::Error("stream reset by peer (code " + std::to_string(*s.reset_by_peer) + ")");
   if (c.ended()) return c.ended_error();
@@ -54,12 +52,22 @@ asio::awaitable<CloseError> wait_closed(std::shared_ptr<ConnImpl> impl) {
   co_return impl->close_error().value_or(CloseError{});
 }
 
+// Queues the end of the sending direction after the bytes queued so far.
+util::Result<void> queue_fin(ConnImpl& c, StreamState& s) {
+  if (s.send_shut || c.ended()) return util::fail(stream_error(c, s, true));
+  s.fin_queued = true;
+  c.schedule_write();
+  return {};
+}
+
+// With `fin`, the end is queued in the same strand step as the last bytes, so it leaves with the
+// last of them and nothing the peer does once it has the bytes can make the end fail.
 asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
                                                     std::shared_ptr<StreamState> s,
-                                                    std::span<const uint8_t> bytes) {
+                                                    std::span<const uint8_t> bytes, bool fin) {
   size_t off = 0;
   while (off < bytes.size()) {
-    if (s->send_shut || s->stopped_by_peer || s->fin_queued || c->ended())
+    if (s->send_shut || s->fin_queued || c->ended())
       co_return util::fail(stream_error(*c, *s, true));
     if (s->buffered >= kSendBufferLimit) {
       if (!co_await s->send_signal.wait()) co_return util::fail("write cancelled");
@@ -74,6 +82,7 @@ asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
     off += n;
     c->schedule_write();
   }
+  if (fin) co_return queue_fin(*c, *s);
   co_return util::Result<void>{};
 }
 
@@ -282,20 +291,22 @@ int64_t SendStream::id() const {
 
 asio::awaitable<util::Result<void>> SendStream::write_all(std::span<const uint8_t> bytes) {
   if (!state_) co_return util::fail("write to a stream that does not exist");
-  auto op = write_on_strand(conn_, state_, bytes);
+  auto op = write_on_strand(conn_, state_, bytes, false);
+  co_return co_await detail::on_strand(conn_->strand, std::move(op));
+}
+
+asio::awaitable<util::Result<void>> SendStream::write_all_and_finish(
+    std::span<const uint8_t> bytes) {
+  if (!state_) co_return util::fail("write to a stream that does not exist");
+  done_ = true;
+  auto op = write_on_strand(conn_, state_, bytes, true);
   co_return co_await detail::on_strand(conn_->strand, std::move(op));
 }
 
 asio::awaitable<util::Result<void>> SendStream::finish() {
   if (!state_) co_return util::fail("finish a stream that does not exist");
   done_ = true;
-  auto fn = [c = conn_, s = state_]() -> util::Result<void> {
-    if (s->stopped_by_peer || s->send_shut || c->ended())
-      return util::fail(stream_error(*c, *s, true));
-    s->fin_queued = true;
-    c->schedule_write();
-    return {};
-  };
+  auto fn = [c = conn_, s = state_] { return queue_fin(*c, *s); };
   co_return co_await run_on(conn_->strand, std::move(fn));
 }
 

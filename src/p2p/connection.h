@@ -76,6 +76,10 @@ class SendStream {
   asio::awaitable<util::Result<void>> write_all(std::span<const uint8_t> bytes);
   // Ends this direction after the queued bytes.
   asio::awaitable<util::Result<void>> finish();
+  // write_all, then finish, with the end queued in the same step as the last bytes: once those
+  // bytes can reach the peer, its reaction (stopping the stream, closing) can no longer fail the
+  // end. For a final message a peer answers at once.
+  asio::awaitable<util::Result<void>> write_all_and_finish(std::span<const uint8_t> bytes);
   // Abandons this direction with an application error code.
   void reset(uint64_t code);
 

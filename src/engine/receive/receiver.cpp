@@ -318,13 +318,11 @@ asio::awaitable<util::Result<bool>> approve(Session& s, Clock::time_point starte
 
 asio::awaitable<util::Result<void>> send_verdict(Session& s) {
   const bool ok = s.all_verified;
-  KZ_CO_TRY_VOID(co_await write_word(s.out, ok ? ReplyWord::Okay : ReplyWord::Fail));
-  auto finished = co_await s.out.finish();
-  // A sender that has read the verdict closes with "done" at once, which may come before this
-  // side's end of stream is through: that close is the acknowledgement, not a failure.
-  if (!finished && !connection_closed_by_peer_done(s.connection)) {
-    co_return util::with_context(std::move(finished), "finish verdict stream");
-  }
+  // The sender stops reading as soon as it has the verdict, then closes with "done". Queued
+  // apart, the end of stream could come after that stop had reached this side, and fail.
+  const Word verdict = reply_word_bytes(ok ? ReplyWord::Okay : ReplyWord::Fail);
+  auto sent = co_await s.out.stream().write_all_and_finish(verdict);
+  KZ_CO_TRY_VOID(util::with_context(std::move(sent), "send verdict to sender"));
   uint64_t declared = 0;
   for (uint64_t size : s.batch.sizes) declared = saturating_add(declared, size);
   double rate = s.window.sample(s.received_bytes);

@@ -13,52 +13,12 @@ namespace {
 
 using asio::awaitable;
 using namespace asio::experimental::awaitable_operators;
+using p2p_test::connect_pair;
 using p2p_test::kAlpn;
-using p2p_test::loopback_addr;
 using p2p_test::loopback_endpoint;
-
-struct Pair {
-  p2p::Connection client;
-  p2p::Connection server;
-};
-
-awaitable<Pair> connect_pair(std::shared_ptr<p2p::Endpoint> client,
-                             std::shared_ptr<p2p::Endpoint> server) {
-  auto dialled = co_await client->connect(loopback_addr(*server), kAlpn);
-  EXPECT_TRUE(dialled) << dialled.error().chain();
-  auto accepted = co_await server->accept();
-  EXPECT_TRUE(accepted.has_value());
-  if (!dialled || !accepted) co_return Pair{};
-  Pair p;
-  p.client = *dialled;
-  p.server = *accepted;
-  co_return p;
-}
-
-// A stream the client opened, as both sides see it (the server sees it once a byte arrived).
-struct StreamPair {
-  p2p::BiStream client;
-  p2p::BiStream server;
-};
-
-awaitable<std::shared_ptr<StreamPair>> open_stream(const Pair& p) {
-  auto mine = co_await p.client.open_bi();
-  EXPECT_TRUE(mine);
-  if (!mine) co_return nullptr;
-  const uint8_t hello[] = {'h'};
-  auto wrote = co_await mine->send.write_all(hello);
-  EXPECT_TRUE(wrote);
-  auto theirs = co_await p.server.accept_bi();
-  EXPECT_TRUE(theirs);
-  if (!theirs) co_return nullptr;
-  uint8_t first = 0;
-  auto got = co_await theirs->recv.read_exact(std::span<uint8_t>(&first, 1));
-  EXPECT_TRUE(got);
-  auto s = std::make_shared<StreamPair>();
-  s->client = std::move(*mine);
-  s->server = std::move(*theirs);
-  co_return s;
-}
+using p2p_test::open_stream;
+using p2p_test::Pair;
+using p2p_test::StreamPair;
 
 // How a task waiting on the connection ended.
 struct Outcome {

@@ -1,4 +1,5 @@
-// Endpoints of one test process on 127.0.0.1 and the addresses to dial them.
+// Endpoints of one test process on 127.0.0.1, the addresses to dial them, and a connection with
+// a stream open between two of them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "p2p/endpoint.h"
+#include "util/asio.h"
 
 namespace p2p_test {
 
@@ -31,6 +33,49 @@ inline p2p::EndpointAddr loopback_addr(const p2p::Endpoint& ep) {
   p2p::EndpointAddr a{ep.id(), {}};
   a.add_ip(ep.bound_sockets().front());
   return a;
+}
+
+struct Pair {
+  p2p::Connection client;
+  p2p::Connection server;
+};
+
+inline asio::awaitable<Pair> connect_pair(std::shared_ptr<p2p::Endpoint> client,
+                                          std::shared_ptr<p2p::Endpoint> server) {
+  auto dialled = co_await client->connect(loopback_addr(*server), kAlpn);
+  EXPECT_TRUE(dialled) << dialled.error().chain();
+  auto accepted = co_await server->accept();
+  EXPECT_TRUE(accepted.has_value());
+  if (!dialled || !accepted) co_return Pair{};
+  Pair p;
+  p.client = *dialled;
+  p.server = *accepted;
+  co_return p;
+}
+
+// A stream the client opened, as both sides see it (the server sees it once a byte arrived).
+struct StreamPair {
+  p2p::BiStream client;
+  p2p::BiStream server;
+};
+
+inline asio::awaitable<std::shared_ptr<StreamPair>> open_stream(const Pair& p) {
+  auto mine = co_await p.client.open_bi();
+  EXPECT_TRUE(mine);
+  if (!mine) co_return nullptr;
+  const uint8_t hello[] = {'h'};
+  auto wrote = co_await mine->send.write_all(hello);
+  EXPECT_TRUE(wrote);
+  auto theirs = co_await p.server.accept_bi();
+  EXPECT_TRUE(theirs);
+  if (!theirs) co_return nullptr;
+  uint8_t first = 0;
+  auto got = co_await theirs->recv.read_exact(std::span<uint8_t>(&first, 1));
+  EXPECT_TRUE(got);
+  auto s = std::make_shared<StreamPair>();
+  s->client = std::move(*mine);
+  s->server = std::move(*theirs);
+  co_return s;
 }
 
 }  // namespace p2p_test
