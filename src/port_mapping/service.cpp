@@ -119,6 +119,8 @@ class Service {
   asio::awaitable<void> on_mapping_result(std::shared_ptr<Task<MappingResult>> task);
   asio::awaitable<void> stop_mapping_task();
   asio::awaitable<void> release(const Mapping& m);
+  // Answers the waiting probe requests as cancelled and waits for the probe task to end.
+  asio::awaitable<void> stop_probe_task();
   void probe_request(ProbeReply reply);
   void on_probe_result();
   asio::awaitable<void> finish();
@@ -247,6 +249,16 @@ asio::awaitable<void> Service::stop_mapping_task() {
   if (granted && !(current_.mapping() && current_.mapping()->same_entry(*granted))) {
     co_await release(*granted);
   }
+}
+
+asio::awaitable<void> Service::stop_probe_task() {
+  if (!probe_task_) co_return;
+  auto task = std::move(probe_task_->first);
+  auto waiting = std::move(probe_task_->second);
+  probe_task_.reset();
+  for (auto& reply : waiting) reply(tl::unexpected(ProbeError::join(false, true)));
+  // A probe has no point to stop at: its exchanges run at once and each waits only once.
+  co_await task->done->async_receive(rt::use_tuple);
 }
 
 asio::awaitable<void> Service::update_local_port(std::optional<uint16_t> next) {
@@ -393,17 +405,13 @@ asio::awaitable<void> Service::finish() {
     inbox_->service_ended = true;
     inbox_->messages.clear();
   }
+  // The release is the last request this service sends: a probe or an attempt still talking to
+  // the gateway ends before it.
+  co_await stop_probe_task();
   co_await stop_mapping_task();
   if (current_.mapping()) {
     auto held = current_.update(std::nullopt);
     co_await release(*held);
-  }
-  if (probe_task_) {
-    probe_task_->first->stop->store(true);
-    for (auto& reply : probe_task_->second) {
-      reply(tl::unexpected(ProbeError::join(false, true)));
-    }
-    probe_task_.reset();
   }
   timer_.cancel();
   current_.address().close();

@@ -118,15 +118,19 @@ TEST(EndpointPortMapping, DirectAddressesFollowTheMappingUntilTheEngineReleasesI
 
   // The engine's exit removes the mapping even while the endpoint still exists.
   rt::block_on(engine::release_port_mappings());
+  // The release is sent without waiting for an answer, so it may still be on its way to the
+  // gateway when the call returns; every other request was answered before.
   Bytes release{0, 1, 0, 0, uint8_t(local.port() >> 8), uint8_t(local.port()), 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(gw.requests().back(), release);
+  ASSERT_TRUE(eventually([&] { return gw.requests().back() == release; }));
   ASSERT_TRUE(eventually([&] { return !endpoint->mapped_addr(); }));
   EXPECT_FALSE(advertises(*endpoint, "203.0.113.7:62000"));
   EXPECT_TRUE(endpoint->addr().addrs.count(p2p::TransportAddr::ip(local)));
+  // Nothing follows the release, neither from the ended mapper nor when the handle goes.
   size_t requests = gw.requests().size();
   mapping.reset();
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(gw.requests().size(), requests);
+  EXPECT_EQ(gw.requests().back(), release);
 }
 
 TEST(EndpointPortMapping, DroppingItReleasesTheMapping) {

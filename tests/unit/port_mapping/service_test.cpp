@@ -2,10 +2,13 @@
 // renewal bounds, replacement and shutdown, against the fake gateway on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "fakes/gateway.h"
 #include "port_mapping/client.h"
+#include "port_mapping/network.h"
 #include "util/runtime.h"
 
 namespace port_mapping {
@@ -38,6 +41,13 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
 std::string external(const Client& c) {
   auto a = c.external_address();
   return a ? a->to_string() : "none";
+}
+
+// The error a probe through the handle ends with; none when it answers.
+asio::awaitable<std::optional<ProbeError>> probe_error(Client c) {
+  auto r = co_await c.probe();
+  if (r) co_return std::nullopt;
+  co_return r.error();
 }
 
 TEST(PortMappingService, PortChangeReleasesAndPrefersTheOldAddress) {
@@ -152,6 +162,46 @@ TEST(PortMappingService, ARenewalOnAnotherPortRemovesTheReplacedMapping) {
   EXPECT_EQ(metrics->failed_mappings.load(), 0u);
 }
 
+TEST(PortMappingService, ShutdownLetsARunningProbeEndBeforeTheRelease) {
+  // Declared before the gateway, whose responder below uses them until the gateway stops.
+  std::mutex mutex;
+  std::optional<std::chrono::steady_clock::time_point> release_at;
+  UdpServer gw(fake_gateway::nat_pmp_gateway({203, 0, 113, 7}, 0, 7200));
+  auto config = fake_config(gw.port(), 1);
+  config.upnp_enabled = false;
+  config.pcp_enabled = false;
+  auto client = Client::with_metrics(config, std::make_shared<Metrics>());
+  client.update_local_port(4000);
+  ASSERT_TRUE(eventually([&] { return external(client) == "203.0.113.7:4000"; }));
+  ASSERT_EQ(gw.requests().size(), 2u);
+
+  // From now on the gateway leaves the probe's external-address query unanswered, so the probe
+  // waits out its receive window, and notes when the release arrives.
+  gw.set_responder([&, granting = fake_gateway::nat_pmp_gateway({203, 0, 113, 7}, 0, 7200)](
+                       const Bytes& req) -> std::optional<Bytes> {
+    if (req.size() == 2) return std::nullopt;
+    std::lock_guard lock(mutex);
+    release_at = std::chrono::steady_clock::now();
+    return granting(req);
+  });
+  auto probe_asked = std::chrono::steady_clock::now();
+  auto probe =
+      std::async(std::launch::async, [client] { return rt::block_on(probe_error(client)); });
+  ASSERT_TRUE(eventually([&] { return gw.requests().size() == 3; }));
+  EXPECT_EQ(gw.requests().back(), (Bytes{0, 0}));
+
+  rt::block_on(client.shutdown());
+  auto stopped = probe.get();
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(stopped->text(), "Probe task stopped. is_panic: false, is_cancelled: true");
+  ASSERT_TRUE(eventually([&] { return gw.requests().size() == 4; }));
+  EXPECT_EQ(gw.requests().back(), (Bytes{0, 1, 0, 0, 0x0F, 0xA0, 0, 0, 0, 0, 0, 0}));
+  // The release waited for the probe's query to go unanswered, one receive window at least.
+  std::lock_guard lock(mutex);
+  ASSERT_TRUE(release_at);
+  EXPECT_GE(*release_at - probe_asked, kReceiveWindow);
+}
+
 TEST(PortMappingService, NoGatewayStartsNoAttempt) {
   auto config = fake_config(1, 1);
   config.network.default_route = [] { return std::optional<DefaultRoute>(); };
@@ -159,11 +209,7 @@ TEST(PortMappingService, NoGatewayStartsNoAttempt) {
   auto client = Client::with_metrics(config, metrics);
   client.update_local_port(4000);
   ASSERT_TRUE(eventually([&] { return metrics->mapping_starts.load() == 1; }));
-  auto probe = rt::block_on([](Client c) -> asio::awaitable<std::optional<ProbeError>> {
-    auto r = co_await c.probe();
-    if (r) co_return std::nullopt;
-    co_return r.error();
-  }(client));
+  auto probe = rt::block_on(probe_error(client));
   ASSERT_TRUE(probe);
   EXPECT_EQ(probe->text(), "No gateway found for probe");
   rt::block_on(client.shutdown());
