@@ -400,10 +400,17 @@ void Service::on_probe_result() {
 }
 
 asio::awaitable<void> Service::finish() {
+  std::deque<Message> unread;
   {
     std::lock_guard lock(inbox_->mutex);
     inbox_->service_ended = true;
-    inbox_->messages.clear();
+    unread.swap(inbox_->messages);
+  }
+  // A probe asked for but never started still has a caller waiting for its answer.
+  for (auto& m : unread) {
+    if (auto* probe = std::get_if<message::Probe>(&m)) {
+      probe->result_tx(tl::unexpected(ProbeError(ProbeError::Kind::ChannelClosed)));
+    }
   }
   // The release is the last request this service sends: a probe or an attempt still talking to
   // the gateway ends before it.

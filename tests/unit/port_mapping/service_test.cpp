@@ -202,6 +202,30 @@ TEST(PortMappingService, ShutdownLetsARunningProbeEndBeforeTheRelease) {
   EXPECT_GE(*release_at - probe_asked, kReceiveWindow);
 }
 
+TEST(PortMappingService, AProbeStillQueuedAtShutdownIsAnswered) {
+  // A silent gateway keeps the first attempt waiting out its receive window; the port change
+  // that follows holds the service until that attempt has stopped, so the probe asked for
+  // meanwhile is still queued when the shutdown comes.
+  UdpServer gw([](const Bytes&) -> std::optional<Bytes> { return std::nullopt; });
+  auto config = fake_config(gw.port(), 1);
+  config.upnp_enabled = false;
+  config.pcp_enabled = false;
+  auto client = Client::with_metrics(config, std::make_shared<Metrics>());
+  client.update_local_port(4000);
+  ASSERT_TRUE(eventually([&] { return !gw.requests().empty(); }));
+  client.update_local_port(4001);
+  // Detached, so that a probe left without an answer fails the test instead of hanging it.
+  auto answer = std::make_shared<std::promise<std::optional<ProbeError>>>();
+  auto probe = answer->get_future();
+  std::thread([client, answer] { answer->set_value(rt::block_on(probe_error(client))); }).detach();
+  std::this_thread::sleep_for(50ms);
+  rt::block_on(client.shutdown());
+  ASSERT_EQ(probe.wait_for(5s), std::future_status::ready);
+  auto error = probe.get();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->text(), "Mapping channel is closed");
+}
+
 TEST(PortMappingService, NoGatewayStartsNoAttempt) {
   auto config = fake_config(1, 1);
   config.network.default_route = [] { return std::optional<DefaultRoute>(); };
