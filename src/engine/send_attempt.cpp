@@ -472,7 +472,10 @@ asio::awaitable<util::Result<double>> transfer(TransferState& st,
         "sender progress counts receiver-confirmed writes; matching completed files can be "
         "skipped");
   }
-  co_return co_await run_feedback_mode(st, out, std::move(in), approval == ReplyWord::Cap3);
+  // From here on only the feedback reader reads the stream, to its end.
+  co_return co_await run_feedback_mode(
+      st, out, std::make_unique<BufferedP2pRecvHalf>(std::move(in->stream())),
+      approval == ReplyWord::Cap3);
 }
 
 uint64_t whole_ms(std::chrono::nanoseconds d) {
