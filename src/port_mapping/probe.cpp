@@ -60,7 +60,10 @@ std::string ProbeOutput::debug() const {
 
 Probe Probe::initial(Clock::time_point now) {
   Probe p;
-  p.started_at = now.time_since_epoch() > kAvailabilityTrust ? now - kAvailabilityTrust : now;
+  // The steady clock counts from the boot, and its signed count goes back past that without
+  // trouble: a machine up for less than 600 s must not look as if it had just probed, which kept
+  // the first mapping attempt from trying PCP and NAT-PMP at all.
+  p.started_at = now - kAvailabilityTrust;
   return p;
 }
 

@@ -9,6 +9,7 @@
 #include "fakes/gateway.h"
 #include "port_mapping/client.h"
 #include "port_mapping/network.h"
+#include "port_mapping/probe.h"
 #include "util/runtime.h"
 
 namespace port_mapping {
@@ -48,6 +49,19 @@ asio::awaitable<std::optional<ProbeError>> probe_error(Client c) {
   auto r = co_await c.probe();
   if (r) co_return std::nullopt;
   co_return r.error();
+}
+
+TEST(PortMappingProbe, ANewServiceHasNotJustProbedHoweverLongTheMachineHasRun) {
+  // The steady clock starts at the boot: a service started in the first ten minutes is the case
+  // that once kept the first attempt from trying PCP and NAT-PMP.
+  for (auto uptime : {1s, 599s, 601s, 86400s}) {
+    SCOPED_TRACE(uptime.count());
+    const Probe::Clock::time_point now{uptime};
+    const Probe p = Probe::initial(now);
+    EXPECT_FALSE(p.recently_probed(now));
+    const ProbeOutput out = p.output(now);
+    EXPECT_FALSE(out.upnp || out.pcp || out.nat_pmp);
+  }
 }
 
 TEST(PortMappingService, PortChangeReleasesAndPrefersTheOldAddress) {
