@@ -267,9 +267,13 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
     KZ_CO_TRY_VOID(co_await make_room(s, writers));
     const size_t want = static_cast<size_t>(std::min<uint64_t>(size - received, kBodyPiece));
     std::vector<uint8_t> buffer = writers.buffer(want);
-    // While written data still waits for its sync, the read looks up now and then, so the
-    // sender hears of what got written even when it waits for that before sending more.
-    const bool unconfirmed = ItemWriters::confirmed(item) < received;
+    // While written data is not yet written, or written but not yet reported, the read looks up
+    // now and then, so the sender hears of it even when it waits for that before sending more.
+    // The writes may well have caught up since the last report: a plain read would then wait
+    // for bytes that such a sender never sends.
+    const uint64_t confirmed = ItemWriters::confirmed(item);
+    const bool unconfirmed = confirmed < received ||
+                             (b.feedback_capable && confirmed > progress.last_progress);
     BodyRead r = co_await read_body(s.in.stream(), std::span<uint8_t>(buffer), lines, unconfirmed);
     if (!r.bytes) co_return util::fail(std::move(r.bytes.error()).context("read item body"));
     if (r.idle) {
