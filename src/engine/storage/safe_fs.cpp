@@ -1,12 +1,17 @@
 #include "engine/storage/safe_fs.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#ifdef __linux__
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +124,34 @@ Result<std::optional<UniqueFd>> open_child_directory(int parent, const std::stri
   return util::fail(std::move(error));
 }
 
+// Opens the directory `components` below `dir` in one resolution, where the kernel can refuse a
+// link or a way out of `dir` anywhere on the way by itself: the same checks as opening one
+// component after the other, for a fraction of the system calls. None whenever that does not
+// succeed (a missing folder, a link, a non-directory, an older kernel); the caller then walks
+// step by step, which finds out why and says so.
+std::optional<UniqueFd> open_directory_beneath(int dir,
+                                               const std::vector<std::string>& components) {
+#if defined(__linux__) && defined(SYS_openat2)
+  static std::atomic<bool> unsupported{false};
+  if (components.empty() || unsupported.load(std::memory_order_relaxed)) return std::nullopt;
+  std::string relative;
+  for (const auto& component : components) {
+    if (!relative.empty()) relative += '/';
+    relative += component;
+  }
+  struct open_how how {};
+  how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  long fd = ::syscall(SYS_openat2, dir, relative.c_str(), &how, sizeof(how));
+  if (fd >= 0) return UniqueFd(static_cast<int>(fd));
+  if (errno == ENOSYS) unsupported.store(true, std::memory_order_relaxed);
+#else
+  (void)dir;
+  (void)components;
+#endif
+  return std::nullopt;
+}
+
 // The held parent directory of an entry below a root, and the entry's name in it. `dir` is empty
 // when a folder on the way does not exist.
 struct Parent {
@@ -139,6 +172,9 @@ Result<Parent> walk_to_parent(const fs::path& root, const fs::path& path) {
   if (!is_plain_component(name)) return util::fail("unsafe destination path component");
   for (const auto& component : *below) {
     if (!is_plain_component(component)) return util::fail("unsafe destination path component");
+  }
+  if (auto parent = open_directory_beneath(root_fd.get(), *below)) {
+    return Parent{std::move(*parent), std::move(name)};
   }
   UniqueFd current = std::move(root_fd);
   fs::path shown = root;
@@ -278,11 +314,15 @@ Result<void> create_destination_directories_safely(const fs::path& root,
   if (has_nul(directory)) return util::fail(nul_error());
   auto below = components_below(root, directory);
   if (!below) return util::fail("destination directory escaped its receive root");
-  fs::path shown = root;
   for (const auto& component : *below) {
     if (!is_plain_component(component)) {
       return util::fail("unsafe destination directory component");
     }
+  }
+  // Nearly always the folders exist already.
+  if (open_directory_beneath(current.get(), *below)) return {};
+  fs::path shown = root;
+  for (const auto& component : *below) {
     shown /= component;
     KZ_TRY(auto child, open_child_directory(current.get(), component, shown));
     if (!child) {
