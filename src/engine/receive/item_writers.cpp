@@ -255,6 +255,11 @@ std::optional<ItemFinished> ItemWriters::next_finished() {
   return out;
 }
 
+bool ItemWriters::has_finished() const {
+  std::lock_guard lock(shared_->mutex);
+  return !shared_->finished.empty();
+}
+
 bool ItemWriters::has_room_locked() const {
   return shared_->bytes_in_flight < kMaxBytesInFlight && unfinished_ < kMaxItemsInFlight;
 }

@@ -52,6 +52,7 @@ class ItemWriters {
 
   // An item whose file work has ended, if any.
   std::optional<ItemFinished> next_finished();
+  bool has_finished() const;
   // Returns once there is room for another chunk and another item, or an item has finished.
   asio::awaitable<void> wait_for_room();
   // Closes the partial files of items that will get no more data, and waits until the work of

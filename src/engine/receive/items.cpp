@@ -150,41 +150,44 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
   co_return util::Result<void>{};
 }
 
-// An item whose file work has ended: a mismatch clears the all-verified flag, a commit is
-// confirmed to the sender, a failure fails the batch.
-asio::awaitable<util::Result<void>> take_finished_item(Session& s, ItemFinished done) {
-  if (!done.outcome) co_return util::fail(std::move(done.outcome.error()));
+// An item whose file work has ended: a mismatch clears the all-verified flag, a failure fails the
+// batch. True for a commit, which the caller confirms to a feedback-capable sender.
+util::Result<bool> take_finished_item(Session& s, const ItemFinished& done) {
+  if (!done.outcome) return util::fail(done.outcome.error());
   const uint32_t index = done.index;
   if (*done.outcome == storage::ReceivePartial::Outcome::HashMismatch) {
     s.all_verified = false;
     log_line("item hash mismatch: " + s.batch.paths[index]);
-    co_return util::Result<void>{};
-  }
-  if (s.batch.feedback_capable) {
-    KZ_CO_TRY_VOID(co_await send_receiver_progress(s.out, index, s.batch.sizes[index]));
+    return false;
   }
   log_saved_item(s.batch.kinds[index], s.batch.paths[index], s.allocation.final_paths[index]);
-  co_return util::Result<void>{};
+  return true;
 }
 
+// Takes every item finished so far. Their "PRG3" messages go out in one write: each write is a
+// trip to the connection, which costs more than a small item's whole file work.
 asio::awaitable<util::Result<void>> take_finished_items(Session& s, ItemWriters& writers) {
+  util::Bytes reports;
   while (auto done = writers.next_finished()) {
-    KZ_CO_TRY_VOID(co_await take_finished_item(s, std::move(*done)));
+    KZ_CO_TRY(bool committed, take_finished_item(s, std::move(*done)));
+    if (committed && s.batch.feedback_capable) {
+      util::Bytes report = encode_progress(done->index, s.batch.sizes[done->index]);
+      reports.insert(reports.end(), report.begin(), report.end());
+    }
   }
+  if (!reports.empty()) KZ_CO_TRY_VOID(co_await s.out.write_all(reports));
   co_return util::Result<void>{};
 }
 
 // Waits for room for more data, taking the items that finish meanwhile.
 asio::awaitable<util::Result<void>> make_room(Session& s, ItemWriters& writers) {
-  for (;;) {
+  bool room = false;
+  while (!room) {
     KZ_CO_TRY_VOID(co_await take_finished_items(s, writers));
     co_await writers.wait_for_room();
-    if (auto done = writers.next_finished()) {
-      KZ_CO_TRY_VOID(co_await take_finished_item(s, std::move(*done)));
-      continue;
-    }
-    co_return util::Result<void>{};
+    room = !writers.has_finished();
   }
+  co_return util::Result<void>{};
 }
 
 // Items whose resume offset went out before their turn. Nothing of them was on disk, so they can
@@ -222,10 +225,14 @@ asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookah
   auto looking = rt::run_blocking(look);
   std::vector<uint32_t> fresh = co_await std::move(looking);
   ahead.looked_until = static_cast<uint32_t>(to);
+  // One write for all of them, as with the progress of finished items.
+  util::Bytes offsets;
   for (uint32_t j : fresh) {
     ahead.promised[j] = true;
-    KZ_CO_TRY_VOID(co_await send_resume_offset(s.out, j, 0));
+    util::Bytes offset = encode_resume(j, 0);
+    offsets.insert(offsets.end(), offset.begin(), offset.end());
   }
+  if (!offsets.empty()) KZ_CO_TRY_VOID(co_await s.out.write_all(offsets));
   co_return util::Result<void>{};
 }
 
@@ -272,8 +279,8 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
     // The writes may well have caught up since the last report: a plain read would then wait
     // for bytes that such a sender never sends.
     const uint64_t confirmed = ItemWriters::confirmed(item);
-    const bool unconfirmed = confirmed < received ||
-                             (b.feedback_capable && confirmed > progress.last_progress);
+    const bool unconfirmed =
+        confirmed < received || (b.feedback_capable && confirmed > progress.last_progress);
     BodyRead r = co_await read_body(s.in.stream(), std::span<uint8_t>(buffer), lines, unconfirmed);
     if (!r.bytes) co_return util::fail(std::move(r.bytes.error()).context("read item body"));
     if (r.idle) {
