@@ -145,7 +145,10 @@ struct TransferState {
   bool streamed;
   std::optional<HashProducer>& hashes;
   std::deque<std::pair<size_t, util::Sha256>> digests;
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kDataPieceBytes);
+  // Room for an item's digest in front of its data, so that the two can leave in one write.
+  static constexpr size_t kLeadRoom = sizeof(util::Sha256);
+  std::vector<uint8_t> storage = std::vector<uint8_t>(kLeadRoom + kDataPieceBytes);
+  std::span<uint8_t> buffer = std::span(storage).subspan(kLeadRoom);
   uint64_t total_bytes = 0;
   uint64_t batch_bytes = 0;
 };
@@ -173,14 +176,25 @@ std::string input_unavailable(const std::string& path) {
 }
 
 // Sends bytes [offset, size) of an item, the first `prefilled` of them already at the start of the
-// buffer; `after_write` (bytes written, item bytes so far) runs after each write and may end the
-// item with its error.
+// buffer, and before them the `lead` bytes (at most the buffer's lead room) in the same write;
+// `after_write` (bytes written, item bytes so far) runs after each write and may end the item
+// with its error.
 template <typename AfterWrite>
 asio::awaitable<util::Result<void>> send_item_body(TransferState& st, P2pSendHalf& out,
                                                    const PreparedItem& item,
                                                    memory_payload::PayloadReader& reader,
                                                    uint64_t offset, size_t prefilled,
+                                                   std::span<const uint8_t> lead,
                                                    AfterWrite& after_write) {
+  uint8_t* const lead_at = st.buffer.data() - lead.size();
+  std::copy(lead.begin(), lead.end(), lead_at);
+  size_t lead_left = lead.size();
+  if (offset >= item.size && lead_left > 0) {
+    auto written = co_await out.write_all(std::span<const uint8_t>(lead_at, lead_left));
+    if (!written)
+      co_return util::fail(std::move(written.error()).context("send streamed item hash"));
+    co_return util::Result<void>{};
+  }
   uint64_t sent = offset;
   while (sent < item.size) {
     size_t n = std::exchange(prefilled, 0);
@@ -192,7 +206,9 @@ asio::awaitable<util::Result<void>> send_item_body(TransferState& st, P2pSendHal
     }
     if (n == 0)
       co_return util::fail(fmt::format("source file changed while sending: {}", item.path));
-    auto written = co_await out.write_all(std::span(st.buffer.data(), n));
+    std::span<const uint8_t> bytes(st.buffer.data() - lead_left, lead_left + n);
+    lead_left = 0;
+    auto written = co_await out.write_all(bytes);
     if (!written) {
       if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
       co_return util::fail(std::move(written.error()).context("write item body"));
@@ -284,18 +300,39 @@ asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSe
     log_item_heading(i, st.items.size(), item);
     if (!item.source) continue;
     util::Sha256 digest = item.sha256;
+    // A receiver that already sent this item's offset needs the digest no sooner than the data:
+    // both then leave in one write. Otherwise it waits for the digest before it answers.
+    std::span<const uint8_t> lead;
     if (st.streamed) {
       KZ_CO_TRY(digest, co_await next_streamed_digest(st, i));
-      auto w = co_await out.write_all(digest);
-      if (!w) co_return util::fail(std::move(w.error()).context("send streamed item hash"));
+      KZ_CO_TRY_VOID(drain());
+      if (state.resume_offsets[i]) {
+        lead = digest;
+      } else {
+        auto w = co_await out.write_all(digest);
+        if (!w) co_return util::fail(std::move(w.error()).context("send streamed item hash"));
+      }
     }
     log_item_data_lines(item, digest);
     // The source is opened and its first piece read while the receiver prepares the item.
-    auto opening = open_and_read_prepared_item(item, st.buffer);
-    auto resuming = wait_resume_offset(st, reader, state, i);
-    auto both = co_await (std::move(opening) && std::move(resuming));
-    KZ_CO_TRY(uint64_t offset, std::move(std::get<1>(both)));
-    util::Result<OpenedItem>& opened = std::get<0>(both);
+    std::optional<uint64_t> known_offset;
+    util::Result<OpenedItem> opened = util::fail("item not opened");
+    if (state.resume_offsets[i]) {
+      if (state.verdict) {
+        co_return util::fail(
+            fmt::format("receiver returned an early verdict {}", word_debug(*state.verdict)));
+      }
+      known_offset = state.resume_offsets[i];
+      state.resume_offsets[i].reset();
+      opened = co_await open_and_read_prepared_item(item, st.buffer);
+    } else {
+      auto opening = open_and_read_prepared_item(item, st.buffer);
+      auto resuming = wait_resume_offset(st, reader, state, i);
+      auto both = co_await (std::move(opening) && std::move(resuming));
+      KZ_CO_TRY(known_offset, std::move(std::get<1>(both)));
+      opened = std::move(std::get<0>(both));
+    }
+    const uint64_t offset = *known_offset;
     if (!opened) {
       co_return util::fail(std::move(opened.error()).context(input_unavailable(item.path)));
     }
@@ -312,7 +349,8 @@ asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSe
         co_return util::fail(std::move(sought.error()).context(input_unavailable(item.path)));
     }
     auto after_write = [&](uint64_t, uint64_t) { return drain(); };
-    KZ_CO_TRY_VOID(co_await send_item_body(st, out, item, source, offset, prefilled, after_write));
+    KZ_CO_TRY_VOID(
+        co_await send_item_body(st, out, item, source, offset, prefilled, lead, after_write));
     if (offset == 0 && opened->longer) {
       co_return util::fail(fmt::format("source file changed while sending: {}", item.path));
     }
@@ -367,7 +405,7 @@ asio::awaitable<util::Result<double>> run_legacy_mode(TransferState& st, P2pSend
       }
       return {};
     };
-    KZ_CO_TRY_VOID(co_await send_item_body(st, out, item, source, 0, 0, after_write));
+    KZ_CO_TRY_VOID(co_await send_item_body(st, out, item, source, 0, 0, {}, after_write));
     KZ_CO_TRY_VOID(co_await check_source_ended(st, source, item));
     source.close();
   }
