@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -236,10 +237,50 @@ asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookah
   co_return util::Result<void>{};
 }
 
+// Bytes taken off the stream ahead of their item: the digests and bodies of the items whose offset
+// went out early, which the sender streams back to back. Taking them with the last piece of the
+// item before saves two trips to the connection per small item.
+struct StreamCarry {
+  std::vector<uint8_t> bytes;
+  size_t begin = 0;
+
+  size_t size() const { return bytes.size() - begin; }
+  size_t take(std::span<uint8_t> out) {
+    const size_t n = std::min(out.size(), size());
+    std::memcpy(out.data(), bytes.data() + begin, n);
+    begin += n;
+    if (begin == bytes.size()) {
+      bytes.clear();
+      begin = 0;
+    }
+    return n;
+  }
+  void keep(std::span<const uint8_t> more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
+};
+
+// How many bytes the stream certainly holds after the body of item `index`, up to `cap`: the
+// digest and body of every following item whose offset 0 went out early, and the digest of the
+// first one after them that still waits for its offset. Nothing beyond, so no byte is taken that
+// a correct sender would not send next.
+uint64_t bytes_after_body(const Session& s, const ResumeLookahead& ahead, uint32_t index,
+                          uint64_t cap) {
+  const ReceivedBatch& b = s.batch;
+  const uint64_t digest = b.version == 3 ? sizeof(util::Sha256) : 0;
+  uint64_t total = 0;
+  for (uint64_t j = uint64_t{index} + 1; j < b.item_count && total < cap; ++j) {
+    if (b.kinds[j] == ItemKind::Directory) continue;
+    total += digest;
+    if (!ahead.promised[j]) break;
+    total = saturating_add(total, b.sizes[j]);
+  }
+  return std::min(total, cap);
+}
+
 // Reads the item's body off the stream and hands it to its file work; the item is verified and
 // committed there while the stream goes on with the next items.
 asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& writers,
-                                                      ResumeLookahead& ahead, uint32_t index,
+                                                      ResumeLookahead& ahead, StreamCarry& carry,
+                                                      uint32_t index,
                                                       const util::Sha256& expected) {
   const ReceivedBatch& b = s.batch;
   const uint64_t size = b.sizes[index];
@@ -273,7 +314,19 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
   while (received < size) {
     KZ_CO_TRY_VOID(co_await make_room(s, writers));
     const size_t want = static_cast<size_t>(std::min<uint64_t>(size - received, kBodyPiece));
-    std::vector<uint8_t> buffer = writers.buffer(want);
+    if (carry.size() > 0) {
+      std::vector<uint8_t> buffer = writers.buffer(std::min(want, carry.size()));
+      carry.take(buffer);
+      received += buffer.size();
+      s.received_bytes = saturating_add(s.received_bytes, buffer.size());
+      writers.write(item, std::move(buffer));
+      KZ_CO_TRY_VOID(co_await report_progress(s, progress, received, ItemWriters::confirmed(item)));
+      continue;
+    }
+    // The last piece of a body brings along what the next items certainly send after it.
+    const size_t extra =
+        size - received <= kBodyPiece ? bytes_after_body(s, ahead, index, kBodyPiece) : 0;
+    std::vector<uint8_t> buffer = writers.buffer(want + extra);
     // While written data is not yet written, or written but not yet reported, the read looks up
     // now and then, so the sender hears of it even when it waits for that before sending more.
     // The writes may well have caught up since the last report: a plain read would then wait
@@ -287,7 +340,11 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
       KZ_CO_TRY_VOID(co_await report_progress(s, progress, received, ItemWriters::confirmed(item)));
       continue;
     }
-    const size_t n = *r.bytes;
+    const size_t taken = *r.bytes;
+    const size_t n = std::min(taken, want);
+    if (taken > n) {
+      carry.keep(std::span<const uint8_t>(buffer.data() + n, taken - n));
+    }
     if (n > 0) {
       buffer.resize(n);
       writers.write(item, std::move(buffer));
@@ -309,6 +366,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
 asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& writers) {
   ReceivedBatch& b = s.batch;
   ResumeLookahead ahead(b.item_count);
+  StreamCarry carry;
   for (uint32_t i = 0; i < b.item_count; ++i) {
     const ItemKind kind = b.kinds[i];
     const fs::path& destination = s.allocation.final_paths[i];
@@ -325,8 +383,12 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
     }
     util::Sha256 expected{};
     if (b.version == 3) {
-      KZ_CO_TRY_VOID(
-          util::with_context(co_await s.in.read_exact(expected), "read streamed item hash"));
+      const size_t carried = carry.take(expected);
+      if (carried < expected.size()) {
+        auto rest = std::span<uint8_t>(expected).subspan(carried);
+        KZ_CO_TRY_VOID(
+            util::with_context(co_await s.in.read_exact(rest), "read streamed item hash"));
+      }
       b.hashes[i] = expected;
     } else {
       expected = *b.hashes[i];
@@ -340,7 +402,7 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
       KZ_CO_TRY_VOID(co_await skip_identical_item(s, i, expected));
       continue;
     }
-    KZ_CO_TRY_VOID(co_await receive_item_body(s, writers, ahead, i, expected));
+    KZ_CO_TRY_VOID(co_await receive_item_body(s, writers, ahead, carry, i, expected));
   }
   // Every item's file work has to end before the verdict.
   while (writers.unfinished() > 0) {

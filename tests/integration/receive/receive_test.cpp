@@ -1,5 +1,6 @@
 // The receiver of one connection driven by a scripted sender over two real endpoints on 127.0.0.1,
 // storing into a real folder.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -179,6 +180,32 @@ TEST_F(ReceiveTest, BatchOfFilesFolderTextAndImageIsStoredAndVerified) {
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 614400u);
   EXPECT_EQ(x.sender.progress(4), std::vector<uint64_t>{0});
+}
+
+// The receiver takes the bytes of items whose offset went out early together with the item before
+// them; whatever the sizes, every byte has to land in its own item.
+TEST_F(ReceiveTest, ItemsOfEverySizeBackToBackLandInTheirOwnFiles) {
+  const std::vector<size_t> sizes = {0,    1,      31,     32,     33, 4096, 0,
+                                     5000, 262143, 262144, 262145, 7,  0,    600000};
+  for (uint8_t version : {uint8_t{3}, uint8_t{2}}) {
+    SCOPED_TRACE(int(version));
+    Script script;
+    script.version = version;
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (size_t k = 0; k < 3 * sizes.size(); ++k) {
+      if (k % 10 == 5) {
+        script.items.push_back({ItemKind::Directory, fmt::format("v{}/d{}", version, k), ""});
+      }
+      const std::string name = fmt::format("v{}/f{}.bin", version, k);
+      expected.emplace_back(name, random_bytes(sizes[k % sizes.size()], uint32_t(100 + k)));
+      script.items.push_back({ItemKind::File, name, expected.back().second});
+    }
+    script.items.insert(script.items.begin(),
+                        {ItemKind::Directory, fmt::format("v{}", version), ""});
+    Exchange x = exchange(script, args());
+    ASSERT_EQ(outcome_text(x.outcome), "finished, verified") << all_lines(x);
+    for (const auto& [name, data] : expected) EXPECT_EQ(read_file(root() / name), data) << name;
+  }
 }
 
 TEST_F(ReceiveTest, CorruptedBodyFailsTheVerdictAndKeepsNoPartial) {
