@@ -287,7 +287,7 @@ asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSe
                                                         std::unique_ptr<RecvHalf> in,
                                                         bool partial_resume) {
   FeedbackReader reader = spawn_receiver_feedback_reader(std::move(in));
-  ReceiverFeedbackState state(st.items.size());
+  ReceiverFeedbackState state(st.items);
   auto drain = [&]() -> util::Result<void> {
     while (auto message = reader.messages.try_receive()) {
       KZ_TRY_VOID(apply_receiver_feedback(*message, st.items, state));

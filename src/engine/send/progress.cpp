@@ -21,14 +21,28 @@ std::array<std::string, 3> progress_lines(uint64_t item_bytes, uint64_t item_siz
   };
 }
 
-util::Result<std::array<std::string, 3>> confirmed_progress_lines(
-    std::span<const PreparedItem> items, size_t index, uint64_t confirmed,
-    throughput::ThroughputWindow& window) {
-  if (index >= items.size()) return util::fail("receiver progress item is missing");
+std::vector<uint64_t> batch_starts(std::span<const PreparedItem> items) {
+  std::vector<uint64_t> starts;
+  starts.reserve(items.size());
   uint64_t before = 0;
-  for (size_t i = 0; i < index; ++i) {
-    if (items[i].source) before += items[i].size;
+  for (const auto& item : items) {
+    starts.push_back(before);
+    if (item.source) {
+      before = item.size > std::numeric_limits<uint64_t>::max() - before
+                   ? std::numeric_limits<uint64_t>::max()
+                   : before + item.size;
+    }
   }
+  return starts;
+}
+
+util::Result<std::array<std::string, 3>> confirmed_progress_lines(
+    std::span<const PreparedItem> items, std::span<const uint64_t> starts, size_t index,
+    uint64_t confirmed, throughput::ThroughputWindow& window) {
+  if (index >= items.size() || index >= starts.size()) {
+    return util::fail("receiver progress item is missing");
+  }
+  const uint64_t before = starts[index];
   const uint64_t batch = confirmed > std::numeric_limits<uint64_t>::max() - before
                              ? std::numeric_limits<uint64_t>::max()
                              : before + confirmed;
@@ -36,10 +50,11 @@ util::Result<std::array<std::string, 3>> confirmed_progress_lines(
   return progress_lines(confirmed, items[index].size, batch, rate);
 }
 
-util::Result<void> log_confirmed_progress(std::span<const PreparedItem> items, size_t index,
+util::Result<void> log_confirmed_progress(std::span<const PreparedItem> items,
+                                          std::span<const uint64_t> starts, size_t index,
                                           uint64_t confirmed,
                                           throughput::ThroughputWindow& window) {
-  KZ_TRY(auto lines, confirmed_progress_lines(items, index, confirmed, window));
+  KZ_TRY(auto lines, confirmed_progress_lines(items, starts, index, confirmed, window));
   for (const auto& line : lines) log_line(line);
   return {};
 }

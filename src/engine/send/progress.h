@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/send/transfer_item.h"
 #include "engine/throughput.h"
@@ -20,15 +21,20 @@ inline constexpr double kMiB = 1048576.0;
 std::array<std::string, 3> progress_lines(uint64_t item_bytes, uint64_t item_size,
                                           uint64_t batch_bytes, double rate_bytes_per_second);
 
-// The lines for `confirmed` bytes of item `index`: the batch count is the sizes of the items before
-// it plus `confirmed`, sampled into `window`. Fails with "receiver progress item is missing" (and
-// leaves the window alone) for an index outside the list.
+// Where each item starts in the batch: the sizes of the items with a source before it (saturating).
+// Taken once per batch, so a report costs the same for the last of many items as for the first.
+std::vector<uint64_t> batch_starts(std::span<const PreparedItem> items);
+
+// The lines for `confirmed` bytes of item `index`: the batch count is the item's start (from
+// batch_starts of the same list) plus `confirmed`, sampled into `window`. Fails with "receiver
+// progress item is missing" (and leaves the window alone) for an index outside the list.
 util::Result<std::array<std::string, 3>> confirmed_progress_lines(
-    std::span<const PreparedItem> items, size_t index, uint64_t confirmed,
-    throughput::ThroughputWindow& window);
+    std::span<const PreparedItem> items, std::span<const uint64_t> starts, size_t index,
+    uint64_t confirmed, throughput::ThroughputWindow& window);
 
 // Prints the confirmed-progress lines through log_line.
-util::Result<void> log_confirmed_progress(std::span<const PreparedItem> items, size_t index,
+util::Result<void> log_confirmed_progress(std::span<const PreparedItem> items,
+                                          std::span<const uint64_t> starts, size_t index,
                                           uint64_t confirmed, throughput::ThroughputWindow& window);
 
 }  // namespace engine

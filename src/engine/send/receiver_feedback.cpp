@@ -18,14 +18,15 @@ util::Result<void> apply_receiver_feedback(const ReceiverFeedback& message,
       }
       state.resume_offsets[i] = message.value;
       if (message.value > 0)
-        return log_confirmed_progress(items, i, message.value, state.throughput);
+        return log_confirmed_progress(items, state.batch_starts, i, message.value,
+                                      state.throughput);
       return {};
     case ReceiverFeedback::Kind::Progress:
       if (i >= items.size()) return util::fail("receiver reported progress for an unknown item");
       if (!items[i].source || message.value > items[i].size) {
         return util::fail(fmt::format("receiver sent invalid progress for item {}", i));
       }
-      return log_confirmed_progress(items, i, message.value, state.throughput);
+      return log_confirmed_progress(items, state.batch_starts, i, message.value, state.throughput);
     case ReceiverFeedback::Kind::Verdict:
       state.verdict = message.word;
       return {};

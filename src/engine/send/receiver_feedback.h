@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/send/progress.h"
 #include "engine/send/stream_format.h"
 #include "engine/send/transfer_item.h"
 #include "engine/throughput.h"
@@ -14,10 +15,13 @@
 namespace engine {
 
 struct ReceiverFeedbackState {
-  explicit ReceiverFeedbackState(size_t entries) : resume_offsets(entries) {}
+  explicit ReceiverFeedbackState(std::span<const PreparedItem> items)
+      : resume_offsets(items.size()), batch_starts(engine::batch_starts(items)) {}
 
   // One start offset per manifest entry, filled by "RSM3" and emptied when the sender takes it.
   std::vector<std::optional<uint64_t>> resume_offsets;
+  // Where each entry starts in the batch, for the progress lines.
+  std::vector<uint64_t> batch_starts;
   throughput::ThroughputWindow throughput;
   std::optional<Word> verdict;
 };

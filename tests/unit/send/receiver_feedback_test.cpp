@@ -34,7 +34,7 @@ TEST(ReceiverFeedback, Checks) {
       {ReceiverFeedback::progress(2, 5), nullptr},
   };
   for (const auto& c : cases) {
-    engine::ReceiverFeedbackState state(kItems.size());
+    engine::ReceiverFeedbackState state(kItems);
     auto result = engine::apply_receiver_feedback(c.message, kItems, state);
     if (c.error) {
       ASSERT_FALSE(result);
@@ -46,7 +46,7 @@ TEST(ReceiverFeedback, Checks) {
 }
 
 TEST(ReceiverFeedback, LaterResumeOffsetWinsAndVerdictIsRecorded) {
-  engine::ReceiverFeedbackState state(kItems.size());
+  engine::ReceiverFeedbackState state(kItems);
   ASSERT_TRUE(engine::apply_receiver_feedback(ReceiverFeedback::resume(1, 0), kItems, state));
   EXPECT_FALSE(state.throughput.last_bytes());
   ASSERT_TRUE(engine::apply_receiver_feedback(ReceiverFeedback::resume(1, 4), kItems, state));
@@ -68,17 +68,19 @@ TEST(ConfirmedProgress, LinesCountEarlierItemsWhole) {
       {"e", "/e", ItemKind::File, 0, {}},
   };
   throughput::ThroughputWindow window;
-  auto lines = engine::confirmed_progress_lines(items, 3, 15 * MiB, window);
+  const std::vector<uint64_t> starts = engine::batch_starts(items);
+  EXPECT_EQ(starts, (std::vector<uint64_t>{0, 10 * MiB, 10 * MiB, 30 * MiB, 60 * MiB}));
+  auto lines = engine::confirmed_progress_lines(items, starts, 3, 15 * MiB, window);
   ASSERT_TRUE(lines);
   EXPECT_EQ((*lines)[0], "  progress: 15.00/30.00 MiB (50.0%) avg 0.00 MiB/s");
   EXPECT_EQ((*lines)[1], "item-progress-bytes: 15728640/31457280");
   EXPECT_EQ((*lines)[2], "sender-batch-progress-bytes: 47185920");
 
-  auto empty = engine::confirmed_progress_lines(items, 4, 0, window);
+  auto empty = engine::confirmed_progress_lines(items, starts, 4, 0, window);
   ASSERT_TRUE(empty);
   EXPECT_EQ((*empty)[0], "  progress: 0.00/0.00 MiB (0.0%) avg 0.00 MiB/s");
 
-  auto missing = engine::confirmed_progress_lines(items, 5, 0, window);
+  auto missing = engine::confirmed_progress_lines(items, starts, 5, 0, window);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(), "receiver progress item is missing");
   EXPECT_EQ(window.last_bytes(), 60 * MiB);
