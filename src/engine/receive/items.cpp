@@ -255,7 +255,20 @@ struct StreamCarry {
     }
     return n;
   }
-  void keep(std::span<const uint8_t> more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
+  // The buffer to read into when empty, its capacity kept from earlier reads.
+  std::vector<uint8_t> room(size_t n) {
+    std::vector<uint8_t> out = std::move(bytes);
+    out.resize(n);
+    bytes.clear();
+    begin = 0;
+    return out;
+  }
+  // What was read into room(): its first `n` bytes.
+  void fill(std::vector<uint8_t> read, size_t n) {
+    read.resize(n);
+    bytes = std::move(read);
+    begin = 0;
+  }
 };
 
 // How many bytes the stream certainly holds after the body of item `index`, up to `cap`: the
@@ -323,10 +336,12 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
       KZ_CO_TRY_VOID(co_await report_progress(s, progress, received, ItemWriters::confirmed(item)));
       continue;
     }
-    // The last piece of a body brings along what the next items certainly send after it.
+    // The last piece of a body brings along what the next items certainly send after it. That
+    // read goes through the carry's own buffer: a chunk buffer stays as small as its chunk
+    // while it waits for its write.
     const size_t extra =
         size - received <= kBodyPiece ? bytes_after_body(s, ahead, index, kBodyPiece) : 0;
-    std::vector<uint8_t> buffer = writers.buffer(want + extra);
+    std::vector<uint8_t> buffer = extra > 0 ? carry.room(want + extra) : writers.buffer(want);
     // While written data is not yet written, or written but not yet reported, the read looks up
     // now and then, so the sender hears of it even when it waits for that before sending more.
     // The writes may well have caught up since the last report: a plain read would then wait
@@ -340,10 +355,11 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
       KZ_CO_TRY_VOID(co_await report_progress(s, progress, received, ItemWriters::confirmed(item)));
       continue;
     }
-    const size_t taken = *r.bytes;
-    const size_t n = std::min(taken, want);
-    if (taken > n) {
-      carry.keep(std::span<const uint8_t>(buffer.data() + n, taken - n));
+    size_t n = *r.bytes;
+    if (extra > 0) {
+      carry.fill(std::move(buffer), n);
+      buffer = writers.buffer(std::min(want, n));
+      n = carry.take(buffer);
     }
     if (n > 0) {
       buffer.resize(n);
