@@ -16,6 +16,8 @@ constexpr size_t kRehashBlock = 256 * 1024;
 
 util::Result<void> rehash_prefix(File& file, uint64_t length, util::Sha256Hasher& hasher) {
   KZ_TRY_VOID(file.seek(0));
+  // Most items start afresh: no buffer of a quarter MiB for nothing.
+  if (length == 0) return {};
   std::vector<uint8_t> buffer(kRehashBlock);
   uint64_t done = 0;
   while (done < length) {
