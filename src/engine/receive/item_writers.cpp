@@ -13,9 +13,10 @@ namespace engine::receive_detail {
 
 namespace {
 
-// Enough side by side for the syncs of small files to share journal commits, few enough to keep
-// file descriptors and memory small.
-constexpr size_t kMaxItemsInFlight = 32;
+// Small files spend most of their file work waiting for their syncs, which the device serves side
+// by side: many items queued and many threads (below) keep it busy. The bytes stay bounded, and
+// an item holds its partial file open only while one of its jobs runs or it waits for more data.
+constexpr size_t kMaxItemsInFlight = 128;
 constexpr uint64_t kMaxBytesInFlight = uint64_t{8} << 20;
 constexpr size_t kMaxSpareBuffers = 8;
 // Items with more than this left to write hash their bytes and sync their checkpoints on strands
@@ -25,9 +26,11 @@ constexpr size_t kMaxSpareBuffers = 8;
 constexpr uint64_t kSideJobsFrom = uint64_t{1} << 20;
 
 // Kept apart from the runtime's blocking pool, so a queue of syncs never delays the receiving
-// task's own short jobs (preparing the next item). Like the runtime, never destroyed.
+// task's own short jobs (preparing the next item). Shared by every receive of the process, which
+// also bounds the partial files open at once. With 8 threads, 10,000 files of 4 KiB took 10-16 s
+// on a virtual disk where 32 threads take 6-8 s. Like the runtime, never destroyed.
 asio::thread_pool& writer_pool() {
-  static auto* pool = new asio::thread_pool(8);
+  static auto* pool = new asio::thread_pool(32);
   return *pool;
 }
 
