@@ -127,6 +127,24 @@ class ItemWriters::Item {
     });
   }
 
+  // The item's last job: verification, then commit or removal, and its report.
+  static void complete_blocking(const std::shared_ptr<Item>& item,
+                                const std::shared_ptr<Shared>& shared) {
+    util::Result<storage::ReceivePartial::Outcome> outcome =
+        util::fail("receive ended before the item was complete");
+    if (item->error) {
+      outcome = util::fail(std::move(*item->error));
+    } else if (item->side && item->side->sync_error) {
+      outcome = util::fail(std::move(*item->side->sync_error));
+    } else if (item->side) {
+      outcome = item->partial->finish_blocking(item->side->digest);
+    } else {
+      outcome = item->partial->finish_blocking();
+    }
+    item->partial.reset();
+    Shared::report(shared, ItemFinished{item->index, std::move(outcome)});
+  }
+
   // Writes one chunk; a large item's due checkpoint goes to its sync strand unless one is still
   // under way there (the next chunk, or the finish, then takes it).
   void write_blocking(const std::shared_ptr<Item>& self, std::span<const uint8_t> bytes) {
@@ -228,21 +246,28 @@ void ItemWriters::write(const ItemRef& item, std::vector<uint8_t> bytes) {
 
 void ItemWriters::finish(const ItemRef& item) {
   std::erase(open_, item);
-  Item::after_all_jobs(item, [item, shared = shared_] {
-    util::Result<storage::ReceivePartial::Outcome> outcome =
-        util::fail("receive ended before the item was complete");
-    if (item->error) {
-      outcome = util::fail(std::move(*item->error));
-    } else if (item->side && item->side->sync_error) {
-      outcome = util::fail(std::move(*item->side->sync_error));
-    } else if (item->side) {
-      outcome = item->partial->finish_blocking(item->side->digest);
+  Item::after_all_jobs(item, [item, shared = shared_] { Item::complete_blocking(item, shared); });
+}
+
+void ItemWriters::receive_whole(uint32_t index, Prepare prepare, std::vector<uint8_t> bytes) {
+  auto item = std::make_shared<Item>(index);
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->bytes_in_flight += bytes.size();
+  }
+  auto chunk = std::make_shared<Chunk>(std::move(bytes), 1);
+  asio::post(item->strand, [item, shared = shared_, chunk, prepare = std::move(prepare)] {
+    auto prepared = prepare();
+    if (prepared) {
+      item->partial.emplace(std::move(*prepared));
+      item->write_blocking(item, chunk->bytes);
     } else {
-      outcome = item->partial->finish_blocking();
+      item->error = std::move(prepared.error());
     }
-    item->partial.reset();
-    Shared::report(shared, ItemFinished{item->index, std::move(outcome)});
+    Chunk::job_done(shared, chunk);
+    Item::complete_blocking(item, shared);
   });
+  ++unfinished_;
 }
 
 uint64_t ItemWriters::confirmed(const ItemRef& item) {

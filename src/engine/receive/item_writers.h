@@ -40,6 +40,10 @@ class ItemWriters {
   // it. A failed preparation fails the item.
   using Prepare = std::function<util::Result<storage::ReceivePartial>()>;
   ItemRef start(uint32_t index, uint64_t size, Prepare prepare);
+  // An item that starts at 0 and whose whole data is at hand: preparation, write, verification
+  // and commit run as one job, so its partial file is open only while that job runs. Its end is
+  // reported like that of any other item.
+  void receive_whole(uint32_t index, Prepare prepare, std::vector<uint8_t> bytes);
   // A buffer of `size` bytes for the next chunk, reused from chunks already written.
   std::vector<uint8_t> buffer(size_t size);
   // Queues one chunk of the item's data.

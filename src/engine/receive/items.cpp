@@ -309,6 +309,17 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
     ItemWriters::Prepare prepare = [root, destination, size, expected] {
       return storage::ReceivePartial::prepare_blocking(root, destination, size, expected, false);
     };
+    if (carry.size() >= size) {
+      // The whole body came along with the item before: one job does all of its file work.
+      std::vector<uint8_t> body = writers.buffer(static_cast<size_t>(size));
+      carry.take(body);
+      s.received_bytes = saturating_add(s.received_bytes, size);
+      writers.receive_whole(index, std::move(prepare), std::move(body));
+      KZ_CO_TRY_VOID(co_await promise_fresh_items(s, ahead, index));
+      const auto now = Clock::now();
+      ItemProgress progress{index, size, 0, now, now};
+      co_return co_await report_progress(s, progress, size, size);
+    }
     item = writers.start(index, size, std::move(prepare));
   } else {
     KZ_CO_TRY(auto partial, co_await storage::ReceivePartial::prepare(
