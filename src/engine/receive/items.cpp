@@ -247,6 +247,7 @@ struct StreamCarry {
   size_t size() const { return bytes.size() - begin; }
   size_t take(std::span<uint8_t> out) {
     const size_t n = std::min(out.size(), size());
+    if (n == 0) return 0;  // an empty vector's data() may be null, even for a copy of nothing
     std::memcpy(out.data(), bytes.data() + begin, n);
     begin += n;
     if (begin == bytes.size()) {
