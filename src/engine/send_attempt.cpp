@@ -258,6 +258,13 @@ asio::awaitable<std::optional<ReceiverFeedback>> wait_feedback(FeedbackReceiver&
   co_return std::get<0>(r);
 }
 
+// A verdict before the last item is the receiver giving up.
+util::Result<void> no_early_verdict(const ReceiverFeedbackState& state) {
+  if (!state.verdict) return {};
+  return util::fail(
+      fmt::format("receiver returned an early verdict {}", word_debug(*state.verdict)));
+}
+
 // Waits for the receiver's resume offset of item `i`, applying the other feedback that comes first.
 asio::awaitable<util::Result<uint64_t>> wait_resume_offset(TransferState& st,
                                                            FeedbackReader& reader,
@@ -273,10 +280,7 @@ asio::awaitable<util::Result<uint64_t>> wait_resume_offset(TransferState& st,
                                      : "receiver disconnected before sending resume state");
     }
     KZ_CO_TRY_VOID(apply_receiver_feedback(*message, st.items, state));
-    if (state.verdict) {
-      co_return util::fail(
-          fmt::format("receiver returned an early verdict {}", word_debug(*state.verdict)));
-    }
+    KZ_CO_TRY_VOID(no_early_verdict(state));
   }
   uint64_t offset = *state.resume_offsets[i];
   state.resume_offsets[i].reset();
@@ -318,10 +322,7 @@ asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSe
     std::optional<uint64_t> known_offset;
     util::Result<OpenedItem> opened = util::fail("item not opened");
     if (state.resume_offsets[i]) {
-      if (state.verdict) {
-        co_return util::fail(
-            fmt::format("receiver returned an early verdict {}", word_debug(*state.verdict)));
-      }
+      KZ_CO_TRY_VOID(no_early_verdict(state));
       known_offset = state.resume_offsets[i];
       state.resume_offsets[i].reset();
       opened = co_await open_and_read_prepared_item(item, st.buffer);

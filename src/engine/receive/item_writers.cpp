@@ -226,12 +226,16 @@ std::vector<uint8_t> ItemWriters::buffer(size_t size) {
   return out;
 }
 
-void ItemWriters::write(const ItemRef& item, std::vector<uint8_t> bytes) {
+std::shared_ptr<ItemWriters::Chunk> ItemWriters::in_flight(std::vector<uint8_t> bytes, int jobs) {
   {
     std::lock_guard lock(shared_->mutex);
     shared_->bytes_in_flight += bytes.size();
   }
-  auto chunk = std::make_shared<Chunk>(std::move(bytes), item->side ? 2 : 1);
+  return std::make_shared<Chunk>(std::move(bytes), jobs);
+}
+
+void ItemWriters::write(const ItemRef& item, std::vector<uint8_t> bytes) {
+  auto chunk = in_flight(std::move(bytes), item->side ? 2 : 1);
   asio::post(item->strand, [item, shared = shared_, chunk] {
     item->write_blocking(item, chunk->bytes);
     Chunk::job_done(shared, chunk);
@@ -251,11 +255,7 @@ void ItemWriters::finish(const ItemRef& item) {
 
 void ItemWriters::receive_whole(uint32_t index, Prepare prepare, std::vector<uint8_t> bytes) {
   auto item = std::make_shared<Item>(index);
-  {
-    std::lock_guard lock(shared_->mutex);
-    shared_->bytes_in_flight += bytes.size();
-  }
-  auto chunk = std::make_shared<Chunk>(std::move(bytes), 1);
+  auto chunk = in_flight(std::move(bytes), 1);
   asio::post(item->strand, [item, shared = shared_, chunk, prepare = std::move(prepare)] {
     auto prepared = prepare();
     if (prepared) {

@@ -68,6 +68,8 @@ class ItemWriters {
  private:
   struct Shared;
   struct Chunk;
+  // A chunk counted in the bytes in flight until the last of its `jobs` is done with it.
+  std::shared_ptr<Chunk> in_flight(std::vector<uint8_t> bytes, int jobs);
   // Under the shared mutex.
   bool has_room_locked() const;
   asio::awaitable<void> wait_event();

@@ -170,7 +170,7 @@ util::Result<bool> take_finished_item(Session& s, const ItemFinished& done) {
 asio::awaitable<util::Result<void>> take_finished_items(Session& s, ItemWriters& writers) {
   util::Bytes reports;
   while (auto done = writers.next_finished()) {
-    KZ_CO_TRY(bool committed, take_finished_item(s, std::move(*done)));
+    KZ_CO_TRY(bool committed, take_finished_item(s, *done));
     if (committed && s.batch.feedback_capable) {
       util::Bytes report = encode_progress(done->index, s.batch.sizes[done->index]);
       reports.insert(reports.end(), report.begin(), report.end());
@@ -339,40 +339,42 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
   while (received < size) {
     KZ_CO_TRY_VOID(co_await make_room(s, writers));
     const size_t want = static_cast<size_t>(std::min<uint64_t>(size - received, kBodyPiece));
-    if (carry.size() > 0) {
-      std::vector<uint8_t> buffer = writers.buffer(std::min(want, carry.size()));
-      carry.take(buffer);
-      received += buffer.size();
-      s.received_bytes = saturating_add(s.received_bytes, buffer.size());
-      writers.write(item, std::move(buffer));
-      KZ_CO_TRY_VOID(co_await report_progress(s, progress, received, ItemWriters::confirmed(item)));
-      continue;
-    }
+    // Bytes that came along with an earlier read are taken first, without a read.
+    const bool carried = carry.size() > 0;
     // The last piece of a body brings along what the next items certainly send after it. That
     // read goes through the carry's own buffer: a chunk buffer stays as small as its chunk
     // while it waits for its write.
-    const size_t extra =
-        size - received <= kBodyPiece ? bytes_after_body(s, ahead, index, kBodyPiece) : 0;
-    std::vector<uint8_t> buffer = extra > 0 ? carry.room(want + extra) : writers.buffer(want);
-    // While written data is not yet written, or written but not yet reported, the read looks up
-    // now and then, so the sender hears of it even when it waits for that before sending more.
-    // The writes may well have caught up since the last report: a plain read would then wait
-    // for bytes that such a sender never sends.
-    const uint64_t confirmed = ItemWriters::confirmed(item);
-    const bool unconfirmed =
-        confirmed < received || (b.feedback_capable && confirmed > progress.last_progress);
-    BodyRead r = co_await read_body(s.in.stream(), std::span<uint8_t>(buffer), lines, unconfirmed);
-    if (!r.bytes) co_return util::fail(std::move(r.bytes.error()).context("read item body"));
-    if (r.idle) {
-      KZ_CO_TRY_VOID(co_await report_progress(s, progress, received, ItemWriters::confirmed(item)));
-      continue;
+    const size_t extra = !carried && size - received <= kBodyPiece
+                             ? bytes_after_body(s, ahead, index, kBodyPiece)
+                             : 0;
+    std::vector<uint8_t> buffer;
+    BodyRead r;
+    if (carried) {
+      buffer = writers.buffer(std::min(want, carry.size()));
+    } else {
+      buffer = extra > 0 ? carry.room(want + extra) : writers.buffer(want);
+      // While written data is not yet written, or written but not yet reported, the read looks
+      // up now and then, so the sender hears of it even when it waits for that before sending
+      // more. The writes may well have caught up since the last report: a plain read would then
+      // wait for bytes that such a sender never sends.
+      const uint64_t confirmed = ItemWriters::confirmed(item);
+      const bool unconfirmed =
+          confirmed < received || (b.feedback_capable && confirmed > progress.last_progress);
+      BodyRead got =
+          co_await read_body(s.in.stream(), std::span<uint8_t>(buffer), lines, unconfirmed);
+      r = std::move(got);
+      if (!r.bytes) co_return util::fail(std::move(r.bytes.error()).context("read item body"));
+      if (r.idle) {
+        KZ_CO_TRY_VOID(
+            co_await report_progress(s, progress, received, ItemWriters::confirmed(item)));
+        continue;
+      }
+      if (extra > 0) {
+        carry.fill(std::move(buffer), *r.bytes);
+        buffer = writers.buffer(std::min(want, *r.bytes));
+      }
     }
-    size_t n = *r.bytes;
-    if (extra > 0) {
-      carry.fill(std::move(buffer), n);
-      buffer = writers.buffer(std::min(want, n));
-      n = carry.take(buffer);
-    }
+    size_t n = carried || extra > 0 ? carry.take(buffer) : *r.bytes;
     if (n > 0) {
       buffer.resize(n);
       writers.write(item, std::move(buffer));
@@ -380,6 +382,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
       s.received_bytes = saturating_add(s.received_bytes, n);
       KZ_CO_TRY_VOID(co_await report_progress(s, progress, received, ItemWriters::confirmed(item)));
     }
+    if (carried) continue;
     if (r.line_ready) {
       KZ_CO_TRY_VOID(co_await take_body_decision_lines(s, *lines));
     } else if (n == 0) {
