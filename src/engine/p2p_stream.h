@@ -62,6 +62,8 @@ class P2pSendHalf final : public SendHalf {
     return stream_.write_all(bytes);
   }
   asio::awaitable<util::Result<void>> finish() override { return stream_.finish(); }
+  // See p2p::SendStream::write_later.
+  void write_later(std::vector<uint8_t> bytes) { stream_.write_later(std::move(bytes)); }
   p2p::SendStream& stream() { return stream_; }
 
  private:

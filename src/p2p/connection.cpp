@@ -295,6 +295,19 @@ asio::awaitable<util::Result<void>> SendStream::write_all(std::span<const uint8_
   co_return co_await detail::on_strand(conn_->strand, std::move(op));
 }
 
+void SendStream::write_later(std::vector<uint8_t> bytes) {
+  if (!state_ || bytes.empty()) return;
+  asio::post(conn_->strand, [c = conn_, s = state_, bytes = std::move(bytes)]() mutable {
+    // A stream that is shut or ended stays so: the next awaited write reports it.
+    if (s->send_shut || s->fin_queued || c->ended()) return;
+    const size_t n = bytes.size();
+    s->chunks.push_back(std::move(bytes));
+    s->buffered += n;
+    s->unsent += n;
+    c->schedule_write();
+  });
+}
+
 asio::awaitable<util::Result<void>> SendStream::write_all_and_finish(
     std::span<const uint8_t> bytes) {
   if (!state_) co_return util::fail("write to a stream that does not exist");

@@ -74,6 +74,11 @@ class SendStream {
   int64_t id() const;
   // Queues every byte; waits while the stream's send buffer is full.
   asio::awaitable<util::Result<void>> write_all(std::span<const uint8_t> bytes);
+  // Queues small bytes without waiting for the connection's thread: they leave in order with
+  // every write and finish called before or after. Nothing is returned; when the stream can no
+  // longer take bytes, the next awaited write or finish fails with the same cause. The send
+  // buffer's limit is not waited for, so the caller bounds what it queues this way.
+  void write_later(std::vector<uint8_t> bytes);
   // Ends this direction after the queued bytes.
   asio::awaitable<util::Result<void>> finish();
   // write_all, then finish, with the end queued in the same step as the last bytes: once those

@@ -102,13 +102,12 @@ struct ItemProgress {
 
 // "PRG3" carries what is written to the partial file (`confirmed`); the lines show what has come
 // off the stream (`received`).
-asio::awaitable<util::Result<void>> report_progress(Session& s, ItemProgress& p, uint64_t received,
-                                                    uint64_t confirmed) {
+void report_progress(Session& s, ItemProgress& p, uint64_t received, uint64_t confirmed) {
   const auto now = Clock::now();
   if (s.batch.feedback_capable && confirmed < p.size) {
     uint64_t step = confirmed >= p.last_progress ? confirmed - p.last_progress : 0;
     if (step > 0 && (step >= kProgressStep || now - p.last_progress_at >= kProgressPeriod)) {
-      KZ_CO_TRY_VOID(co_await send_receiver_progress(s.out, p.index, confirmed));
+      send_receiver_progress(s.out, p.index, confirmed);
       p.last_progress = confirmed;
       p.last_progress_at = now;
     }
@@ -122,7 +121,6 @@ asio::awaitable<util::Result<void>> report_progress(Session& s, ItemProgress& p,
     log_line(fmt::format("item-progress-bytes: {}/{}", received, p.size));
     p.last_line_at = now;
   }
-  co_return util::Result<void>{};
 }
 
 // Files go below the receive root, texts and images below the message root.
@@ -144,8 +142,8 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
     co_return util::fail("existing destination changed after verification: " +
                          storage::display_path(destination));
   }
-  KZ_CO_TRY_VOID(co_await send_resume_offset(s.out, index, size));
-  KZ_CO_TRY_VOID(co_await send_receiver_progress(s.out, index, size));
+  send_resume_offset(s.out, index, size);
+  send_receiver_progress(s.out, index, size);
   log_line("identical file already exists; skipping payload: " + s.batch.paths[index]);
   log_saved_item(kind, s.batch.paths[index], destination);
   co_return util::Result<void>{};
@@ -166,25 +164,25 @@ util::Result<bool> take_finished_item(Session& s, const ItemFinished& done) {
 }
 
 // Takes every item finished so far. Their "PRG3" messages go out in one write: each write is a
-// trip to the connection, which costs more than a small item's whole file work.
-asio::awaitable<util::Result<void>> take_finished_items(Session& s, ItemWriters& writers) {
+// job on the connection's thread, which costs more than a small item's whole file work.
+util::Result<void> take_finished_items(Session& s, ItemWriters& writers) {
   util::Bytes reports;
   while (auto done = writers.next_finished()) {
-    KZ_CO_TRY(bool committed, take_finished_item(s, *done));
+    KZ_TRY(bool committed, take_finished_item(s, *done));
     if (committed && s.batch.feedback_capable) {
       util::Bytes report = encode_progress(done->index, s.batch.sizes[done->index]);
       reports.insert(reports.end(), report.begin(), report.end());
     }
   }
-  if (!reports.empty()) KZ_CO_TRY_VOID(co_await s.out.write_all(reports));
-  co_return util::Result<void>{};
+  s.out.write_later(std::move(reports));
+  return {};
 }
 
 // Waits for room for more data, taking the items that finish meanwhile.
 asio::awaitable<util::Result<void>> make_room(Session& s, ItemWriters& writers) {
   bool room = false;
   while (!room) {
-    KZ_CO_TRY_VOID(co_await take_finished_items(s, writers));
+    KZ_CO_TRY_VOID(take_finished_items(s, writers));
     co_await writers.wait_for_room();
     room = !writers.has_finished();
   }
@@ -233,7 +231,7 @@ asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookah
     util::Bytes offset = encode_resume(j, 0);
     offsets.insert(offsets.end(), offset.begin(), offset.end());
   }
-  if (!offsets.empty()) KZ_CO_TRY_VOID(co_await s.out.write_all(offsets));
+  s.out.write_later(std::move(offsets));
   co_return util::Result<void>{};
 }
 
@@ -319,7 +317,8 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
       KZ_CO_TRY_VOID(co_await promise_fresh_items(s, ahead, index));
       const auto now = Clock::now();
       ItemProgress progress{index, size, 0, now, now};
-      co_return co_await report_progress(s, progress, size, size);
+      report_progress(s, progress, size, size);
+      co_return util::Result<void>{};
     }
     item = writers.start(index, size, std::move(prepare));
   } else {
@@ -327,7 +326,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
                                 root, destination, size, expected, b.resume_capable, true));
     offset = partial.resume_offset();
     item = writers.start(index, std::move(partial));
-    if (b.feedback_capable) KZ_CO_TRY_VOID(co_await send_resume_offset(s.out, index, offset));
+    if (b.feedback_capable) send_resume_offset(s.out, index, offset);
   }
   KZ_CO_TRY_VOID(co_await promise_fresh_items(s, ahead, index));
 
@@ -365,8 +364,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
       r = std::move(got);
       if (!r.bytes) co_return util::fail(std::move(r.bytes.error()).context("read item body"));
       if (r.idle) {
-        KZ_CO_TRY_VOID(
-            co_await report_progress(s, progress, received, ItemWriters::confirmed(item)));
+        report_progress(s, progress, received, ItemWriters::confirmed(item));
         continue;
       }
       if (extra > 0) {
@@ -380,7 +378,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
       writers.write(item, std::move(buffer));
       received += n;
       s.received_bytes = saturating_add(s.received_bytes, n);
-      KZ_CO_TRY_VOID(co_await report_progress(s, progress, received, ItemWriters::confirmed(item)));
+      report_progress(s, progress, received, ItemWriters::confirmed(item));
     }
     if (carried) continue;
     if (r.line_ready) {
@@ -438,28 +436,19 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
   // Every item's file work has to end before the verdict.
   while (writers.unfinished() > 0) {
     co_await writers.settle();
-    KZ_CO_TRY_VOID(co_await take_finished_items(s, writers));
+    KZ_CO_TRY_VOID(take_finished_items(s, writers));
   }
   co_return util::Result<void>{};
 }
 
-asio::awaitable<util::Result<void>> send_index_and_value(SendHalf& out, ReplyWord word,
-                                                         uint32_t index, uint64_t value) {
-  util::Bytes bytes =
-      word == ReplyWord::Rsm3 ? encode_resume(index, value) : encode_progress(index, value);
-  co_return co_await out.write_all(bytes);
-}
-
 }  // namespace
 
-asio::awaitable<util::Result<void>> send_resume_offset(SendHalf& out, uint32_t index,
-                                                       uint64_t offset) {
-  return send_index_and_value(out, ReplyWord::Rsm3, index, offset);
+void send_resume_offset(P2pSendHalf& out, uint32_t index, uint64_t offset) {
+  out.write_later(encode_resume(index, offset));
 }
 
-asio::awaitable<util::Result<void>> send_receiver_progress(SendHalf& out, uint32_t index,
-                                                           uint64_t bytes) {
-  return send_index_and_value(out, ReplyWord::Prg3, index, bytes);
+void send_receiver_progress(P2pSendHalf& out, uint32_t index, uint64_t bytes) {
+  out.write_later(encode_progress(index, bytes));
 }
 
 asio::awaitable<util::Result<void>> receive_items(Session& s) {

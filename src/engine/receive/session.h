@@ -63,10 +63,10 @@ asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s,
 // Every item of the batch, in manifest order.
 asio::awaitable<util::Result<void>> receive_items(Session& s);
 
-// "RSM3" and "PRG3".
-asio::awaitable<util::Result<void>> send_resume_offset(SendHalf& out, uint32_t index,
-                                                       uint64_t offset);
-asio::awaitable<util::Result<void>> send_receiver_progress(SendHalf& out, uint32_t index,
-                                                           uint64_t bytes);
+// "RSM3" and "PRG3". They are queued without waiting for the connection: the receiving task goes
+// on reading while they leave, in order with every other write (the verdict comes after them), and
+// a stream that can no longer take them fails the next awaited write.
+void send_resume_offset(P2pSendHalf& out, uint32_t index, uint64_t offset);
+void send_receiver_progress(P2pSendHalf& out, uint32_t index, uint64_t bytes);
 
 }  // namespace engine::receive_detail
