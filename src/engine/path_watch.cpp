@@ -114,6 +114,7 @@ std::vector<std::string> PathWatchLog::observe(const p2p::PathList& paths, bool 
   std::string secs = seconds_field(elapsed);
   std::string description = describe_paths(paths, *obs_);
   bool current_direct = obs_->current_direct.load(std::memory_order_relaxed);
+  obs_->observed.store(true, std::memory_order_release);
   if (!direct_recorded_ && current_direct) {
     obs_->direct_after_ms.store(ms(elapsed), std::memory_order_relaxed);
     direct_recorded_ = true;

@@ -25,6 +25,7 @@ struct PathObs {
   std::atomic<bool> direct_seen{false};
   std::atomic<bool> current_direct{false};
   std::atomic<bool> ever_direct{false};
+  std::atomic<bool> observed{false};  // the watcher has looked at the paths at least once
 };
 
 std::string describe_paths(const p2p::PathList& paths, PathObs& obs);

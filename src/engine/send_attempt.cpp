@@ -24,6 +24,7 @@ using namespace asio::experimental::awaitable_operators;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kProbePoll = 100ms;
+constexpr auto kFirstLookPoll = 2ms;
 constexpr auto kRedialPause = 700ms;
 constexpr auto kApprovalDeadline = 1800s;
 constexpr auto kFeedbackWait = 1800s;
@@ -74,6 +75,13 @@ asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpo
     auto guard = std::make_unique<ConnectionGuard>(
         connection, spawn_path_watcher(connection, dial_start, observation));
     Clock::time_point deadline = Clock::now() + probe;
+    // The watcher's first look at the paths comes a moment after the connect: a path that is
+    // direct from the start is then taken at once rather than after a whole poll period.
+    const Clock::time_point first_look_by = Clock::now() + kProbePoll;
+    while (!observation->observed.load(std::memory_order_acquire) &&
+           Clock::now() < first_look_by && !connection.close_reason()) {
+      co_await rt::sleep_for(kFirstLookPoll);
+    }
 
     bool closed = false;
     while (Clock::now() < deadline && !observation->current_direct.load()) {

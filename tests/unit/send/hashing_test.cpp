@@ -23,6 +23,18 @@ TEST(HashSource, FilesAndPayloads) {
   std::string big(262144 * 2 + 17, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 31 + 7);
   const std::string big_path = dir.write("big", big);
+  // Large enough to be read ahead on a second thread, and around that threshold.
+  auto patterned = [](size_t n) {
+    std::string out(n, '\0');
+    for (size_t i = 0; i < n; ++i) out[i] = char((i * 131) ^ (i >> 12));
+    return out;
+  };
+  const std::string at_threshold = patterned(size_t(4) << 20);
+  const std::string below_threshold = patterned((size_t(4) << 20) - 1);
+  const std::string large = patterned((size_t(9) << 20) + 262143);
+  const std::string at_threshold_path = dir.write("at", at_threshold);
+  const std::string below_threshold_path = dir.write("below", below_threshold);
+  const std::string large_path = dir.write("large", large);
   memory_payload::own("/virtual/hash/p.txt", {'p', 'a', 'y'});
 
   struct Case {
@@ -33,6 +45,9 @@ TEST(HashSource, FilesAndPayloads) {
   const Case cases[] = {
       {empty, 0, util::sha256("")},
       {big_path, big.size(), util::sha256(big)},
+      {below_threshold_path, below_threshold.size(), util::sha256(below_threshold)},
+      {at_threshold_path, at_threshold.size(), util::sha256(at_threshold)},
+      {large_path, large.size(), util::sha256(large)},
       {"/virtual/hash/p.txt", 3, util::sha256("pay")},
   };
   for (const auto& c : cases) {
