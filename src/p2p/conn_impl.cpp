@@ -25,7 +25,6 @@ constexpr uint64_t kIdleTimeout = 30ull * NGTCP2_SECONDS;
 // (waiting for approval) during which only these pings keep the connection.
 constexpr uint64_t kKeepAlive = 5ull * NGTCP2_SECONDS;
 constexpr uint64_t kHandshakeTimeout = 10ull * NGTCP2_SECONDS;
-constexpr uint64_t kSendBufferLimit = 8ull << 20;
 
 std::atomic<uint64_t> next_stable_id{1};
 
@@ -156,7 +155,7 @@ int acked_stream_data_offset_cb(ngtcp2_conn*, int64_t stream_id, uint64_t, uint6
   auto* s = stream_of(c, stream_id, sud);
   if (!s) return 0;
   // ngtcp2 reports acknowledged ranges in stream order.
-  s->buffered -= std::min<uint64_t>(datalen, s->buffered);
+  s->buffered.fetch_sub(std::min<uint64_t>(datalen, s->buffered.load()));
   while (datalen > 0 && !s->chunks.empty()) {
     size_t left = s->chunks.front().size() - s->front_acked;
     if (datalen >= left) {

@@ -119,6 +119,9 @@ inline uint64_t now_ts() {
                       .count());
 }
 
+// What one stream may hold queued and not yet acknowledged before writers wait.
+constexpr uint64_t kSendBufferLimit = 8ull << 20;
+
 struct StreamState {
   StreamState(const Strand& strand, int64_t stream_id)
       : id(stream_id), send_signal(strand), recv_signal(strand) {}
@@ -129,7 +132,9 @@ struct StreamState {
   size_t front_acked = 0;   // acknowledged bytes of chunks.front()
   size_t cursor_chunk = 0;  // first byte not yet handed to ngtcp2
   size_t cursor_off = 0;
-  uint64_t buffered = 0;  // queued and not yet acknowledged
+  // Queued and not yet acknowledged. Changed only on the strand; atomic so that a writer on
+  // another thread can tell whether a write would wait without a trip to the strand.
+  std::atomic<uint64_t> buffered{0};
   uint64_t unsent = 0;    // queued and not yet handed to ngtcp2
   bool fin_queued = false;
   bool fin_sent = false;

@@ -10,10 +10,10 @@ namespace p2p {
 using detail::ConnImpl;
 using detail::run_on;
 using detail::StreamState;
+using detail::kSendBufferLimit;
 
 namespace {
 
-constexpr uint64_t kSendBufferLimit = 8ull << 20;
 constexpr size_t kAtomicReadLimit = 1 << 20;
 constexpr size_t kSendPiece = 64 << 10;
 
@@ -66,7 +66,8 @@ asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
                                                     std::shared_ptr<StreamState> s,
                                                     std::span<const uint8_t> bytes, bool fin) {
   size_t off = 0;
-  while (off < bytes.size()) {
+  // No bytes: only waits for room.
+  while (off < bytes.size() || (bytes.empty() && s->buffered >= kSendBufferLimit)) {
     if (s->send_shut || s->fin_queued || c->ended())
       co_return util::fail(stream_error(*c, *s, true));
     if (s->buffered >= kSendBufferLimit) {
@@ -75,7 +76,7 @@ asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
     }
     // Pieces of at most 64 KiB stay below malloc's mmap threshold, so the buffers are reused
     // instead of being mapped and faulted in for every write.
-    size_t n = std::min<size_t>({bytes.size() - off, kSendBufferLimit - s->buffered, kSendPiece});
+    size_t n = std::min<size_t>({bytes.size() - off, size_t(kSendBufferLimit - s->buffered), kSendPiece});
     s->chunks.push_back(s->fresh_buffer(bytes.data() + off, n));
     s->buffered += n;
     s->unsent += n;
@@ -306,6 +307,16 @@ void SendStream::write_later(std::vector<uint8_t> bytes) {
     s->unsent += n;
     c->schedule_write();
   });
+}
+
+bool SendStream::backlog_full() const {
+  return state_ && state_->buffered.load(std::memory_order_relaxed) >= kSendBufferLimit;
+}
+
+asio::awaitable<util::Result<void>> SendStream::wait_for_room() {
+  if (!state_) co_return util::fail("write to a stream that does not exist");
+  auto op = write_on_strand(conn_, state_, {}, false);
+  co_return co_await detail::on_strand(conn_->strand, std::move(op));
 }
 
 asio::awaitable<util::Result<void>> SendStream::write_all_and_finish(

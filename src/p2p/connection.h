@@ -79,6 +79,11 @@ class SendStream {
   // longer take bytes, the next awaited write or finish fails with the same cause. The send
   // buffer's limit is not waited for, so the caller bounds what it queues this way.
   void write_later(std::vector<uint8_t> bytes);
+  // Whether the stream holds as much unacknowledged data as it takes before writes wait; a
+  // writer of write_later checks it and then waits with wait_for_room.
+  bool backlog_full() const;
+  // Waits until a write would not wait, or the stream can no longer take bytes (a failure).
+  asio::awaitable<util::Result<void>> wait_for_room();
   // Ends this direction after the queued bytes.
   asio::awaitable<util::Result<void>> finish();
   // write_all, then finish, with the end queued in the same step as the last bytes: once those
