@@ -1,6 +1,7 @@
 #include "engine/memory_payload.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -141,6 +142,22 @@ util::Result<size_t> PayloadReader::read_blocking(std::span<uint8_t> buf) {
 
 asio::awaitable<util::Result<size_t>> PayloadReader::read(std::span<uint8_t> buf) {
   if (fd_ < 0) co_return read_blocking(buf);
+#ifdef __linux__
+  // Bytes already in the page cache are copied here and now: a job on the blocking pool costs a
+  // hand-over to another thread and back, several times the copy. The file was usually read just
+  // before, to hash it. A read that would wait for the device goes to the pool.
+  if (!buf.empty()) {
+    iovec piece{buf.data(), buf.size()};
+    ssize_t n = 0;
+    do {
+      n = ::preadv2(fd_, &piece, 1, -1, RWF_NOWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n >= 0) co_return size_t(n);
+    if (errno != EAGAIN && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS) {
+      co_return util::fail(util::Error::last_os_error());
+    }
+  }
+#endif
   auto job = [this, buf] { return read_blocking(buf); };
   auto n = co_await rt::run_blocking(std::move(job));
   co_return n;

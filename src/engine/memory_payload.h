@@ -32,7 +32,7 @@ util::Result<std::string> read_text(std::string_view path);
 enum class SeekFrom { Start, End, Current };
 
 // Reads an item's data from a registered payload or from an open file. Payload reads never wait
-// and never fail; file reads run on the blocking pool.
+// and never fail; file reads run on the blocking pool unless the bytes are already cached.
 class PayloadReader {
  public:
   static PayloadReader over_payload(Payload bytes);

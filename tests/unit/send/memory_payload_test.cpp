@@ -1,5 +1,8 @@
 #include "engine/memory_payload.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "test_support.h"
@@ -146,6 +149,45 @@ TEST(PayloadReader, FileReadsAndSeeks) {
   std::filesystem::create_symlink(path, dir.path() / "link");
   rt::block_on(seek_and_read_file(path));
   EXPECT_FALSE(PayloadReader::open_file(dir.str("link")));
+}
+
+// Cached bytes are read in place, the rest on the blocking pool; the two share the file position.
+asio::awaitable<std::string> read_with_eviction(std::string path, size_t evict_after) {
+  auto reader = PayloadReader::open_file(path);
+  EXPECT_TRUE(reader);
+  if (!reader) co_return "";
+  std::string out;
+  std::vector<uint8_t> buf(262144);
+  for (;;) {
+    if (out.size() >= evict_after && out.size() < evict_after + buf.size()) {
+      // Drops the file's clean pages, so the next reads cannot be served from the cache.
+      int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      EXPECT_GE(fd, 0);
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      ::close(fd);
+    }
+    auto n = co_await reader->read(buf);
+    EXPECT_TRUE(n);
+    if (!n || *n == 0) break;
+    out.append(reinterpret_cast<const char*>(buf.data()), *n);
+  }
+  co_return out;
+}
+
+TEST(PayloadReader, CachedAndUncachedReadsContinueEachOther) {
+  send_test::TempDir dir;
+  std::string data((size_t(3) << 20) + 5, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char((i * 37) ^ (i >> 11));
+  const std::string path = dir.write("f", data);
+  {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::fsync(fd);  // clean pages can be dropped, dirty ones cannot
+    ::close(fd);
+  }
+  for (size_t evict_after : {size_t(0), size_t(1) << 20, data.size()}) {
+    EXPECT_EQ(rt::block_on(read_with_eviction(path, evict_after)), data) << evict_after;
+  }
 }
 
 }  // namespace
