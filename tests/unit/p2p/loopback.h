@@ -10,6 +10,7 @@
 
 #include "p2p/endpoint.h"
 #include "util/asio.h"
+#include "util/runtime.h"
 
 namespace p2p_test {
 
@@ -76,6 +77,22 @@ inline asio::awaitable<std::shared_ptr<StreamPair>> open_stream(const Pair& p) {
   s->client = std::move(*mine);
   s->server = std::move(*theirs);
   co_return s;
+}
+
+// Runs `body(pair, stream)` over a fresh client and server endpoint with one stream open between
+// them, then closes both endpoints. Nothing runs when the stream could not be opened (the
+// failure is already reported).
+template <typename Body>
+void with_open_stream(Body body) {
+  auto server = loopback_endpoint({kAlpn});
+  auto client = loopback_endpoint({});
+  rt::block_on([](auto server, auto client, Body body) -> asio::awaitable<void> {
+    Pair p = co_await connect_pair(client, server);
+    auto s = co_await open_stream(p);
+    if (s) co_await body(p, s);
+  }(server, client, std::move(body)));
+  rt::block_on(client->close());
+  rt::block_on(server->close());
 }
 
 }  // namespace p2p_test

@@ -21,6 +21,7 @@ using p2p_test::loopback_endpoint;
 using p2p_test::open_stream;
 using p2p_test::Pair;
 using p2p_test::StreamPair;
+using p2p_test::with_open_stream;
 
 // The server-side operation that is pending, or about to run, when the client closes.
 enum class Op { Write, Read, Accept, Finish };
@@ -112,35 +113,30 @@ TEST(StreamClose, TheOwnerOfAnOperationThePeersCloseFailedReadsTheReasonAtOnce) 
 
 // A side that stops reading still sends: its own stop is no stop by the peer.
 TEST(StreamClose, StoppingTheReceivingHalfLeavesTheSendingHalfUsable) {
-  auto server = loopback_endpoint({kAlpn});
-  auto client = loopback_endpoint({});
-  auto got = rt::block_on([](auto server, auto client) -> awaitable<std::string> {
-    Pair p = co_await connect_pair(client, server);
-    auto s = co_await open_stream(p);
-    if (!s) co_return "no stream";
+  std::string got = "no stream";
+  with_open_stream([&got](Pair&, std::shared_ptr<StreamPair> s) -> awaitable<void> {
     s->client.recv.stop(0);
     const uint8_t more[] = {'a', 'b', 'c'};
     auto wrote = co_await s->client.send.write_all(more);
-    if (!wrote) co_return "write: " + wrote.error().chain();
+    if (!wrote) {
+      got = "write: " + wrote.error().chain();
+      co_return;
+    }
     auto finished = co_await s->client.send.finish();
-    if (!finished) co_return "finish: " + finished.error().chain();
+    if (!finished) {
+      got = "finish: " + finished.error().chain();
+      co_return;
+    }
     auto rest = co_await s->server.recv.read_to_end(16);
-    co_return rest ? std::string(rest->begin(), rest->end()) : "read: " + rest.error().chain();
-  }(server, client));
+    got = rest ? std::string(rest->begin(), rest->end()) : "read: " + rest.error().chain();
+  });
   EXPECT_EQ(got, "abc");
-  rt::block_on(client->close());
-  rt::block_on(server->close());
 }
 
 // A last message the peer answers by closing: bytes and end are queued in one step, whose result
 // is settled before the peer can react.
 TEST(StreamClose, LastBytesAndTheEndGoTogether) {
-  auto server = loopback_endpoint({kAlpn});
-  auto client = loopback_endpoint({});
-  rt::block_on([](auto server, auto client) -> awaitable<void> {
-    Pair p = co_await connect_pair(client, server);
-    auto s = co_await open_stream(p);
-    if (!s) co_return;
+  with_open_stream([](Pair& p, std::shared_ptr<StreamPair> s) -> awaitable<void> {
     const uint8_t word[] = {'O', 'K', 'A', 'Y'};
     auto sent = co_await s->server.send.write_all_and_finish(word);
     EXPECT_TRUE(sent) << sent.error().chain();
@@ -155,9 +151,7 @@ TEST(StreamClose, LastBytesAndTheEndGoTogether) {
     auto why = co_await p.server.closed();
     EXPECT_EQ(why.kind, p2p::CloseError::Kind::ApplicationClosed);
     EXPECT_EQ(why.reason, "done");
-  }(server, client));
-  rt::block_on(client->close());
-  rt::block_on(server->close());
+  });
 }
 
 }  // namespace

@@ -16,11 +16,9 @@ namespace {
 using asio::awaitable;
 using namespace asio::experimental::awaitable_operators;
 using namespace std::chrono_literals;
-using p2p_test::connect_pair;
-using p2p_test::kAlpn;
-using p2p_test::loopback_endpoint;
-using p2p_test::open_stream;
 using p2p_test::Pair;
+using p2p_test::StreamPair;
+using p2p_test::with_open_stream;
 
 std::vector<uint8_t> piece(size_t n, uint32_t seed) {
   std::vector<uint8_t> out(n);
@@ -29,12 +27,7 @@ std::vector<uint8_t> piece(size_t n, uint32_t seed) {
 }
 
 TEST(StreamWriteLater, KeepsOrderWithAwaitedWrites) {
-  auto server = loopback_endpoint({kAlpn});
-  auto client = loopback_endpoint({});
-  rt::block_on([](auto server, auto client) -> awaitable<void> {
-    Pair p = co_await connect_pair(client, server);
-    auto s = co_await open_stream(p);
-    if (!s) co_return;
+  with_open_stream([](Pair&, std::shared_ptr<StreamPair> s) -> awaitable<void> {
     std::vector<uint8_t> expected;
     for (uint32_t k = 0; k < 300; ++k) {
       // Small control-sized messages, with now and then a large awaited write between them.
@@ -54,20 +47,13 @@ TEST(StreamWriteLater, KeepsOrderWithAwaitedWrites) {
     if (got) {
       EXPECT_TRUE(*got == expected) << got->size() << " of " << expected.size();
     }
-  }(server, client));
-  rt::block_on(client->close());
-  rt::block_on(server->close());
+  });
 }
 
 // A peer that reads nothing: queued bytes pile up until the stream is full, waiting for room then
 // waits, and it ends once the peer reads again.
 TEST(StreamWriteLater, FullBacklogWaitsUntilThePeerReads) {
-  auto server = loopback_endpoint({kAlpn});
-  auto client = loopback_endpoint({});
-  rt::block_on([](auto server, auto client) -> awaitable<void> {
-    Pair p = co_await connect_pair(client, server);
-    auto s = co_await open_stream(p);
-    if (!s) co_return;
+  with_open_stream([](Pair&, std::shared_ptr<StreamPair> s) -> awaitable<void> {
     auto ex = co_await asio::this_coro::executor;
     uint64_t queued = 0;
     // More than the peer's window and the send buffer together.
@@ -86,7 +72,7 @@ TEST(StreamWriteLater, FullBacklogWaitsUntilThePeerReads) {
     EXPECT_EQ(early.index(), 1u) << "room while the peer reads nothing";
 
     // The peer reads everything; the wait ends.
-    auto drain = [](std::shared_ptr<p2p_test::StreamPair> s,
+    auto drain = [](std::shared_ptr<StreamPair> s,
                     uint64_t total) -> awaitable<uint64_t> {
       std::vector<uint8_t> buf(1 << 20);
       uint64_t got = 0;
@@ -101,20 +87,13 @@ TEST(StreamWriteLater, FullBacklogWaitsUntilThePeerReads) {
     EXPECT_TRUE(room) << room.error().chain();
     EXPECT_EQ(drained, queued);
     EXPECT_FALSE(s->server.send.backlog_full());
-  }(server, client));
-  rt::block_on(client->close());
-  rt::block_on(server->close());
+  });
 }
 
 // A stream that can no longer take bytes drops what is queued later, and the next awaited write
 // reports why.
 TEST(StreamWriteLater, AfterTheEndTheNextAwaitedWriteFails) {
-  auto server = loopback_endpoint({kAlpn});
-  auto client = loopback_endpoint({});
-  rt::block_on([](auto server, auto client) -> awaitable<void> {
-    Pair p = co_await connect_pair(client, server);
-    auto s = co_await open_stream(p);
-    if (!s) co_return;
+  with_open_stream([](Pair&, std::shared_ptr<StreamPair> s) -> awaitable<void> {
     const uint8_t word[] = {'O', 'K', 'A', 'Y'};
     auto ended = co_await s->server.send.write_all_and_finish(word);
     EXPECT_TRUE(ended) << ended.error().chain();
@@ -126,9 +105,7 @@ TEST(StreamWriteLater, AfterTheEndTheNextAwaitedWriteFails) {
     if (got) {
       EXPECT_EQ(std::string(got->begin(), got->end()), "OKAY");
     }
-  }(server, client));
-  rt::block_on(client->close());
-  rt::block_on(server->close());
+  });
 }
 
 }  // namespace
