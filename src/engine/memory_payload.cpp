@@ -152,8 +152,10 @@ asio::awaitable<util::Result<size_t>> PayloadReader::read(std::span<uint8_t> buf
     do {
       n = ::preadv2(fd_, &piece, 1, -1, RWF_NOWAIT);
     } while (n < 0 && errno == EINTR);
-    if (n >= 0) co_return size_t(n);
-    if (errno != EAGAIN && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS) {
+    // The end of the file is confirmed by a plain read: it comes once per item, and a cache-only
+    // read that finds nothing must never pass for the end.
+    if (n > 0) co_return size_t(n);
+    if (n < 0 && errno != EAGAIN && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS) {
       co_return util::fail(util::Error::last_os_error());
     }
   }

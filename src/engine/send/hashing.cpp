@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
@@ -234,16 +235,23 @@ util::Result<HashedContent> hash_open_file(int fd, const std::string& path) {
   util::Sha256Hasher hasher;
   HashedContent out;
   struct stat st {};
+  std::optional<BlockReadAhead> blocks;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kReadAheadFrom) {
+    try {
+      blocks.emplace(fd);
+    } catch (const std::system_error&) {
+      // No thread to spare: the file is read here instead.
+    }
+  }
+  if (blocks) {
     // The size is only a hint: the file is read to its end whatever it holds by then.
-    BlockReadAhead blocks(fd);
     for (;;) {
-      auto block = blocks.next();
+      auto block = blocks->next();
       if (!block) return util::fail(unavailable(path, std::move(block.error())));
       if (block->empty()) break;
       hasher.update(*block);
       out.size = saturating_add(out.size, uint64_t(block->size()));
-      blocks.recycle(std::move(*block));
+      blocks->recycle(std::move(*block));
     }
     out.digest = hasher.finish();
     return out;
