@@ -60,28 +60,45 @@ util::Result<void> queue_fin(ConnImpl& c, StreamState& s) {
   return {};
 }
 
+bool takes_no_bytes(const ConnImpl& c, const StreamState& s) {
+  return s.send_shut || s.fin_queued || c.ended();
+}
+
+// Adds bytes to the stream's queue (on the strand).
+void queue_chunk(ConnImpl& c, StreamState& s, std::vector<uint8_t> chunk) {
+  const size_t n = chunk.size();
+  s.chunks.push_back(std::move(chunk));
+  s.buffered += n;
+  s.unsent += n;
+  c.schedule_write();
+}
+
+// Waits on the strand while the stream holds as much as it takes; fails once it takes no bytes.
+asio::awaitable<util::Result<void>> room_on_strand(std::shared_ptr<ConnImpl> c,
+                                                   std::shared_ptr<StreamState> s) {
+  bool cancelled = false;
+  while (!takes_no_bytes(*c, *s) && s->buffered >= kSendBufferLimit && !cancelled) {
+    cancelled = !co_await s->send_signal.wait();
+  }
+  if (cancelled) co_return util::fail("write cancelled");
+  if (takes_no_bytes(*c, *s)) co_return util::fail(stream_error(*c, *s, true));
+  co_return util::Result<void>{};
+}
+
 // With `fin`, the end is queued in the same strand step as the last bytes, so it leaves with the
 // last of them and nothing the peer does once it has the bytes can make the end fail.
 asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
                                                     std::shared_ptr<StreamState> s,
                                                     std::span<const uint8_t> bytes, bool fin) {
   size_t off = 0;
-  // No bytes: only waits for room.
-  while (off < bytes.size() || (bytes.empty() && s->buffered >= kSendBufferLimit)) {
-    if (s->send_shut || s->fin_queued || c->ended())
-      co_return util::fail(stream_error(*c, *s, true));
-    if (s->buffered >= kSendBufferLimit) {
-      if (!co_await s->send_signal.wait()) co_return util::fail("write cancelled");
-      continue;
-    }
+  while (off < bytes.size()) {
+    KZ_CO_TRY_VOID(co_await room_on_strand(c, s));
     // Pieces of at most 64 KiB stay below malloc's mmap threshold, so the buffers are reused
     // instead of being mapped and faulted in for every write.
-    size_t n = std::min<size_t>({bytes.size() - off, size_t(kSendBufferLimit - s->buffered), kSendPiece});
-    s->chunks.push_back(s->fresh_buffer(bytes.data() + off, n));
-    s->buffered += n;
-    s->unsent += n;
+    size_t n = std::min<size_t>(
+        {bytes.size() - off, size_t(kSendBufferLimit - s->buffered), kSendPiece});
+    queue_chunk(*c, *s, s->fresh_buffer(bytes.data() + off, n));
     off += n;
-    c->schedule_write();
   }
   if (fin) co_return queue_fin(*c, *s);
   co_return util::Result<void>{};
@@ -299,13 +316,8 @@ asio::awaitable<util::Result<void>> SendStream::write_all(std::span<const uint8_
 void SendStream::write_later(std::vector<uint8_t> bytes) {
   if (!state_ || bytes.empty()) return;
   asio::post(conn_->strand, [c = conn_, s = state_, bytes = std::move(bytes)]() mutable {
-    // A stream that is shut or ended stays so: the next awaited write reports it.
-    if (s->send_shut || s->fin_queued || c->ended()) return;
-    const size_t n = bytes.size();
-    s->chunks.push_back(std::move(bytes));
-    s->buffered += n;
-    s->unsent += n;
-    c->schedule_write();
+    // A stream that takes no bytes stays so: the next awaited write reports it.
+    if (!takes_no_bytes(*c, *s)) queue_chunk(*c, *s, std::move(bytes));
   });
 }
 
@@ -315,7 +327,8 @@ bool SendStream::backlog_full() const {
 
 asio::awaitable<util::Result<void>> SendStream::wait_for_room() {
   if (!state_) co_return util::fail("write to a stream that does not exist");
-  auto op = write_on_strand(conn_, state_, {}, false);
+  if (!backlog_full()) co_return util::Result<void>{};
+  auto op = room_on_strand(conn_, state_);
   co_return co_await detail::on_strand(conn_->strand, std::move(op));
 }
 

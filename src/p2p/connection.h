@@ -79,10 +79,11 @@ class SendStream {
   // longer take bytes, the next awaited write or finish fails with the same cause. The send
   // buffer's limit is not waited for, so the caller bounds what it queues this way.
   void write_later(std::vector<uint8_t> bytes);
-  // Whether the stream holds as much unacknowledged data as it takes before writes wait; a
-  // writer of write_later checks it and then waits with wait_for_room.
+  // Whether the stream holds as much unacknowledged data as it takes before writes wait.
   bool backlog_full() const;
-  // Waits until a write would not wait, or the stream can no longer take bytes (a failure).
+  // Waits while the backlog is full, as a write would; a writer of write_later calls it to hold
+  // itself back. Returns at once, without a trip to the connection's thread, when there is room.
+  // Fails when the stream stops taking bytes while it waits.
   asio::awaitable<util::Result<void>> wait_for_room();
   // Ends this direction after the queued bytes.
   asio::awaitable<util::Result<void>> finish();

@@ -129,13 +129,6 @@ const fs::path& item_root(const Session& s, uint32_t index) {
                                                 : s.allocation.message_root;
 }
 
-// Feedback is queued without waiting (send_resume_offset). A sender that stops taking it still
-// makes the receiver wait, here, once as much is queued as an awaited write would allow.
-asio::awaitable<util::Result<void>> wait_for_feedback_room(Session& s) {
-  if (!s.out.stream().backlog_full()) co_return util::Result<void>{};
-  co_return co_await s.out.stream().wait_for_room();
-}
-
 // The identical file already at the destination stands for the item.
 asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t index,
                                                         const util::Sha256& expected) {
@@ -143,7 +136,9 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
   const uint64_t size = s.batch.sizes[index];
   const ItemKind kind = s.batch.kinds[index];
   const fs::path& root = item_root(s, index);
-  KZ_CO_TRY_VOID(co_await wait_for_feedback_room(s));
+  // Feedback is queued without waiting (send_resume_offset); a sender that stops taking it still
+  // holds the receiver back, here and before more data, as an awaited write would.
+  KZ_CO_TRY_VOID(co_await s.out.stream().wait_for_room());
   const bool still_identical =
       co_await storage::destination_file_matches(root, destination, expected, size);
   if (!still_identical) {
@@ -188,7 +183,7 @@ util::Result<void> take_finished_items(Session& s, ItemWriters& writers) {
 
 // Waits for room for more data, taking the items that finish meanwhile.
 asio::awaitable<util::Result<void>> make_room(Session& s, ItemWriters& writers) {
-  KZ_CO_TRY_VOID(co_await wait_for_feedback_room(s));
+  KZ_CO_TRY_VOID(co_await s.out.stream().wait_for_room());
   bool room = false;
   while (!room) {
     KZ_CO_TRY_VOID(take_finished_items(s, writers));
