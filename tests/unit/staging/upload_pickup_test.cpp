@@ -266,32 +266,33 @@ TEST_F(Staging, PickupFaultsLeaveNoWorkFiles) {
   write_file(d_ / "src/a.txt", noise(70000));
   ASSERT_TRUE(upload(input({StagingPackageInput::file("a.txt", d_ / "src/a.txt")})));
   std::string id = store_.objects().back().id;
+  using Kind = fakes::StorageFault::Kind;
+  // Plain constants: with a fault struct (and its std::string) nested in each row, GCC 12 at -O3
+  // wrongly warns that the strings may be uninitialised when the table goes out of scope.
   struct Case {
     const char* what;
-    fakes::StorageFault fault;
+    Kind kind;
+    uint64_t bytes;
+    uint64_t offset;
+    int status;
+    const char* body;
     bool slot_differs;
-    std::string error;
-  } cases[] = {
-      {"slot differs", {}, true, "staging file metadata changed between list and download"},
-      {"longer body",
-       {fakes::StorageFault::Kind::AppendBytes, 5, 0, 200, ""},
-       false,
+    const char* error;
+  };
+  const Case cases[] = {
+      {"slot differs", Kind::None, 0, 0, 200, "", true,
+       "staging file metadata changed between list and download"},
+      {"longer body", Kind::AppendBytes, 5, 0, 200, "", false,
        "staged ciphertext is larger than declared"},
-      {"shorter body",
-       {fakes::StorageFault::Kind::DropTail, 5, 0, 200, ""},
-       false,
+      {"shorter body", Kind::DropTail, 5, 0, 200, "", false,
        "staged ciphertext SHA-256 did not match"},
-      {"flipped byte",
-       {fakes::StorageFault::Kind::FlipByte, 0, 70000, 200, ""},
-       false,
+      {"flipped byte", Kind::FlipByte, 0, 70000, 200, "", false,
        "staged ciphertext SHA-256 did not match"},
-      {"refused",
-       {fakes::StorageFault::Kind::Status, 0, 0, 403, "<Error><Code>AccessDenied</Code></Error>"},
-       false,
+      {"refused", Kind::Status, 0, 0, 403, "<Error><Code>AccessDenied</Code></Error>", false,
        "staged ciphertext download failed: 403 AccessDenied"},
   };
   for (const Case& c : cases) {
-    store_.set_storage_fault(c.fault);
+    store_.set_storage_fault({c.kind, c.bytes, c.offset, c.status, c.body});
     store_.set_slot_differs_from_list(c.slot_differs);
     auto [count, lines] = pickup(d_ / "out");
     ASSERT_TRUE(count) << c.what;
