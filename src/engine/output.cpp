@@ -85,21 +85,32 @@ std::string encode_saved_item_log_field(std::string_view field) {
   return out;
 }
 
+namespace {
+
+constexpr std::string_view kSavedItemPrefix = "saved item: ";
+
+std::string saved_item_line(std::string_view kind, std::string_view path,
+                            std::string_view destination) {
+  std::string out(kSavedItemPrefix);
+  out += encode_saved_item_log_field(kind);
+  out += '\t';
+  out += encode_saved_item_log_field(path);
+  out += '\t';
+  out += encode_saved_item_log_field(destination);
+  return out;
+}
+
+}  // namespace
+
 std::string safe_log_line(std::string_view text) {
-  constexpr std::string_view saved = "saved item: ";
-  if (text.size() >= saved.size() && text.substr(0, saved.size()) == saved) {
-    std::string_view rest = text.substr(saved.size());
+  if (text.starts_with(kSavedItemPrefix)) {
+    std::string_view rest = text.substr(kSavedItemPrefix.size());
     size_t tab1 = rest.find('\t');
     if (tab1 != std::string_view::npos) {
       size_t tab2 = rest.find('\t', tab1 + 1);
       if (tab2 != std::string_view::npos) {
-        std::string out(saved);
-        out += encode_saved_item_log_field(rest.substr(0, tab1));
-        out += '\t';
-        out += encode_saved_item_log_field(rest.substr(tab1 + 1, tab2 - tab1 - 1));
-        out += '\t';
-        out += encode_saved_item_log_field(rest.substr(tab2 + 1));
-        return out;
+        return saved_item_line(rest.substr(0, tab1), rest.substr(tab1 + 1, tab2 - tab1 - 1),
+                               rest.substr(tab2 + 1));
       }
     }
   }
@@ -122,8 +133,10 @@ LogEventChannel& log_event_sender() {
   return *channel;
 }
 
-void log_line(std::string_view text) {
-  std::string line = safe_log_line(text);
+namespace {
+
+// The three destinations of a log line that is already sanitised.
+void write_log_line(std::string line) {
   const rt::TaskLocals& locals = rt::current_locals();
   if (locals.desktop_request_id) {
     write_stdout(
@@ -135,6 +148,17 @@ void log_line(std::string_view text) {
   uint64_t request_id = locals.desktop_request_id.value_or(locals.android_request_id.value_or(0));
   log_event_sender().send(
       AndroidLogEvent{std::move(line), locals.android_transfer_id.value_or(0), request_id});
+}
+
+}  // namespace
+
+void log_line(std::string_view text) {
+  write_log_line(safe_log_line(text));
+}
+
+void log_saved_item_line(std::string_view kind, std::string_view path,
+                         std::string_view destination) {
+  write_log_line(saved_item_line(kind, path, destination));
 }
 
 void emit_status_line(std::string text) {

@@ -28,6 +28,10 @@ void log_line(std::string_view text);
 std::string safe_log_line(std::string_view text);
 // The escaped form of one field of a "saved item: " line.
 std::string encode_saved_item_log_field(std::string_view field);
+// Prints a "saved item: " line from its three fields, each escaped on its own: a TAB inside a
+// name stays inside its field instead of being read as a separator.
+void log_saved_item_line(std::string_view kind, std::string_view path,
+                         std::string_view destination);
 // Prints one status line: standard output and the broadcast only, never tagged or sanitised.
 void emit_status_line(std::string text);
 // Writes a line straight to standard output (no tag, no log file, no broadcast).

@@ -31,8 +31,7 @@ constexpr auto kProgressPeriod = std::chrono::milliseconds(500);
 constexpr auto kProgressLinePeriod = std::chrono::seconds(1);
 
 void log_saved_item(ItemKind kind, const std::string& path, const fs::path& destination) {
-  log_line(fmt::format("saved item: {}\t{}\t{}", item_kind_word(kind), path,
-                       storage::display_path(destination)));
+  log_saved_item_line(item_kind_word(kind), path, storage::display_path(destination));
 }
 
 // One read of item data, or a decision line that arrived first.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -170,6 +171,27 @@ TEST(Transfer, FilesFolderTextAndImageArriveIdentical) {
     if (data == "a note" || data == random_bytes(5000, 9)) ++found;
   }
   EXPECT_EQ(found, 2u);
+}
+
+// A TAB inside a name is escaped inside its field of the "saved item: " line, so a reader that
+// splits the line at its TABs finds the right name and destination.
+TEST(Transfer, TabInANameStaysInsideItsSavedItemField) {
+  TempDir dir, home;
+  fs::path out = dir / "out";
+  write_file(dir / "tab\there.txt", "tabbed");
+  fs::create_directories(out);
+  auto receiver = start_receiver({"recv", "--out", out.string(), "--no-relay"}, home);
+  auto send = engine({"send", receiver.ticket, dir / "tab\there.txt", "--no-relay"});
+  send.env["HOME"] = home.path();
+  send.timeout = 120s;
+  auto sent = test_support::run_process(send);
+  auto received = receiver.child->wait(60s);
+  EXPECT_EQ(sent.exit_status, 0) << tail(sent.out);
+  EXPECT_EQ(read_file(out / "tab\there.txt"), "tabbed");
+  const auto lines = split_lines(received.out);
+  EXPECT_TRUE(has_line(
+      lines, "saved item: file\ttab%u0009here.txt\t" + out.string() + "/tab%u0009here.txt"))
+      << tail(received.out);
 }
 
 TEST(Transfer, DesktopServiceAcceptsDeclinesAndEndsWithItsInput) {
