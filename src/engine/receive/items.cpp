@@ -425,8 +425,11 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
     } else {
       expected = *b.hashes[i];
     }
-    log_line(fmt::format("\n=== item #{}/{}: {} | {} ===", i + 1, b.item_count,
-                         item_kind_word(kind), b.paths[i]));
+    // An empty line of its own sets each item apart; a line feed inside a log line would only
+    // be printed escaped.
+    log_line("");
+    log_line(fmt::format("=== item #{}/{}: {} | {} ===", i + 1, b.item_count, item_kind_word(kind),
+                         b.paths[i]));
     log_line(fmt::format("receiving: {} ({:.2f} MiB) sha256 {}", b.paths[i], mib(b.sizes[i]),
                          util::hex(expected)));
     log_line(fmt::format("item-size-bytes: {}", b.sizes[i]));

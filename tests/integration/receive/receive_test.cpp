@@ -171,9 +171,19 @@ TEST_F(ReceiveTest, BatchOfFilesFolderTextAndImageIsStoredAndVerified) {
         std::string("batch manifest: 3 files, 5 payloads, 7 entries, 617412 bytes"),
         "receiving: docs/sub/big.bin (0.59 MiB) sha256 " + util::hex(util::sha256(big)),
         std::string("item-size-bytes: 614400"), std::string("item-progress-bytes: 614400/614400"),
-        std::string("\\u{000A}=== item #4/7: file | docs/sub/big.bin ===")}) {
+        std::string("=== item #4/7: file | docs/sub/big.bin ===")}) {
     EXPECT_TRUE(has_line(x, line)) << line << "\n--- lines:\n" << all_lines(x);
   }
+  // The header of each item with data (folders have none) follows an empty line of its own.
+  size_t headers = 0;
+  for (size_t i = 0; i < x.lines.size(); ++i) {
+    if (x.lines[i].find("=== item #") == std::string::npos) continue;
+    ++headers;
+    EXPECT_EQ(x.lines[i].rfind("=== item #", 0), 0u) << x.lines[i];
+    ASSERT_GT(i, 0u);
+    EXPECT_EQ(x.lines[i - 1], "") << x.lines[i];
+  }
+  EXPECT_EQ(headers, 5u) << all_lines(x);
   EXPECT_EQ(x.sender.resume_offset(3), 0u);
   // Confirmed progress for the large file ends with its size.
   auto progress = x.sender.progress(3);
