@@ -43,9 +43,14 @@ util::Result<std::array<std::string, 3>> confirmed_progress_lines(
     return util::fail("receiver progress item is missing");
   }
   const uint64_t before = starts[index];
-  const uint64_t batch = confirmed > std::numeric_limits<uint64_t>::max() - before
-                             ? std::numeric_limits<uint64_t>::max()
-                             : before + confirmed;
+  const uint64_t reached = confirmed > std::numeric_limits<uint64_t>::max() - before
+                               ? std::numeric_limits<uint64_t>::max()
+                               : before + confirmed;
+  // The receiver commits items in the background and confirms each when it is done, so the last
+  // word on an item can come after progress on a later one, which already counted the earlier
+  // item whole. Such a report adds nothing to the batch count and must not take it back: a count
+  // that falls would also restart the rate window.
+  const uint64_t batch = std::max(reached, window.last_bytes());
   const double rate = window.sample(batch);
   return progress_lines(confirmed, items[index].size, batch, rate);
 }

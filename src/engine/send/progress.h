@@ -26,8 +26,9 @@ std::array<std::string, 3> progress_lines(uint64_t item_bytes, uint64_t item_siz
 std::vector<uint64_t> batch_starts(std::span<const PreparedItem> items);
 
 // The lines for `confirmed` bytes of item `index`: the batch count is the item's start (from
-// batch_starts of the same list) plus `confirmed`, sampled into `window`. Fails with "receiver
-// progress item is missing" (and leaves the window alone) for an index outside the list.
+// batch_starts of the same list) plus `confirmed`, never below the count sampled into `window`
+// before, and is sampled into it. Fails with "receiver progress item is missing" (and leaves the
+// window alone) for an index outside the list.
 util::Result<std::array<std::string, 3>> confirmed_progress_lines(
     std::span<const PreparedItem> items, std::span<const uint64_t> starts, size_t index,
     uint64_t confirmed, throughput::ThroughputWindow& window);

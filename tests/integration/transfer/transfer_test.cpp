@@ -171,6 +171,17 @@ TEST(Transfer, FilesFolderTextAndImageArriveIdentical) {
     if (data == "a note" || data == random_bytes(5000, 9)) ++found;
   }
   EXPECT_EQ(found, 2u);
+
+  // The batch count the desktop reads only grows.
+  std::vector<uint64_t> batch;
+  for (const auto& line : split_lines(sent.out)) {
+    if (line.rfind("sender-batch-progress-bytes: ", 0) == 0) {
+      batch.push_back(std::stoull(line.substr(line.find(": ") + 2)));
+    }
+  }
+  ASSERT_FALSE(batch.empty()) << sent.out;
+  EXPECT_TRUE(std::is_sorted(batch.begin(), batch.end())) << sent.out;
+  EXPECT_EQ(batch.back(), uint64_t{6 + (3 << 20) + 6 + 5000});
 }
 
 // A TAB inside a name is escaped inside its field of the "saved item: " line, so a reader that

@@ -86,6 +86,38 @@ TEST(ConfirmedProgress, LinesCountEarlierItemsWhole) {
   EXPECT_EQ(window.last_bytes(), 60 * MiB);
 }
 
+// The receiver confirms an item once its file work is done, which can be after progress on the
+// next item: that late word adds nothing to the batch count and does not take it back.
+TEST(ConfirmedProgress, LateWordOnAnEarlierItemKeepsTheBatchCount) {
+  const std::vector<PreparedItem> items = {
+      {"a", "/a", ItemKind::File, 3, {}},
+      {"b", "/b", ItemKind::File, 3000000, {}},
+      {"c", "/c", ItemKind::File, 10, {}},
+  };
+  struct Report {
+    size_t index;
+    uint64_t confirmed;
+    const char* item_line;
+    const char* batch_line;
+  };
+  const Report reports[] = {
+      {1, 2212308, "item-progress-bytes: 2212308/3000000", "sender-batch-progress-bytes: 2212311"},
+      {0, 3, "item-progress-bytes: 3/3", "sender-batch-progress-bytes: 2212311"},
+      {1, 2531954, "item-progress-bytes: 2531954/3000000", "sender-batch-progress-bytes: 2531957"},
+      {2, 4, "item-progress-bytes: 4/10", "sender-batch-progress-bytes: 3000007"},
+      {1, 3000000, "item-progress-bytes: 3000000/3000000", "sender-batch-progress-bytes: 3000007"},
+      {2, 10, "item-progress-bytes: 10/10", "sender-batch-progress-bytes: 3000013"},
+  };
+  throughput::ThroughputWindow window;
+  const std::vector<uint64_t> starts = engine::batch_starts(items);
+  for (const auto& r : reports) {
+    auto lines = engine::confirmed_progress_lines(items, starts, r.index, r.confirmed, window);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ((*lines)[1], r.item_line);
+    EXPECT_EQ((*lines)[2], r.batch_line);
+  }
+}
+
 TEST(ConfirmedProgress, RateAndRounding) {
   const auto lines = engine::progress_lines(1536, 4096, 1536, 3.5 * 1048576);
   EXPECT_EQ(lines[0], "  progress: 0.00/0.00 MiB (37.5%) avg 3.50 MiB/s");
