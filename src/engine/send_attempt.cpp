@@ -12,6 +12,7 @@
 #include "engine/send/progress.h"
 #include "engine/send/receiver_feedback.h"
 #include "engine/send/stream_format.h"
+#include "engine/throughput.h"
 #include "service/peer_signal.h"
 #include "util/encoding.h"
 #include "util/runtime.h"
@@ -295,9 +296,8 @@ asio::awaitable<util::Result<uint64_t>> wait_resume_offset(TransferState& st,
   co_return offset;
 }
 
-asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSendHalf& out,
-                                                        std::unique_ptr<RecvHalf> in,
-                                                        bool partial_resume) {
+asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
+    TransferState& st, P2pSendHalf& out, std::unique_ptr<RecvHalf> in, bool partial_resume) {
   FeedbackReader reader = spawn_receiver_feedback_reader(std::move(in));
   ReceiverFeedbackState state(st.items);
   auto drain = [&]() -> util::Result<void> {
@@ -390,11 +390,13 @@ asio::awaitable<util::Result<double>> run_feedback_mode(TransferState& st, P2pSe
   // The reader ends by itself after the verdict; what it ended with no longer matters.
   auto reader_ended = co_await reader.task.wait();
   (void)reader_ended;
-  co_return state.throughput.sample(st.batch_bytes);
+  state.throughput.sample(st.batch_bytes);
+  co_return std::move(state.throughput);
 }
 
-asio::awaitable<util::Result<double>> run_legacy_mode(TransferState& st, P2pSendHalf& out,
-                                                      RecvHalf& in) {
+asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(TransferState& st,
+                                                                            P2pSendHalf& out,
+                                                                            RecvHalf& in) {
   throughput::ThroughputWindow window;
   for (size_t i = 0; i < st.items.size(); ++i) {
     const PreparedItem& item = st.items[i];
@@ -434,12 +436,14 @@ asio::awaitable<util::Result<double>> run_legacy_mode(TransferState& st, P2pSend
   if (*word != reply_word_bytes(ReplyWord::Okay)) {
     co_return util::fail(fmt::format("receiver reported failure (verdict {})", word_debug(*word)));
   }
-  co_return window.sample(st.batch_bytes);
+  window.sample(st.batch_bytes);
+  co_return window;
 }
 
-// Header, manifest, approval and the data of every item; returns the rate of the "done" line.
-asio::awaitable<util::Result<double>> transfer(TransferState& st,
-                                               Clock::time_point& transfer_start) {
+// Header, manifest, approval and the data of every item; returns the throughput window, sampled
+// with the batch count at the verdict.
+asio::awaitable<util::Result<throughput::ThroughputWindow>> transfer(
+    TransferState& st, Clock::time_point& transfer_start) {
   size_t files = 0, payloads = 0;
   for (const auto& item : st.items) {
     if (item.kind == ItemKind::File) ++files;
@@ -560,14 +564,15 @@ asio::awaitable<SendBatchResult> send_batch(std::shared_ptr<p2p::Endpoint> endpo
 
   TransferState st{settled.connection, items, streamed_hashes, hashes, {}};
   Clock::time_point transfer_start = Clock::now();
-  auto rate = co_await transfer(st, transfer_start);
-  if (!rate)
-    co_return SendBatchResult{util::fail(std::move(rate.error())), std::move(settled.guard)};
+  auto window = co_await transfer(st, transfer_start);
+  if (!window)
+    co_return SendBatchResult{util::fail(std::move(window.error())), std::move(settled.guard)};
 
   double secs = seconds_since(transfer_start);
+  double rate = throughput::closing_rate(*window, st.batch_bytes, secs);
   log_line(fmt::format("sender-batch-progress-bytes: {}", st.batch_bytes));
   log_line(fmt::format("done: {:.2f} MiB in {:.1f}s (avg {:.2f} MiB/s) receiver verdict: OK",
-                       double(st.batch_bytes) / kMiB, secs, *rate / kMiB));
+                       double(st.batch_bytes) / kMiB, secs, rate / kMiB));
   if (hashes) {
     auto finished = co_await hashes->finish();
     if (!finished)

@@ -81,4 +81,9 @@ void ThroughputWindow::tick_at(Clock::time_point now) {
   has_rate_ = true;
 }
 
+double closing_rate(const ThroughputWindow& window, uint64_t bytes, double seconds) {
+  if (window.has_rate()) return window.rate();
+  return seconds > 0 ? double(bytes) / seconds : 0.0;
+}
+
 }  // namespace throughput

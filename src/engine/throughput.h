@@ -43,4 +43,9 @@ class ThroughputWindow {
   bool has_rate_ = false;
 };
 
+// The rate of a transfer's closing line: the window's rate once it has one; before that, which is
+// all a transfer shorter than the window's first second gets, the plain average of `bytes` over
+// `seconds`.
+double closing_rate(const ThroughputWindow& window, uint64_t bytes, double seconds);
+
 }  // namespace throughput

@@ -172,7 +172,8 @@ TEST(Transfer, FilesFolderTextAndImageArriveIdentical) {
   }
   EXPECT_EQ(found, 2u);
 
-  // The batch count the desktop reads only grows.
+  // The batch count the desktop reads only grows, and a transfer that ends within a second still
+  // shows the rate it had.
   std::vector<uint64_t> batch;
   for (const auto& line : split_lines(sent.out)) {
     if (line.rfind("sender-batch-progress-bytes: ", 0) == 0) {
@@ -182,6 +183,15 @@ TEST(Transfer, FilesFolderTextAndImageArriveIdentical) {
   ASSERT_FALSE(batch.empty()) << sent.out;
   EXPECT_TRUE(std::is_sorted(batch.begin(), batch.end())) << sent.out;
   EXPECT_EQ(batch.back(), uint64_t{6 + (3 << 20) + 6 + 5000});
+  for (const std::string* out : {&sent.out, &received.out}) {
+    bool done = false;
+    for (const auto& line : split_lines(*out)) {
+      if (line.rfind("done: ", 0) != 0) continue;
+      done = true;
+      EXPECT_EQ(line.find("(avg 0.00 MiB/s)"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(done) << *out;
+  }
 }
 
 // A TAB inside a name is escaped inside its field of the "saved item: " line, so a reader that

@@ -103,4 +103,20 @@ TEST(ThroughputWindow, IdleTicksBringTheRateToZero) {
   }
 }
 
+// A transfer that ends within the window's first second has no window rate yet; its closing line
+// shows the plain average instead of 0.
+TEST(ClosingRate, WindowRateOnceThereIsOneElseThePlainAverage) {
+  ThroughputWindow quick;
+  quick.sample_at(0, at(0));
+  quick.sample_at(uint64_t(300 * kMiB), at(0.8));
+  ASSERT_FALSE(quick.has_rate());
+  EXPECT_DOUBLE_EQ(throughput::closing_rate(quick, uint64_t(300 * kMiB), 0.8), 375 * kMiB);
+  EXPECT_EQ(throughput::closing_rate(ThroughputWindow(), 0, 0.0), 0.0);
+
+  ThroughputWindow steady;
+  for (int i = 0; i <= 5; ++i) steady.sample_at(uint64_t(2 * i * kMiB), at(i));
+  ASSERT_TRUE(steady.has_rate());
+  EXPECT_DOUBLE_EQ(throughput::closing_rate(steady, uint64_t(10 * kMiB), 5.0), 2 * kMiB);
+}
+
 }  // namespace
