@@ -27,19 +27,37 @@ util::Error unavailable(const std::string& path, std::error_code ec) {
 }
 
 // The last component of a path the way a user means it: trailing separators and "." components do
-// not count; none for the root or a trailing "..".
-std::optional<std::string> last_name(const std::string& path) {
-  std::optional<std::string> last;
+// not count; none when only those are left.
+std::optional<std::string_view> last_component(std::string_view path) {
+  std::optional<std::string_view> last;
   size_t pos = 0;
   while (pos <= path.size()) {
     size_t slash = path.find('/', pos);
-    if (slash == std::string::npos) slash = path.size();
-    std::string_view part(path.data() + pos, slash - pos);
-    if (!part.empty() && part != ".") last = std::string(part);
+    if (slash == std::string_view::npos) slash = path.size();
+    std::string_view part = path.substr(pos, slash - pos);
+    if (!part.empty() && part != ".") last = part;
     pos = slash + 1;
   }
+  return last;
+}
+
+// The name of what a path names: its last component, none for the root or a trailing "..".
+std::optional<std::string> last_name(std::string_view path) {
+  auto last = last_component(path);
   if (!last || *last == "..") return std::nullopt;
   return utf8::to_valid(*last);
+}
+
+// A source path for which last_name finds nothing may still name a folder with a name: "."
+// however written ("./", "././") is the folder the command runs in, sent under that folder's own
+// name. The root folder has none.
+std::optional<std::string> source_name(const std::string& path) {
+  if (auto name = last_name(path)) return name;
+  if (path.empty() || path.front() == '/' || last_component(path)) return std::nullopt;
+  std::error_code ec;
+  const fs::path real = fs::canonical(path, ec);
+  if (ec) return std::nullopt;
+  return last_name(real.native());
 }
 
 std::string join(const std::string& prefix, const std::string& name) {
@@ -124,7 +142,7 @@ util::Result<std::vector<TransferItem>> expand_send_sources(std::span<const Send
     if (fs::is_symlink(status)) {
       return util::fail(fmt::format("symbolic links cannot be sent: {}", shown(source.path)));
     }
-    auto name = last_name(source.path);
+    auto name = source_name(source.path);
     if (!name) return util::fail("send path has no file name");
     // Claimed before any filter test, so an excluded folder still holds its name.
     std::string unique = claim_unique_component(*name, claimed);

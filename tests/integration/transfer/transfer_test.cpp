@@ -194,6 +194,26 @@ TEST(Transfer, FilesFolderTextAndImageArriveIdentical) {
   }
 }
 
+// "." is the folder the sender runs in, sent under its own name.
+TEST(Transfer, DotSendsTheWorkingFolderUnderItsName) {
+  TempDir dir, home;
+  fs::path folder = dir / "My Photos", out = dir / "out";
+  write_file(folder / "a.jpg", "jpeg");
+  write_file(folder / "sub" / "b.jpg", "more");
+  fs::create_directories(out);
+  auto receiver = start_receiver({"recv", "--out", out.string(), "--no-relay"}, home);
+  auto send = engine({"send", receiver.ticket, ".", "--no-relay"});
+  send.env["HOME"] = home.path();
+  send.cwd = folder.string();
+  send.timeout = 120s;
+  auto sent = test_support::run_process(send);
+  auto received = receiver.child->wait(60s);
+  EXPECT_EQ(sent.exit_status, 0) << tail(sent.out);
+  EXPECT_EQ(received.exit_status, 0) << tail(received.out);
+  EXPECT_EQ(read_file(out / "My Photos" / "a.jpg"), "jpeg");
+  EXPECT_EQ(read_file(out / "My Photos" / "sub" / "b.jpg"), "more");
+}
+
 // A TAB inside a name is escaped inside its field of the "saved item: " line, so a reader that
 // splits the line at its TABs finds the right name and destination.
 TEST(Transfer, TabInANameStaysInsideItsSavedItemField) {

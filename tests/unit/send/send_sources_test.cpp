@@ -165,6 +165,51 @@ TEST(ExpandSources, TrailingSeparatorsKeepTheName) {
   EXPECT_EQ(paths_of(*items), (std::vector<std::string>{"Docs", "Docs/a"}));
 }
 
+// Runs the test body in another working folder and goes back afterwards.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~InFolder() { fs::current_path(saved_); }
+
+ private:
+  fs::path saved_;
+};
+
+// "." names the working folder, which is sent under its own name however "." is written. A path
+// that ends in ".." and the root keep having no name of their own.
+TEST(ExpandSources, DotIsTheWorkingFolderUnderItsName) {
+  send_test::TempDir dir;
+  dir.write("Docs/a", "a");
+  dir.mkdir("Docs/sub");
+  struct Case {
+    fs::path cwd;
+    std::string path;
+    std::vector<std::string> items;  // empty: fails with "send path has no file name"
+  };
+  const Case cases[] = {
+      {dir.path() / "Docs", ".", {"Docs", "Docs/a", "Docs/sub"}},
+      {dir.path() / "Docs", "./", {"Docs", "Docs/a", "Docs/sub"}},
+      {dir.path() / "Docs", "././/.", {"Docs", "Docs/a", "Docs/sub"}},
+      {dir.path() / "Docs", "./sub/..", {}},
+      {dir.path() / "Docs/sub", "..", {}},
+      {"/", ".", {}},
+  };
+  for (const auto& c : cases) {
+    InFolder here(c.cwd);
+    auto items = engine::expand_send_sources(std::vector{file_source(c.path)});
+    if (c.items.empty()) {
+      ASSERT_FALSE(items) << c.path;
+      EXPECT_EQ(items.error().chain(), "send path has no file name") << c.path;
+    } else {
+      ASSERT_TRUE(items) << c.path << ": " << items.error().chain();
+      EXPECT_EQ(paths_of(*items), c.items) << c.path;
+      EXPECT_EQ((*items)[1].source, (fs::path(c.path) / "a").native()) << c.path;
+    }
+  }
+}
+
 TEST(ExpandSources, MemoryPayloads) {
   memory_payload::own("/virtual/expand/clip.txt", {'h', 'i'});
   memory_payload::own("/virtual/expand/", {'x'});
