@@ -33,6 +33,12 @@ void write_stderr(const std::string& text) {
   }
 }
 
+// A failed role: one "ERROR: " line with the whole chain, and the longer report on standard error.
+void report_failure(const util::Error& error) {
+  log_line("ERROR: " + error.chain());
+  write_stderr("Error: " + error.report() + "\n");
+}
+
 [[noreturn]] void finish(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
@@ -80,17 +86,11 @@ int main_entry(int argc, char** argv) {
   if (!args.empty() && args[0] == kHiddenOfflineMode) finish(run_hidden_offline_mode());
   if (args.empty()) {
     auto result = ui::run();
-    if (!result) {
-      write_stderr("Error: " + result.error().report() + "\n");
-      finish(1);
-    }
-    finish(0);
+    if (!result) report_failure(result.error());
+    finish(result ? 0 : 1);
   }
   util::Result<void> result = rt::block_on(run_cli(std::move(args)));
-  if (!result) {
-    log_line("ERROR: " + result.error().chain());
-    write_stderr("Error: " + result.error().report() + "\n");
-  }
+  if (!result) report_failure(result.error());
   // The gateway forgets this process's port mappings before it exits.
   rt::block_on(release_port_mappings());
   finish(result ? 0 : 1);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "ui/display_check.h"
 #include "ui/glyph_provider.h"
 #include "ui/windows.h"
 
@@ -46,6 +47,7 @@ void bind_frame(AppWindow& main_window, TransferTasksWindow& tasks_window) {
 }  // namespace
 
 util::Result<void> run() {
+  if (auto missing = missing_display(display_environment())) return util::fail(*missing);
   static int argc = 1;
   static char name[] = "kavri-zori";
   static char* argv[] = {name, nullptr};

@@ -177,6 +177,35 @@ TEST(EngineCli, TraceFilterComesFromEnvironment) {
   EXPECT_EQ(r.exit_status, 0);
 }
 
+// Without arguments the executable is the desktop application; with no display to show it on, it
+// says so and fails instead of letting the window system abort the process.
+TEST(DesktopRole, NoDisplayIsOneErrorLineAndExitOne) {
+  const std::string error =
+      "no display for the desktop application: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  for (std::optional<std::string> platform : {std::optional<std::string>(), {"xcb"}}) {
+    auto spec = engine({});
+    spec.env["DISPLAY"] = std::nullopt;
+    spec.env["WAYLAND_DISPLAY"] = std::nullopt;
+    spec.env["QT_QPA_PLATFORM"] = platform;
+    auto r = run_process(spec);
+    EXPECT_EQ(r.exit_status, 1) << platform.value_or("<unset>") << "\n" << r.err;
+    EXPECT_EQ(r.out, "ERROR: " + error + "\n");
+    EXPECT_EQ(r.err, "Error: " + error + "\n");
+  }
+}
+
+TEST(DesktopRole, OffscreenPlatformNeedsNoDisplay) {
+  auto spec = engine({});
+  spec.env["DISPLAY"] = std::nullopt;
+  spec.env["WAYLAND_DISPLAY"] = std::nullopt;
+  spec.env["QT_QPA_PLATFORM"] = "offscreen";
+  test_support::Child app(spec);
+  // The application runs until it is quit; a start-up failure would end it.
+  auto r = app.wait(std::chrono::seconds(3));
+  EXPECT_TRUE(r.timed_out) << r.exit_status << "\n" << r.out << r.err;
+  EXPECT_EQ(r.out.find("ERROR: "), std::string::npos) << r.out;
+}
+
 TEST(HiddenOfflineMode, BadInputEndsQuietlyWithSuccess) {
   const std::vector<std::string> inputs = {"",         "[]",        "[\"ABCDEFGHIJ\", \"token\"]",
                                            "not json", "[1, 2, 3]", "[\"a\", \"b\", 3]"};
