@@ -30,9 +30,11 @@ const char* const kUsageText =
     "  kavri-zori send <ticket> <file-or-folder> [<file-or-folder> ...] [--text-file PATH] "
     "[--image PATH] [same options]\n";
 
-void usage() {
+void usage(std::string_view problem) {
   std::fflush(stdout);
-  std::string_view text = kUsageText;
+  std::string text_buffer = problem.empty() ? std::string() : std::string(problem) + "\n";
+  text_buffer += kUsageText;
+  std::string_view text = text_buffer;
   while (!text.empty()) {
     ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
     if (n <= 0) break;
@@ -70,6 +72,10 @@ util::Result<T> parse_number_option(std::string_view text, const char* error_tex
 
 constexpr const char* kBadBindPort = "bad --bind-port (expected 0-65535)";
 
+std::string needs_value(std::string_view option) {
+  return util::quoted(option) + " needs a value";
+}
+
 util::Result<CliCommand> parse_recv(const std::vector<std::string>& args) {
   KZ_TRY(ParsedRelay relay, parse_relay(args, 1));
   RecvOptions o;
@@ -83,6 +89,7 @@ util::Result<CliCommand> parse_recv(const std::vector<std::string>& args) {
       slot = args[++i];
       return true;
     };
+    auto no_value = [&] { return ShowUsage{needs_value(a)}; };
     if (a == "--loop") {
       o.loop = true;
     } else if (a == "--room") {
@@ -90,25 +97,25 @@ util::Result<CliCommand> parse_recv(const std::vector<std::string>& args) {
     } else if (a == "--manual-accept") {
       o.manual_accept = true;
     } else if (a == "--out") {
-      if (!has_value) return ShowUsage{};
+      if (!has_value) return no_value();
       o.out_dir = args[++i];
     } else if (a == "--bind-port") {
-      if (!has_value) return ShowUsage{};
+      if (!has_value) return no_value();
       KZ_TRY(o.bind_port, parse_number_option<uint16_t>(args[++i], kBadBindPort));
     } else if (a == "--claim") {
-      if (!value_option(o.claim_code)) return ShowUsage{};
+      if (!value_option(o.claim_code)) return no_value();
     } else if (a == "--room-code") {
-      if (!value_option(o.room_code)) return ShowUsage{};
+      if (!value_option(o.room_code)) return no_value();
     } else if (a == "--room-token") {
-      if (!value_option(o.room_token)) return ShowUsage{};
+      if (!value_option(o.room_token)) return no_value();
     } else if (a == "--identity-code") {
-      if (!value_option(o.identity_code)) return ShowUsage{};
+      if (!value_option(o.identity_code)) return no_value();
     } else if (a == "--identity-token") {
-      if (!value_option(o.identity_token)) return ShowUsage{};
+      if (!value_option(o.identity_token)) return no_value();
     } else if (a == "--rendezvous-url") {
-      if (!value_option(o.rendezvous_url)) return ShowUsage{};
+      if (!value_option(o.rendezvous_url)) return no_value();
     } else {
-      return ShowUsage{};
+      return ShowUsage{"unknown recv option " + util::quoted(a)};
     }
   }
   if (o.room && o.claim_code) return util::fail("--room and --claim are mutually exclusive");
@@ -213,9 +220,12 @@ util::Result<CliCommand> parse_send(const std::vector<std::string>& args) {
     }
     return false;
   };
-  if ((occurs("--room") && !o.room_code) || (occurs("--rendezvous-url") && !o.rendezvous_url) ||
-      (occurs("--expected-peer-id") && !o.expected_peer_id)) {
-    return ShowUsage{};
+  if (occurs("--room") && !o.room_code) return ShowUsage{needs_value("--room")};
+  if (occurs("--rendezvous-url") && !o.rendezvous_url) {
+    return ShowUsage{needs_value("--rendezvous-url")};
+  }
+  if (occurs("--expected-peer-id") && !o.expected_peer_id) {
+    return ShowUsage{needs_value("--expected-peer-id")};
   }
   if (o.expected_peer_id && !o.room_code) {
     return util::fail("--expected-peer-id requires --room");
@@ -254,7 +264,11 @@ util::Result<CliCommand> parse_send(const std::vector<std::string>& args) {
                         "or --image");
     }
   }
-  if ((o.sources.empty() && !o.plan_stdin) || o.tries == 0) return ShowUsage{};
+  if (o.sources.empty() && !o.plan_stdin) {
+    return ShowUsage{args.size() < 2 ? "send needs a ticket and at least one file or folder"
+                                     : "send needs at least one file or folder"};
+  }
+  if (o.tries == 0) return ShowUsage{"bad --tries: 0 (expected at least 1)"};
   return o;
 }
 
@@ -305,14 +319,16 @@ std::vector<std::string> take_log_options(const std::vector<std::string>& args) 
 }
 
 util::Result<CliCommand> parse_command(const std::vector<std::string>& args) {
-  if (args.empty()) return ShowUsage{};
+  if (args.empty()) return ShowUsage{"no command given"};
   const std::string& sub = args[0];
   if (sub == "recv") return parse_recv(args);
   if (sub == "host") return parse_host(args);
   if (sub == "pull") return parse_pull(args);
   if (sub == "send") return parse_send(args);
   if (sub == "--version" || sub == "-V") return ShowVersion{};
-  return ShowUsage{};
+  // Asking for help is no mistake to point out; it gets the usage text all the same.
+  if (sub == "--help" || sub == "-h") return ShowUsage{};
+  return ShowUsage{"unknown command " + util::quoted(sub)};
 }
 
 std::string banner_line() {
@@ -326,7 +342,7 @@ asio::awaitable<util::Result<void>> run_cli(std::vector<std::string> raw_args) {
   trace::init_tracing();
   log_line(banner_line());
   KZ_CO_TRY(CliCommand command, parse_command(args));
-  if (std::holds_alternative<ShowUsage>(command)) usage();
+  if (auto* show = std::get_if<ShowUsage>(&command)) usage(show->problem);
   if (std::holds_alternative<ShowVersion>(command)) co_return util::Result<void>{};
   if (auto* recv = std::get_if<RecvOptions>(&command)) {
     KZ_CO_TRY_VOID(create_dir_all(recv->out_dir));

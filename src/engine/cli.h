@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -12,8 +13,11 @@
 
 namespace engine {
 
-// What the option walk of the arguments (after the "--log" pairs are gone) asks for.
-struct ShowUsage {};
+// What the option walk of the arguments (after the "--log" pairs are gone) asks for. `problem`
+// names what was wrong with the arguments; empty when the usage text was asked for.
+struct ShowUsage {
+  std::string problem;
+};
 struct ShowVersion {};
 using CliCommand =
     std::variant<ShowUsage, ShowVersion, RecvOptions, HostOptions, PullOptions, SendCommandOptions>;
@@ -25,8 +29,9 @@ util::Result<CliCommand> parse_command(const std::vector<std::string>& args);
 
 // The banner line.
 std::string banner_line();
-// Writes the usage text to standard error and ends the process with status 2.
-[[noreturn]] void usage();
+// Writes `problem` (when there is one) as a line of its own and then the usage text to standard
+// error, and ends the process with status 2.
+[[noreturn]] void usage(std::string_view problem);
 extern const char* const kUsageText;
 
 // The engine role: reads `args` (the process arguments without the program name).

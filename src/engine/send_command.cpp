@@ -47,7 +47,7 @@ SendSource to_send_source(const CliSource& source) {
 
 asio::awaitable<util::Result<std::string>> find_ticket(const SendCommandOptions& o) {
   if (!o.room_code) {
-    if (o.args.size() < 2) usage();
+    if (o.args.size() < 2) usage("send needs a ticket");
     co_return o.args[1];
   }
   if (o.args.size() >= 2 && !o.consumed[1] && !o.args[1].starts_with("-")) {

@@ -54,19 +54,69 @@ TEST(EngineCli, VersionPrintsStartLinesAndSucceeds) {
   }
 }
 
-TEST(EngineCli, UsageCasesExitTwoWithExactText) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"frobnicate"},     {"send"},
-      {"send", "-V"},     {"send", "TICKET", "file", "--tries", "0"},
-      {"send", "TICKET"}, {"send", "--room", "ABC123", "file", "--expected-peer-id"},
-      {"recv", "--out"},  {"recv", "--bogus"},
-      {"--log"},
+TEST(EngineCli, UsageCasesExitTwoNamingTheProblem) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string problem;  // the line before the usage text
   };
-  for (const auto& args : cases) {
-    auto r = run_process(engine(args));
-    EXPECT_EQ(r.exit_status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
-    EXPECT_EQ(r.err, kUsage);
-    EXPECT_EQ(kUsage.size(), 649u);
+  const std::vector<Case> cases = {
+      {{"frobnicate"}, "unknown command \"frobnicate\""},
+      {{"send"}, "send needs a ticket and at least one file or folder"},
+      {{"send", "-V"}, "send needs at least one file or folder"},
+      {{"send", "TICKET", "file", "--tries", "0"}, "bad --tries: 0 (expected at least 1)"},
+      {{"send", "TICKET"}, "send needs at least one file or folder"},
+      {{"send", "--room", "ABC123", "file", "--expected-peer-id"},
+       "\"--expected-peer-id\" needs a value"},
+      {{"send", "T", "f", "--room"}, "\"--room\" needs a value"},
+      {{"recv", "--out"}, "\"--out\" needs a value"},
+      {{"recv", "--bogus"}, "unknown recv option \"--bogus\""},
+      {{"recv", "--no-relay", "stray"}, "unknown recv option \"stray\""},
+      {{"--log"}, "unknown command \"--log\""},
+      {{"--log", "/dev/null"}, "no command given"},
+  };
+  EXPECT_EQ(kUsage.size(), 649u);
+  for (const auto& c : cases) {
+    auto r = run_process(engine(c.args));
+    EXPECT_EQ(r.exit_status, 2) << c.problem;
+    EXPECT_EQ(r.err, c.problem + "\n" + kUsage);
+  }
+}
+
+// How each kind of bad command line ends: bad usage shows the usage text on standard error with
+// exit status 2; an option value or combination that the command refuses ends with an "ERROR: "
+// line and exit status 1; asking for help shows the usage text alone.
+TEST(EngineCli, ExitStatusAndStreamsPerKindOfMistake) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err_start;  // standard error begins with it
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 2, kUsage},
+      {{"-h"}, 2, kUsage},
+      {{"recv", "--help"}, 2, "unknown recv option \"--help\"\n" + kUsage},
+      {{"recv", "--unknown"}, 2, "unknown recv option \"--unknown\"\n" + kUsage},
+      {{"send", "--unknown"}, 2, "send needs at least one file or folder\n" + kUsage},
+      {{"send", "T", "f", "--unknown"}, 1, "Error: unknown option \"--unknown\"; use "},
+      {{"send", "T", "f", "--tries", "0"}, 2, "bad --tries: 0 (expected at least 1)\n" + kUsage},
+      {{"send", "T", "f", "--tries", "-1"}, 1, "Error: bad --tries\n"},
+      {{"host", "--room-code", "ABC123", "--unknown", "x"},
+       1,
+       "Error: unknown host option \"--unknown\""},
+  };
+  for (const auto& c : cases) {
+    auto r = run_process(engine(c.args));
+    const std::string shown = c.args[0] + (c.args.size() > 1 ? " " + c.args.back() : "");
+    EXPECT_EQ(r.exit_status, c.status) << shown;
+    EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start) << shown << "\n" << r.err;
+    auto out = lines(r.out);
+    ASSERT_GE(out.size(), 2u) << shown;
+    // Usage mistakes add nothing to standard output after the start lines.
+    if (c.status == 2) {
+      EXPECT_EQ(out.size(), 2u) << shown << "\n" << r.out;
+    } else {
+      EXPECT_EQ(out.back().rfind("ERROR: ", 0), 0u) << shown;
+    }
   }
 }
 
@@ -241,7 +291,7 @@ TEST(HiddenOfflineMode, UnreachableServiceGivesUpWithinAboutASecond) {
 TEST(HiddenOfflineMode, OnlyAsFirstArgument) {
   auto r = run_process(engine({"send", "--internal-identity-offline"}));
   EXPECT_EQ(r.exit_status, 2);
-  EXPECT_EQ(r.err, kUsage);
+  EXPECT_EQ(r.err, "send needs at least one file or folder\n" + kUsage);
 }
 
 }  // namespace

@@ -162,17 +162,29 @@ TEST(RecvOptions, UnmakeableReceiveFolderEndsWithTheFileSystemError) {
   EXPECT_EQ(r.out.find("starting endpoint..."), std::string::npos);
 }
 
-TEST(RecvOptions, UsageMistakesPrintTheUsageTextAndExitTwo) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--out"},           {"--claim"},          {"--room-code"},      {"--room-token"},
-      {"--identity-code"}, {"--identity-token"}, {"--rendezvous-url"}, {"--bind-port"},
-      {"--bogus"},         {"positional"},       {"--loop", "-x"},
+TEST(RecvOptions, UsageMistakesNameTheArgumentThenPrintTheUsageTextAndExitTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string problem;
   };
-  for (const auto& args : cases) {
+  const std::vector<Case> cases = {
+      {{"--out"}, "\"--out\" needs a value"},
+      {{"--claim"}, "\"--claim\" needs a value"},
+      {{"--room-code"}, "\"--room-code\" needs a value"},
+      {{"--room-token"}, "\"--room-token\" needs a value"},
+      {{"--identity-code"}, "\"--identity-code\" needs a value"},
+      {{"--identity-token"}, "\"--identity-token\" needs a value"},
+      {{"--rendezvous-url"}, "\"--rendezvous-url\" needs a value"},
+      {{"--bind-port"}, "\"--bind-port\" needs a value"},
+      {{"--bogus"}, "unknown recv option \"--bogus\""},
+      {{"positional"}, "unknown recv option \"positional\""},
+      {{"--loop", "-x"}, "unknown recv option \"-x\""},
+  };
+  for (const auto& c : cases) {
     TempDir home;
-    auto r = run_process(recv_spec(args, home));
-    EXPECT_EQ(r.exit_status, 2) << args.back();
-    EXPECT_EQ(r.err.rfind("usage:\n", 0), 0u) << args.back() << ": " << r.err;
+    auto r = run_process(recv_spec(c.args, home));
+    EXPECT_EQ(r.exit_status, 2) << c.problem;
+    EXPECT_EQ(r.err.rfind(c.problem + "\nusage:\n", 0), 0u) << c.problem << ": " << r.err;
     EXPECT_EQ(r.out.find("ERROR: "), std::string::npos) << r.out;
   }
 }
