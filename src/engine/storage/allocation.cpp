@@ -1,5 +1,6 @@
 #include "engine/storage/allocation.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <system_error>
@@ -25,17 +26,16 @@ struct Roots {
   fs::path message;
 };
 
-util::Result<Roots> resolve_roots(const fs::path& receive_directory) {
-  std::error_code ec;
-  fs::path receive = fs::canonical(receive_directory, ec);
-  if (ec) {
-    return util::fail(util::Error::from_os(ec).context("resolve receive directory " +
-                                                       display_path(receive_directory)));
-  }
+// The message folder, created when missing and resolved.
+util::Result<fs::path> prepare_message_root() {
   fs::path base = message_payload_base_directory();
   fs::path messages = message_payload_directory();
+  std::error_code ec;
   fs::create_directories(base, ec);
-  if (ec) return util::fail(util::Error::from_os(ec));
+  if (ec) {
+    return util::fail(
+        util::Error::from_os(ec).context("create message storage base " + display_path(base)));
+  }
   fs::path resolved_base = fs::canonical(base, ec);
   if (ec) {
     return util::fail(
@@ -46,7 +46,25 @@ util::Result<Roots> resolve_roots(const fs::path& receive_directory) {
     return util::fail("message directory is outside its configured storage base");
   }
   fs::path message = resolved_base / relative;
-  KZ_TRY_VOID(blocking::create_destination_directories_safely(resolved_base, message));
+  auto created = blocking::create_destination_directories_safely(resolved_base, message);
+  if (!created) {
+    return util::fail(std::move(created.error())
+                          .context("create message storage folder " + display_path(message)));
+  }
+  return message;
+}
+
+// The message folder is prepared only for a batch with text or image items: files and folders
+// need nothing but the receive folder, so a message folder that cannot be made does not stop them.
+util::Result<Roots> resolve_roots(const fs::path& receive_directory, bool with_messages) {
+  std::error_code ec;
+  fs::path receive = fs::canonical(receive_directory, ec);
+  if (ec) {
+    return util::fail(util::Error::from_os(ec).context("resolve receive directory " +
+                                                       display_path(receive_directory)));
+  }
+  if (!with_messages) return Roots{std::move(receive), {}};
+  KZ_TRY(fs::path message, prepare_message_root());
   return Roots{std::move(receive), std::move(message)};
 }
 
@@ -251,7 +269,10 @@ util::Result<DestinationAllocation> allocate_destination_paths(
       paths.size() != hashes.size()) {
     return util::fail("transfer item paths, kinds, and content details do not match");
   }
-  KZ_TRY(Roots roots, resolve_roots(receive_directory));
+  const bool with_messages = std::any_of(kinds.begin(), kinds.end(), [](ItemKind kind) {
+    return kind == ItemKind::Text || kind == ItemKind::Image;
+  });
+  KZ_TRY(Roots roots, resolve_roots(receive_directory, with_messages));
   Allocator allocator(std::move(roots), reuse_existing);
   for (size_t i = 0; i < paths.size(); ++i) {
     KZ_TRY_VOID(allocator.add(paths[i], kinds[i], sizes[i], hashes[i]));

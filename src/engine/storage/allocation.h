@@ -24,7 +24,7 @@ struct DestinationAllocation {
   std::vector<bool> identical;
   // The storage root of file and folder items: the receive folder with every link resolved.
   std::filesystem::path receive_root;
-  // The storage root of text and image items.
+  // The storage root of text and image items; empty for a batch without any.
   std::filesystem::path message_root;
 };
 
@@ -44,8 +44,9 @@ util::Result<std::string> available_destination_component(const std::filesystem:
 
 }  // namespace blocking
 
-// Creates the message folder when missing and nothing else. `reuse_existing` (the sender can
-// resume or skip items) lets a batch merge into an existing folder and keep an identical file.
+// Creates the message folder when missing (only for a batch with text or image items) and
+// nothing else. `reuse_existing` (the sender can resume or skip items) lets a batch merge into an
+// existing folder and keep an identical file.
 // The caller holds RECEIVE_ALLOCATION_LOCK until it has reserved the result.
 asio::awaitable<util::Result<DestinationAllocation>> allocate_destination_paths(
     std::filesystem::path receive_directory, std::vector<std::string> paths,

@@ -70,6 +70,7 @@ class ReceiveTest : public ::testing::Test {
   void SetUp() override {
     // Texts and images go below HOME.
     setenv("HOME", home_.path().c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
     receiver_ = loopback_endpoint(true);
     sender_ = loopback_endpoint(false);
   }
@@ -83,7 +84,7 @@ class ReceiveTest : public ::testing::Test {
 
   fs::path root() const { return fs::path(root_.path()); }
   fs::path messages() const {
-    return fs::path(home_.path()) / "Library" / "Application Support" / "RarorUvud" / "Messages";
+    return fs::path(home_.path()) / ".local" / "share" / "RarorUvud" / "Messages";
   }
 
   Exchange exchange(Script script, ReceiveArgs a) {

@@ -117,7 +117,7 @@ TEST(Transfer, FilesFolderTextAndImageArriveIdentical) {
   EXPECT_TRUE(fs::is_regular_file(out / "tree" / "empty.txt"));
   EXPECT_TRUE(fs::is_directory(out / "tree" / "void"));
   // Texts and images go to the message folder, not the receive folder.
-  fs::path messages = fs::path(home.path()) / "Library/Application Support/RarorUvud/Messages";
+  fs::path messages = fs::path(home.path()) / ".local/share/RarorUvud/Messages";
   size_t found = 0;
   for (auto& e : fs::recursive_directory_iterator(messages)) {
     if (!e.is_regular_file()) continue;

@@ -32,7 +32,7 @@ class AllocationTest : public ::testing::Test {
 
   fs::path receive() const { return dir_ / "recv"; }
   fs::path messages() const {
-    return dir_ / "home" / "Library" / "Application Support" / "RarorUvud" / "Messages";
+    return dir_ / "home" / ".local" / "share" / "RarorUvud" / "Messages";
   }
 
   util::Result<DestinationAllocation> allocate(const std::vector<Item>& items, bool reuse,
@@ -221,12 +221,33 @@ TEST_F(AllocationTest, ShortensLongNames) {
   EXPECT_EQ(relative(*result), std::vector<std::string>{std::string(232, 'a') + "~(1).txt"});
 }
 
-TEST_F(AllocationTest, MessageFolderIsCreatedAndResolved) {
-  auto result = allocate({{"a"}}, false);
-  ASSERT_TRUE(result) << result.error().chain();
+TEST_F(AllocationTest, MessageFolderIsCreatedAndResolvedForTextAndImagesOnly) {
+  auto files = allocate({{"a"}, {"d", ItemKind::Directory}}, false);
+  ASSERT_TRUE(files) << files.error().chain();
+  EXPECT_FALSE(fs::exists(dir_ / "home"));
+  EXPECT_EQ(files->message_root, fs::path());
+  EXPECT_EQ(files->receive_root, fs::canonical(receive()));
+
+  auto with_text = allocate({{"a"}, {"note.txt", ItemKind::Text, "hi"}}, false);
+  ASSERT_TRUE(with_text) << with_text.error().chain();
   EXPECT_TRUE(fs::is_directory(messages()));
-  EXPECT_EQ(result->message_root, fs::canonical(messages()));
-  EXPECT_EQ(result->receive_root, fs::canonical(receive()));
+  EXPECT_EQ(with_text->message_root, fs::canonical(messages()));
+}
+
+// Files need only the receive folder; a message folder that cannot be made fails the batches that
+// have text or images, naming where it was to be.
+TEST_F(AllocationTest, UnmakeableMessageFolderStopsOnlyTextAndImages) {
+  write_file(dir_ / "home", "a file where the home folder should be");
+  auto files = allocate({{"a"}, {"d/b"}}, false);
+  ASSERT_TRUE(files) << files.error().chain();
+  EXPECT_EQ(relative(*files), (std::vector<std::string>{"a", "d/b"}));
+  for (ItemKind kind : {ItemKind::Text, ItemKind::Image}) {
+    auto messages_too = allocate({{"a"}, {"note", kind, "hi"}}, false);
+    ASSERT_FALSE(messages_too);
+    EXPECT_EQ(messages_too.error().chain(), "create message storage base " +
+                                                (dir_ / "home" / ".local" / "share").string() +
+                                                ": Not a directory");
+  }
 }
 
 TEST_F(AllocationTest, RefusesBadInput) {

@@ -23,20 +23,31 @@ uint64_t available_at(const fs::path& path) {
   return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
-TEST(MessageStorage, LivesUnderHomeOrTheTemporaryFolder) {
+TEST(MessageStorage, LivesInTheUsersDataFolder) {
   TempDir dir;
-  {
-    ScopedHome home(dir.path());
-    EXPECT_EQ(message_payload_base_directory(), dir.path());
-    EXPECT_EQ(message_payload_directory(),
-              dir / "Library" / "Application Support" / "RarorUvud" / "Messages");
+  const fs::path home = dir / "home";
+  const fs::path temporary = fs::temp_directory_path();
+  struct Case {
+    std::string name;
+    std::optional<std::string> home;
+    std::optional<std::string> data_home;
+    fs::path base;
+  };
+  const std::vector<Case> cases = {
+      {"HOME only", home.string(), std::nullopt, home / ".local" / "share"},
+      {"absolute XDG_DATA_HOME", home.string(), (dir / "data").string(), dir / "data"},
+      {"empty XDG_DATA_HOME", home.string(), "", home / ".local" / "share"},
+      {"relative XDG_DATA_HOME", home.string(), "data", home / ".local" / "share"},
+      {"neither", std::nullopt, std::nullopt, temporary / ".local" / "share"},
+      {"XDG_DATA_HOME without HOME", std::nullopt, (dir / "data").string(), dir / "data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage_test::ScopedEnv home_env("HOME", c.home);
+    storage_test::ScopedEnv data_env("XDG_DATA_HOME", c.data_home);
+    EXPECT_EQ(message_payload_base_directory(), c.base);
+    EXPECT_EQ(message_payload_directory(), c.base / "RarorUvud" / "Messages");
   }
-  std::string saved = std::getenv("HOME") ? std::getenv("HOME") : "";
-  ::unsetenv("HOME");
-  EXPECT_EQ(message_payload_base_directory(), fs::temp_directory_path());
-  EXPECT_EQ(message_payload_directory(), fs::temp_directory_path() / "Library" /
-                                             "Application Support" / "RarorUvud" / "Messages");
-  if (!saved.empty()) ::setenv("HOME", saved.c_str(), 1);
 }
 
 TEST(DestinationSpace, NothingToWriteNeedsNoMeasurement) {
