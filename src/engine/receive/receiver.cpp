@@ -122,8 +122,8 @@ asio::awaitable<util::Result<bool>> preflight(Session& s) {
                                                           "receiver declined incoming transfer"));
     co_return false;
   }
-  auto space = co_await storage::destination_space_failure(s.receive_root, b.kinds, b.sizes,
-                                                           s.allocation.identical);
+  auto space = co_await storage::destination_space_failure(
+      s.receive_root, b.kinds, b.sizes, s.allocation.identical, s.allocation.partial_bytes);
   if (!space) {
     log_line("could not check destination disk space: " + space.error().message());
     log_line("RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED");
@@ -407,8 +407,8 @@ asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s, 
   }
   constexpr std::string_view declined =
       "receiver declined incoming transfer after receive directory changed";
-  auto space = co_await storage::destination_space_failure(dir, s.batch.kinds, s.batch.sizes,
-                                                           s.allocation.identical);
+  auto space = co_await storage::destination_space_failure(
+      dir, s.batch.kinds, s.batch.sizes, s.allocation.identical, s.allocation.partial_bytes);
   if (!space) {
     log_line("could not check updated receive directory: " + space.error().chain());
     log_line("RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED");

@@ -9,6 +9,7 @@
 #include "engine/storage/collision.h"
 #include "engine/storage/names.h"
 #include "engine/storage/partial_paths.h"
+#include "engine/storage/receive_partial.h"
 #include "engine/storage/safe_fs.h"
 #include "engine/storage/space.h"
 #include "util/runtime.h"
@@ -96,6 +97,13 @@ util::Result<CandidateState> inspect_candidate(const fs::path& root, const fs::p
   return state;
 }
 
+// A free name whose partial names hold another item's files is taken as well: its preparation
+// would refuse them, and they stay for the resume of the item they belong to.
+util::Result<PartialOnDisk> inspect_partial(const fs::path& root, const fs::path& path,
+                                            const ItemData& item) {
+  return ReceivePartial::inspect_blocking(root, path, item.size, item.sha256);
+}
+
 class Allocator {
  public:
   Allocator(Roots roots, bool reuse) : roots_(std::move(roots)), reuse_(reuse) {
@@ -106,6 +114,7 @@ class Allocator {
 
   util::Result<void> add(const std::string& path, ItemKind kind, uint64_t size,
                          const std::optional<util::Sha256>& hash) {
+    kept_ = 0;
     std::vector<std::string> as_sent = split_as_sent(normalize_manifest_separators(path));
     KZ_TRY(std::vector<std::string> names, safe_relative_parts(path));
     const Area area =
@@ -153,6 +162,7 @@ class Allocator {
     }
     result_.final_paths.push_back(std::move(final_path));
     result_.identical.push_back(identical);
+    result_.partial_bytes.push_back(identical ? 0 : kept_);
     return {};
   }
 
@@ -184,6 +194,10 @@ class Allocator {
           if (!hash || !blocking::destination_file_matches(root, path, *hash, size)) continue;
           identical = true;
         }
+      } else if (!top_is_folder) {
+        KZ_TRY(PartialOnDisk partial, inspect_partial(root, path, ItemData{size, hash}));
+        if (partial.foreign) continue;
+        kept_ = partial.kept;
       }
       used_top_keys_[area].insert(std::move(key));
       top_names_[area][top] = candidate;
@@ -220,15 +234,24 @@ class Allocator {
     KZ_TRY(std::string candidate,
            unique_destination_component(name, 0, limits.name_budget, limits.path_budget));
     KZ_TRY(CandidateState state, inspect_candidate(root, parent, candidate, reserved_));
+    const ItemData item{size, hash};
     fs::path final_path = state.path;
-    if (state.reserved || state.exists) {
+    bool taken = state.reserved || state.exists;
+    if (!taken) {
+      KZ_TRY(PartialOnDisk partial, inspect_partial(root, state.path, item));
+      taken = partial.foreign;
+      kept_ = partial.kept;
+    }
+    if (taken) {
       if (!state.reserved && state.exists && reuse_ && hash &&
           blocking::destination_file_matches(root, state.path, *hash, size)) {
         identical = true;
       } else {
         KZ_TRY(std::string free_name,
-               blocking::available_destination_component(root, parent, name, reserved_));
+               blocking::available_destination_component(root, parent, name, reserved_, &item));
         final_path = parent / free_name;
+        KZ_TRY(PartialOnDisk partial, inspect_partial(root, final_path, item));
+        kept_ = partial.kept;
       }
     }
     reserved_.insert(destination_path_key(final_path));
@@ -241,6 +264,8 @@ class Allocator {
   std::map<std::string, std::string> top_names_[2];
   std::set<std::string> used_top_keys_[2];
   std::map<std::pair<int, std::string>, fs::path> folders_;
+  // What the current item's partial file already holds for it.
+  uint64_t kept_ = 0;
   DestinationAllocation result_;
 };
 
@@ -251,14 +276,30 @@ namespace blocking {
 util::Result<std::string> available_destination_component(const fs::path& root,
                                                           const fs::path& parent,
                                                           const std::string& name,
-                                                          const ReservedKeys& reserved) {
+                                                          const ReservedKeys& reserved,
+                                                          const ItemData* item) {
   PathLimits limits = destination_path_limits(parent);
   for (uint64_t counter = 1;; ++counter) {
     KZ_TRY(std::string candidate,
            unique_destination_component(name, counter, limits.name_budget, limits.path_budget));
     KZ_TRY(CandidateState state, inspect_candidate(root, parent, candidate, reserved));
-    if (!state.exists && !state.reserved) return candidate;
+    if (state.exists || state.reserved) continue;
+    if (item) {
+      KZ_TRY(PartialOnDisk partial, inspect_partial(root, state.path, *item));
+      if (partial.foreign) continue;
+    }
+    return candidate;
   }
+}
+
+util::Result<fs::path> relocated_destination(const fs::path& root, const fs::path& destination,
+                                             const std::string& manifest_path,
+                                             const ItemData& item) {
+  KZ_TRY(std::vector<std::string> names, safe_relative_parts(manifest_path));
+  const fs::path parent = destination.parent_path();
+  KZ_TRY(std::string name, available_destination_component(root, parent, names.back(),
+                                                           active_receive_paths_snapshot(), &item));
+  return parent / name;
 }
 
 util::Result<DestinationAllocation> allocate_destination_paths(

@@ -84,6 +84,29 @@ bool ReceivePartial::nothing_to_resume_blocking(const fs::path& root, const fs::
   return true;
 }
 
+util::Result<PartialOnDisk> ReceivePartial::inspect_blocking(
+    const fs::path& root, const fs::path& destination, uint64_t size,
+    const std::optional<util::Sha256>& sha256) {
+  const PartialFilePaths paths = partial_file_paths(destination);
+  const PartialOnDisk foreign{true, 0};
+  KZ_TRY(bool partial_exists, blocking::destination_entry_exists(root, paths.partial));
+  if (!partial_exists) {
+    for (const auto* slot : {&paths.meta0, &paths.meta1}) {
+      KZ_TRY(bool slot_exists, blocking::destination_entry_exists(root, *slot));
+      if (slot_exists) return foreign;
+    }
+    return PartialOnDisk{};
+  }
+  auto file = blocking::open_existing_file_without_following_links(root, paths.partial);
+  if (!file) return foreign;
+  auto length = file->length();
+  if (!length) return foreign;
+  auto slot0 = blocking::read_partial_checkpoint(root, paths.meta0, sha256, size, *length);
+  auto slot1 = blocking::read_partial_checkpoint(root, paths.meta1, sha256, size, *length);
+  if (!slot0 || !slot1 || (!*slot0 && !*slot1)) return foreign;
+  return PartialOnDisk{false, select_resume_checkpoint(*slot0, *slot1)};
+}
+
 util::Result<void> ReceivePartial::start(bool partial_existed, bool resume_capable,
                                          bool defer_initial) {
   KZ_TRY(uint64_t length, file_.length());

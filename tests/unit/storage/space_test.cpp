@@ -94,4 +94,58 @@ TEST(DestinationSpace, NeedsOfOneVolumeAddUp) {
   EXPECT_EQ(*shorter_sequences, std::nullopt);
 }
 
+// A resumed item already holds part of its bytes in its partial file: only the rest needs room.
+TEST(DestinationSpace, BytesAlreadyInAPartialFileAreNotAskedForAgain) {
+  TempDir dir;
+  ScopedHome home(dir.path());
+  const uint64_t available = available_at(dir.path());
+  ASSERT_GT(available, 8u);
+  const uint64_t quarter = available / 4;
+  const uint64_t more_than_free = available + quarter;
+  struct Case {
+    std::string name;
+    std::vector<ItemKind> kinds;
+    std::vector<uint64_t> sizes;
+    std::vector<uint64_t> partial_bytes;
+    std::optional<uint64_t> needed;  // none: no shortage
+  };
+  const std::vector<Case> cases = {
+      {"nothing on disk yet", {ItemKind::File}, {more_than_free}, {0}, more_than_free},
+      {"the rest fits", {ItemKind::File}, {more_than_free}, {2 * quarter}, std::nullopt},
+      {"too little kept",
+       {ItemKind::File},
+       {more_than_free},
+       {quarter / 2},
+       more_than_free - quarter / 2},
+      {"a text item likewise", {ItemKind::Text}, {more_than_free}, {2 * quarter}, std::nullopt},
+      {"kept bytes beyond the size count as the size",
+       {ItemKind::File, ItemKind::File},
+       {more_than_free, 2 * quarter},
+       {UINT64_MAX, 0},
+       std::nullopt},
+      {"only the item's own bytes are subtracted",
+       {ItemKind::File, ItemKind::File},
+       {more_than_free, more_than_free},
+       {2 * quarter, 0},
+       2 * more_than_free - 2 * quarter},
+      {"missing entries count as nothing kept",
+       {ItemKind::File},
+       {more_than_free},
+       {},
+       more_than_free},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = blocking::destination_space_failure(
+        dir / "recv", c.kinds, c.sizes, std::vector<bool>(c.kinds.size(), false), c.partial_bytes);
+    ASSERT_TRUE(result) << result.error().chain();
+    if (!c.needed) {
+      EXPECT_EQ(*result, std::nullopt);
+    } else {
+      ASSERT_TRUE(result->has_value());
+      EXPECT_EQ((*result)->needed, *c.needed);
+    }
+  }
+}
+
 }  // namespace
