@@ -186,6 +186,7 @@ util::Result<bool> take_finished_item(Session& s, const ItemFinished& done) {
   const uint32_t index = done.index;
   if (*done.outcome == storage::ReceivePartial::Outcome::HashMismatch) {
     s.all_verified = false;
+    s.mismatched.push_back(index);
     log_line("item hash mismatch: " + s.batch.paths[index]);
     return false;
   }

@@ -30,6 +30,13 @@ util::Result<void> rehash_prefix(File& file, uint64_t length, util::Sha256Hasher
   return {};
 }
 
+// An error that is only the system's text ("No space left on device") gets the path it is about;
+// the link-safe operations' own messages already name theirs.
+util::Error about(util::Error error, std::string_view action, const fs::path& path) {
+  if (error.frames().empty() || !error.frames().front().os_error) return error;
+  return std::move(error).context(std::string(action) + " " + display_path(path));
+}
+
 }  // namespace
 
 util::Result<ReceivePartial> ReceivePartial::prepare_blocking(
@@ -42,7 +49,10 @@ util::Result<ReceivePartial> ReceivePartial::prepare_blocking(
   p.expected_ = expected_sha256;
   p.paths_ = partial_file_paths(destination);
 
-  KZ_TRY_VOID(blocking::create_destination_directories_safely(root, destination.parent_path()));
+  if (auto made = blocking::create_destination_directories_safely(root, destination.parent_path());
+      !made) {
+    return util::fail(about(std::move(made.error()), "create folder", destination.parent_path()));
+  }
   KZ_TRY_VOID(blocking::ensure_safe_destination_ancestors(root, p.paths_.partial));
   KZ_TRY(bool partial_existed, blocking::destination_entry_exists(root, p.paths_.partial));
   if (!partial_existed) {
@@ -140,8 +150,12 @@ util::Result<void> ReceivePartial::initial_checkpoint_blocking() {
 
 util::Result<void> ReceivePartial::sync_and_save_checkpoint_blocking(uint64_t offset) const {
   // A record never claims more than what is already on the device.
-  KZ_TRY_VOID(file_.sync_data());
-  return blocking::save_partial_checkpoint(root_, paths_, expected_, size_, offset);
+  auto saved = file_.sync_data();
+  if (saved) saved = blocking::save_partial_checkpoint(root_, paths_, expected_, size_, offset);
+  if (!saved) {
+    return util::fail(about(std::move(saved.error()), "checkpoint", paths_.partial));
+  }
+  return {};
 }
 
 std::optional<uint64_t> ReceivePartial::take_due_checkpoint() {
@@ -163,7 +177,9 @@ util::Result<void> ReceivePartial::write_only_blocking(std::span<const uint8_t> 
     return util::fail("received more bytes than the item's size for " + display_path(destination_));
   }
   KZ_TRY_VOID(initial_checkpoint_blocking());
-  KZ_TRY_VOID(file_.write_all(chunk));
+  if (auto written = file_.write_all(chunk); !written) {
+    return util::fail(about(std::move(written.error()), "write", paths_.partial));
+  }
   if (!hasher_taken_) hasher_.update(chunk);
   written_ += chunk.size();
   if (written_ - writeback_from_ >= kWritebackStep) {
