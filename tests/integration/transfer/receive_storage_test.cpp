@@ -118,16 +118,17 @@ TEST(ReceiveStorage, PartialFileOfAnotherFileNeverBlocksANewFileOfTheSameName) {
   }
 }
 
-// `recv` in a mount namespace of its own, storing into a tmpfs of `size` mounted on `folder`,
-// into which `stage` is copied before the receiver starts.
+// `recv` in a mount namespace of its own, storing into a tmpfs with the mount `options` mounted on
+// `folder`, into which `stage` is copied before the receiver starts.
 test_support::ProcessSpec receiver_on_small_volume(const fs::path& folder, const fs::path& stage,
-                                                   const std::string& size, const TempDir& home) {
+                                                   const std::string& options,
+                                                   const TempDir& home) {
   test_support::ProcessSpec spec;
   spec.program = "/usr/bin/unshare";
   spec.args = {"--mount",
                "/bin/sh",
                "-c",
-               "mount -t tmpfs -o size=" + size +
+               "mount -t tmpfs -o " + options +
                    " kavri-test \"$1\" && cp -a \"$2\"/. \"$1\"/ && exec \"$3\" recv --out \"$1\" "
                    "--loop --no-relay",
                "sh",
@@ -175,8 +176,8 @@ TEST(ReceiveStorage, ResumeOnANearlyFullVolumeAsksOnlyForTheRest) {
     fs::create_directories(volume);
     leave_partial(stage / "data.bin", c.partial_of, 4 * kMiB);
     // 8 MiB with 4 MiB taken: the whole file does not fit, its last 2 MiB do.
-    auto receiver =
-        transfer_test::start_receiver_process(receiver_on_small_volume(volume, stage, "8m", home));
+    auto receiver = transfer_test::start_receiver_process(
+        receiver_on_small_volume(volume, stage, "size=8m", home));
     write_file(here / "src" / "data.bin", file);
     auto sent = start_sender(receiver, home, {(here / "src" / "data.bin").string()})->wait(120s);
     ASSERT_TRUE(transfer_test::pump_until(
@@ -250,6 +251,91 @@ TEST(ReceiveStorage, TextGoesToTheUsersDataFolder) {
       EXPECT_FALSE(fs::exists(here / *c.data_home));
     }
   }
+}
+
+// Holds the exclusive lock on a partial file, as a second receiver writing into it would.
+class PartialHolder {
+ public:
+  explicit PartialHolder(const fs::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  }
+  ~PartialHolder() { ::close(fd_); }
+  PartialHolder(const PartialHolder&) = delete;
+  PartialHolder& operator=(const PartialHolder&) = delete;
+
+ private:
+  int fd_;
+};
+
+// When the receiver fails, the sender's error says why, in the receiver's words, whether the
+// failure comes before the approval or with the item data; a plain file still arrives where the
+// message folder cannot be made.
+TEST(ReceiveStorage, SenderLearnsWhyTheReceiverFailed) {
+  TempDir dir, home;
+  const fs::path here = dir.path();
+  const fs::path out = here / "out";
+  const fs::path no_home = here / "not-a-folder";
+  write_file(no_home, "a file where the home folder should be");
+  const std::string file = random_bytes(300000, 41);
+  write_file(here / "src" / "data.bin", file);
+  write_file(here / "src" / "kept.bin", file);
+  write_file(here / "note.txt", "a note");
+  leave_partial(out / "kept.bin", file, 100000);
+  PartialHolder holder(engine::storage::partial_file_paths(out / "kept.bin").partial);
+
+  auto receiver = start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home,
+                                 {{"HOME", no_home.string()}});
+  struct Case {
+    std::string name;
+    std::vector<std::string> sources;
+    std::string error;  // empty: the send succeeds
+  };
+  const std::vector<Case> cases = {
+      {"a file needs no message folder", {(here / "src" / "data.bin").string()}, ""},
+      {"text without a message folder",
+       {"--text-file", (here / "note.txt").string()},
+       "ERROR: receiver failed during transfer: create message storage base " + no_home.string() +
+           "/.local/share: Not a directory"},
+      {"a partial file another receive holds",
+       {(here / "src" / "kept.bin").string()},
+       "ERROR: receiver failed during transfer: open resumable partial " + out.string() +
+           "/kept.bin.part: receive partial is already in use: Resource temporarily unavailable"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sent = start_sender(receiver, home, c.sources)->wait(120s);
+    if (c.error.empty()) {
+      EXPECT_EQ(sent.exit_status, 0) << tail(sent.out);
+      continue;
+    }
+    EXPECT_EQ(sent.exit_status, 1) << tail(sent.out);
+    EXPECT_EQ(error_line(sent.out), c.error) << tail(sent.out);
+  }
+  EXPECT_TRUE(read_file(out / "data.bin") == file);
+}
+
+// A volume that fills up while the data arrives (here: no file entry is left for the checkpoint
+// once the partial file took the last one) fails the transfer, and the sender hears why.
+TEST(ReceiveStorage, VolumeThatFillsDuringTheTransferIsNamedToTheSender) {
+  TempDir probe;
+  if (!can_mount_a_volume_of_its_own(probe)) {
+    GTEST_SKIP() << "no mount namespace with a tmpfs of its own here";
+  }
+  TempDir dir, home;
+  const fs::path here = dir.path();
+  const fs::path volume = here / "volume";
+  fs::create_directories(volume);
+  fs::create_directories(here / "stage");
+  auto receiver = transfer_test::start_receiver_process(
+      receiver_on_small_volume(volume, here / "stage", "size=8m,nr_inodes=2", home));
+  write_file(here / "src" / "data.bin", random_bytes(300000, 51));
+  auto sent = start_sender(receiver, home, {(here / "src" / "data.bin").string()})->wait(120s);
+  EXPECT_EQ(sent.exit_status, 1) << tail(sent.out);
+  EXPECT_EQ(error_line(sent.out), "ERROR: receiver failed during transfer: checkpoint " +
+                                      (volume / "data.bin.part").string() +
+                                      ": No space left on device")
+      << tail(sent.out);
 }
 
 }  // namespace
