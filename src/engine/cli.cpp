@@ -1,5 +1,6 @@
 #include "engine/cli.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -296,10 +297,17 @@ const char* target_arch() {
 #endif
 }
 
+// The receive folder with its missing parents. One this process cannot write into is refused at
+// once rather than when the first sender is already waiting.
 util::Result<void> create_dir_all(const std::string& path) {
+  const std::string shown = path.empty() ? std::string("\"\"") : path;
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
-  if (ec) return util::fail(util::Error::from_os(ec));
+  if (ec) return util::fail(util::Error::from_os(ec).context("create receive directory " + shown));
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return util::fail(
+        util::Error::last_os_error().context("write into receive directory " + shown));
+  }
   return {};
 }
 

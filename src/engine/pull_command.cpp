@@ -47,7 +47,9 @@ asio::awaitable<util::Result<void>> run_pull(PullOptions o) {
   if (outcome.kind == ReceiveOutcome::Kind::Declined) {
     co_return util::fail("sender closed before starting the transfer");
   }
-  if (!outcome.all_verified) co_return util::fail("one or more received file hashes did not match");
+  if (!outcome.all_verified) {
+    co_return util::fail(outcome.mismatch_error("one or more received file hashes did not match"));
+  }
   co_return util::Result<void>{};
 }
 

@@ -135,17 +135,31 @@ asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpo
   }
 }
 
-// The receiver gave up: its cancel or failure close explains a failed read or write better than
-// the stream error does.
-std::optional<util::Error> receiver_close_error(const p2p::Connection& connection,
-                                                const char* failure_text = nullptr) {
+// How long a stream that the receiver ended may wait for the reason or the close that explains
+// it: as long as the receiver's three attempts at its failure signal may take.
+constexpr auto kReceiverReasonWait = 7s;
+constexpr auto kReceiverReasonPoll = 20ms;
+
+// The receiver gave up: its cancel or failure explains a failed read or write better than the
+// stream error does. A receiver that fails sends its reason in a peer signal and closes after it,
+// while the end of its transfer stream may arrive first; the reason or the close is waited for,
+// so the error can carry the receiver's reason.
+asio::awaitable<std::optional<util::Error>> receiver_close_error(
+    const p2p::Connection& connection) {
+  const auto until = Clock::now() + kReceiverReasonWait;
+  while (!connection.close_reason() && !service::received_failure_reason(connection) &&
+         Clock::now() < until) {
+    co_await (connection.closed() || rt::sleep_for(kReceiverReasonPoll));
+  }
   if (connection_closed_by_receiver_cancel(connection)) {
-    return util::Error("receiver cancelled transfer");
+    co_return util::Error("receiver cancelled transfer");
   }
-  if (failure_text && connection_closed_by_receiver_failure(connection)) {
-    return util::Error(failure_text);
+  const char* failed = "receiver failed during transfer";
+  if (auto reason = service::received_failure_reason(connection)) {
+    co_return util::Error(*reason).context(failed);
   }
-  return std::nullopt;
+  if (connection_closed_by_receiver_failure(connection)) co_return util::Error(failed);
+  co_return std::nullopt;
 }
 
 struct TransferState {
@@ -219,7 +233,7 @@ asio::awaitable<util::Result<void>> send_item_body(TransferState& st, P2pSendHal
     lead_left = 0;
     auto written = co_await out.write_all(bytes);
     if (!written) {
-      if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
+      if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
       co_return util::fail(std::move(written.error()).context("write item body"));
     }
     sent += n;
@@ -282,7 +296,7 @@ asio::awaitable<util::Result<uint64_t>> wait_resume_offset(TransferState& st,
     bool timed_out = false;
     auto message = co_await wait_feedback(reader.messages, timed_out);
     if (!message) {
-      if (auto e = receiver_close_error(st.connection, "receiver failed during transfer")) {
+      if (auto e = co_await receiver_close_error(st.connection)) {
         co_return util::fail(*e);
       }
       co_return util::fail(timed_out ? "timed out waiting for receiver resume state"
@@ -377,7 +391,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
     auto message = co_await wait_feedback(reader.messages, timed_out);
     if (!message) {
       if (timed_out) co_return util::fail("timed out waiting for receiver verification");
-      if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
+      if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
       co_return util::fail("receiver disconnected before final verification");
     }
     KZ_CO_TRY_VOID(apply_receiver_feedback(*message, st.items, state));
@@ -422,7 +436,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(Tran
   }
   auto finished = co_await out.finish();
   if (!finished) {
-    if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
+    if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
     co_return util::fail(std::move(finished.error()).context("finish stream"));
   }
   log_line("waiting for receiver to verify files");
@@ -430,7 +444,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(Tran
   if (verdict.index() == 1) co_return util::fail("timed out waiting for receiver verdict");
   auto& word = std::get<0>(verdict);
   if (!word) {
-    if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
+    if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
     co_return util::fail(fmt::format("reading verdict failed: {}", word.error().chain()));
   }
   if (*word != reply_word_bytes(ReplyWord::Okay)) {
@@ -473,13 +487,13 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> transfer(
   for (;;) {
     auto r = co_await (read_word(*in) || sleep_until(deadline));
     if (r.index() == 1) {
-      if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
+      if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
       co_return util::fail(
           util::Error("deadline has elapsed").context("timed out waiting for receiver approval"));
     }
     auto& word = std::get<0>(r);
     if (!word) {
-      if (auto e = receiver_close_error(st.connection)) co_return util::fail(*e);
+      if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
       co_return util::fail(
           std::move(word.error()).context("receiver disconnected while waiting for approval"));
     }

@@ -1,6 +1,7 @@
 #include "service/peer_signal.h"
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -28,6 +29,20 @@ std::atomic<uint64_t> ZORI_PEER_SIGNAL_ID{1};
 // Connections whose sender cancel was printed; a few bytes per cancelled transfer.
 std::mutex SENDER_CANCEL_PRINTED_MUTEX;
 std::set<uint64_t> SENDER_CANCEL_PRINTED;
+
+// The reason of the first failure signal received per connection; at most 512 bytes per failed
+// transfer.
+std::mutex FAILURE_REASONS_MUTEX;
+std::map<uint64_t, std::string> FAILURE_REASONS;
+
+void record_failure_reason(const p2p::Connection& connection, const PeerSignal& signal) {
+  if (signal.kind != PeerSignalKind::SenderFailed &&
+      signal.kind != PeerSignalKind::ReceiverFailed) {
+    return;
+  }
+  std::lock_guard lock(FAILURE_REASONS_MUTEX);
+  FAILURE_REASONS.try_emplace(connection.stable_id(), signal.reason);
+}
 
 template <typename T>
 util::Result<T> ctx(util::Result<T> r, const char* phrase) {
@@ -99,7 +114,8 @@ asio::awaitable<void> listener_loop(p2p::Connection connection) {
                        util::quoted(std::string(word.begin(), word.end())));
       continue;
     }
-    auto received = co_await (receive_peer_signal(in, out) || rt::sleep_for(kAttemptLimit));
+    auto received =
+        co_await (receive_peer_signal(in, out, &connection) || rt::sleep_for(kAttemptLimit));
     if (received.index() == 1) {
       engine::log_line("timed out while receiving peer signal");
       continue;
@@ -176,7 +192,8 @@ asio::awaitable<void> send_peer_signal(p2p::Connection connection, PeerSignalKin
 }
 
 asio::awaitable<util::Result<PeerSignal>> receive_peer_signal(engine::RecvHalf& in,
-                                                              engine::SendHalf& out) {
+                                                              engine::SendHalf& out,
+                                                              const p2p::Connection* connection) {
   KZ_CO_TRY(uint8_t kind_byte, ctx(co_await engine::read_u8(in), "read peer signal kind"));
   KZ_CO_TRY(PeerSignalKind kind, peer_signal_kind_from_wire(kind_byte));
   KZ_CO_TRY(uint64_t id, ctx(co_await engine::read_u64(in), "read peer signal id"));
@@ -196,9 +213,11 @@ asio::awaitable<util::Result<PeerSignal>> receive_peer_signal(engine::RecvHalf& 
                                                       "read peer signal commit id"));
   if (!committed)
     co_return util::fail(fmt::format("peer signal commit did not match request {}", id));
+  PeerSignal signal{kind, id, utf8::to_valid(reason)};
+  if (connection) record_failure_reason(*connection, signal);
   KZ_CO_TRY_VOID(co_await write_word_and_id(out, kReceipt, id, "confirm peer signal receipt",
                                             "write peer signal receipt id"));
-  co_return PeerSignal{kind, id, utf8::to_valid(reason)};
+  co_return signal;
 }
 
 void log_received_peer_signal(const PeerSignal& signal) {
@@ -228,6 +247,13 @@ void log_sender_cancelled_once(const p2p::Connection& connection) {
 
 rt::TaskHandle spawn_peer_signal_listener(p2p::Connection connection) {
   return rt::spawn_scoped(listener_loop(std::move(connection)));
+}
+
+std::optional<std::string> received_failure_reason(const p2p::Connection& connection) {
+  std::lock_guard lock(FAILURE_REASONS_MUTEX);
+  auto found = FAILURE_REASONS.find(connection.stable_id());
+  if (found == FAILURE_REASONS.end()) return std::nullopt;
+  return found->second;
 }
 
 }  // namespace service

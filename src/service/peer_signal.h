@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,9 +41,11 @@ std::string bounded_peer_reason(std::string_view reason);
 asio::awaitable<void> send_peer_signal(p2p::Connection connection, PeerSignalKind kind,
                                        std::string reason);
 
-// The receiving side of one signal stream whose "KNS1" header was already read.
-asio::awaitable<util::Result<PeerSignal>> receive_peer_signal(engine::RecvHalf& in,
-                                                              engine::SendHalf& out);
+// The receiving side of one signal stream whose "KNS1" header was already read. With `connection`,
+// a failure signal's reason is recorded for it (received_failure_reason) before the receipt is
+// confirmed: the peer closes only after the receipt, so whoever sees that close finds the reason.
+asio::awaitable<util::Result<PeerSignal>> receive_peer_signal(
+    engine::RecvHalf& in, engine::SendHalf& out, const p2p::Connection* connection = nullptr);
 
 // Prints the status line of a received signal.
 void log_received_peer_signal(const PeerSignal& signal);
@@ -54,5 +57,9 @@ void log_sender_cancelled_once(const p2p::Connection& connection);
 
 // Accepts signal streams on `connection` for as long as it lives and prints each signal once.
 rt::TaskHandle spawn_peer_signal_listener(p2p::Connection connection);
+
+// The reason of the first failure signal (SenderFailed or ReceiverFailed) that the listener of
+// `connection` received, so the side that fails because its peer went away can say why.
+std::optional<std::string> received_failure_reason(const p2p::Connection& connection);
 
 }  // namespace service

@@ -151,6 +151,33 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
   co_return util::Result<void>{};
 }
 
+// The digest of an item of a streamed batch comes only with its data, so the allocation could tell
+// the item's own partial file from another item's by size only. When the destination's partial
+// names turn out to hold another item's files, the item moves to the next free name, reserved for
+// the batch like the others; those files stay as they are, for the item they belong to.
+asio::awaitable<util::Result<void>> avoid_foreign_partial(Session& s, uint32_t index,
+                                                          const util::Sha256& expected) {
+  const fs::path& root = item_root(s, index);
+  fs::path& destination = s.allocation.final_paths[index];
+  const storage::ItemData item{s.batch.sizes[index], expected};
+  auto look = [&] {
+    return storage::ReceivePartial::inspect_blocking(root, destination, item.size, item.sha256);
+  };
+  KZ_CO_TRY(storage::PartialOnDisk partial, co_await rt::run_blocking(look));
+  if (!partial.foreign) co_return util::Result<void>{};
+  KZ_CO_TRY(auto lock, co_await storage::lock_receive_allocation());
+  auto pick = [&] {
+    return storage::blocking::relocated_destination(root, destination, s.batch.paths[index], item);
+  };
+  KZ_CO_TRY(fs::path moved, co_await rt::run_blocking(pick));
+  s.lease.add(moved);
+  log_line(fmt::format("partial file of another item at {}; receiving {} as {}",
+                       storage::display_path(storage::partial_file_paths(destination).partial),
+                       s.batch.paths[index], storage::display_path(moved)));
+  destination = std::move(moved);
+  co_return util::Result<void>{};
+}
+
 // An item whose file work has ended: a mismatch clears the all-verified flag, a failure fails the
 // batch. True for a commit, which the caller confirms to a feedback-capable sender.
 util::Result<bool> take_finished_item(Session& s, const ItemFinished& done) {
@@ -158,6 +185,7 @@ util::Result<bool> take_finished_item(Session& s, const ItemFinished& done) {
   const uint32_t index = done.index;
   if (*done.outcome == storage::ReceivePartial::Outcome::HashMismatch) {
     s.all_verified = false;
+    s.mismatched.push_back(index);
     log_line("item hash mismatch: " + s.batch.paths[index]);
     return false;
   }
@@ -325,6 +353,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
     }
     item = writers.start(index, size, std::move(prepare));
   } else {
+    KZ_CO_TRY_VOID(co_await avoid_foreign_partial(s, index, expected));
     KZ_CO_TRY(auto partial, co_await storage::ReceivePartial::prepare(
                                 root, destination, size, expected, b.resume_capable, true));
     offset = partial.resume_offset();

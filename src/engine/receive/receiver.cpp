@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <random>
 
 #include "engine/output.h"
@@ -122,8 +123,8 @@ asio::awaitable<util::Result<bool>> preflight(Session& s) {
                                                           "receiver declined incoming transfer"));
     co_return false;
   }
-  auto space = co_await storage::destination_space_failure(s.receive_root, b.kinds, b.sizes,
-                                                           s.allocation.identical);
+  auto space = co_await storage::destination_space_failure(
+      s.receive_root, b.kinds, b.sizes, s.allocation.identical, s.allocation.partial_bytes);
   if (!space) {
     log_line("could not check destination disk space: " + space.error().message());
     log_line("RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED");
@@ -364,7 +365,11 @@ asio::awaitable<util::Result<ReceiveOutcome>> receive_batch(Session& s, uint8_t 
   s.window = throughput::ThroughputWindow::started();
   KZ_CO_TRY_VOID(co_await receive_detail::receive_items(s));
   KZ_CO_TRY_VOID(co_await send_verdict(s));
-  co_return ReceiveOutcome::finished(s.all_verified, std::move(obs));
+  // Items end their file work side by side, so their mismatches come in any order.
+  std::sort(s.mismatched.begin(), s.mismatched.end());
+  std::vector<std::string> mismatched;
+  for (uint32_t index : s.mismatched) mismatched.push_back(s.batch.paths[index]);
+  co_return ReceiveOutcome::finished(s.all_verified, std::move(obs), std::move(mismatched));
 }
 
 std::string lower_ascii(std::string text) {
@@ -408,8 +413,8 @@ asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s, 
   }
   constexpr std::string_view declined =
       "receiver declined incoming transfer after receive directory changed";
-  auto space = co_await storage::destination_space_failure(dir, s.batch.kinds, s.batch.sizes,
-                                                           s.allocation.identical);
+  auto space = co_await storage::destination_space_failure(
+      dir, s.batch.kinds, s.batch.sizes, s.allocation.identical, s.allocation.partial_bytes);
   if (!space) {
     log_line("could not check updated receive directory: " + space.error().chain());
     log_line("RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED");
@@ -429,6 +434,13 @@ asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s, 
 }
 
 }  // namespace receive_detail
+
+util::Error ReceiveOutcome::mismatch_error(std::string message) const {
+  if (mismatched.empty()) return util::Error(std::move(message));
+  std::string items = mismatched.front();
+  if (mismatched.size() > 1) items += fmt::format(" and {} more", mismatched.size() - 1);
+  return util::Error(std::move(items)).context(std::move(message));
+}
 
 asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Connection connection,
                                                                        ReceiveArgs args) {
@@ -461,7 +473,7 @@ asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Conn
     result.outcome = util::fail(std::move(checked.error()));
     co_return result;
   }
-  Session s{connection, closes, args, in, out, {}, {}, {}, {}, true, 0, {}, {}};
+  Session s{connection, closes, args, in, out, {}, {}, {}, {}, true, {}, 0, {}, {}};
   result.outcome = co_await receive_batch(s, *version, started, obs);
   co_return result;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/close_reasons.h"
 #include "engine/path_watch.h"
@@ -47,11 +49,17 @@ struct ReceiveOutcome {
   Kind kind = Kind::Declined;
   bool all_verified = false;
   std::shared_ptr<PathObs> observation;
+  // The manifest paths of the items whose digest did not match, in manifest order.
+  std::vector<std::string> mismatched;
 
   static ReceiveOutcome declined() { return {}; }
-  static ReceiveOutcome finished(bool verified, std::shared_ptr<PathObs> obs) {
-    return {Kind::Finished, verified, std::move(obs)};
+  static ReceiveOutcome finished(bool verified, std::shared_ptr<PathObs> obs,
+                                 std::vector<std::string> mismatched) {
+    return {Kind::Finished, verified, std::move(obs), std::move(mismatched)};
   }
+
+  // `message` over the items that did not match, so the error names them.
+  util::Error mismatch_error(std::string message) const;
 };
 
 // The protocol's outcome and the guard of its connection, which the caller releases only after it

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "engine/p2p_stream.h"
 #include "engine/receive/batch.h"
@@ -37,6 +38,8 @@ struct Session {
 
   // Item phase.
   bool all_verified = true;
+  // Indices of the items whose digest did not match, in the order their file work ended.
+  std::vector<uint32_t> mismatched;
   uint64_t received_bytes = 0;
   throughput::ThroughputWindow window;
   Clock::time_point payload_start;

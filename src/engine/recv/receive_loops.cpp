@@ -273,9 +273,10 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
         log_line(fmt::format("hit rate so far: {}/{} direct", direct, completed));
         continue;
       }
-      util::Result<void> verdict = outcome->all_verified
-                                       ? util::Result<void>{}
-                                       : util::Result<void>(util::fail("hash mismatch"));
+      util::Result<void> verdict =
+          outcome->all_verified
+              ? util::Result<void>{}
+              : util::Result<void>(util::fail(outcome->mismatch_error("hash mismatch")));
       co_return co_await finish(std::move(verdict));
     }
     std::string chain = outcome.error().chain();

@@ -1,5 +1,6 @@
 #include "engine/storage/allocation.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "engine/storage/collision.h"
 #include "engine/storage/names.h"
 #include "engine/storage/partial_paths.h"
+#include "engine/storage/receive_partial.h"
 #include "engine/storage/safe_fs.h"
 #include "engine/storage/space.h"
 #include "util/runtime.h"
@@ -25,17 +27,16 @@ struct Roots {
   fs::path message;
 };
 
-util::Result<Roots> resolve_roots(const fs::path& receive_directory) {
-  std::error_code ec;
-  fs::path receive = fs::canonical(receive_directory, ec);
-  if (ec) {
-    return util::fail(util::Error::from_os(ec).context("resolve receive directory " +
-                                                       display_path(receive_directory)));
-  }
+// The message folder, created when missing and resolved.
+util::Result<fs::path> prepare_message_root() {
   fs::path base = message_payload_base_directory();
   fs::path messages = message_payload_directory();
+  std::error_code ec;
   fs::create_directories(base, ec);
-  if (ec) return util::fail(util::Error::from_os(ec));
+  if (ec) {
+    return util::fail(
+        util::Error::from_os(ec).context("create message storage base " + display_path(base)));
+  }
   fs::path resolved_base = fs::canonical(base, ec);
   if (ec) {
     return util::fail(
@@ -46,7 +47,25 @@ util::Result<Roots> resolve_roots(const fs::path& receive_directory) {
     return util::fail("message directory is outside its configured storage base");
   }
   fs::path message = resolved_base / relative;
-  KZ_TRY_VOID(blocking::create_destination_directories_safely(resolved_base, message));
+  auto created = blocking::create_destination_directories_safely(resolved_base, message);
+  if (!created) {
+    return util::fail(std::move(created.error())
+                          .context("create message storage folder " + display_path(message)));
+  }
+  return message;
+}
+
+// The message folder is prepared only for a batch with text or image items: files and folders
+// need nothing but the receive folder, so a message folder that cannot be made does not stop them.
+util::Result<Roots> resolve_roots(const fs::path& receive_directory, bool with_messages) {
+  std::error_code ec;
+  fs::path receive = fs::canonical(receive_directory, ec);
+  if (ec) {
+    return util::fail(util::Error::from_os(ec).context("resolve receive directory " +
+                                                       display_path(receive_directory)));
+  }
+  if (!with_messages) return Roots{std::move(receive), {}};
+  KZ_TRY(fs::path message, prepare_message_root());
   return Roots{std::move(receive), std::move(message)};
 }
 
@@ -78,6 +97,13 @@ util::Result<CandidateState> inspect_candidate(const fs::path& root, const fs::p
   return state;
 }
 
+// A free name whose partial names hold another item's files is taken as well: its preparation
+// would refuse them, and they stay for the resume of the item they belong to.
+util::Result<PartialOnDisk> inspect_partial(const fs::path& root, const fs::path& path,
+                                            const ItemData& item) {
+  return ReceivePartial::inspect_blocking(root, path, item.size, item.sha256);
+}
+
 class Allocator {
  public:
   Allocator(Roots roots, bool reuse) : roots_(std::move(roots)), reuse_(reuse) {
@@ -88,6 +114,7 @@ class Allocator {
 
   util::Result<void> add(const std::string& path, ItemKind kind, uint64_t size,
                          const std::optional<util::Sha256>& hash) {
+    kept_ = 0;
     std::vector<std::string> as_sent = split_as_sent(normalize_manifest_separators(path));
     KZ_TRY(std::vector<std::string> names, safe_relative_parts(path));
     const Area area =
@@ -135,6 +162,7 @@ class Allocator {
     }
     result_.final_paths.push_back(std::move(final_path));
     result_.identical.push_back(identical);
+    result_.partial_bytes.push_back(identical ? 0 : kept_);
     return {};
   }
 
@@ -166,6 +194,10 @@ class Allocator {
           if (!hash || !blocking::destination_file_matches(root, path, *hash, size)) continue;
           identical = true;
         }
+      } else if (!top_is_folder) {
+        KZ_TRY(PartialOnDisk partial, inspect_partial(root, path, ItemData{size, hash}));
+        if (partial.foreign) continue;
+        kept_ = partial.kept;
       }
       used_top_keys_[area].insert(std::move(key));
       top_names_[area][top] = candidate;
@@ -202,15 +234,24 @@ class Allocator {
     KZ_TRY(std::string candidate,
            unique_destination_component(name, 0, limits.name_budget, limits.path_budget));
     KZ_TRY(CandidateState state, inspect_candidate(root, parent, candidate, reserved_));
+    const ItemData item{size, hash};
     fs::path final_path = state.path;
-    if (state.reserved || state.exists) {
+    bool taken = state.reserved || state.exists;
+    if (!taken) {
+      KZ_TRY(PartialOnDisk partial, inspect_partial(root, state.path, item));
+      taken = partial.foreign;
+      kept_ = partial.kept;
+    }
+    if (taken) {
       if (!state.reserved && state.exists && reuse_ && hash &&
           blocking::destination_file_matches(root, state.path, *hash, size)) {
         identical = true;
       } else {
         KZ_TRY(std::string free_name,
-               blocking::available_destination_component(root, parent, name, reserved_));
+               blocking::available_destination_component(root, parent, name, reserved_, &item));
         final_path = parent / free_name;
+        KZ_TRY(PartialOnDisk partial, inspect_partial(root, final_path, item));
+        kept_ = partial.kept;
       }
     }
     reserved_.insert(destination_path_key(final_path));
@@ -223,6 +264,8 @@ class Allocator {
   std::map<std::string, std::string> top_names_[2];
   std::set<std::string> used_top_keys_[2];
   std::map<std::pair<int, std::string>, fs::path> folders_;
+  // What the current item's partial file already holds for it.
+  uint64_t kept_ = 0;
   DestinationAllocation result_;
 };
 
@@ -233,14 +276,30 @@ namespace blocking {
 util::Result<std::string> available_destination_component(const fs::path& root,
                                                           const fs::path& parent,
                                                           const std::string& name,
-                                                          const ReservedKeys& reserved) {
+                                                          const ReservedKeys& reserved,
+                                                          const ItemData* item) {
   PathLimits limits = destination_path_limits(parent);
   for (uint64_t counter = 1;; ++counter) {
     KZ_TRY(std::string candidate,
            unique_destination_component(name, counter, limits.name_budget, limits.path_budget));
     KZ_TRY(CandidateState state, inspect_candidate(root, parent, candidate, reserved));
-    if (!state.exists && !state.reserved) return candidate;
+    if (state.exists || state.reserved) continue;
+    if (item) {
+      KZ_TRY(PartialOnDisk partial, inspect_partial(root, state.path, *item));
+      if (partial.foreign) continue;
+    }
+    return candidate;
   }
+}
+
+util::Result<fs::path> relocated_destination(const fs::path& root, const fs::path& destination,
+                                             const std::string& manifest_path,
+                                             const ItemData& item) {
+  KZ_TRY(std::vector<std::string> names, safe_relative_parts(manifest_path));
+  const fs::path parent = destination.parent_path();
+  KZ_TRY(std::string name, available_destination_component(root, parent, names.back(),
+                                                           active_receive_paths_snapshot(), &item));
+  return parent / name;
 }
 
 util::Result<DestinationAllocation> allocate_destination_paths(
@@ -251,7 +310,10 @@ util::Result<DestinationAllocation> allocate_destination_paths(
       paths.size() != hashes.size()) {
     return util::fail("transfer item paths, kinds, and content details do not match");
   }
-  KZ_TRY(Roots roots, resolve_roots(receive_directory));
+  const bool with_messages = std::any_of(kinds.begin(), kinds.end(), [](ItemKind kind) {
+    return kind == ItemKind::Text || kind == ItemKind::Image;
+  });
+  KZ_TRY(Roots roots, resolve_roots(receive_directory, with_messages));
   Allocator allocator(std::move(roots), reuse_existing);
   for (size_t i = 0; i < paths.size(); ++i) {
     KZ_TRY_VOID(allocator.add(paths[i], kinds[i], sizes[i], hashes[i]));

@@ -22,10 +22,20 @@ struct DestinationAllocation {
   std::vector<std::filesystem::path> final_paths;
   // Per item: the final path is an existing file that already has the item's size and SHA-256.
   std::vector<bool> identical;
+  // Per item: bytes of it that a checkpoint vouches for in the final path's partial file. A resume
+  // keeps them, so they need no room on the volume.
+  std::vector<uint64_t> partial_bytes;
   // The storage root of file and folder items: the receive folder with every link resolved.
   std::filesystem::path receive_root;
-  // The storage root of text and image items.
+  // The storage root of text and image items; empty for a batch without any.
   std::filesystem::path message_root;
+};
+
+// An item with data, as far as the allocation knows it: the digest of a streamed batch comes only
+// with the data.
+struct ItemData {
+  uint64_t size = 0;
+  std::optional<util::Sha256> sha256;
 };
 
 namespace blocking {
@@ -36,16 +46,28 @@ util::Result<DestinationAllocation> allocate_destination_paths(
     const std::vector<std::optional<util::Sha256>>& hashes, bool reuse_existing);
 
 // The first counter form "name(1)", "name(2)", ... that is neither on disk in `parent` nor
-// reserved.
+// reserved. For an `item`, a form whose partial names hold another item's files is passed over
+// too.
 util::Result<std::string> available_destination_component(const std::filesystem::path& root,
                                                           const std::filesystem::path& parent,
                                                           const std::string& name,
-                                                          const ReservedKeys& reserved);
+                                                          const ReservedKeys& reserved,
+                                                          const ItemData* item = nullptr);
+
+// The next counter form of the manifest path's last name beside `destination` for an item whose
+// destination turned out, once its digest was known, to have another item's files under its
+// partial names: free on disk and of every reservation, its partial names free or the item's. The
+// caller holds RECEIVE_ALLOCATION_LOCK and reserves the result.
+util::Result<std::filesystem::path> relocated_destination(const std::filesystem::path& root,
+                                                          const std::filesystem::path& destination,
+                                                          const std::string& manifest_path,
+                                                          const ItemData& item);
 
 }  // namespace blocking
 
-// Creates the message folder when missing and nothing else. `reuse_existing` (the sender can
-// resume or skip items) lets a batch merge into an existing folder and keep an identical file.
+// Creates the message folder when missing (only for a batch with text or image items) and
+// nothing else. `reuse_existing` (the sender can resume or skip items) lets a batch merge into an
+// existing folder and keep an identical file.
 // The caller holds RECEIVE_ALLOCATION_LOCK until it has reserved the result.
 asio::awaitable<util::Result<DestinationAllocation>> allocate_destination_paths(
     std::filesystem::path receive_directory, std::vector<std::string> paths,

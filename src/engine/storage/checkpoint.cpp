@@ -67,12 +67,13 @@ CheckpointRecord encode_partial_checkpoint(uint64_t item_size, const util::Sha25
 
 std::optional<uint64_t> decode_partial_checkpoint(std::span<const uint8_t> bytes,
                                                   uint64_t item_size,
-                                                  const util::Sha256& item_sha256,
+                                                  const std::optional<util::Sha256>& item_sha256,
                                                   uint64_t partial_length) {
   if (bytes.size() != kCheckpointRecordSize) return std::nullopt;
   if (std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) return std::nullopt;
   if (get_u64_le(bytes.data() + 8) != item_size) return std::nullopt;
-  if (std::memcmp(bytes.data() + 16, item_sha256.data(), item_sha256.size()) != 0) {
+  if (item_sha256 &&
+      std::memcmp(bytes.data() + 16, item_sha256->data(), item_sha256->size()) != 0) {
     return std::nullopt;
   }
   uint64_t offset = get_u64_le(bytes.data() + 48);
@@ -95,11 +96,9 @@ std::filesystem::path checkpoint_temporary_path(const std::filesystem::path& slo
 
 namespace blocking {
 
-util::Result<std::optional<uint64_t>> read_partial_checkpoint(const std::filesystem::path& root,
-                                                              const std::filesystem::path& slot,
-                                                              const util::Sha256& item_sha256,
-                                                              uint64_t item_size,
-                                                              uint64_t partial_length) {
+util::Result<std::optional<uint64_t>> read_partial_checkpoint(
+    const std::filesystem::path& root, const std::filesystem::path& slot,
+    const std::optional<util::Sha256>& item_sha256, uint64_t item_size, uint64_t partial_length) {
   KZ_TRY_VOID(ensure_safe_destination_ancestors(root, slot));
   auto file = open_existing_file_without_following_links(root, slot);
   if (!file) {

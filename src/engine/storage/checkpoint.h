@@ -23,10 +23,11 @@ using CheckpointRecord = std::array<uint8_t, kCheckpointRecordSize>;
 CheckpointRecord encode_partial_checkpoint(uint64_t item_size, const util::Sha256& item_sha256,
                                            uint64_t offset);
 // The record's offset when it is valid for this item and a partial file of `partial_length`
-// bytes; none otherwise.
+// bytes; none otherwise. Without the item's digest (one that follows with the data) only the size
+// is compared.
 std::optional<uint64_t> decode_partial_checkpoint(std::span<const uint8_t> bytes,
                                                   uint64_t item_size,
-                                                  const util::Sha256& item_sha256,
+                                                  const std::optional<util::Sha256>& item_sha256,
                                                   uint64_t partial_length);
 // 0 or 1: bit 20 of the offset, so consecutive checkpoints a mebibyte apart alternate slots.
 inline int checkpoint_slot(uint64_t offset) {
@@ -39,11 +40,9 @@ uint64_t select_resume_checkpoint(std::optional<uint64_t> slot0, std::optional<u
 std::filesystem::path checkpoint_temporary_path(const std::filesystem::path& slot_path);
 
 namespace blocking {
-util::Result<std::optional<uint64_t>> read_partial_checkpoint(const std::filesystem::path& root,
-                                                              const std::filesystem::path& slot,
-                                                              const util::Sha256& item_sha256,
-                                                              uint64_t item_size,
-                                                              uint64_t partial_length);
+util::Result<std::optional<uint64_t>> read_partial_checkpoint(
+    const std::filesystem::path& root, const std::filesystem::path& slot,
+    const std::optional<util::Sha256>& item_sha256, uint64_t item_size, uint64_t partial_length);
 util::Result<void> save_partial_checkpoint(const std::filesystem::path& root,
                                            const PartialFilePaths& paths,
                                            const util::Sha256& item_sha256, uint64_t item_size,

@@ -30,6 +30,13 @@ util::Result<void> rehash_prefix(File& file, uint64_t length, util::Sha256Hasher
   return {};
 }
 
+// An error that is only the system's text ("No space left on device") gets the path it is about;
+// the link-safe operations' own messages already name theirs.
+util::Error about(util::Error error, std::string_view action, const fs::path& path) {
+  if (error.frames().empty() || !error.frames().front().os_error) return error;
+  return std::move(error).context(std::string(action) + " " + display_path(path));
+}
+
 }  // namespace
 
 util::Result<ReceivePartial> ReceivePartial::prepare_blocking(
@@ -42,7 +49,10 @@ util::Result<ReceivePartial> ReceivePartial::prepare_blocking(
   p.expected_ = expected_sha256;
   p.paths_ = partial_file_paths(destination);
 
-  KZ_TRY_VOID(blocking::create_destination_directories_safely(root, destination.parent_path()));
+  if (auto made = blocking::create_destination_directories_safely(root, destination.parent_path());
+      !made) {
+    return util::fail(about(std::move(made.error()), "create folder", destination.parent_path()));
+  }
   KZ_TRY_VOID(blocking::ensure_safe_destination_ancestors(root, p.paths_.partial));
   KZ_TRY(bool partial_existed, blocking::destination_entry_exists(root, p.paths_.partial));
   if (!partial_existed) {
@@ -84,6 +94,29 @@ bool ReceivePartial::nothing_to_resume_blocking(const fs::path& root, const fs::
   return true;
 }
 
+util::Result<PartialOnDisk> ReceivePartial::inspect_blocking(
+    const fs::path& root, const fs::path& destination, uint64_t size,
+    const std::optional<util::Sha256>& sha256) {
+  const PartialFilePaths paths = partial_file_paths(destination);
+  const PartialOnDisk foreign{true, 0};
+  KZ_TRY(bool partial_exists, blocking::destination_entry_exists(root, paths.partial));
+  if (!partial_exists) {
+    for (const auto* slot : {&paths.meta0, &paths.meta1}) {
+      KZ_TRY(bool slot_exists, blocking::destination_entry_exists(root, *slot));
+      if (slot_exists) return foreign;
+    }
+    return PartialOnDisk{};
+  }
+  auto file = blocking::open_existing_file_without_following_links(root, paths.partial);
+  if (!file) return foreign;
+  auto length = file->length();
+  if (!length) return foreign;
+  auto slot0 = blocking::read_partial_checkpoint(root, paths.meta0, sha256, size, *length);
+  auto slot1 = blocking::read_partial_checkpoint(root, paths.meta1, sha256, size, *length);
+  if (!slot0 || !slot1 || (!*slot0 && !*slot1)) return foreign;
+  return PartialOnDisk{false, select_resume_checkpoint(*slot0, *slot1)};
+}
+
 util::Result<void> ReceivePartial::start(bool partial_existed, bool resume_capable,
                                          bool defer_initial) {
   KZ_TRY(uint64_t length, file_.length());
@@ -117,8 +150,12 @@ util::Result<void> ReceivePartial::initial_checkpoint_blocking() {
 
 util::Result<void> ReceivePartial::sync_and_save_checkpoint_blocking(uint64_t offset) const {
   // A record never claims more than what is already on the device.
-  KZ_TRY_VOID(file_.sync_data());
-  return blocking::save_partial_checkpoint(root_, paths_, expected_, size_, offset);
+  auto saved = file_.sync_data();
+  if (saved) saved = blocking::save_partial_checkpoint(root_, paths_, expected_, size_, offset);
+  if (!saved) {
+    return util::fail(about(std::move(saved.error()), "checkpoint", paths_.partial));
+  }
+  return {};
 }
 
 std::optional<uint64_t> ReceivePartial::take_due_checkpoint() {
@@ -140,7 +177,9 @@ util::Result<void> ReceivePartial::write_only_blocking(std::span<const uint8_t> 
     return util::fail("received more bytes than the item's size for " + display_path(destination_));
   }
   KZ_TRY_VOID(initial_checkpoint_blocking());
-  KZ_TRY_VOID(file_.write_all(chunk));
+  if (auto written = file_.write_all(chunk); !written) {
+    return util::fail(about(std::move(written.error()), "write", paths_.partial));
+  }
   if (!hasher_taken_) hasher_.update(chunk);
   written_ += chunk.size();
   if (written_ - writeback_from_ >= kWritebackStep) {

@@ -32,6 +32,17 @@ inline constexpr std::chrono::milliseconds kCheckpointInterval{1000};
 // checkpoint finds little left to write and the item's writes do not stall behind it.
 inline constexpr uint64_t kWritebackStep = uint64_t{8} << 20;
 
+// What the partial names of one destination hold, seen from one item.
+struct PartialOnDisk {
+  // Something is there that no checkpoint vouches for as this item's: the partial file of another
+  // item (an interrupted transfer of a different file under the same name), a partial file whose
+  // checkpoints are damaged, or checkpoints without their partial file. A preparation would refuse
+  // it.
+  bool foreign = false;
+  // The bytes of the item that its best checkpoint vouches for, which a resume keeps.
+  uint64_t kept = 0;
+};
+
 class ReceivePartial {
  public:
   enum class Outcome { Committed, HashMismatch };
@@ -81,6 +92,13 @@ class ReceivePartial {
   // counts as false: the preparation itself then reports it.
   static bool nothing_to_resume_blocking(const std::filesystem::path& root,
                                          const std::filesystem::path& destination);
+  // Looks at the partial file and checkpoints of `destination` for an item of `size` and, when
+  // known, `sha256`; without the digest a checkpoint for the same size counts as the item's. An
+  // entry that cannot be read as a partial file or checkpoint counts as foreign.
+  static util::Result<PartialOnDisk> inspect_blocking(const std::filesystem::path& root,
+                                                      const std::filesystem::path& destination,
+                                                      uint64_t size,
+                                                      const std::optional<util::Sha256>& sha256);
   // The checkpoint at 0 that a deferred preparation still owes; nothing when none is due. Must run
   // before the first write.
   util::Result<void> initial_checkpoint_blocking();

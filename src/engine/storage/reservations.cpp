@@ -41,6 +41,13 @@ std::vector<std::string> keys_of(const std::filesystem::path& path) {
           destination_path_key(partial.meta0), destination_path_key(partial.meta1)};
 }
 
+void insert_keys(const std::vector<std::string>& keys) {
+  auto& paths = active_receive_paths();
+  std::lock_guard lock(paths.mutex);
+  paths.keys.reserve(paths.keys.size() + keys.size());
+  for (const auto& key : keys) paths.keys.insert(key);
+}
+
 }  // namespace
 
 ReservedKeys active_receive_paths_snapshot() {
@@ -63,13 +70,14 @@ ReceivePathLease ReceivePathLease::reserve(const std::vector<std::filesystem::pa
   for (const auto& path : final_paths) {
     for (auto& key : keys_of(path)) keys.push_back(std::move(key));
   }
-  auto& paths = active_receive_paths();
-  {
-    std::lock_guard lock(paths.mutex);
-    paths.keys.reserve(paths.keys.size() + keys.size());
-    for (const auto& key : keys) paths.keys.insert(key);
-  }
+  insert_keys(keys);
   return ReceivePathLease(std::move(keys));
+}
+
+void ReceivePathLease::add(const std::filesystem::path& final_path) {
+  std::vector<std::string> keys = keys_of(final_path);
+  insert_keys(keys);
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 
 ReceivePathLease::~ReceivePathLease() {

@@ -32,6 +32,11 @@ class ReceivePathLease {
   ReceivePathLease(const ReceivePathLease&) = delete;
   ReceivePathLease& operator=(const ReceivePathLease&) = delete;
 
+  // Reserves one more final path and its partial paths for the same batch, when an item has to
+  // move to another name; the caller holds RECEIVE_ALLOCATION_LOCK and chose a name that no lease
+  // holds.
+  void add(const std::filesystem::path& final_path);
+
   // Per final path: its key, then the keys of ".part", ".part.meta0" and ".part.meta1".
   const std::vector<std::string>& keys() const { return keys_; }
 

@@ -1,5 +1,6 @@
 #include "engine/storage/space.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -68,11 +69,22 @@ util::Result<void> add_need(std::map<std::string, VolumeNeed>& table,
 
 }  // namespace
 
-std::filesystem::path message_payload_base_directory() {
+namespace {
+
+// HOME as it is set (even empty); the temporary folder when it is unset.
+std::filesystem::path home_directory() {
   if (const char* home = std::getenv("HOME")) return std::filesystem::path(home);
   std::error_code ec;
   std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
   return ec ? std::filesystem::path("/tmp") : temporary;
+}
+
+}  // namespace
+
+#if defined(__APPLE__)
+
+std::filesystem::path message_payload_base_directory() {
+  return home_directory();
 }
 
 std::filesystem::path message_payload_directory() {
@@ -80,19 +92,39 @@ std::filesystem::path message_payload_directory() {
          "Messages";
 }
 
+#else
+
+std::filesystem::path message_payload_base_directory() {
+  // An empty or relative XDG_DATA_HOME is to be ignored, as if it were unset.
+  if (const char* data_home = std::getenv("XDG_DATA_HOME")) {
+    std::filesystem::path path(data_home);
+    if (path.is_absolute()) return path;
+  }
+  return home_directory() / ".local" / "share";
+}
+
+std::filesystem::path message_payload_directory() {
+  return message_payload_base_directory() / "RarorUvud" / "Messages";
+}
+
+#endif
+
 namespace blocking {
 
 util::Result<std::optional<SpaceShortage>> destination_space_failure(
     const std::filesystem::path& receive_directory, const std::vector<ItemKind>& kinds,
-    const std::vector<uint64_t>& sizes, const std::vector<bool>& identical) {
+    const std::vector<uint64_t>& sizes, const std::vector<bool>& identical,
+    const std::vector<uint64_t>& partial_bytes) {
   size_t count = std::min({kinds.size(), sizes.size(), identical.size()});
   uint64_t receive_need = 0;
   uint64_t message_need = 0;
   for (size_t i = 0; i < count; ++i) {
     if (identical[i]) continue;
-    if (kinds[i] == ItemKind::File) receive_need = saturating_add(receive_need, sizes[i]);
+    const uint64_t on_disk = i < partial_bytes.size() ? std::min(partial_bytes[i], sizes[i]) : 0;
+    const uint64_t need = sizes[i] - on_disk;
+    if (kinds[i] == ItemKind::File) receive_need = saturating_add(receive_need, need);
     if (kinds[i] == ItemKind::Text || kinds[i] == ItemKind::Image) {
-      message_need = saturating_add(message_need, sizes[i]);
+      message_need = saturating_add(message_need, need);
     }
   }
   std::map<std::string, VolumeNeed> table;
@@ -110,9 +142,10 @@ util::Result<std::optional<SpaceShortage>> destination_space_failure(
 
 asio::awaitable<util::Result<std::optional<SpaceShortage>>> destination_space_failure(
     std::filesystem::path receive_directory, std::vector<ItemKind> kinds,
-    std::vector<uint64_t> sizes, std::vector<bool> identical) {
+    std::vector<uint64_t> sizes, std::vector<bool> identical, std::vector<uint64_t> partial_bytes) {
   co_return co_await rt::run_blocking([&] {
-    return blocking::destination_space_failure(receive_directory, kinds, sizes, identical);
+    return blocking::destination_space_failure(receive_directory, kinds, sizes, identical,
+                                               partial_bytes);
   });
 }
 

@@ -13,9 +13,12 @@
 
 namespace engine::storage {
 
-// HOME, or the temporary folder when HOME is unset. Does not touch the file system.
+// The folder the message folder lies under: on macOS HOME, elsewhere XDG_DATA_HOME when it is an
+// absolute path, else HOME joined with ".local/share"; an unset HOME stands for the temporary
+// folder. Does not touch the file system.
 std::filesystem::path message_payload_base_directory();
-// The base joined with "Library", "Application Support", "RarorUvud" and "Messages".
+// On macOS the base joined with "Library", "Application Support", "RarorUvud" and "Messages";
+// elsewhere the base joined with "RarorUvud" and "Messages".
 std::filesystem::path message_payload_directory();
 
 // One volume that cannot hold what the batch would write to it.
@@ -28,14 +31,18 @@ struct SpaceShortage {
 namespace blocking {
 util::Result<std::optional<SpaceShortage>> destination_space_failure(
     const std::filesystem::path& receive_directory, const std::vector<ItemKind>& kinds,
-    const std::vector<uint64_t>& sizes, const std::vector<bool>& identical);
+    const std::vector<uint64_t>& sizes, const std::vector<bool>& identical,
+    const std::vector<uint64_t>& partial_bytes = {});
 }  // namespace blocking
 
 // Files count against the receive folder's volume, text and images against the message folder's;
-// folders and identical items count nothing. None when every volume has room. Runs on the
-// blocking pool, since statvfs can stall on a network volume.
+// folders and identical items count nothing, and an item's bytes already in its partial file
+// (`partial_bytes`, from the allocation; missing entries count as 0) are not asked for again. None
+// when every volume has room. Runs on the blocking pool, since statvfs can stall on a network
+// volume.
 asio::awaitable<util::Result<std::optional<SpaceShortage>>> destination_space_failure(
     std::filesystem::path receive_directory, std::vector<ItemKind> kinds,
-    std::vector<uint64_t> sizes, std::vector<bool> identical);
+    std::vector<uint64_t> sizes, std::vector<bool> identical,
+    std::vector<uint64_t> partial_bytes = {});
 
 }  // namespace engine::storage

@@ -13,7 +13,9 @@
 #include "engine/receive/receiver.h"
 #include "engine/storage/checkpoint.h"
 #include "engine/storage/partial_paths.h"
+#include "engine/ticket.h"
 #include "scripted_sender.h"
+#include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "util/runtime.h"
 
@@ -70,6 +72,7 @@ class ReceiveTest : public ::testing::Test {
   void SetUp() override {
     // Texts and images go below HOME.
     setenv("HOME", home_.path().c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
     receiver_ = loopback_endpoint(true);
     sender_ = loopback_endpoint(false);
   }
@@ -83,7 +86,7 @@ class ReceiveTest : public ::testing::Test {
 
   fs::path root() const { return fs::path(root_.path()); }
   fs::path messages() const {
-    return fs::path(home_.path()) / "Library" / "Application Support" / "RarorUvud" / "Messages";
+    return fs::path(home_.path()) / ".local" / "share" / "RarorUvud" / "Messages";
   }
 
   Exchange exchange(Script script, ReceiveArgs a) {
@@ -241,6 +244,45 @@ TEST_F(ReceiveTest, CorruptedBodyFailsTheVerdictAndKeepsNoPartial) {
                l.ends_with("one or more item hashes failed -> FAIL (hash mismatch)");
   }
   EXPECT_TRUE(summary) << all_lines(x);
+}
+
+// The `recv` command as a user runs it, for one batch: when items fail their hash check, its error
+// names them.
+TEST_F(ReceiveTest, RecvCommandNamesTheItemsThatFailedTheirHash) {
+  struct Case {
+    std::vector<bool> corrupt;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{true, false}, "ERROR: hash mismatch: a.bin"},
+      {{false, true, true}, "ERROR: hash mismatch: b.bin and 1 more"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    test_support::TempDir out;
+    auto spec = test_support::engine({"recv", "--out", out.path(), "--no-relay"});
+    spec.env["HOME"] = home_.path();
+    test_support::Child recv(spec);
+    ASSERT_TRUE(recv.wait_for_output("(Ctrl-C to quit)", std::chrono::seconds(60))) << recv.out();
+    const std::string out_text = recv.out();
+    const size_t at = out_text.find("\nkn1.");
+    ASSERT_NE(at, std::string::npos);
+    auto ticket = engine::decode_ticket(
+        test_support::loopback_only(out_text.substr(at + 1, out_text.find('\n', at + 1) - at - 1)));
+    ASSERT_TRUE(ticket);
+    Script script;
+    for (size_t i = 0; i < c.corrupt.size(); ++i) {
+      script.items.push_back({ItemKind::File, std::string(1, char('a' + i)) + ".bin",
+                              random_bytes(1000, uint32_t(i))});
+      script.items.back().corrupt = c.corrupt[i];
+    }
+    SenderRecord sender = rt::block_on(receive_test::run_scripted_sender(sender_, *ticket, script));
+    EXPECT_EQ(sender.verdict, "FAIL");
+    auto done = recv.wait(std::chrono::seconds(60));
+    EXPECT_EQ(done.exit_status, 1) << done.out;
+    const std::string last = done.out.substr(done.out.rfind('\n', done.out.size() - 2) + 1);
+    EXPECT_EQ(last, c.error + "\n");
+  }
 }
 
 TEST_F(ReceiveTest, InterruptedBodyResumesFromItsCheckpoint) {

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "output_lines.h"
 #include "support/process.h"
@@ -160,6 +163,55 @@ TEST(RecvOptions, UnmakeableReceiveFolderEndsWithTheFileSystemError) {
   EXPECT_EQ(out_lines.back().rfind("ERROR: ", 0), 0u) << out_lines.back();
   EXPECT_NE(out_lines.back().find("Not a directory"), std::string::npos) << out_lines.back();
   EXPECT_EQ(r.out.find("starting endpoint..."), std::string::npos);
+}
+
+// The refusal of a receive folder at start: status 1 with an error that names the folder, before
+// anything is bound.
+void expect_refused_at_start(const test_support::ProcessSpec& spec, const std::string& error) {
+  auto r = run_process(spec);
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  auto out_lines = split_lines(r.out);
+  ASSERT_FALSE(out_lines.empty());
+  EXPECT_EQ(out_lines.back(), error);
+  EXPECT_EQ(r.out.find("starting endpoint..."), std::string::npos) << r.out;
+}
+
+TEST(RecvOptions, ReceiveFolderThatCannotBeMadeIsNamedInTheError) {
+  TempDir dir, home;
+  const fs::path file = fs::path(dir.path()) / "file";
+  std::ofstream(file) << "x";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {file.string(), "ERROR: create receive directory " + file.string() + ": Not a directory"},
+      {(file / "below").string(),
+       "ERROR: create receive directory " + (file / "below").string() + ": Not a directory"},
+      {"", "ERROR: create receive directory \"\": Invalid argument"},
+  };
+  for (const auto& [out, error] : cases) {
+    SCOPED_TRACE(out);
+    expect_refused_at_start(recv_spec({"--out", out, "--no-relay"}, home), error);
+  }
+}
+
+// An existing folder that cannot be written into is refused at start, not when a sender is
+// already waiting. Root may write anywhere but on a read-only volume, so the receiver gets one in a
+// mount namespace of its own.
+TEST(RecvOptions, UnwritableReceiveFolderIsRefusedAtStart) {
+  TempDir dir, home;
+  const fs::path read_only = fs::path(dir.path()) / "read-only";
+  fs::create_directories(read_only);
+  const std::string mount = "mount -t tmpfs -o ro kavri-test '" + read_only.string() + "'";
+  test_support::ProcessSpec probe;
+  probe.program = "/usr/bin/unshare";
+  probe.args = {"--mount", "/bin/sh", "-c", mount};
+  if (run_process(probe).exit_status != 0) {
+    GTEST_SKIP() << "no mount namespace with a volume of its own here";
+  }
+  auto spec = recv_spec({"--out", read_only.string(), "--no-relay"}, home);
+  spec.args.insert(spec.args.begin(),
+                   {"--mount", "/bin/sh", "-c", mount + " && exec \"$0\" \"$@\"", spec.program});
+  spec.program = "/usr/bin/unshare";
+  expect_refused_at_start(spec, "ERROR: write into receive directory " + read_only.string() +
+                                    ": Read-only file system");
 }
 
 TEST(RecvOptions, UsageMistakesNameTheArgumentThenPrintTheUsageTextAndExitTwo) {

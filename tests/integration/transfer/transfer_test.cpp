@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/ticket.h"
+#include "engine_processes.h"
 #include "output_lines.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
@@ -28,58 +29,12 @@ using test_support::random_bytes;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
+using transfer_test::pump_until;
+using transfer_test::Receiver;
 using transfer_test::split_lines;
-
-// The receiver's ticket with only its loopback addresses, so the transfer never leaves 127.0.0.1.
-std::string loopback_ticket(const std::string& out) {
-  size_t at = out.find("\nkn1.");
-  if (at == std::string::npos) return "";
-  std::string line = out.substr(at + 1, out.find('\n', at + 1) - at - 1);
-  if (!engine::decode_ticket(line)) return "";
-  return test_support::loopback_only(line);
-}
-
-struct Receiver {
-  std::unique_ptr<Child> child;
-  std::string ticket;
-};
-
-Receiver start_receiver(const std::vector<std::string>& args, const TempDir& home) {
-  auto spec = engine(args);
-  spec.env["HOME"] = home.path();
-  Receiver r;
-  r.child = std::make_unique<Child>(spec);
-  EXPECT_TRUE(r.child->wait_for_output("\nkn1.", 60s)) << r.child->out() << r.child->err();
-  EXPECT_TRUE(r.child->wait_for_output("(Ctrl-C to quit)", 60s)) << r.child->out();
-  r.ticket = loopback_ticket(r.child->out());
-  EXPECT_FALSE(r.ticket.empty());
-  return r;
-}
-
-std::unique_ptr<Child> start_sender(const Receiver& receiver, const TempDir& home,
-                                    std::vector<std::string> sources) {
-  std::vector<std::string> args = {"send", receiver.ticket};
-  args.insert(args.end(), sources.begin(), sources.end());
-  args.push_back("--no-relay");
-  auto spec = engine(args);
-  spec.env["HOME"] = home.path();
-  return std::make_unique<Child>(spec);
-}
-
-// Reads every child's output (so none blocks on a full pipe) until `done` holds.
-bool pump_until(const std::vector<Child*>& children, const std::function<bool()>& done,
-                std::chrono::seconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    for (Child* c : children) c->pump(20ms);
-  }
-  return true;
-}
-
-std::string tail(const std::string& text, size_t n = 4000) {
-  return text.size() > n ? text.substr(text.size() - n) : text;
-}
+using transfer_test::start_receiver;
+using transfer_test::start_sender;
+using transfer_test::tail;
 
 // The desktop receive service's requests as its output shows them.
 struct DesktopRequest {
@@ -163,7 +118,7 @@ TEST(Transfer, FilesFolderTextAndImageArriveIdentical) {
   EXPECT_TRUE(fs::is_regular_file(out / "tree" / "empty.txt"));
   EXPECT_TRUE(fs::is_directory(out / "tree" / "void"));
   // Texts and images go to the message folder, not the receive folder.
-  fs::path messages = fs::path(home.path()) / "Library/Application Support/RarorUvud/Messages";
+  fs::path messages = fs::path(home.path()) / ".local/share/RarorUvud/Messages";
   size_t found = 0;
   for (auto& e : fs::recursive_directory_iterator(messages)) {
     if (!e.is_regular_file()) continue;

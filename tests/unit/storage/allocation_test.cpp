@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
+#include "engine/storage/checkpoint.h"
 #include "engine/storage/reservations.h"
 #include "support.h"
 #include "util/runtime.h"
@@ -25,6 +29,15 @@ struct Item {
   std::string content;  // for kinds with data; its size and SHA-256 go into the manifest
 };
 
+// Every file below `folder` with its content, in path order.
+std::set<std::pair<fs::path, std::string>> files_with_content(const fs::path& folder) {
+  std::set<std::pair<fs::path, std::string>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.emplace(entry.path(), storage_test::read_file(entry.path()));
+  }
+  return files;
+}
+
 // Receive folder and HOME of one test, with the message folder inside it.
 class AllocationTest : public ::testing::Test {
  protected:
@@ -32,7 +45,7 @@ class AllocationTest : public ::testing::Test {
 
   fs::path receive() const { return dir_ / "recv"; }
   fs::path messages() const {
-    return dir_ / "home" / "Library" / "Application Support" / "RarorUvud" / "Messages";
+    return dir_ / "home" / ".local" / "share" / "RarorUvud" / "Messages";
   }
 
   util::Result<DestinationAllocation> allocate(const std::vector<Item>& items, bool reuse,
@@ -221,12 +234,119 @@ TEST_F(AllocationTest, ShortensLongNames) {
   EXPECT_EQ(relative(*result), std::vector<std::string>{std::string(232, 'a') + "~(1).txt"});
 }
 
-TEST_F(AllocationTest, MessageFolderIsCreatedAndResolved) {
-  auto result = allocate({{"a"}}, false);
-  ASSERT_TRUE(result) << result.error().chain();
+TEST_F(AllocationTest, MessageFolderIsCreatedAndResolvedForTextAndImagesOnly) {
+  auto files = allocate({{"a"}, {"d", ItemKind::Directory}}, false);
+  ASSERT_TRUE(files) << files.error().chain();
+  EXPECT_FALSE(fs::exists(dir_ / "home"));
+  EXPECT_EQ(files->message_root, fs::path());
+  EXPECT_EQ(files->receive_root, fs::canonical(receive()));
+
+  auto with_text = allocate({{"a"}, {"note.txt", ItemKind::Text, "hi"}}, false);
+  ASSERT_TRUE(with_text) << with_text.error().chain();
   EXPECT_TRUE(fs::is_directory(messages()));
-  EXPECT_EQ(result->message_root, fs::canonical(messages()));
-  EXPECT_EQ(result->receive_root, fs::canonical(receive()));
+  EXPECT_EQ(with_text->message_root, fs::canonical(messages()));
+}
+
+// Files need only the receive folder; a message folder that cannot be made fails the batches that
+// have text or images, naming where it was to be.
+TEST_F(AllocationTest, UnmakeableMessageFolderStopsOnlyTextAndImages) {
+  write_file(dir_ / "home", "a file where the home folder should be");
+  auto files = allocate({{"a"}, {"d/b"}}, false);
+  ASSERT_TRUE(files) << files.error().chain();
+  EXPECT_EQ(relative(*files), (std::vector<std::string>{"a", "d/b"}));
+  for (ItemKind kind : {ItemKind::Text, ItemKind::Image}) {
+    auto messages_too = allocate({{"a"}, {"note", kind, "hi"}}, false);
+    ASSERT_FALSE(messages_too);
+    EXPECT_EQ(messages_too.error().chain(), "create message storage base " +
+                                                (dir_ / "home" / ".local" / "share").string() +
+                                                ": Not a directory");
+  }
+}
+
+// A partial file that no checkpoint vouches for as the item's (another item's, left by an
+// interrupted transfer of a different file under the same name, or one whose checkpoints are gone)
+// makes its name taken: the item gets the next name and the stale files stay for their own item.
+// A partial file of the item itself keeps the name, and the bytes its checkpoint vouches for need
+// no room again.
+TEST_F(AllocationTest, PartialFilesOfAnotherItemTakeTheirName) {
+  const std::string mine = "the item's own content, long enough for a checkpoint";
+  const std::string other_same_size(mine.size(), 'x');
+  const std::string other_size = "something else";
+  struct Stale {
+    std::string partial;  // relative path of the partial file; empty: none
+    std::string content;  // whose checkpoint each slot holds
+    uint64_t offset = 0;
+    bool slot_only = false;  // the checkpoint without its partial file
+    bool no_checkpoint = false;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Stale> stale;
+    std::string item;
+    bool with_hashes;
+    std::string expected;
+    uint64_t partial_bytes;
+  };
+  const std::vector<Case> cases = {
+      {"nothing there", {}, "a.bin", true, "a.bin", 0},
+      {"own partial", {{"a.bin.part", mine, 20}}, "a.bin", true, "a.bin", 20},
+      {"own partial, streamed", {{"a.bin.part", mine, 20}}, "a.bin", false, "a.bin", 20},
+      {"other item of another size", {{"a.bin.part", other_size, 5}}, "a.bin", true, "a(1).bin", 0},
+      {"other size, streamed", {{"a.bin.part", other_size, 5}}, "a.bin", false, "a(1).bin", 0},
+      {"other item of the same size",
+       {{"a.bin.part", other_same_size, 20}},
+       "a.bin",
+       true,
+       "a(1).bin",
+       0},
+      // A streamed batch tells its digests only with the data; the item itself moves then.
+      {"same size, streamed", {{"a.bin.part", other_same_size, 20}}, "a.bin", false, "a.bin", 20},
+      {"checkpoint without its partial",
+       {{"a.bin.part", mine, 0, true}},
+       "a.bin",
+       true,
+       "a(1).bin",
+       0},
+      {"partial without a checkpoint",
+       {{"a.bin.part", mine, 0, false, true}},
+       "a.bin",
+       true,
+       "a(1).bin",
+       0},
+      {"in a folder", {{"d/a.bin.part", other_size, 5}}, "d/a.bin", true, "d/a(1).bin", 0},
+      {"counter names pass over stale partials too",
+       {{"a.bin.part", other_size, 5}, {"a(1).bin.part", other_same_size, 7}},
+       "a.bin",
+       true,
+       "a(2).bin",
+       0},
+      {"a moved item resumes under its counter name",
+       {{"d/a.bin.part", other_size, 5}, {"d/a(1).bin.part", mine, 20}},
+       "d/a.bin",
+       true,
+       "d/a(1).bin",
+       20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(receive());
+    fs::create_directories(receive());
+    for (const auto& st : c.stale) {
+      const fs::path partial = receive() / st.partial;
+      if (!st.slot_only) write_file(partial, st.content.substr(0, st.offset));
+      if (st.no_checkpoint) continue;
+      fs::create_directories(partial.parent_path());
+      auto record = engine::storage::encode_partial_checkpoint(st.content.size(),
+                                                               util::sha256(st.content), st.offset);
+      write_file(partial.string() + ".meta0", std::string(record.begin(), record.end()));
+    }
+    const auto before = files_with_content(receive());
+    auto result = allocate({{c.item, ItemKind::File, mine}}, true, c.with_hashes);
+    ASSERT_TRUE(result) << result.error().chain();
+    EXPECT_EQ(relative(*result), std::vector<std::string>{c.expected});
+    EXPECT_EQ(result->partial_bytes, std::vector<uint64_t>{c.partial_bytes});
+    EXPECT_EQ(files_with_content(receive()), before);
+  }
 }
 
 TEST_F(AllocationTest, RefusesBadInput) {

@@ -42,6 +42,23 @@ TEST(ReceivePathLease, HoldsFourKeysPerPathUntilDropped) {
   EXPECT_FALSE(receive_path_is_reserved("/r/anything", {}));
 }
 
+// An item that moves to another name during its batch takes the new name into the batch's lease,
+// which releases it with the others.
+TEST(ReceivePathLease, TakesAMovedItemsNameAlong) {
+  {
+    auto lease = ReceivePathLease::reserve({"/r/moving.bin"});
+    lease.add("/r/moving(1).bin");
+    ASSERT_EQ(lease.keys().size(), 8u);
+    auto active = active_receive_paths_snapshot();
+    EXPECT_TRUE(receive_path_is_reserved("/r/moving.bin", active));
+    EXPECT_TRUE(receive_path_is_reserved("/r/moving(1).bin", active));
+    EXPECT_TRUE(receive_path_is_reserved("/r/moving(1).bin.part.meta0", active));
+  }
+  auto after = active_receive_paths_snapshot();
+  EXPECT_FALSE(receive_path_is_reserved("/r/moving.bin", after));
+  EXPECT_FALSE(receive_path_is_reserved("/r/moving(1).bin", after));
+}
+
 TEST(ReceiveAllocationLock, AdmitsOneHolderAtATime) {
   std::atomic<int> inside{0};
   std::atomic<int> most{0};

@@ -23,20 +23,31 @@ uint64_t available_at(const fs::path& path) {
   return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
-TEST(MessageStorage, LivesUnderHomeOrTheTemporaryFolder) {
+TEST(MessageStorage, LivesInTheUsersDataFolder) {
   TempDir dir;
-  {
-    ScopedHome home(dir.path());
-    EXPECT_EQ(message_payload_base_directory(), dir.path());
-    EXPECT_EQ(message_payload_directory(),
-              dir / "Library" / "Application Support" / "RarorUvud" / "Messages");
+  const fs::path home = dir / "home";
+  const fs::path temporary = fs::temp_directory_path();
+  struct Case {
+    std::string name;
+    std::optional<std::string> home;
+    std::optional<std::string> data_home;
+    fs::path base;
+  };
+  const std::vector<Case> cases = {
+      {"HOME only", home.string(), std::nullopt, home / ".local" / "share"},
+      {"absolute XDG_DATA_HOME", home.string(), (dir / "data").string(), dir / "data"},
+      {"empty XDG_DATA_HOME", home.string(), "", home / ".local" / "share"},
+      {"relative XDG_DATA_HOME", home.string(), "data", home / ".local" / "share"},
+      {"neither", std::nullopt, std::nullopt, temporary / ".local" / "share"},
+      {"XDG_DATA_HOME without HOME", std::nullopt, (dir / "data").string(), dir / "data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage_test::ScopedEnv home_env("HOME", c.home);
+    storage_test::ScopedEnv data_env("XDG_DATA_HOME", c.data_home);
+    EXPECT_EQ(message_payload_base_directory(), c.base);
+    EXPECT_EQ(message_payload_directory(), c.base / "RarorUvud" / "Messages");
   }
-  std::string saved = std::getenv("HOME") ? std::getenv("HOME") : "";
-  ::unsetenv("HOME");
-  EXPECT_EQ(message_payload_base_directory(), fs::temp_directory_path());
-  EXPECT_EQ(message_payload_directory(), fs::temp_directory_path() / "Library" /
-                                             "Application Support" / "RarorUvud" / "Messages");
-  if (!saved.empty()) ::setenv("HOME", saved.c_str(), 1);
 }
 
 TEST(DestinationSpace, NothingToWriteNeedsNoMeasurement) {
@@ -81,6 +92,60 @@ TEST(DestinationSpace, NeedsOfOneVolumeAddUp) {
       receive, {ItemKind::File, ItemKind::File}, {1, UINT64_MAX}, {false});
   ASSERT_TRUE(shorter_sequences);
   EXPECT_EQ(*shorter_sequences, std::nullopt);
+}
+
+// A resumed item already holds part of its bytes in its partial file: only the rest needs room.
+TEST(DestinationSpace, BytesAlreadyInAPartialFileAreNotAskedForAgain) {
+  TempDir dir;
+  ScopedHome home(dir.path());
+  const uint64_t available = available_at(dir.path());
+  ASSERT_GT(available, 8u);
+  const uint64_t quarter = available / 4;
+  const uint64_t more_than_free = available + quarter;
+  struct Case {
+    std::string name;
+    std::vector<ItemKind> kinds;
+    std::vector<uint64_t> sizes;
+    std::vector<uint64_t> partial_bytes;
+    std::optional<uint64_t> needed;  // none: no shortage
+  };
+  const std::vector<Case> cases = {
+      {"nothing on disk yet", {ItemKind::File}, {more_than_free}, {0}, more_than_free},
+      {"the rest fits", {ItemKind::File}, {more_than_free}, {2 * quarter}, std::nullopt},
+      {"too little kept",
+       {ItemKind::File},
+       {more_than_free},
+       {quarter / 2},
+       more_than_free - quarter / 2},
+      {"a text item likewise", {ItemKind::Text}, {more_than_free}, {2 * quarter}, std::nullopt},
+      {"kept bytes beyond the size count as the size",
+       {ItemKind::File, ItemKind::File},
+       {more_than_free, 2 * quarter},
+       {UINT64_MAX, 0},
+       std::nullopt},
+      {"only the item's own bytes are subtracted",
+       {ItemKind::File, ItemKind::File},
+       {more_than_free, more_than_free},
+       {2 * quarter, 0},
+       2 * more_than_free - 2 * quarter},
+      {"missing entries count as nothing kept",
+       {ItemKind::File},
+       {more_than_free},
+       {},
+       more_than_free},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = blocking::destination_space_failure(
+        dir / "recv", c.kinds, c.sizes, std::vector<bool>(c.kinds.size(), false), c.partial_bytes);
+    ASSERT_TRUE(result) << result.error().chain();
+    if (!c.needed) {
+      EXPECT_EQ(*result, std::nullopt);
+    } else {
+      ASSERT_TRUE(result->has_value());
+      EXPECT_EQ((*result)->needed, *c.needed);
+    }
+  }
 }
 
 }  // namespace

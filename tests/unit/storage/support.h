@@ -48,23 +48,42 @@ inline std::string read_file(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Points HOME at a folder for the life of the object, so message storage stays inside the test.
-class ScopedHome {
+// Sets (or, with none, unsets) an environment variable for the life of the object.
+class ScopedEnv {
  public:
-  explicit ScopedHome(const std::filesystem::path& home) {
-    if (const char* old = std::getenv("HOME")) old_ = old;
-    ::setenv("HOME", home.c_str(), 1);
-  }
-  ~ScopedHome() {
-    if (old_) {
-      ::setenv("HOME", old_->c_str(), 1);
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
     } else {
-      ::unsetenv("HOME");
+      ::unsetenv(name);
     }
   }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
+  const char* name_;
   std::optional<std::string> old_;
+};
+
+// Points HOME at a folder for the life of the object, with XDG_DATA_HOME unset, so message
+// storage stays inside the test.
+class ScopedHome {
+ public:
+  explicit ScopedHome(const std::filesystem::path& home)
+      : home_("HOME", home.string()), data_home_("XDG_DATA_HOME", std::nullopt) {}
+
+ private:
+  ScopedEnv home_;
+  ScopedEnv data_home_;
 };
 
 // Runs `task` on an io_context of the calling thread until it ends; the blocking work it awaits
