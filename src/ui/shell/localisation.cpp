@@ -1,5 +1,6 @@
 #include "ui/shell/localisation.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/shell/lifecycle_log.h"
+#include "util/decimal.h"
 #include "util/encoding.h"
 
 namespace ui {
@@ -42,20 +44,6 @@ std::string ascii_lower(std::string_view text) {
 
 bool is_system(std::string_view setting) {
   return ascii_lower(util::trim(setting)) == "system";
-}
-
-// The digits of an explicit index, with an optional leading "+".
-std::optional<size_t> explicit_index(std::string_view inner) {
-  if (!inner.empty() && inner.front() == '+') inner.remove_prefix(1);
-  if (inner.empty()) return std::nullopt;
-  size_t value = 0;
-  for (char c : inner) {
-    if (c < '0' || c > '9') return std::nullopt;
-    size_t digit = size_t(c - '0');
-    if (value > (SIZE_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
 }
 
 }  // namespace
@@ -138,9 +126,9 @@ std::vector<TranslationPlaceholder> translation_placeholders(std::string_view te
     std::string_view inner = text.substr(open + 1, close - open - 1);
     if (inner.empty()) {
       placeholders.push_back({open, close + 1, automatic++});
-    } else if (auto index = explicit_index(inner)) {
-      placeholders.push_back({open, close + 1, *index});
-      automatic = std::max(automatic, *index + 1);
+    } else if (auto index = util::parse_unsigned_decimal(inner); index && *index < SIZE_MAX) {
+      placeholders.push_back({open, close + 1, size_t(*index)});
+      automatic = std::max(automatic, size_t(*index) + 1);
     }
     position = close + 1;
   }

@@ -5,21 +5,11 @@
 #include <limits>
 #include <string>
 
+#include "util/decimal.h"
+
 namespace ui {
 
 namespace {
-
-// Digits only, no blanks; the sign has been taken off.
-std::optional<uint64_t> parse_digits(std::string_view digits, uint64_t limit) {
-  if (digits.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + uint64_t(c - '0');
-    if (value > limit) return std::nullopt;
-  }
-  return value;
-}
 
 std::optional<std::string_view> setting(const SettingsMap& settings, const char* key) {
   auto found = settings.find(key);
@@ -47,22 +37,17 @@ int32_t physical_from_logical(double logical, double scale) {
 }
 
 std::optional<int32_t> parse_window_coordinate(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
+  auto value = util::parse_signed_decimal(text);
+  if (!value || *value < std::numeric_limits<int32_t>::min() ||
+      *value > std::numeric_limits<int32_t>::max()) {
+    return std::nullopt;
   }
-  uint64_t limit = negative ? uint64_t(std::numeric_limits<int32_t>::max()) + 1
-                            : uint64_t(std::numeric_limits<int32_t>::max());
-  auto magnitude = parse_digits(text, limit);
-  if (!magnitude) return std::nullopt;
-  return int32_t(negative ? -int64_t(*magnitude) : int64_t(*magnitude));
+  return int32_t(*value);
 }
 
 std::optional<uint32_t> parse_window_dimension(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  auto value = parse_digits(text, std::numeric_limits<uint32_t>::max());
-  if (!value) return std::nullopt;
+  auto value = util::parse_unsigned_decimal(text);
+  if (!value || *value > std::numeric_limits<uint32_t>::max()) return std::nullopt;
   return uint32_t(*value);
 }
 
