@@ -25,6 +25,7 @@ std::string socket_name() {
 }
 
 TEST(ActivationSocketPath, RuntimeFolderWhenAbsoluteElseTemporaryFolder) {
+  test_support::TempDir temp;
   struct Case {
     const char* name;
     std::optional<std::string> runtime;
@@ -32,15 +33,14 @@ TEST(ActivationSocketPath, RuntimeFolderWhenAbsoluteElseTemporaryFolder) {
   };
   const Case cases[] = {
       {"runtime folder", "/run/user/1000", "/run/user/1000"},
-      {"unset", std::nullopt, "/tmp/kavri-tmp"},
-      {"empty", "", "/tmp/kavri-tmp"},
-      {"relative", "run/user", "/tmp/kavri-tmp"},
+      {"unset", std::nullopt, temp.path()},
+      {"empty", "", temp.path()},
+      {"relative", "run/user", temp.path()},
   };
   for (const auto& c : cases) {
     EnvGuard env;
     env.set("XDG_RUNTIME_DIR", c.runtime);
-    env.set("TMPDIR", "/tmp/kavri-tmp");
-    fs::create_directories("/tmp/kavri-tmp");
+    env.set("TMPDIR", temp.path());
     EXPECT_EQ(si::activation_socket_path(), fs::path(c.expected_folder) / socket_name()) << c.name;
   }
 }
