@@ -4,7 +4,6 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,17 +11,14 @@
 
 namespace ui {
 
-SetOncePath::~SetOncePath() {
-  std::free(value_.load());
-}
-
 bool SetOncePath::set(const std::filesystem::path& path) {
-  char* copy = strdup(path.c_str());
-  if (!copy) return false;
-  char* expected = nullptr;
-  if (value_.compare_exchange_strong(expected, copy, std::memory_order_acq_rel)) return true;
-  std::free(copy);
-  return false;
+  const std::string& text = path.native();
+  if (text.size() >= sizeof value_) return false;
+  int expected = kUnset;
+  if (!state_.compare_exchange_strong(expected, kWriting, std::memory_order_acq_rel)) return false;
+  std::memcpy(value_, text.c_str(), text.size() + 1);
+  state_.store(kSet, std::memory_order_release);
+  return true;
 }
 
 std::filesystem::path lifecycle_log_file(const std::filesystem::path& data_dir) {

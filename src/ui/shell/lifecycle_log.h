@@ -9,22 +9,26 @@
 
 namespace ui {
 
-// A path that can be set once; later attempts keep the first value. Reading it takes no lock, so
-// a crash handler may read it.
+// A path that can be set once; later attempts keep the first value. It lives in the object itself
+// and reading it takes no lock, so a crash handler or a thread still logging while the process
+// exits may read it.
 class SetOncePath {
  public:
   SetOncePath() = default;
   SetOncePath(const SetOncePath&) = delete;
   SetOncePath& operator=(const SetOncePath&) = delete;
-  ~SetOncePath();
 
-  // False when a path was set before.
+  // False when a path was set before, or for a path longer than the system's path limit.
   bool set(const std::filesystem::path& path);
   // nullptr until set.
-  const char* get() const { return value_.load(std::memory_order_acquire); }
+  const char* get() const {
+    return state_.load(std::memory_order_acquire) == kSet ? value_ : nullptr;
+  }
 
  private:
-  std::atomic<char*> value_{nullptr};
+  static constexpr int kUnset = 0, kWriting = 1, kSet = 2;
+  std::atomic<int> state_{kUnset};
+  char value_[4096] = {};
 };
 
 // Until it is set, lifecycle messages are dropped.

@@ -31,6 +31,8 @@ std::vector<std::string> lines_of(const fs::path& file) {
 TEST(SetOncePath, KeepsTheFirstValue) {
   ui::SetOncePath path;
   EXPECT_EQ(path.get(), nullptr);
+  EXPECT_FALSE(path.set("/" + std::string(5000, 'a')));
+  EXPECT_EQ(path.get(), nullptr);
   EXPECT_TRUE(path.set("/first"));
   EXPECT_FALSE(path.set("/second"));
   EXPECT_STREQ(path.get(), "/first");
