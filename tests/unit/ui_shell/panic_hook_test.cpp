@@ -1,9 +1,12 @@
 // Crashes in a forked child with the hook installed, then reads the lifecycle line it left.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 
 #include <stdexcept>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "support/files_and_tickets.h"
 #include "support/process.h"
@@ -92,14 +95,19 @@ TEST(PanicHookDeathTest, FatalSignalsAreLoggedAndKeepTheirDefaultAction) {
 TEST(PanicHookDeathTest, AFaultingAccessIsLogged) {
   test_support::TempDir dir;
   fs::path log = fs::path(dir.path()) / "life.log";
+  // A page that may not be touched: writing to it faults at a known address.
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(page, MAP_FAILED);
   EXPECT_EXIT(
       {
         install_hook(log);
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        *static_cast<volatile int*>(page) = 1;
       },
       testing::KilledBySignal(SIGSEGV), "");
-  EXPECT_TRUE(panic_line(log).starts_with("panic: fatal signal SIGSEGV; location=0x0; backtrace="));
+  munmap(page, 4096);
+  EXPECT_TRUE(panic_line(log).starts_with(
+      fmt::format("panic: fatal signal SIGSEGV; location={}; backtrace=", page)))
+      << panic_line(log);
 }
 
 }  // namespace
