@@ -18,9 +18,17 @@ util::Result<RelayUrl> RelayUrl::parse(std::string_view text) {
     curl_free(host);
     return util::fail("empty host");
   }
+  // The parser keeps the host as typed; host names compare without regard to ASCII case.
+  std::string lower(host);
   curl_free(host);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  rc = curl_url_set(url.get(), CURLUPART_HOST, lower.c_str(), 0);
+  if (rc != CURLUE_OK) return util::fail(curl_url_strerror(rc));
   char* normalised = nullptr;
-  rc = curl_url_get(url.get(), CURLUPART_URL, &normalised, 0);
+  // A port that is the scheme's default says nothing: "https://r:443/" is "https://r/".
+  rc = curl_url_get(url.get(), CURLUPART_URL, &normalised, CURLU_NO_DEFAULT_PORT);
   if (rc != CURLUE_OK) return util::fail(curl_url_strerror(rc));
   std::string out(normalised);
   curl_free(normalised);

@@ -1,4 +1,5 @@
-// A relay server's URL, parsed and normalised (scheme and host lower-case, path at least "/").
+// A relay server's URL, parsed and normalised (scheme and host lower-case, a default port dropped,
+// path at least "/").
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "engine/output.h"
+#include "util/decimal.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
 
@@ -10,16 +11,7 @@ namespace engine {
 namespace {
 
 std::optional<uint64_t> parse_request_id(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    uint64_t digit = uint64_t(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  return util::parse_unsigned_decimal(text);
 }
 
 std::optional<std::string> decode_folder(std::string_view payload) {

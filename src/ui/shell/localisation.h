@@ -1,0 +1,60 @@
+// The glue's own translation layer: texts are written in Simplified Chinese and translated through
+// one catalog per other UI language (source text to translation), plus the rules that turn a
+// language setting into a UI language code.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "util/error.h"
+
+namespace ui {
+
+using TranslationCatalog = std::map<std::string, std::string, std::less<>>;
+using TranslationCatalogs = std::map<std::string, TranslationCatalog, std::less<>>;
+
+// The catalogs from (language code, JSON object text) pairs.
+util::Result<TranslationCatalogs> ui_catalogs(
+    std::span<const std::pair<std::string_view, std::string_view>> sources);
+// The program's catalog of the language code; nothing for "zh-CN" and unknown codes.
+const TranslationCatalog* ui_catalog(std::string_view code);
+
+// "zh-CN" for any "zh" tag, "en", "fr", "it", "ja", "es", "de" or "ko" by the primary subtag (up to
+// the first "-" or "_", letter case ignored); nothing otherwise.
+std::optional<std::string> supported_language(std::string_view tag);
+// The first supported entry of the preferred languages, else "en".
+std::string first_supported_language(std::span<const std::string> preferred);
+// The system's preferred UI language, looked up once.
+const std::string& system_language();
+// "system" (blanks and letter case aside) gives the system language; a supported tag its code;
+// anything else "en".
+std::string normalized_language(std::string_view setting);
+// As normalized_language, but "system" stays "system".
+std::string normalized_language_preference(std::string_view setting);
+
+struct TranslationPlaceholder {
+  size_t start = 0;  // at the "{"
+  size_t end = 0;    // just after the "}"
+  size_t index = 0;
+  bool operator==(const TranslationPlaceholder&) const = default;
+};
+
+// "{}" takes the next automatic index, "{N}" (an optional "+") index N; anything else in braces
+// is literal text.
+std::vector<TranslationPlaceholder> translation_placeholders(std::string_view text);
+// Each placeholder replaced by its value; one without a value stays as written.
+std::string format_translation(std::string_view text, std::span<const std::string> values);
+
+// The translation of a fixed source text in the language of the setting or code.
+std::string ui_text(std::string_view language, std::string_view source);
+// The translated template, filled.
+std::string ui_format(std::string_view language, std::string_view source,
+                      std::span<const std::string> values);
+
+}  // namespace ui

@@ -1,0 +1,82 @@
+// The single-instance guard between real processes: a second start hands its activation to the
+// first and ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Child;
+using test_support::ProcessSpec;
+
+ProcessSpec instance(const std::string& data_dir, const std::string& runtime_dir, int wait_ms) {
+  ProcessSpec spec;
+  spec.program = KAVRI_UI_SHELL_INSTANCE;
+  spec.args = {data_dir, std::to_string(wait_ms)};
+  spec.env["XDG_RUNTIME_DIR"] = runtime_dir;
+  spec.timeout = std::chrono::seconds(20);
+  return spec;
+}
+
+TEST(SingleInstanceProcesses, SecondStartIsForwardedAndActivatesTheFirst) {
+  test_support::TempDir runtime, data;
+  Child first(instance(data.path(), runtime.path(), 15000));
+  ASSERT_TRUE(first.wait_for_output("started\n", std::chrono::seconds(10))) << first.out();
+  auto second = test_support::run_process(instance(data.path(), runtime.path(), 0));
+  EXPECT_EQ(second.exit_status, 0) << second.out << second.err;
+  EXPECT_EQ(second.out, "forwarded\n");
+  auto result = first.wait(std::chrono::seconds(15));
+  EXPECT_EQ(result.exit_status, 0) << result.out;
+  EXPECT_EQ(result.out, "started\nactivated\n");
+}
+
+TEST(SingleInstanceProcesses, CrashedInstanceLeavesNothingThatBlocksTheNextStart) {
+  test_support::TempDir runtime, data;
+  Child crashed(instance(data.path(), runtime.path(), 15000));
+  ASSERT_TRUE(crashed.wait_for_output("started\n", std::chrono::seconds(10)));
+  kill(crashed.pid(), SIGKILL);
+  crashed.wait(std::chrono::seconds(10));
+  ASSERT_FALSE(fs::is_empty(runtime.path())) << "the socket file stays behind";
+
+  Child next(instance(data.path(), runtime.path(), 15000));
+  ASSERT_TRUE(next.wait_for_output("started\n", std::chrono::seconds(10))) << next.out();
+  auto forwarded = test_support::run_process(instance(data.path(), runtime.path(), 0));
+  EXPECT_EQ(forwarded.out, "forwarded\n");
+  EXPECT_EQ(next.wait(std::chrono::seconds(15)).out, "started\nactivated\n");
+}
+
+// Two starts at the same moment: the lock is taken but nobody listens yet. The second start keeps
+// trying for about a second, then ends as forwarded, without an error.
+TEST(SingleInstanceProcesses, LockWithoutListenerStillEndsAsForwarded) {
+  test_support::TempDir runtime, data;
+  fs::path lock = fs::path(data.path()) / "desktop-instance.lock";
+  int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  auto begin = std::chrono::steady_clock::now();
+  auto second = test_support::run_process(instance(data.path(), runtime.path(), 0));
+  auto took = std::chrono::steady_clock::now() - begin;
+  ::close(fd);
+  EXPECT_EQ(second.exit_status, 0);
+  EXPECT_EQ(second.out, "forwarded\n");
+  EXPECT_GE(took, std::chrono::milliseconds(950));
+}
+
+TEST(SingleInstanceProcesses, TooLongSocketPathStopsTheStart) {
+  test_support::TempDir runtime, data;
+  fs::path deep = fs::path(runtime.path()) / std::string(120, 'd');
+  fs::create_directories(deep);
+  auto result = test_support::run_process(instance(data.path(), deep.string(), 0));
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(result.out.starts_with("ERROR: create single-instance activation socket: "))
+      << result.out;
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "ui/shell/event_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(UiEvent, KindNumbersAreFixed) {
+  using E = ui::UiEvent;
+  const std::pair<E, size_t> cases[] = {
+      {E::ServerProbe{12, -1}, 0},
+      {E::Activate{}, 1},
+      {E::AddPaths{}, 2},
+      {E::ToggleMainWindow{}, 3},
+      {E::QuitRequested{}, 4},
+      {E::ProcessLine{"send:1", "line"}, 5},
+      {E::ProcessOutputClosed{"send:1"}, 6},
+      {E::FolderScanned{1, {}}, 7},
+      {E::FilterPreviewReady{1, 2, 3}, 8},
+      {E::LanPeerSeen{}, 9},
+      {E::LanPeerGone{"dev"}, 10},
+      {E::PairedDeviceFound{"ABCDE12345", std::optional<std::string>()}, 11},
+      {E::UpdateChecked{}, 12},
+      {E::UpdateDownload{std::filesystem::path("/u.pkg")}, 13},
+      {E::FavoriteStatus{}, 14},
+      {E::FavoriteStatusDone{}, 15},
+      {E::StagingCapabilitiesChecked{}, 16},
+      {E::StagingUploadProgress{}, 17},
+      {E::StagingSendResult{}, 18},
+      {E::BusyCleared{}, 19},
+      {E::DiscoveryFirewallResult{true, false}, 20},
+  };
+  for (const auto& [event, kind] : cases) EXPECT_EQ(event.kind(), kind);
+}
+
+TEST(EventQueue, EmptyDrainTakesNothing) {
+  auto queue = ui::make_event_queue();
+  EXPECT_TRUE(ui::drain_events(*queue).empty());
+}
+
+TEST(EventQueue, DrainTakesAllInPushOrderAndLeavesItEmpty) {
+  auto queue = ui::make_event_queue();
+  ui::push_event(queue, ui::UiEvent::ProcessLine{"send:1", "first"});
+  ui::push_event(queue, ui::UiEvent::Activate{});
+  ui::push_event(queue, ui::UiEvent::ProcessLine{"send:1", "second"});
+  auto events = ui::drain_events(*queue);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(std::get<ui::UiEvent::ProcessLine>(events[0].value).line, "first");
+  EXPECT_EQ(events[1].kind(), 1u);
+  EXPECT_EQ(std::get<ui::UiEvent::ProcessLine>(events[2].value).line, "second");
+  EXPECT_TRUE(ui::drain_events(*queue).empty());
+}
+
+TEST(EventQueue, EventsPushedWhileHandlingWaitForTheNextDrain) {
+  auto queue = ui::make_event_queue();
+  ui::push_event(queue, ui::UiEvent::FolderScanned{1, {}});
+  auto first = ui::drain_events(*queue);
+  ASSERT_EQ(first.size(), 1u);
+  // A handler that starts more work: its event is not part of the batch being handled.
+  ui::push_event(queue, ui::UiEvent::FolderScanned{2, {}});
+  EXPECT_EQ(first.size(), 1u);
+  auto second = ui::drain_events(*queue);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(std::get<ui::UiEvent::FolderScanned>(second[0].value).scan_id, 2u);
+}
+
+// Producers on several threads while the consumer drains: nothing is lost or duplicated, and the
+// lines of each producer arrive in the order it pushed them.
+TEST(EventQueue, KeepsEachProducersOrderAcrossThreads) {
+  auto queue = ui::make_event_queue();
+  constexpr int kProducers = 6;
+  constexpr int kPerProducer = 5000;
+  std::atomic<int> running{kProducers};
+  std::vector<std::thread> producers;
+  for (int p = 0; p < kProducers; ++p) {
+    producers.emplace_back([queue, p, &running] {
+      std::string key = "send:" + std::to_string(p);
+      for (int i = 0; i < kPerProducer; ++i) {
+        ui::push_event(queue, ui::UiEvent::ProcessLine{key, std::to_string(i)});
+      }
+      running.fetch_sub(1);
+    });
+  }
+  std::map<std::string, int> next;
+  int total = 0;
+  bool ordered = true;
+  auto handle = [&](std::vector<ui::UiEvent> batch) {
+    for (auto& event : batch) {
+      auto& line = std::get<ui::UiEvent::ProcessLine>(event.value);
+      if (std::stoi(line.line) != next[line.process_key]) ordered = false;
+      next[line.process_key] = std::stoi(line.line) + 1;
+      ++total;
+    }
+  };
+  while (running.load() > 0) handle(ui::drain_events(*queue));
+  for (auto& thread : producers) thread.join();
+  handle(ui::drain_events(*queue));
+  EXPECT_TRUE(ordered);
+  EXPECT_EQ(total, kProducers * kPerProducer);
+  for (int p = 0; p < kProducers; ++p) EXPECT_EQ(next["send:" + std::to_string(p)], kPerProducer);
+}
+
+}  // namespace
