@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "child_events.h"
@@ -23,6 +24,17 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::TempDir;
 using ui_process_test::ChildEvents;
+
+std::multiset<std::string> thread_names() {
+  std::multiset<std::string> names;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names.insert(name);
+  }
+  return names;
+}
 
 struct Desktop {
   TempDir data, home, out;
@@ -117,6 +129,9 @@ TEST(EngineChildren, ReceiveServiceTakesARequestAndEndsWhenItsInputCloses) {
   ASSERT_TRUE(desk.processes.at("lan-recv").stdin) << "--manual-accept pipes standard input";
   const std::string ticket = desk.ticket_of("lan-recv");
   ASSERT_FALSE(ticket.empty());
+  // The kernel keeps 15 bytes of the readers' names.
+  EXPECT_EQ(thread_names().count("kavri-output-la"), 1u);
+  EXPECT_EQ(thread_names().count("kavri-error-lan"), 1u);
 
   const fs::path file = fs::path(desk.home.path()) / "one.bin";
   test_support::write_file(file, test_support::random_bytes(200000, 3));
