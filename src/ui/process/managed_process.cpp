@@ -1,0 +1,86 @@
+#include "ui/process/managed_process.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace ui {
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), wait_status_(other.wait_status_) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    try_exit_code();
+    pid_ = std::exchange(other.pid_, -1);
+    wait_status_ = other.wait_status_;
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() {
+  try_exit_code();
+}
+
+std::optional<int> ChildProcess::try_exit_code() {
+  if (pid_ <= 0) return std::nullopt;
+  if (!wait_status_) {
+    int status = 0;
+    pid_t r;
+    do {
+      r = waitpid(pid_, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r != pid_) return std::nullopt;
+    wait_status_ = status;
+  }
+  return WIFEXITED(*wait_status_) ? WEXITSTATUS(*wait_status_) : -1;
+}
+
+bool ChildProcess::kill() {
+  if (pid_ <= 0) return false;
+  // A reaped pid may belong to another process by now.
+  if (wait_status_) return true;
+  return ::kill(pid_, SIGKILL) == 0 || errno == ESRCH;
+}
+
+std::string_view process_kind(std::string_view key) {
+  return key.substr(0, key.find(':'));
+}
+
+bool write_child_input(ManagedProcess& process, std::string_view line) {
+  if (!process.stdin || !process.stdin->valid()) return false;
+  // SIGPIPE is blocked for this thread during the write; one raised by it is taken back before
+  // the old mask returns, so it is never delivered.
+  sigset_t pipe_only, old;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+  sigset_t pending;
+  sigpending(&pending);
+  bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+  ssize_t n;
+  do {
+    n = ::write(process.stdin->get(), line.data(), line.size());
+  } while (n < 0 && errno == EINTR);
+  int error = errno;
+  if (n < 0 && error == EPIPE && !was_pending) {
+    timespec zero{0, 0};
+    sigtimedwait(&pipe_only, nullptr, &zero);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return n == ssize_t(line.size());
+}
+
+std::vector<ChildExit> poll_ended_children(ProcessMap& processes) {
+  std::vector<ChildExit> ended;
+  for (auto& [key, process] : processes) {
+    if (auto code = process.child.try_exit_code()) ended.push_back({key, *code});
+  }
+  return ended;
+}
+
+}  // namespace ui

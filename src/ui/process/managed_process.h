@@ -1,0 +1,62 @@
+// One running engine child as the desktop tracks it, and the few operations on it that never
+// block the UI thread: asking whether it ended, killing it, writing a command line to it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/process/spawn.h"
+
+namespace ui {
+
+// A child's process id and, once it was reaped, its wait status. Destroying a handle whose child
+// has ended reaps it, so dropped children leave no zombie behind.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ~ChildProcess();
+
+  pid_t pid() const { return pid_; }
+  // The exit code, or -1 when a signal ended the child; none while it runs (or when its status
+  // cannot be read). Never blocks.
+  std::optional<int> try_exit_code();
+  // SIGKILL, unless the child is known to have ended already; false when the kill failed.
+  bool kill();
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> wait_status_;
+};
+
+struct ManagedProcess {
+  ChildProcess child;
+  // The writing end of the child's standard input while it is open; resetting it closes the pipe.
+  std::optional<UniqueFd> stdin;
+};
+
+using ProcessMap = std::map<std::string, ManagedProcess>;
+
+// The text before the first ":", or the whole key.
+std::string_view process_kind(std::string_view key);
+
+// Writes the whole line in one write; false when the input is closed or the write failed (a child
+// that already exited makes it fail instead of raising SIGPIPE in the desktop).
+bool write_child_input(ManagedProcess& process, std::string_view line);
+
+struct ChildExit {
+  std::string key;
+  int code = -1;  // -1: ended by a signal
+};
+
+// Every child of the map that has ended, in key order; the entries stay in the map.
+std::vector<ChildExit> poll_ended_children(ProcessMap& processes);
+
+}  // namespace ui
