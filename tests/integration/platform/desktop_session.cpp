@@ -79,6 +79,12 @@ void DesktopSession::start() {
   display_ = ":" + number;
   qputenv("DISPLAY", display_.toUtf8());
   qputenv("QT_QPA_PLATFORM", "xcb");
+  qputenv("QT_QUICK_BACKEND", "software");
+
+  const QString runtime = temporary_path("runtime");
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
 
   const QString bin = temporary_path("bin");
   QDir().mkpath(bin);
