@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QSystemTrayIcon>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <stdexcept>
 #include <thread>
 
@@ -14,6 +17,8 @@ Child::Child(const QString& program, const QStringList& arguments) {
   process_.setProgram(program);
   process_.setArguments(arguments);
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // A test that dies leaves no X server or bus behind on the shared machine.
+  process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
   process_.start();
   if (!process_.waitForStarted(10000)) {
     throw std::runtime_error("could not start " + program.toStdString());
