@@ -59,6 +59,11 @@ class TrayIcon : public ::testing::Test {
     return requests;
   }
 
+  // Lets the next click stand apart from the last one.
+  static void run_events_for_double_click_gap() {
+    desktop_test::run_events_for(std::chrono::milliseconds(600));
+  }
+
   QStringList at_icon() {
     const QPoint centre = icon_->geometry().center();
     return {"mousemove", QString::number(centre.x()), QString::number(centre.y())};
@@ -121,7 +126,16 @@ TEST_F(TrayIcon, LeftButtonToggleOnReleaseOnly) {
                                       << "1");
   EXPECT_EQ(poll(),
             (std::vector{ui::TrayRequest::ToggleMainWindow, ui::TrayRequest::ToggleMainWindow}));
-  EXPECT_EQ(log_lines_, (std::vector<std::string>(3, "tray left click received; toggle queued")));
+  // A double click is its first click only.
+  run_events_for_double_click_gap();
+  run_on_display("xdotool", at_icon() << "click"
+                                      << "--repeat"
+                                      << "2"
+                                      << "--delay"
+                                      << "80"
+                                      << "1");
+  EXPECT_EQ(poll(), (std::vector{ui::TrayRequest::ToggleMainWindow}));
+  EXPECT_EQ(log_lines_, (std::vector<std::string>(4, "tray left click received; toggle queued")));
 }
 
 TEST_F(TrayIcon, MenuOnTheRightButton) {
