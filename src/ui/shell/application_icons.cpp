@@ -43,4 +43,13 @@ void redraw_application_icons(QWindow* window, platform::TrayIcon* menu_bar_icon
   if (menu_bar_icon) menu_bar_icon->set_image(*icon);
 }
 
+void update_application_icons(QWindow* window, platform::TrayIcon* menu_bar_icon, bool active,
+                              std::chrono::steady_clock::time_point now,
+                              std::optional<std::chrono::steady_clock::time_point>& started,
+                              std::optional<std::uint8_t>& phase) {
+  if (auto redraw = advance_icon_animation(active, now, started, phase)) {
+    redraw_application_icons(window, menu_bar_icon, *redraw);
+  }
+}
+
 }  // namespace ui

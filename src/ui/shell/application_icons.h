@@ -29,4 +29,11 @@ std::optional<std::uint8_t> advance_icon_animation(
 void redraw_application_icons(QWindow* window, platform::TrayIcon* menu_bar_icon,
                               std::uint8_t phase);
 
+// One tick of the shell for both icons: `active` while a staging upload runs or some task's status
+// animates the icons; the two remembered values as for advance_icon_animation.
+void update_application_icons(QWindow* window, platform::TrayIcon* menu_bar_icon, bool active,
+                              std::chrono::steady_clock::time_point now,
+                              std::optional<std::chrono::steady_clock::time_point>& started,
+                              std::optional<std::uint8_t>& phase);
+
 }  // namespace ui
