@@ -1,0 +1,21 @@
+// Hiding the main window to the menu bar and showing it again. Neither fails: what the toolkit
+// refuses is only logged.
+#pragma once
+
+#include <functional>
+
+#include "ui/shell/callbacks.h"
+#include "ui/window_object.h"
+
+namespace ui {
+
+// Stores the window's geometry (`persist_geometry`), then hides it; `main_window_hidden` becomes
+// true when the hide went through.
+void hide_main_window_to_tray(WindowObject& main_window, bool& main_window_hidden,
+                              const std::function<void()>& persist_geometry, const LogLine& log);
+
+// Shows the window un-minimised and gives it the keyboard focus; `main_window_hidden` becomes
+// false when either the show or the native window went through.
+void show_main_window(WindowObject& main_window, bool& main_window_hidden, const LogLine& log);
+
+}  // namespace ui
