@@ -111,7 +111,10 @@ asio::awaitable<util::Result<void>> run_exchange(engine::P2pRecvHalf& in, engine
   const std::string decision = script.approval.empty() ? "" : script.approval.back();
   if (decision != "CAP3" && decision != "CAP4") co_return util::Result<void>{};
   for (uint32_t i = 0; i < rec.entries.size(); ++i) {
-    if (script.stall_at && i >= *script.stall_at) co_return util::Result<void>{};
+    if (script.stall_at && i >= *script.stall_at) {
+      if (script.stalled) script.stalled();
+      co_return util::Result<void>{};
+    }
     ReceivedEntry& e = rec.entries[i];
     if (e.kind == ItemKind::Directory) continue;
     KZ_CO_TRY_VOID(co_await receive_item(in, out, script, i, e, rec.version));
@@ -126,7 +129,7 @@ asio::awaitable<util::Result<void>> run_exchange(engine::P2pRecvHalf& in, engine
   co_return util::Result<void>{};
 }
 
-// Answers every peer signal stream the sender opens.
+// Answers every peer signal stream the sender opens, until the connection ends.
 asio::awaitable<void> serve_signals(p2p::Connection connection, std::shared_ptr<Shared> shared) {
   for (;;) {
     auto bi = co_await connection.accept_bi();
@@ -142,6 +145,17 @@ asio::awaitable<void> serve_signals(p2p::Connection connection, std::shared_ptr<
   }
 }
 
+asio::awaitable<void> exchange_until_closed(p2p::Connection connection, p2p::BiStream bi,
+                                            const ReceiverScript& script, ReceiverRecord& rec) {
+  engine::P2pRecvHalf in(std::move(bi.recv));
+  engine::P2pSendHalf out(std::move(bi.send));
+  auto exchanged = co_await run_exchange(in, out, script, rec);
+  if (!exchanged) rec.error = exchanged.error().chain();
+  // The halves stay open until the sender closes, as a real receiver's would.
+  p2p::CloseError closed = co_await connection.closed();
+  rec.close = closed;
+}
+
 asio::awaitable<void> serve_connection(std::shared_ptr<p2p::Endpoint> endpoint,
                                        ReceiverScript script, std::shared_ptr<Shared> shared) {
   ReceiverRecord& rec = shared->record;
@@ -155,15 +169,11 @@ asio::awaitable<void> serve_connection(std::shared_ptr<p2p::Endpoint> endpoint,
     rec.error = "no transfer stream: " + bi.error().chain();
     co_return;
   }
-  engine::P2pRecvHalf in(std::move(bi->recv));
-  engine::P2pSendHalf out(std::move(bi->send));
-  rt::TaskHandle signals = rt::spawn_scoped(serve_signals(*connection, shared));
-  auto exchanged = co_await run_exchange(in, out, script, rec);
-  if (!exchanged) rec.error = exchanged.error().chain();
-  // The halves stay open until the sender closes, as a real receiver's would.
-  p2p::CloseError closed = co_await connection->closed();
-  rec.close = closed;
-  signals.abort();
+  // The record is complete only once the signal server has ended too: the sender closes as soon
+  // as it has the receipt of its signal, which can come before the server has recorded it.
+  auto exchanged = exchange_until_closed(*connection, std::move(*bi), script, rec);
+  auto signals = serve_signals(*connection, shared);
+  co_await (std::move(exchanged) && std::move(signals));
 }
 
 asio::awaitable<ReceiverRecord> serve_one(std::shared_ptr<p2p::Endpoint> endpoint,

@@ -36,6 +36,8 @@ struct ReceiverScript {
   std::function<uint64_t(const ReceivedEntry&)> resume_offset;
   // From this manifest entry on, nothing more is asked: the receiver only waits for the close.
   std::optional<uint32_t> stall_at;
+  // Called once the receiver has reached `stall_at`, with every entry before it received.
+  std::function<void()> stalled;
   std::string verdict = "OKAY";
   // The whole exchange gives up after this long (a sender that died must not hang the test).
   std::chrono::seconds limit{90};

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <random>
 
@@ -284,6 +285,8 @@ TEST(SendToScriptedReceiver, PlanFromStandardInputThenCancel) {
   ScriptedReceiver receiver;
   ReceiverScript script;
   script.stall_at = 4;  // tree/keep.txt: the sender then waits for its resume offset
+  std::promise<void> stalled;
+  script.stalled = [&stalled] { stalled.set_value(); };
   auto served = receiver.serve(script);
   const std::string filter =
       R"({"folders":["skip"],"extensions":["LOG"],"patterns":["sub/*.tmp"]})";
@@ -300,6 +303,9 @@ TEST(SendToScriptedReceiver, PlanFromStandardInputThenCancel) {
                                  "=== item #5/8: file | tree/keep.txt ===", "item-size-bytes: 7"},
                                 60s))
       << tail(child.out()) << child.err();
+  // The sender's lines come as soon as the earlier items are queued; the receiver may still be
+  // reading them, and a cancel then would cut them off.
+  ASSERT_EQ(stalled.get_future().wait_for(60s), std::future_status::ready);
   // Lower case is no command; blanks around the word are.
   child.write_stdin("cancel\n");
   child.write_stdin("  CANCEL \n");

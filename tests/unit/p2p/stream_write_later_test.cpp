@@ -56,8 +56,13 @@ TEST(StreamWriteLater, FullBacklogWaitsUntilThePeerReads) {
   with_open_stream([](Pair&, std::shared_ptr<StreamPair> s) -> awaitable<void> {
     auto ex = co_await asio::this_coro::executor;
     uint64_t queued = 0;
-    // More than the peer's window and the send buffer together.
-    for (int round = 0; round < 4000 && !s->server.send.backlog_full(); ++round) {
+    // More than the peer's window and the send buffer together (8 MiB each), so the backlog stays
+    // full: a backlog that is full only for now empties as far as the peer's window as the bytes
+    // in flight are acknowledged.
+    constexpr uint64_t kBeyondWindowAndBuffer = 24u << 20;
+    for (int round = 0;
+         round < 4000 && (queued < kBeyondWindowAndBuffer || !s->server.send.backlog_full());
+         ++round) {
       for (int i = 0; i < 16; ++i) {
         s->server.send.write_later(piece(16384, uint32_t(i)));
         queued += 16384;
@@ -72,8 +77,7 @@ TEST(StreamWriteLater, FullBacklogWaitsUntilThePeerReads) {
     EXPECT_EQ(early.index(), 1u) << "room while the peer reads nothing";
 
     // The peer reads everything; the wait ends.
-    auto drain = [](std::shared_ptr<StreamPair> s,
-                    uint64_t total) -> awaitable<uint64_t> {
+    auto drain = [](std::shared_ptr<StreamPair> s, uint64_t total) -> awaitable<uint64_t> {
       std::vector<uint8_t> buf(1 << 20);
       uint64_t got = 0;
       while (got < total) {

@@ -1,0 +1,24 @@
+// The main of every test program. It ends the program the way the engine ends (see app/entry.cpp):
+// without destroying static objects. Tasks a test left behind, such as a path watcher its
+// connection guard aborted, still unwind on the runtime's threads then, and they use static
+// objects (error categories, loggers) that an ordinary return from main would destroy under them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  const int status = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak check that would run at the end of the process, which _Exit skips.
+  __lsan_do_leak_check();
+#endif
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
