@@ -11,7 +11,7 @@
 #include <ngtcp2/ngtcp2.h>
 
 #include "engine/output.h"
-#include "engine/trace.h"
+#include "engine/trace_log.h"
 #include "service/room_code.h"
 #include "util/encoding.h"
 
