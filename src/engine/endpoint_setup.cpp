@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/output.h"
 #include "engine/identity.h"
-#include "engine/output.h"
 #include "util/runtime.h"
 
 namespace engine {

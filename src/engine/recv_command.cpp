@@ -2,12 +2,12 @@
 // registration, the background tasks of a long-running receiver, and the choice of accept loop.
 #include <fmt/format.h>
 
+#include "core/output.h"
 #include "engine/commands.h"
 #include "engine/diagnostics.h"
 #include "engine/endpoint_port_mapping.h"
 #include "engine/endpoint_setup.h"
 #include "engine/identity.h"
-#include "engine/output.h"
 #include "engine/path_watch.h"
 #include "engine/recv/receive_loops.h"
 #include "engine/recv/recv_checks.h"

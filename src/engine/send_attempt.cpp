@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "core/output.h"
 #include "engine/endpoint_setup.h"
 #include "engine/identity.h"
-#include "engine/output.h"
 #include "engine/p2p_stream.h"
 #include "engine/send/feedback_reader.h"
 #include "engine/send/hashing.h"

@@ -3,12 +3,12 @@
 // cancel and failure notices to the receiver.
 #include <fmt/format.h>
 
+#include "core/output.h"
 #include "engine/cli.h"
 #include "engine/commands.h"
 #include "engine/diagnostics.h"
 #include "engine/endpoint_setup.h"
 #include "engine/identity.h"
-#include "engine/output.h"
 #include "engine/send/manifest_summary.h"
 #include "engine/send/send_sources.h"
 #include "engine/send/sender_plan.h"

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "engine/storage/safe_fs.h"
 #include "staging/file_io.h"
 #include "staging/names.h"

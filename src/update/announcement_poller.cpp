@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "engine/recv/recv_checks.h"
 #include "service/response.h"
 #include "service/settings.h"

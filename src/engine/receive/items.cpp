@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "engine/receive/item_writers.h"
 #include "engine/receive/session.h"
 #include "engine/send/stream_format.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "engine/receive/request_description.h"
 #include "engine/receive/session.h"
 #include "engine/send/stream_format.h"

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "engine/recv/stdin_commands.h"
 #include "engine/ticket.h"
 #include "util/async_queue.h"

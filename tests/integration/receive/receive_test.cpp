@@ -8,8 +8,8 @@
 #include <fstream>
 #include <random>
 
+#include "core/output.h"
 #include "engine/close_reasons.h"
-#include "engine/output.h"
 #include "engine/receive/receiver.h"
 #include "engine/storage/checkpoint.h"
 #include "engine/storage/partial_paths.h"

@@ -1,4 +1,4 @@
-#include "engine/trace_log.h"
+#include "core/trace_log.h"
 
 #include <gtest/gtest.h>
 

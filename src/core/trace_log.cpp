@@ -1,9 +1,9 @@
-#include "engine/trace_log.h"
+#include "core/trace_log.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "util/trace.h"
 #include "util/utf8.h"
 
