@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "core/output.h"
+#include "core/path_watch.h"
 #include "engine/commands.h"
 #include "engine/diagnostics.h"
 #include "engine/endpoint_port_mapping.h"
 #include "engine/endpoint_setup.h"
 #include "engine/identity.h"
-#include "engine/path_watch.h"
 #include "engine/recv/receive_loops.h"
 #include "engine/recv/recv_checks.h"
 #include "engine/recv/stdin_commands.h"

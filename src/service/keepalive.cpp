@@ -1,6 +1,6 @@
 #include "service/keepalive.h"
 
-#include "engine/path_watch.h"
+#include "core/path_watch.h"
 #include "engine/ticket.h"
 #include "p2p/endpoint.h"
 #include "service/identity_keepalive.h"

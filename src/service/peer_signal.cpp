@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/output.h"
-#include "engine/p2p_stream.h"
+#include "core/p2p_stream.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
 

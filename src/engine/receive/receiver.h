@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/path_watch.h"
 #include "engine/close_reasons.h"
-#include "engine/path_watch.h"
 #include "engine/receive/approval_inputs.h"
 #include "p2p/connection.h"
 #include "util/asio.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/p2p_stream.h"
+#include "core/p2p_stream.h"
 #include "engine/receive/batch.h"
 #include "engine/receive/close_watch.h"
 #include "engine/receive/receiver.h"

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "core/output.h"
+#include "core/path_watch.h"
 #include "engine/endpoint_port_mapping.h"
-#include "engine/path_watch.h"
 #include "engine/ticket.h"
 #include "util/runtime.h"
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "core/p2p_stream.h"
 #include "engine/endpoint_setup.h"
-#include "engine/p2p_stream.h"
 #include "engine/send/stream_format.h"
 #include "engine/ticket.h"
 #include "util/runtime.h"

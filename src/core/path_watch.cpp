@@ -1,4 +1,4 @@
-#include "engine/path_watch.h"
+#include "core/path_watch.h"
 
 #include <algorithm>
 #include <limits>
