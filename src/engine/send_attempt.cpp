@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "core/identity.h"
 #include "core/output.h"
 #include "core/p2p_stream.h"
 #include "engine/endpoint_setup.h"
-#include "engine/identity.h"
 #include "engine/send/feedback_reader.h"
 #include "engine/send/hashing.h"
 #include "engine/send/item_reader.h"

@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
+#include "core/identity.h"
 #include "core/output.h"
-#include "engine/identity.h"
 #include "service/identity_client.h"
 #include "service/settings.h"
 #include "service/staged_pickup.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/output.h"
+#include "core/ticket.h"
 #include "engine/close_reasons.h"
 #include "engine/endpoint_setup.h"
-#include "engine/ticket.h"
 #include "util/runtime.h"
 
 namespace {

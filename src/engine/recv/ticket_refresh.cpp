@@ -8,8 +8,8 @@
 
 #include "core/output.h"
 #include "core/path_watch.h"
+#include "core/ticket.h"
 #include "engine/endpoint_port_mapping.h"
-#include "engine/ticket.h"
 #include "util/runtime.h"
 
 namespace engine {

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/ticket.h"
+#include "core/ticket.h"
 #include "output_lines.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
