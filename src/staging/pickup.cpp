@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/output.h"
-#include "engine/storage/safe_fs.h"
+#include "fs/safe_fs.h"
 #include "staging/file_io.h"
 #include "staging/names.h"
 #include "util/encoding.h"

@@ -12,7 +12,7 @@
 #include "engine/receive/session.h"
 #include "engine/send/stream_format.h"
 #include "engine/storage/receive_partial.h"
-#include "engine/storage/safe_fs.h"
+#include "fs/safe_fs.h"
 #include "service/peer_signal.h"
 #include "util/encoding.h"
 #include "util/runtime.h"
