@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/ticket.h"
 #include "engine/send/hashing.h"
 #include "engine/send/send_sources.h"
-#include "engine/ticket.h"
 #include "util/runtime.h"
 
 extern char** environ;

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/output.h"
 #include "engine/cli.h"
 #include "engine/endpoint_port_mapping.h"
-#include "engine/output.h"
 #include "service/identity_offline.h"
 #include "ui/run.h"
 #include "util/runtime.h"

@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 #include <ngtcp2/ngtcp2.h>
 
-#include "engine/output.h"
-#include "engine/trace.h"
+#include "core/output.h"
+#include "core/trace_log.h"
 #include "service/room_code.h"
 #include "util/encoding.h"
 

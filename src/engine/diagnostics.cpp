@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/output.h"
+#include "core/output.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "engine/path_watch.h"
+#include "core/path_watch.h"
 #include "port_mapping/log.h"
 #include "util/encoding.h"
 #include "util/runtime.h"

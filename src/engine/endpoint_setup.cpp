@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/identity.h"
-#include "engine/output.h"
+#include "core/identity.h"
+#include "core/output.h"
 #include "util/runtime.h"
 
 namespace engine {

@@ -3,8 +3,8 @@
 // deleted on every outcome.
 #include <fmt/format.h>
 
+#include "core/output.h"
 #include "engine/commands.h"
-#include "engine/output.h"
 #include "engine/send/manifest_summary.h"
 #include "engine/send/send_sources.h"
 #include "engine/send/sender_plan.h"

@@ -1,11 +1,11 @@
 // The `pull` command: the sender's ticket looked up by code, one connection dialled to it, and the
 // receive protocol on that connection with automatic acceptance.
+#include "core/identity.h"
+#include "core/output.h"
+#include "core/ticket.h"
 #include "engine/commands.h"
 #include "engine/endpoint_setup.h"
-#include "engine/identity.h"
-#include "engine/output.h"
 #include "engine/receive/receiver.h"
-#include "engine/ticket.h"
 #include "service/resolve.h"
 #include "service/room_code.h"
 

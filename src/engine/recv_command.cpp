@@ -2,18 +2,18 @@
 // registration, the background tasks of a long-running receiver, and the choice of accept loop.
 #include <fmt/format.h>
 
+#include "core/identity.h"
+#include "core/output.h"
+#include "core/path_watch.h"
+#include "core/ticket.h"
 #include "engine/commands.h"
 #include "engine/diagnostics.h"
 #include "engine/endpoint_port_mapping.h"
 #include "engine/endpoint_setup.h"
-#include "engine/identity.h"
-#include "engine/output.h"
-#include "engine/path_watch.h"
 #include "engine/recv/receive_loops.h"
 #include "engine/recv/recv_checks.h"
 #include "engine/recv/stdin_commands.h"
 #include "engine/recv/ticket_refresh.h"
-#include "engine/ticket.h"
 #include "service/keepalive.h"
 #include "service/room_client.h"
 #include "update/announcement_poller.h"

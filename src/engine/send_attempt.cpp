@@ -2,17 +2,17 @@
 
 #include <fmt/format.h>
 
+#include "core/identity.h"
+#include "core/output.h"
+#include "core/p2p_stream.h"
 #include "engine/endpoint_setup.h"
-#include "engine/identity.h"
-#include "engine/output.h"
-#include "engine/p2p_stream.h"
 #include "engine/send/feedback_reader.h"
 #include "engine/send/hashing.h"
 #include "engine/send/item_reader.h"
 #include "engine/send/progress.h"
 #include "engine/send/receiver_feedback.h"
 #include "engine/send/stream_format.h"
-#include "engine/throughput.h"
+#include "core/throughput.h"
 #include "service/peer_signal.h"
 #include "util/encoding.h"
 #include "util/runtime.h"

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/path_watch.h"
 #include "engine/close_reasons.h"
-#include "engine/path_watch.h"
 #include "engine/relay_choice.h"
 #include "engine/send/transfer_item.h"
 #include "engine/sender_input.h"

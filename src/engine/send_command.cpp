@@ -3,19 +3,19 @@
 // cancel and failure notices to the receiver.
 #include <fmt/format.h>
 
+#include "core/identity.h"
+#include "core/output.h"
+#include "core/ticket.h"
 #include "engine/cli.h"
 #include "engine/commands.h"
 #include "engine/diagnostics.h"
 #include "engine/endpoint_setup.h"
-#include "engine/identity.h"
-#include "engine/output.h"
 #include "engine/send/manifest_summary.h"
 #include "engine/send/send_sources.h"
 #include "engine/send/sender_plan.h"
 #include "engine/send_attempt.h"
 #include "engine/send_command.h"
 #include "engine/sender_input.h"
-#include "engine/ticket.h"
 #include "service/peer_signal.h"
 #include "service/resolve.h"
 #include "util/async_queue.h"

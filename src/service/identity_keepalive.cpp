@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-#include "engine/identity.h"
-#include "engine/output.h"
+#include "core/identity.h"
+#include "core/output.h"
 #include "service/identity_client.h"
 #include "service/settings.h"
 #include "service/staged_pickup.h"

@@ -1,6 +1,6 @@
 #include "service/identity_offline.h"
 
-#include "engine/identity.h"
+#include "core/identity.h"
 #include "service/identity_client.h"
 #include "service/settings.h"
 

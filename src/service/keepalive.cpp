@@ -1,7 +1,7 @@
 #include "service/keepalive.h"
 
-#include "engine/path_watch.h"
-#include "engine/ticket.h"
+#include "core/path_watch.h"
+#include "core/ticket.h"
 #include "p2p/endpoint.h"
 #include "service/identity_keepalive.h"
 #include "service/room_keepalive.h"

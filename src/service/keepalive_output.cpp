@@ -1,6 +1,6 @@
 #include "service/keepalive_output.h"
 
-#include "engine/output.h"
+#include "core/output.h"
 
 namespace service {
 

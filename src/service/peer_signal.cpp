@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/output.h"
-#include "engine/p2p_stream.h"
+#include "core/output.h"
+#include "core/p2p_stream.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
 

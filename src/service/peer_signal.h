@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/stream_io.h"
+#include "core/stream_io.h"
 #include "p2p/connection.h"
 #include "util/asio.h"
 #include "util/error.h"

@@ -1,6 +1,6 @@
 #include "service/resolve.h"
 
-#include "engine/ticket.h"
+#include "core/ticket.h"
 #include "service/identity_client.h"
 #include "service/room_client.h"
 

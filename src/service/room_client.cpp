@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "service/response.h"
 #include "util/encoding.h"
 

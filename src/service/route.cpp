@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <variant>
 
-#include "engine/storage/safe_fs.h"
+#include "fs/safe_fs.h"
 #include "staging/file_io.h"
 #include "staging/names.h"
 #include "util/runtime.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/file_handle.h"
+#include "fs/file_handle.h"
 #include "staging/crypto.h"
 #include "util/asio.h"
 #include "util/error.h"

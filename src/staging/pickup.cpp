@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/output.h"
-#include "engine/storage/safe_fs.h"
+#include "core/output.h"
+#include "fs/safe_fs.h"
 #include "staging/file_io.h"
 #include "staging/names.h"
 #include "util/encoding.h"

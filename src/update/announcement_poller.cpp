@@ -1,11 +1,11 @@
 #include "update/announcement_poller.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <fmt/format.h>
 
-#include "engine/output.h"
-#include "engine/recv/recv_checks.h"
+#include "core/output.h"
 #include "service/response.h"
 #include "service/settings.h"
 #include "update/announcement.h"
@@ -210,14 +210,34 @@ AnnouncementPoller spawn_announcement_poller(fs::path state_dir, std::string lan
       std::move(state_dir), std::move(language), startup_delay_secs, std::move(rendezvous_url))));
 }
 
+uint64_t announcement_startup_delay_seconds(const char* value) {
+  constexpr uint64_t kDefault = 20;
+  if (!value) return kDefault;
+  std::string_view t = value;
+  bool negative = false;
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  if (t.empty()) return kDefault;
+  uint64_t v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return kDefault;
+    if (v > (uint64_t(INT64_MAX) - uint64_t(c - '0')) / 10) return kDefault;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  if (negative) return 0;
+  return std::min<uint64_t>(v, 120);
+}
+
 std::optional<AnnouncementPoller> start_recv_announcement_poller(
     bool loop, bool lan_only, const std::optional<std::string>& rendezvous_url) {
   const char* dir = std::getenv("KAVRI_APP_DATA_DIR");
   if (!loop || lan_only || !dir) return std::nullopt;
   const char* lang = std::getenv("KAVRI_ANNOUNCEMENT_LANG");
   std::string language = lang && utf8::is_valid(lang) ? std::string(lang) : std::string("en");
-  uint64_t delay = engine::announcement_startup_delay_seconds(
-      std::getenv("KAVRI_ANNOUNCEMENT_STARTUP_DELAY_SECONDS"));
+  uint64_t delay =
+      announcement_startup_delay_seconds(std::getenv("KAVRI_ANNOUNCEMENT_STARTUP_DELAY_SECONDS"));
   return spawn_announcement_poller(dir, std::move(language), delay, rendezvous_url);
 }
 

@@ -74,6 +74,10 @@ AnnouncementPoller spawn_announcement_poller(std::filesystem::path state_dir, st
                                              uint64_t startup_delay_secs,
                                              std::optional<std::string> rendezvous_url);
 
+// KAVRI_ANNOUNCEMENT_STARTUP_DELAY_SECONDS as a signed decimal clamped to 0..120; 20 when unset or
+// unreadable.
+uint64_t announcement_startup_delay_seconds(const char* value);
+
 // The poller of a `recv` command: started only for a looping receiver outside LAN-only mode with
 // KAVRI_APP_DATA_DIR set; language and start-up delay come from the environment.
 std::optional<AnnouncementPoller> start_recv_announcement_poller(

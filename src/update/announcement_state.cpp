@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "update/rfc3339.h"
 #include "util/encoding.h"
 #include "util/strict_json.h"

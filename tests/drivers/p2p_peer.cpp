@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/output.h"
+#include "core/ticket.h"
 #include "engine/close_reasons.h"
 #include "engine/endpoint_setup.h"
-#include "engine/output.h"
-#include "engine/ticket.h"
 #include "util/runtime.h"
 
 namespace {

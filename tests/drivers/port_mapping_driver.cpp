@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/trace.h"
+#include "core/trace_log.h"
 #include "port_mapping/client.h"
 #include "util/runtime.h"
 

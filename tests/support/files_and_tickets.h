@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/ticket.h"
+#include "core/ticket.h"
 
 namespace test_support {
 

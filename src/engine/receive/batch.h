@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "core/stream_io.h"
 #include "engine/receive/manifest_parser.h"
-#include "engine/stream_io.h"
 #include "util/asio.h"
 #include "util/error.h"
 

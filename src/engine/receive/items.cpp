@@ -7,12 +7,12 @@
 #include <random>
 #include <vector>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "engine/receive/item_writers.h"
 #include "engine/receive/session.h"
 #include "engine/send/stream_format.h"
 #include "engine/storage/receive_partial.h"
-#include "engine/storage/safe_fs.h"
+#include "fs/safe_fs.h"
 #include "service/peer_signal.h"
 #include "util/encoding.h"
 #include "util/runtime.h"

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "engine/receive/request_description.h"
 #include "engine/receive/session.h"
 #include "engine/send/stream_format.h"
-#include "engine/storage/safe_fs.h"
 #include "engine/storage/space.h"
+#include "fs/safe_fs.h"
 #include "service/peer_signal.h"
 #include "util/encoding.h"
 #include "util/runtime.h"

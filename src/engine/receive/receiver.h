@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/path_watch.h"
 #include "engine/close_reasons.h"
-#include "engine/path_watch.h"
 #include "engine/receive/approval_inputs.h"
 #include "p2p/connection.h"
 #include "util/asio.h"

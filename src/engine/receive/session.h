@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/p2p_stream.h"
+#include "core/p2p_stream.h"
+#include "core/throughput.h"
 #include "engine/receive/batch.h"
 #include "engine/receive/close_watch.h"
 #include "engine/receive/receiver.h"
 #include "engine/storage/allocation.h"
 #include "engine/storage/reservations.h"
-#include "engine/throughput.h"
 #include "p2p/connection.h"
 #include "util/asio.h"
 #include "util/error.h"

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/output.h"
+#include "core/output.h"
+#include "core/ticket.h"
 #include "engine/recv/stdin_commands.h"
-#include "engine/ticket.h"
 #include "util/async_queue.h"
 #include "util/runtime.h"
 

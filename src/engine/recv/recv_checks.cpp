@@ -46,24 +46,4 @@ util::Result<RecvDerived> check_recv_options(const RecvOptions& o) {
   return d;
 }
 
-uint64_t announcement_startup_delay_seconds(const char* value) {
-  constexpr uint64_t kDefault = 20;
-  if (!value) return kDefault;
-  std::string_view t = value;
-  bool negative = false;
-  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
-    negative = t.front() == '-';
-    t.remove_prefix(1);
-  }
-  if (t.empty()) return kDefault;
-  uint64_t v = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return kDefault;
-    if (v > (uint64_t(INT64_MAX) - uint64_t(c - '0')) / 10) return kDefault;
-    v = v * 10 + uint64_t(c - '0');
-  }
-  if (negative) return 0;
-  return std::min<uint64_t>(v, 120);
-}
-
 }  // namespace engine

@@ -21,8 +21,4 @@ struct RecvDerived {
 // code and token and the token channel.
 util::Result<RecvDerived> check_recv_options(const RecvOptions& options);
 
-// KAVRI_ANNOUNCEMENT_STARTUP_DELAY_SECONDS as a signed decimal clamped to 0..120; 20 when unset or
-// unreadable.
-uint64_t announcement_startup_delay_seconds(const char* value);
-
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "util/decimal.h"
 #include "util/encoding.h"
 #include "util/utf8.h"

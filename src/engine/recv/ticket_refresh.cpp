@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "core/output.h"
+#include "core/path_watch.h"
+#include "core/ticket.h"
 #include "engine/endpoint_port_mapping.h"
-#include "engine/output.h"
-#include "engine/path_watch.h"
-#include "engine/ticket.h"
 #include "util/runtime.h"
 
 namespace engine {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/stream_io.h"
 #include "engine/send/stream_format.h"
-#include "engine/stream_io.h"
 #include "util/asio.h"
 #include "util/async_queue.h"
 #include "util/error.h"

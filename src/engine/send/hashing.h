@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/send/transfer_item.h"
+#include "fs/file_hash.h"
 #include "util/asio.h"
 #include "util/encoding.h"
 #include "util/error.h"
@@ -18,14 +19,6 @@
 
 namespace engine {
 
-struct HashedContent {
-  uint64_t size = 0;
-  util::Sha256 digest{};
-};
-
-// Hashes an open file descriptor from its current position to its end; `path` names it in the
-// error "input file unavailable: {}". Blocking.
-util::Result<HashedContent> hash_open_file(int fd, const std::string& path);
 // Hashes the payload registered under `source`, else the file at `source` (never following a
 // final symbolic link). Blocking.
 util::Result<HashedContent> hash_source_file(const std::string& source);

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "util/utf8.h"
 
 namespace engine {

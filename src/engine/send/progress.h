@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/throughput.h"
 #include "engine/send/transfer_item.h"
-#include "engine/throughput.h"
 #include "util/error.h"
 
 namespace engine {

@@ -6,10 +6,10 @@
 #include <span>
 #include <vector>
 
+#include "core/throughput.h"
 #include "engine/send/progress.h"
 #include "engine/send/stream_format.h"
 #include "engine/send/transfer_item.h"
-#include "engine/throughput.h"
 #include "util/error.h"
 
 namespace engine {

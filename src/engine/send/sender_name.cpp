@@ -1,6 +1,6 @@
 // Kept apart from the stream layout so that code using only the layout does not pull in the
 // device-name lookup.
-#include "engine/identity.h"
+#include "core/identity.h"
 #include "engine/send/stream_format.h"
 
 namespace engine {

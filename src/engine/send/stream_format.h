@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/stream_io.h"
 #include "engine/send/transfer_item.h"
-#include "engine/stream_io.h"
 #include "util/encoding.h"
 #include "util/error.h"
 

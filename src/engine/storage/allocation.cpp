@@ -10,8 +10,8 @@
 #include "engine/storage/names.h"
 #include "engine/storage/partial_paths.h"
 #include "engine/storage/receive_partial.h"
-#include "engine/storage/safe_fs.h"
 #include "engine/storage/space.h"
+#include "fs/safe_fs.h"
 #include "util/runtime.h"
 
 namespace engine::storage {

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "engine/storage/safe_fs.h"
+#include "fs/safe_fs.h"
 #include "util/runtime.h"
 
 namespace engine::storage {

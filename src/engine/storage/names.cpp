@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "engine/storage/safe_fs.h"
+#include "fs/safe_fs.h"
 #include "util/utf8.h"
 
 namespace engine::storage {

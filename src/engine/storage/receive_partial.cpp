@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/storage/safe_fs.h"
+#include "fs/safe_fs.h"
 #include "util/runtime.h"
 
 namespace engine::storage {

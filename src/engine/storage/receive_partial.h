@@ -10,8 +10,8 @@
 #include <span>
 
 #include "engine/storage/checkpoint.h"
-#include "engine/storage/file_handle.h"
 #include "engine/storage/partial_paths.h"
+#include "fs/file_handle.h"
 #include "util/asio.h"
 #include "util/encoding.h"
 #include "util/error.h"

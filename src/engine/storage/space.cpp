@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
-#include "engine/storage/safe_fs.h"
+#include "fs/safe_fs.h"
 #include "util/runtime.h"
 
 namespace engine::storage {

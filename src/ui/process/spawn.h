@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/storage/file_handle.h"
+#include "fs/file_handle.h"
 #include "util/error.h"
 
 namespace ui {

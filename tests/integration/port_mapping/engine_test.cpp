@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/ticket.h"
+#include "core/ticket.h"
 #include "integration/port_mapping/gateway_lab.h"
 
 namespace {

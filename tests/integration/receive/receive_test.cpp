@@ -8,12 +8,12 @@
 #include <fstream>
 #include <random>
 
+#include "core/output.h"
 #include "engine/close_reasons.h"
-#include "engine/output.h"
 #include "engine/receive/receiver.h"
 #include "engine/storage/checkpoint.h"
 #include "engine/storage/partial_paths.h"
-#include "engine/ticket.h"
+#include "core/ticket.h"
 #include "scripted_sender.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/p2p_stream.h"
+#include "core/p2p_stream.h"
 #include "engine/send/stream_format.h"
 #include "p2p/endpoint.h"
 #include "util/asio.h"

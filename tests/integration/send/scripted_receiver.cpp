@@ -6,10 +6,10 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "core/p2p_stream.h"
+#include "core/ticket.h"
 #include "engine/endpoint_setup.h"
-#include "engine/p2p_stream.h"
 #include "engine/send/stream_format.h"
-#include "engine/ticket.h"
 #include "util/runtime.h"
 
 namespace send_test {

@@ -10,7 +10,7 @@
 #include <regex>
 #include <sstream>
 
-#include "engine/ticket.h"
+#include "core/ticket.h"
 #include "fakes/fake_rendezvous.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"

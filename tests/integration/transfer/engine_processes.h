@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ticket.h"
+#include "core/ticket.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 

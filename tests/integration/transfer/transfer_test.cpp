@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/ticket.h"
+#include "core/ticket.h"
 #include "engine_processes.h"
 #include "output_lines.h"
 #include "support/files_and_tickets.h"

@@ -2,10 +2,10 @@
 // close-reason predicates.
 #include <gtest/gtest.h>
 
+#include "core/path_watch.h"
 #include "engine/close_reasons.h"
 #include "engine/diagnostics.h"
 #include "engine/endpoint_setup.h"
-#include "engine/path_watch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/identity.h"
+#include "core/identity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,12 @@
-#include "engine/trace.h"
+#include "core/trace_log.h"
 
 #include <gtest/gtest.h>
 
+#include "util/trace.h"
+
 namespace {
 
-using engine::trace::Filter;
+using util::trace::Filter;
 using L = spdlog::level::level_enum;
 
 TEST(TraceFilter, LongestMatchingTargetWins) {

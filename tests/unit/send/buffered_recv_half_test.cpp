@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/p2p_stream.h"
+#include "core/p2p_stream.h"
 #include "engine/send/feedback_reader.h"
 #include "engine/send/stream_format.h"
 #include "unit/p2p/loopback.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/output.h"
+#include "core/output.h"
 
 namespace {
 

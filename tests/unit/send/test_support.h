@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/stream_io.h"
 #include "engine/send/sender_plan.h"
-#include "engine/stream_io.h"
 #include "util/encoding.h"
 
 namespace send_test {

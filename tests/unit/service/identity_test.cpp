@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/ticket.h"
+#include "core/ticket.h"
 #include "fakes/fake_rendezvous.h"
 #include "p2p/keys.h"
 #include "service/identity_client.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/p2p_stream.h"
+#include "core/p2p_stream.h"
 #include "p2p/endpoint.h"
 #include "support.h"
 

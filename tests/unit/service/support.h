@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "service/client.h"
 #include "service/keepalive_output.h"
 #include "util/runtime.h"

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "fakes/fake_staging.h"
 #include "staging/pickup.h"
 #include "staging/upload.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/storage/safe_fs.h"
+#include "fs/safe_fs.h"
 #include "support.h"
 #include "util/runtime.h"
 

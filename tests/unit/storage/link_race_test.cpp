@@ -4,7 +4,7 @@
 
 #include "engine/storage/allocation.h"
 #include "engine/storage/receive_partial.h"
-#include "engine/storage/safe_fs.h"
+#include "fs/safe_fs.h"
 #include "support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/storage/safe_fs.h"
+#include "fs/safe_fs.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

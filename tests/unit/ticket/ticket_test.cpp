@@ -1,4 +1,4 @@
-#include "engine/ticket.h"
+#include "core/ticket.h"
 
 #include <gtest/gtest.h>
 

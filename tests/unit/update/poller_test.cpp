@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "fakes/fake_rendezvous.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"

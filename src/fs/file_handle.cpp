@@ -1,4 +1,4 @@
-#include "engine/storage/file_handle.h"
+#include "fs/file_handle.h"
 
 #include <cerrno>
 #include <limits>

@@ -1,21 +1,14 @@
-#include "engine/trace.h"
+#include "util/trace.h"
 
-#include <cstdlib>
+#include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
 
-#include "engine/output.h"
-#include "util/utf8.h"
-
-namespace engine::trace {
-
-const char* const kDefaultFilter =
-    "warn,p2p::socket=debug,p2p::port_mapping=debug,port_mapping=debug,p2p::net_monitor=debug,"
-    "p2p::endpoint_events=debug,p2p::socket::remote_map=trace,quic::nat_traversal=trace,"
-    "quic::connection=debug";
+namespace util::trace {
 
 namespace {
 
@@ -40,12 +33,19 @@ bool valid_target(std::string_view t) {
   return true;
 }
 
+bool write_stderr(std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stderr) == bytes.size();
+}
+
 class TraceSink : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  std::atomic<Writer> writer{&write_stderr};
+
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
     spdlog::memory_buf_t formatted;
     formatter_->format(msg, formatted);
-    trace_write(std::string_view(formatted.data(), formatted.size()));
+    writer.load()(std::string_view(formatted.data(), formatted.size()));
   }
   void flush_() override {}
 };
@@ -113,20 +113,14 @@ spdlog::level::level_enum Filter::level_for(std::string_view target) const {
   return best;
 }
 
-void init_tracing() {
-  const char* env = std::getenv("KAVRI_TRACE");
-  std::string text = env && utf8::is_valid(env) ? std::string(env) : std::string(kDefaultFilter);
-  auto parsed = Filter::parse(text);
-  {
-    auto& reg = registry();
-    std::lock_guard lock(reg.mutex);
-    if (!reg.installed) {
-      reg.installed = true;
-      reg.filter = parsed ? *parsed : *Filter::parse("warn");
-      for (auto& [name, lg] : reg.loggers) lg->set_level(reg.filter.level_for(name));
-    }
-  }
-  log_line("diagnostics: trace filter=" + text);
+void install(const Filter& filter, Writer writer) {
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  if (reg.installed) return;
+  reg.installed = true;
+  reg.filter = filter;
+  reg.sink->writer.store(writer);
+  for (auto& [name, lg] : reg.loggers) lg->set_level(reg.filter.level_for(name));
 }
 
 std::shared_ptr<spdlog::logger> logger(std::string_view target) {
@@ -140,4 +134,4 @@ std::shared_ptr<spdlog::logger> logger(std::string_view target) {
   return lg;
 }
 
-}  // namespace engine::trace
+}  // namespace util::trace

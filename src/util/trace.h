@@ -1,5 +1,5 @@
-// Structured trace output for the engine's libraries, filtered by KAVRI_TRACE directives
-// ("warn,p2p::socket=debug") and written to the log file, or standard error without one.
+// Named trace loggers for the libraries, each at the level that a list of directives
+// ("warn,p2p::socket=debug") gives its target, and the one place their records are written.
 #pragma once
 
 #include <memory>
@@ -10,10 +10,7 @@
 
 #include <spdlog/spdlog.h>
 
-namespace engine::trace {
-
-// The default directive list when KAVRI_TRACE is unset.
-extern const char* const kDefaultFilter;
+namespace util::trace {
 
 class Filter {
  public:
@@ -30,10 +27,14 @@ class Filter {
   std::vector<Directive> directives_;
 };
 
-// Installs the trace output (once) and prints "diagnostics: trace filter=...".
-void init_tracing();
+// Writes formatted records; false when the bytes could not be written.
+using Writer = bool (*)(std::string_view bytes);
 
-// The logger of one target; usable before init_tracing (it then drops everything below "warn").
+// Sets the filter of every logger, made before or after, and where records go. Only the first call
+// counts; before it, loggers drop everything below "warn" and write to standard error.
+void install(const Filter& filter, Writer writer);
+
+// The logger of one target.
 std::shared_ptr<spdlog::logger> logger(std::string_view target);
 
-}  // namespace engine::trace
+}  // namespace util::trace

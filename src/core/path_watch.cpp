@@ -1,11 +1,11 @@
-#include "engine/path_watch.h"
+#include "core/path_watch.h"
 
 #include <algorithm>
 #include <limits>
 
 #include <fmt/format.h>
 
-#include "engine/output.h"
+#include "core/output.h"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/stream_io.h"
+#include "core/stream_io.h"
 #include "p2p/connection.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/storage/file_handle.h"
+#include "fs/file_handle.h"
 #include "util/asio.h"
 #include "util/encoding.h"
 #include "util/error.h"

@@ -1,4 +1,4 @@
-#include "engine/storage/safe_fs.h"
+#include "fs/safe_fs.h"
 
 #include <array>
 #include <atomic>
@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/send/hashing.h"
+#include "fs/file_hash.h"
 #include "util/runtime.h"
 #include "util/utf8.h"
 

@@ -1,4 +1,4 @@
-#include "engine/throughput.h"
+#include "core/throughput.h"
 
 namespace throughput {
 namespace {

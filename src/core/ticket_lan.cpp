@@ -1,6 +1,6 @@
 // The LAN ticket of a bound endpoint; apart from the ticket text so the decoder builds without the
 // QUIC layer (the fuzz target links only the text side).
-#include "engine/ticket.h"
+#include "core/ticket.h"
 #include "p2p/endpoint.h"
 
 namespace engine {

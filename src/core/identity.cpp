@@ -1,4 +1,4 @@
-#include "engine/identity.h"
+#include "core/identity.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/output.h"
+#include "core/output.h"
 #include "platform/system_identity.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
