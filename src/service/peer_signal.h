@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,9 +41,12 @@ std::string bounded_peer_reason(std::string_view reason);
 asio::awaitable<void> send_peer_signal(p2p::Connection connection, PeerSignalKind kind,
                                        std::string reason);
 
-// The receiving side of one signal stream whose "KNS1" header was already read.
-asio::awaitable<util::Result<PeerSignal>> receive_peer_signal(engine::RecvHalf& in,
-                                                              engine::SendHalf& out);
+// The receiving side of one signal stream whose "KNS1" header was already read. `taken` gets the
+// signal once the peer has committed it and before the receipt goes out: the peer may close the
+// connection as soon as it holds the receipt, and this side's program may end with that close.
+asio::awaitable<util::Result<PeerSignal>> receive_peer_signal(
+    engine::RecvHalf& in, engine::SendHalf& out,
+    std::function<void(const PeerSignal&)> taken = nullptr);
 
 // Prints the status line of a received signal.
 void log_received_peer_signal(const PeerSignal& signal);
