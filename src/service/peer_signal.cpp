@@ -114,23 +114,22 @@ asio::awaitable<void> listener_loop(p2p::Connection connection) {
                        util::quoted(std::string(word.begin(), word.end())));
       continue;
     }
-    auto received =
-        co_await (receive_peer_signal(in, out, &connection) || rt::sleep_for(kAttemptLimit));
+    auto taken = [&seen, &connection](const PeerSignal& signal) {
+      record_failure_reason(connection, signal);
+      if (!seen.insert(signal.id).second) return;
+      if (signal.kind == PeerSignalKind::SenderCancelled) {
+        log_sender_cancelled_once(connection);
+      } else {
+        log_received_peer_signal(signal);
+      }
+    };
+    auto received = co_await (receive_peer_signal(in, out, taken) || rt::sleep_for(kAttemptLimit));
     if (received.index() == 1) {
       engine::log_line("timed out while receiving peer signal");
       continue;
     }
     auto& signal = std::get<0>(received);
-    if (!signal) {
-      engine::log_line("invalid peer signal: " + signal.error().chain());
-      continue;
-    }
-    if (!seen.insert(signal->id).second) continue;
-    if (signal->kind == PeerSignalKind::SenderCancelled) {
-      log_sender_cancelled_once(connection);
-    } else {
-      log_received_peer_signal(*signal);
-    }
+    if (!signal) engine::log_line("invalid peer signal: " + signal.error().chain());
   }
 }
 
@@ -191,9 +190,8 @@ asio::awaitable<void> send_peer_signal(p2p::Connection connection, PeerSignalKin
                                peer_signal_kind_name(kind), id));
 }
 
-asio::awaitable<util::Result<PeerSignal>> receive_peer_signal(engine::RecvHalf& in,
-                                                              engine::SendHalf& out,
-                                                              const p2p::Connection* connection) {
+asio::awaitable<util::Result<PeerSignal>> receive_peer_signal(
+    engine::RecvHalf& in, engine::SendHalf& out, std::function<void(const PeerSignal&)> taken) {
   KZ_CO_TRY(uint8_t kind_byte, ctx(co_await engine::read_u8(in), "read peer signal kind"));
   KZ_CO_TRY(PeerSignalKind kind, peer_signal_kind_from_wire(kind_byte));
   KZ_CO_TRY(uint64_t id, ctx(co_await engine::read_u64(in), "read peer signal id"));
@@ -214,7 +212,7 @@ asio::awaitable<util::Result<PeerSignal>> receive_peer_signal(engine::RecvHalf& 
   if (!committed)
     co_return util::fail(fmt::format("peer signal commit did not match request {}", id));
   PeerSignal signal{kind, id, utf8::to_valid(reason)};
-  if (connection) record_failure_reason(*connection, signal);
+  if (taken) taken(signal);
   KZ_CO_TRY_VOID(co_await write_word_and_id(out, kReceipt, id, "confirm peer signal receipt",
                                             "write peer signal receipt id"));
   co_return signal;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,11 +42,13 @@ std::string bounded_peer_reason(std::string_view reason);
 asio::awaitable<void> send_peer_signal(p2p::Connection connection, PeerSignalKind kind,
                                        std::string reason);
 
-// The receiving side of one signal stream whose "KNS1" header was already read. With `connection`,
-// a failure signal's reason is recorded for it (received_failure_reason) before the receipt is
-// confirmed: the peer closes only after the receipt, so whoever sees that close finds the reason.
+// The receiving side of one signal stream whose "KNS1" header was already read. `taken` gets the
+// signal once the peer has committed it and before the receipt goes out: the peer may close the
+// connection as soon as it holds the receipt, and this side's program may end with that close, so
+// whatever must be known of the signal by then (its status line, a failure reason) is done there.
 asio::awaitable<util::Result<PeerSignal>> receive_peer_signal(
-    engine::RecvHalf& in, engine::SendHalf& out, const p2p::Connection* connection = nullptr);
+    engine::RecvHalf& in, engine::SendHalf& out,
+    std::function<void(const PeerSignal&)> taken = nullptr);
 
 // Prints the status line of a received signal.
 void log_received_peer_signal(const PeerSignal& signal);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "core/p2p_stream.h"
 #include "p2p/endpoint.h"
@@ -174,6 +176,42 @@ TEST(PeerSignal, ARepeatedIdIsConfirmedAgainButPrintedOnce) {
   rt::block_on(service::send_peer_signal(*pair.dialer, PeerSignalKind::ReceiverCancelled, ""));
   ASSERT_TRUE(wait_line(tap, "TRANSFER_CANCELLED_BY_RECEIVER"));
   EXPECT_EQ(matching(tap.lines(), "TRANSFER_CANCELLED_BY_SENDER").size(), 1u);
+  listener.abort();
+}
+
+// Keeps a runtime thread busy in slices of a few milliseconds until `busy` goes false.
+awaitable<void> hog(std::shared_ptr<std::atomic<bool>> busy) {
+  while (busy->load()) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+  }
+}
+
+// The peer may close the connection as soon as it holds the receipt, and this side's program may
+// end with that close, so the line is out before the receipt. The runtime is kept busy, as on a
+// loaded machine, and the signal sender runs apart from it, so it reads the receipt at once.
+TEST(PeerSignal, TheLineIsPrintedBeforeTheReceiptGoesOut) {
+  Pair pair;
+  LogTap tap;
+  auto listener = service::spawn_peer_signal_listener(*pair.acceptor);
+  auto busy = std::make_shared<std::atomic<bool>>(true);
+  for (unsigned i = 0; i < 2 * std::max(2u, std::thread::hardware_concurrency()); ++i) {
+    rt::spawn_scoped(hog(busy));
+  }
+  asio::io_context apart;
+  for (uint64_t id = 1; id <= 20; ++id) {
+    std::vector<uint8_t> answer;
+    asio::co_spawn(apart, hand_signal(*pair.dialer, signal_bytes(3, id, ""), true),
+                   [&answer](std::exception_ptr, std::vector<uint8_t> got) { answer = got; });
+    apart.restart();
+    apart.run();
+    ASSERT_EQ(answer.size(), 24u) << "signal " << id;
+    EXPECT_EQ(matching(tap.lines(), "TRANSFER_CANCELLED_BY_RECEIVER").size(), id)
+        << "signal " << id;
+  }
+  busy->store(false);
   listener.abort();
 }
 
