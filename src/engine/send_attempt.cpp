@@ -5,6 +5,7 @@
 #include "core/identity.h"
 #include "core/output.h"
 #include "core/p2p_stream.h"
+#include "core/throughput.h"
 #include "engine/endpoint_setup.h"
 #include "engine/send/feedback_reader.h"
 #include "engine/send/hashing.h"
@@ -12,7 +13,6 @@
 #include "engine/send/progress.h"
 #include "engine/send/receiver_feedback.h"
 #include "engine/send/stream_format.h"
-#include "core/throughput.h"
 #include "service/peer_signal.h"
 #include "util/encoding.h"
 #include "util/runtime.h"
@@ -79,8 +79,8 @@ asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpo
     // The watcher's first look at the paths comes a moment after the connect: a path that is
     // direct from the start is then taken at once rather than after a whole poll period.
     const Clock::time_point first_look_by = Clock::now() + kProbePoll;
-    while (!observation->observed.load(std::memory_order_acquire) &&
-           Clock::now() < first_look_by && !connection.close_reason()) {
+    while (!observation->observed.load(std::memory_order_acquire) && Clock::now() < first_look_by &&
+           !connection.close_reason()) {
       co_await rt::sleep_for(kFirstLookPoll);
     }
 
@@ -384,7 +384,10 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
     source.close();
   }
   auto finished = co_await out.finish();
-  if (!finished) co_return util::fail(std::move(finished.error()).context("finish stream"));
+  if (!finished) {
+    if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
+    co_return util::fail(std::move(finished.error()).context("finish stream"));
+  }
   log_line("waiting for receiver to verify files");
   while (!state.verdict) {
     bool timed_out = false;
