@@ -249,6 +249,11 @@ TEST(DesktopRole, OffscreenPlatformNeedsNoDisplay) {
   spec.env["DISPLAY"] = std::nullopt;
   spec.env["WAYLAND_DISPLAY"] = std::nullopt;
   spec.env["QT_QPA_PLATFORM"] = "offscreen";
+  // The desktop looks for devices on every interface: it runs in a network namespace of its own,
+  // with only a loopback interface.
+  spec.args.insert(spec.args.begin(), {"--net", "/bin/sh", "-c",
+                                       "ip link set lo up && exec \"$0\" \"$@\"", spec.program});
+  spec.program = "/usr/bin/unshare";
   test_support::Child app(spec);
   // The application runs until it is quit; a start-up failure would end it.
   auto r = app.wait(std::chrono::seconds(3));
