@@ -1,0 +1,14 @@
+// Publishing the state into the windows: every value whose source exists, on every refresh.
+#pragma once
+
+#include "ui/state/state_cell.h"
+
+namespace ui {
+
+void sync_ui(AppWindow& main_window, AppState& state);
+
+// After a handler changed the state and released it: publishes at once instead of at the next
+// tick. Does nothing when the window is gone or the state is borrowed elsewhere.
+void refresh(const WeakWindow<AppWindow>& main_window, const SharedState& state);
+
+}  // namespace ui

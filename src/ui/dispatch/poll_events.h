@@ -1,0 +1,37 @@
+// The UI thread's dispatcher, run by every 120 ms tick: the service route check, every event the
+// workers and engine children reported since the last tick, then the periodic bookkeeping.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ui/state/app_state.h"
+
+namespace ui {
+
+void poll_events(AppWindow& main_window, AppState& state);
+
+// One event of the queue.
+void dispatch_event(AppWindow& main_window, AppState& state, UiEvent event);
+
+// One line of an engine child: the status lines that concern the whole application are handled
+// here, every other line goes to the child's progress reader.
+void handle_process_line(AppWindow& main_window, AppState& state, const std::string& key,
+                         const std::string& line);
+
+// Task-list bounds, silent LAN devices, unconfirmed decisions, cancel deadlines, ended children,
+// the toast and the archive, in that order.
+void run_periodic_work(AppWindow& main_window, AppState& state);
+
+// The paired-device lookups, favourite checks, staging capabilities and staging sends.
+void handle_paired_device_found(AppWindow& main_window, AppState& state,
+                                UiEvent::PairedDeviceFound event);
+void handle_favorite_status(AppState& state, UiEvent::FavoriteStatus event);
+void handle_staging_capabilities(AppState& state, UiEvent::StagingCapabilitiesChecked event);
+void handle_staging_progress(AppState& state, const UiEvent::StagingUploadProgress& event);
+void handle_staging_result(AppState& state, UiEvent::StagingSendResult event);
+
+// The user's message for a staging error text, in the user's language.
+std::string staging_failure_message(std::string_view language, std::string_view error);
+
+}  // namespace ui

@@ -1,0 +1,73 @@
+#include "ui/process/task_groups.h"
+
+#include <algorithm>
+
+namespace ui {
+namespace {
+
+bool starts_with_key(std::string_view group, std::string_view key) {
+  return group == key || (group.size() > key.size() && group.substr(0, key.size()) == key &&
+                          group[key.size()] == ':');
+}
+
+std::string_view kind_of(std::string_view key) {
+  return process_kind(key);
+}
+
+}  // namespace
+
+std::unordered_set<std::string> active_task_groups(const std::vector<TransferTask>& tasks) {
+  std::unordered_set<std::string> groups;
+  for (const auto& task : tasks)
+    if (!is_final_task_state(task.state)) groups.insert(task.task_group_id);
+  return groups;
+}
+
+std::optional<std::string> task_group_for_process(const AppState& state, std::string_view key,
+                                                  bool sender_side) {
+  if (auto it = state.sessions.find(std::string(key));
+      it != state.sessions.end() && !it->second.task_group_id.empty())
+    return it->second.task_group_id;
+  const auto& tasks = sender_side ? state.send_tasks : state.receive_tasks;
+  for (const auto& task : tasks)
+    if (starts_with_key(task.task_group_id, key)) return task.task_group_id;
+  return std::nullopt;
+}
+
+void set_task_group_status(AppState& state, std::string_view group, const std::string& text) {
+  for (auto* tasks : {&state.send_tasks, &state.receive_tasks})
+    for (auto& task : *tasks)
+      if (task.task_group_id == group && !is_final_task_state(task.state)) task.state = text;
+}
+
+void schedule_task_archive(AppState& state, std::string_view group) {
+  bool cancelled = false;
+  for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
+    for (const auto& task : *tasks)
+      if (task.task_group_id == group && task.state == "已取消") cancelled = true;
+  std::string key(group);
+  if (cancelled)
+    state.archive_due[key] = state.now();
+  else
+    state.archive_due.try_emplace(key, state.now() + std::chrono::seconds(5));
+}
+
+bool lan_receiver_busy(const AppState& state) {
+  for (const auto& request : state.pending_requests)
+    if (request.process_key == "lan-recv" || request.process_key.starts_with("lan-recv:"))
+      return true;
+  for (const auto& [key, session] : state.sessions)
+    if (key.starts_with("lan-recv:") && (session.transfer_started || session.progress_counter != 0))
+      return true;
+  return false;
+}
+
+void update_transfer_activity_status(AppState& state, std::string_view key) {
+  auto kind = kind_of(key);
+  bool sender = kind == "send" || kind == "host";
+  auto group = task_group_for_process(state, key, sender);
+  if (!group) return;
+  set_task_group_status(state, *group, state.status_text);
+}
+
+}  // namespace ui

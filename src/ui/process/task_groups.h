@@ -1,0 +1,36 @@
+// Questions and small changes over the task lists, by task group: which groups still work, which
+// group a child's tasks belong to, their status text and when finished groups leave the lists.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "ui/state/app_state.h"
+
+namespace ui {
+
+// The groups with at least one unfinished task.
+std::unordered_set<std::string> active_task_groups(const std::vector<TransferTask>& tasks);
+
+// The group of the key's session, else of the first task whose group is the key or begins with the
+// key and ":", in the send list (sender side) or the receive list.
+std::optional<std::string> task_group_for_process(const AppState& state, std::string_view key,
+                                                  bool sender_side);
+
+// Every unfinished task of the group, in both lists, gets the text as its state.
+void set_task_group_status(AppState& state, std::string_view group, const std::string& text);
+
+// A group with a cancelled task leaves now; any other in 5 s unless a time is already set.
+void schedule_task_archive(AppState& state, std::string_view group);
+
+// A pending request belongs to the receive service, or one of its request sessions has started or
+// counted progress.
+bool lan_receiver_busy(const AppState& state);
+
+// The current status text shown on the unfinished tasks of the key's group.
+void update_transfer_activity_status(AppState& state, std::string_view key);
+
+}  // namespace ui

@@ -1,0 +1,33 @@
+// The shell's operations on the main window and the menu-bar icon that act on the state: showing
+// and hiding to the menu bar, the tray icon and its fallback, geometry, the deferred hide.
+#pragma once
+
+#include <string>
+
+#include "ui/state/app_state.h"
+#include "util/error.h"
+
+namespace ui {
+
+void show_main_window(AppWindow& main_window, AppState& state);
+void hide_main_window_to_tray(AppWindow& main_window, AppState& state);
+
+// Creates the menu-bar icon unless it exists.
+util::Result<void> ensure_tray_icon(AppState& state);
+// Without a tray the close action becomes "exit": stored, saved, shown, with a toast.
+void fallback_to_exit_when_tray_unavailable(AppWindow& main_window, AppState& state,
+                                            const std::string& error);
+// Clicks and menu choices of the icon become events of the queue.
+void poll_tray_events(AppState& state);
+
+void restore_window_geometry(AppWindow& main_window, AppState& state);
+void persist_window_geometry(AppWindow& main_window, AppState& state);
+// Moves the window back onto a monitor when none holds it completely.
+void keep_window_visible_on_monitor(AppWindow& main_window);
+
+enum class DeferredWindowAction { Hide };
+
+// Hides the main window once the current callback has returned.
+void defer_window_action(AppWindow& main_window);
+
+}  // namespace ui

@@ -1,0 +1,253 @@
+// The desktop application's whole state: one per process, on the UI thread only. Worker threads
+// get clones of a few shared pieces (the event queue, the transfer-log flag, the LAN records, the
+// folder-filter preview counter, the staging cancel flag) and report back through the queue.
+#pragma once
+
+#include <QImage>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/desktop/tray_icon.h"
+#include "staging/api.h"
+#include "ui/composer/attachment.h"
+#include "ui/devices/devices.h"
+#include "ui/devices/lan_discovery.h"
+#include "ui/history/transfer_record.h"
+#include "ui/peer_device.h"
+#include "ui/process/managed_process.h"
+#include "ui/process/transfer_tracking.h"
+#include "ui/shell/event_queue.h"
+#include "ui/shell/settings_file.h"
+#include "ui/window_interfaces.h"
+#include "ui/window_object.h"
+#include "update/announcement.h"
+#include "update/update_manifest.h"
+
+namespace ui {
+
+class AppWindow;
+class TransferTasksWindow;
+class IncomingRequestWindow;
+class QuitConfirmationWindow;
+class AnnouncementWindow;
+
+// The clocks the state reads, replaceable so that tests can stand exactly on a boundary.
+struct StateClock {
+  std::function<Instant()> steady = [] { return std::chrono::steady_clock::now(); };
+  // Milliseconds since the Unix epoch; 0 before it.
+  std::function<uint64_t()> wall_ms;
+  // The local month as "%Y-%m".
+  std::function<std::string()> month;
+  StateClock();
+};
+
+// The Settings page's scheme editor: the rules as the three editor texts.
+struct FolderFilterDraft {
+  std::string folders;
+  std::string extensions;
+  std::string patterns;
+};
+
+struct FolderPreviewResult {
+  uint64_t request_id = 0;
+  uint64_t files_excluded = 0;
+  uint64_t bytes_excluded = 0;
+};
+
+// The device whose name the device-name dialog asks for; `rename` tells a rename from an addition.
+struct NamingDevice {
+  std::string code;
+  bool rename = false;
+};
+
+// The fifteen list models the windows show; each window shares the model objects.
+struct StateModels {
+  DeviceList devices_via_code = std::make_shared<DeviceModel>();
+  DeviceList other_devices = std::make_shared<DeviceModel>();
+  DeviceList favorite_devices = std::make_shared<DeviceModel>();
+  DeviceList favorite_devices_online = std::make_shared<DeviceModel>();
+  DeviceList favorite_devices_offline = std::make_shared<DeviceModel>();
+  RelayList custom_relays = std::make_shared<RelayModel>();
+  ClipboardPreviewList clipboard_previews = std::make_shared<ClipboardPreviewModel>();
+  AttachmentList attachments = std::make_shared<AttachmentModel>();
+  TransferList transfers = std::make_shared<TransferModel>();
+  TransferItemList send_task_items = std::make_shared<TransferItemModel>();
+  TransferItemList receive_task_items = std::make_shared<TransferItemModel>();
+  IncomingRequestList incoming_requests = std::make_shared<IncomingRequestModel>();
+  HistoryList history_items = std::make_shared<HistoryModel>();
+  HistoryDetailList history_details = std::make_shared<HistoryDetailModel>();
+  HistoryImagePreviewList history_image_previews = std::make_shared<HistoryImagePreviewModel>();
+};
+
+inline constexpr size_t kLogLineLimit = 2000;
+
+struct AppState {
+  // Builds the state in the data folder: loads and repairs the settings, chooses defaults,
+  // migrates old settings and starts LAN discovery. Never fails.
+  static AppState create(std::filesystem::path data_dir, EventQueueHandle events,
+                         StateClock clock = {});
+
+  AppState() = default;
+  AppState(AppState&&) = default;
+  AppState& operator=(AppState&&) = default;
+
+  // The value under the key; empty when absent.
+  std::string setting(std::string_view key) const;
+  // Rewrites the settings file from the map; never fails (a file that could not be read at start
+  // is left alone for the rest of the run).
+  void persist_settings();
+  void persist_history();
+  // Assigns the record its id, appends it and keeps the newest 500.
+  void append_record(TransferRecord record);
+  void persist_favorites();
+  void refresh_favorite_status();
+  void refresh_staging_capabilities(bool forced);
+  // The in-app log, at most 2,000 lines, kept only while transfer logs are on.
+  void append_log(std::string line);
+  void append_drag_drop_log(std::string_view message);
+  QImage shell_file_icon(const std::string& path);
+
+  Instant now() const { return clock.steady(); }
+  uint64_t now_ms() const { return clock.wall_ms(); }
+  // The setting "language".
+  std::string language() const { return setting("language"); }
+  // The source text in the user's language.
+  std::string text(std::string_view source) const;
+  std::string format(std::string_view source, std::vector<std::string> values) const;
+
+  StateClock clock;
+
+  // Fields that own resources, in the order they are released.
+  std::filesystem::path data_dir;
+  SettingsMap settings;
+  // False while a settings file that could not be read is still in place.
+  bool settings_may_save = true;
+  std::unique_ptr<platform::TrayIcon> menu_bar_icon;
+  std::map<std::string, std::optional<QImage>> file_icon_cache;
+  std::map<std::string, std::optional<QImage>> history_preview_cache;
+  std::map<std::string, std::pair<uint64_t, uint64_t>> history_folder_counts;
+  std::vector<Attachment> attachments;
+  std::vector<std::filesystem::path> image_viewer_paths;
+  std::shared_ptr<std::atomic<uint64_t>> folder_preview_counter =
+      std::make_shared<std::atomic<uint64_t>>(0);
+  std::vector<std::string> published_filter_profiles;
+  std::vector<std::string> published_editor_profiles;
+  FolderFilterDraft folder_filter_draft;
+  std::map<std::string, PeerDevice> lan_peers;
+  std::map<std::string, FavoriteDevice> favorites;
+  std::map<std::string, PairedDeviceCandidate> paired_candidates;
+  std::unordered_set<std::string> verifying_codes;
+  std::optional<NamingDevice> naming_device;
+  std::optional<std::string> deleting_device;
+  std::string selected_device;
+  std::map<std::string, TransferSession> sessions;
+  ProcessMap processes;
+  std::optional<WeakWindow<TransferTasksWindow>> task_window;
+  std::optional<WeakWindow<IncomingRequestWindow>> incoming_request_window;
+  std::vector<std::shared_ptr<AnnouncementWindow>> announcement_windows;
+  std::deque<update::announcement::Announcement> announcement_queue;
+  std::optional<WeakWindow<QuitConfirmationWindow>> quit_window;
+  EventQueueHandle events;
+  std::unordered_set<std::string> closed_outputs;
+  std::optional<std::string> staging_task_id;
+  std::shared_ptr<std::atomic<bool>> staging_cancel;
+  std::string staging_work_status;
+  std::vector<std::filesystem::path> staging_sources;
+  std::map<std::string, uint64_t> relay_bytes_by_process;
+  std::unordered_set<std::string> cancel_requested;
+  std::unordered_set<std::string> peer_cancelled;
+  std::map<std::string, Instant> cancel_deadlines;
+  std::unordered_set<std::string> force_stopped;
+  std::unordered_set<std::string> receiver_declined;
+  std::vector<TransferTask> send_tasks;
+  std::vector<TransferTask> receive_tasks;
+  std::map<std::string, Instant> archive_due;
+  // The groups whose tasks all ended, on each side; they leave with their archive.
+  std::unordered_set<std::string> finished_send_groups;
+  std::unordered_set<std::string> finished_receive_groups;
+  std::map<std::string, std::string> pending_code_receives;
+  std::unordered_set<std::string> cancelled_code_receives;
+  std::vector<PendingRequest> pending_requests;
+  std::optional<update::UpdateInfo> update_info;
+  std::optional<std::string> downloaded_update;
+  std::unordered_set<std::string> declined_receives;
+  std::unordered_set<std::string> expanded_send_groups;
+  std::unordered_set<std::string> expanded_receive_groups;
+  std::unordered_set<std::string> expanded_history;
+  std::unordered_set<std::string> selected_history;
+  std::optional<HistoryDeleteRequest> pending_history_delete;
+  std::vector<TransferRecord> history;
+  std::string current_page = "send";
+  std::map<std::string, uint8_t> room_code_attempts;
+  std::unordered_set<std::string> room_code_taken;
+  std::unordered_set<std::string> claimed_rooms;
+  std::map<std::string, Instant> room_expiry;
+  std::string status_text = "就绪";
+  std::string notice;
+  std::string toast;
+  std::string history_filter = "all";
+  std::string history_search;
+  std::string last_received_text;
+  std::optional<std::string> last_log_path;
+  std::deque<std::string> log_lines;
+  std::shared_ptr<std::atomic<bool>> transfer_logs_enabled =
+      std::make_shared<std::atomic<bool>>(false);
+  LanDiscovery lan_discovery;
+  StateModels models;
+
+  // Plain fields.
+  std::optional<FolderPreviewResult> folder_preview_result;
+  uint64_t folder_preview_request = 0;
+  uint64_t folder_scan_counter = 1;
+  uint64_t image_viewer_index = 0;
+  uint64_t record_counter = 1;
+  uint64_t relay_usage_month_bytes = 0;
+  Instant relay_usage_saved_at{};
+  Instant favorite_status_due{};
+  Instant staging_capabilities_due{};
+  staging::StagingCapabilities staging_capabilities{};
+  uint64_t staging_upload_id = 0;
+  uint32_t staging_percent = 0;
+  std::optional<Instant> icon_animation_started;
+  std::optional<uint8_t> icon_phase;
+  uint16_t dock_progress_kind = 0;
+  uint16_t dock_progress_value = 0;
+  std::optional<Instant> shutdown_deadline;
+  std::optional<Instant> toast_until;
+  bool tray_fallback_applied = false;
+  bool remote_online = false;
+  bool favorite_status_running = false;
+  bool kill_on_close_job = true;
+  bool main_window_hidden = false;
+  bool hidden_before_quit_prompt = false;
+  bool server_backup_active = false;
+  bool server_unavailable = false;
+  bool staging_capabilities_running = false;
+  bool staging_upload_active = false;
+  bool receive_restart_after_stop = false;
+  bool receive_restart_pending = false;
+  bool update_check_running = false;
+  bool update_download_running = false;
+  bool shutting_down = false;
+  bool lan_refresh_running = false;
+  bool enhanced_discovery_applying = false;
+};
+
+// Replaces the toast text and shows it for 4 seconds from now.
+void show_toast(AppState& state, std::string text);
+
+}  // namespace ui
