@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/launcher_progress.h"
+#include "ui/shell/dock_progress.h"
 #include "ui/shell/lifecycle_log.h"
 #include "ui/shell/localisation.h"
 #include "ui/shell/main_window_visibility.h"
@@ -141,6 +143,16 @@ void keep_window_visible_on_monitor(AppWindow& main_window) {
   auto moved =
       position_kept_on_monitor(physical_position(*window), physical_size(*window), areas, current);
   if (moved) set_physical_position(*window, *moved);
+}
+
+void update_shell_taskbar_progress(AppState& state) {
+  // One launcher entry per process: what it last showed is remembered across ticks.
+  static platform::LauncherProgress launcher;
+  std::vector<TransferRow> rows;
+  const auto& model = *state.models.transfers;
+  for (int k = 0; k < model.count(); ++k) rows.push_back(model.row(k));
+  update_taskbar_progress(rows, state.icon_phase, state.dock_progress_kind,
+                          state.dock_progress_value, launcher);
 }
 
 void defer_window_action(AppWindow& main_window) {
