@@ -1,0 +1,279 @@
+#include "desktop_lab.h"
+
+#include <sys/stat.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "ui/shell/settings_file.h"
+
+namespace desktop_lab {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads one line from a child's standard output, waiting up to `limit`.
+std::string first_line(test_support::Child& child, std::chrono::milliseconds limit = 20s) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    child.pump(50ms);
+    auto end = child.out().find('\n');
+    if (end != std::string::npos) return child.out().substr(0, end);
+    if (child.exited()) break;
+  }
+  return {};
+}
+
+std::unique_ptr<test_support::Child> start(std::string program, std::vector<std::string> args,
+                                           std::map<std::string, std::optional<std::string>> env) {
+  test_support::ProcessSpec spec;
+  spec.program = std::move(program);
+  spec.args = std::move(args);
+  for (auto& [key, value] : env) spec.env[key] = value;
+  return std::make_unique<test_support::Child>(spec);
+}
+
+struct XConnection {
+  explicit XConnection(const std::string& display) {
+    connection = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+      xcb_disconnect(connection);
+      connection = nullptr;
+    }
+  }
+  ~XConnection() {
+    if (connection) xcb_disconnect(connection);
+  }
+  xcb_atom_t atom(const char* name) {
+    auto reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+  }
+  xcb_connection_t* connection = nullptr;
+};
+
+}  // namespace
+
+std::string run(const std::string& display, const std::string& command) {
+  test_support::ProcessSpec spec;
+  spec.program = "/bin/sh";
+  spec.args = {"-c", command};
+  spec.env["DISPLAY"] = display;
+  spec.timeout = 20s;
+  auto result = test_support::run_process(spec);
+  return result.exit_status == 0 ? result.out : "ERROR: " + result.out + result.err;
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+Lab::Lab(bool tray_host) {
+  // The server picks a free display itself and names it on the given descriptor.
+  x_server_ = start("/usr/bin/Xvfb",
+                    {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {});
+  std::string number = first_line(*x_server_);
+  if (number.empty()) throw std::runtime_error("the X server named no display");
+  display_ = ":" + number;
+  // A socket path, not an abstract name: the desktop runs in another network namespace.
+  bus_ = "unix:path=" + path("bus");
+  bus_daemon_ = start("/usr/bin/dbus-daemon",
+                      {"--session", "--nofork", "--nopidfile", "--address=" + bus_}, {});
+  if (!wait_until([&] { return fs::exists(path("bus")); }, 20s))
+    throw std::runtime_error("the session bus did not start");
+  notifications_ = start(KAVRI_DBUS_STUB, {notification_record(), "--notifications"},
+                         {{"DBUS_SESSION_BUS_ADDRESS", bus_}, {"QT_QPA_PLATFORM", "offscreen"}});
+  if (first_line(*notifications_) != "ready")
+    throw std::runtime_error("the notification stand-in did not start");
+  if (tray_host) {
+    tray_ = start("/usr/bin/trayer",
+                  {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "120",
+                   "--heighttype", "pixel", "--height", "40", "--transparent", "false", "--tint",
+                   "0x404040", "--SetDockType", "false"},
+                  {{"DISPLAY", display_}});
+    if (!wait_until([&] { return tray_host_present(display_); }, 20s))
+      throw std::runtime_error("the tray host did not come up");
+  }
+}
+
+Lab::~Lab() = default;
+
+Home::Home() {
+  for (const auto& folder : {config(), runtime(), home(), bin()}) fs::create_directories(folder);
+  fs::permissions(runtime(), fs::perms::owner_all, fs::perm_options::replace);
+  fs::path opener = bin() / "xdg-open";
+  std::ofstream(opener) << "#!/bin/sh\nline=\"$#\"\nfor argument; do line=\"$line\t$argument\"; "
+                           "done\nprintf '%s\\n' \"$line\" >> '"
+                        << opener_record().string() << "'\n";
+  fs::permissions(opener, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+void Home::write_settings(const std::map<std::string, std::string>& settings) const {
+  fs::create_directories(data_dir());
+  ui::SettingsMap map(settings.begin(), settings.end());
+  std::ofstream(settings_file()) << ui::format_settings_text(map);
+  fs::permissions(settings_file(), fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::replace);
+}
+
+std::map<std::string, std::string> Home::read_settings() const {
+  std::ifstream file(settings_file());
+  std::stringstream text;
+  text << file.rdbuf();
+  auto map = ui::parse_settings_text(text.str());
+  return {map.begin(), map.end()};
+}
+
+std::vector<std::string> Home::lifecycle() const {
+  std::ifstream file(lifecycle_log());
+  std::vector<std::string> lines;
+  // "<date> <time> [ui-lifecycle] pid=<pid> message"
+  static const std::regex stamp(R"(^\S+ \S+ \[ui-lifecycle\] pid=\d+ )");
+  for (std::string line; std::getline(file, line);)
+    lines.push_back(std::regex_replace(line, stamp, "", std::regex_constants::format_first_only));
+  return lines;
+}
+
+std::vector<std::string> starting_with(const std::vector<std::string>& lines,
+                                       const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const auto& line : lines)
+    if (line.starts_with(prefix)) found.push_back(line);
+  return found;
+}
+
+Desktop::Desktop(const Lab& lab, const Home& home, std::vector<std::string> extra_env)
+    : home_(home) {
+  test_support::ProcessSpec spec;
+  // Loopback only, with a multicast route so that LAN discovery finds an interface to use.
+  spec.program = "/usr/bin/unshare";
+  spec.args = {"--net", "/bin/sh", "-c",
+               "ip link set lo up && ip route add 224.0.0.0/4 dev lo && exec \"$0\"", KAVRI_BINARY};
+  std::string runtime =
+      home.runtime_override.empty() ? home.runtime().string() : home.runtime_override;
+  spec.env = {{"KAVRI_PORT_MAPPING", "off"},
+              {"DISPLAY", lab.display()},
+              {"WAYLAND_DISPLAY", std::nullopt},
+              {"QT_QPA_PLATFORM", std::nullopt},
+              {"QT_QUICK_BACKEND", "software"},
+              {"DBUS_SESSION_BUS_ADDRESS", lab.bus()},
+              {"XDG_CONFIG_HOME", home.config().string()},
+              {"XDG_RUNTIME_DIR", runtime},
+              {"APPDATA", std::nullopt},
+              {"HOME", home.home().string()},
+              {"PATH", home.bin().string() + ":/usr/sbin:/usr/bin:/sbin:/bin"}};
+  for (const auto& entry : extra_env) {
+    auto equals = entry.find('=');
+    spec.env[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  spec.timeout = 60s;
+  process_ = std::make_unique<test_support::Child>(spec);
+}
+
+Desktop::~Desktop() {
+  process_.reset();
+}
+
+bool Desktop::wait_for_lifecycle(const std::string& prefix, std::chrono::milliseconds limit) {
+  return wait_until(
+      [&] {
+        process_->pump(1ms);
+        return !starting_with(home_.lifecycle(), prefix).empty();
+      },
+      limit);
+}
+
+std::optional<int> Desktop::wait_exit(std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!process_->exited()) {
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    process_->pump(20ms);
+  }
+  return process_->wait(1s).exit_status;
+}
+
+std::optional<uint32_t> find_window(const std::string& display, const std::string& title) {
+  XConnection x(display);
+  if (!x.connection) return std::nullopt;
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x.connection)).data->root;
+  auto tree = xcb_query_tree_reply(x.connection, xcb_query_tree(x.connection, root), nullptr);
+  if (!tree) return std::nullopt;
+  std::optional<uint32_t> found;
+  xcb_window_t* children = xcb_query_tree_children(tree);
+  xcb_atom_t utf8 = x.atom("UTF8_STRING"), net_name = x.atom("_NET_WM_NAME");
+  for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+    auto reply = xcb_get_property_reply(
+        x.connection, xcb_get_property(x.connection, 0, children[i], net_name, utf8, 0, 1024),
+        nullptr);
+    if (reply) {
+      std::string name(static_cast<const char*>(xcb_get_property_value(reply)),
+                       size_t(xcb_get_property_value_length(reply)));
+      if (name == title) found = children[i];
+      std::free(reply);
+    }
+  }
+  std::free(tree);
+  return found;
+}
+
+std::optional<WindowInfo> window_info(const std::string& display, uint32_t window) {
+  XConnection x(display);
+  if (!x.connection) return std::nullopt;
+  auto geometry =
+      xcb_get_geometry_reply(x.connection, xcb_get_geometry(x.connection, window), nullptr);
+  auto attributes = xcb_get_window_attributes_reply(
+      x.connection, xcb_get_window_attributes(x.connection, window), nullptr);
+  std::optional<WindowInfo> info;
+  if (geometry && attributes) {
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x.connection)).data->root;
+    auto origin = xcb_translate_coordinates_reply(
+        x.connection, xcb_translate_coordinates(x.connection, window, root, 0, 0), nullptr);
+    info = WindowInfo{origin ? origin->dst_x : geometry->x, origin ? origin->dst_y : geometry->y,
+                      geometry->width, geometry->height,
+                      attributes->map_state == XCB_MAP_STATE_VIEWABLE};
+    std::free(origin);
+  }
+  std::free(geometry);
+  std::free(attributes);
+  return info;
+}
+
+bool request_close(const std::string& display, uint32_t window) {
+  XConnection x(display);
+  if (!x.connection) return false;
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = x.atom("WM_PROTOCOLS");
+  event.data.data32[0] = x.atom("WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(x.connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&event));
+  return xcb_flush(x.connection) > 0;
+}
+
+bool tray_host_present(const std::string& display) {
+  XConnection x(display);
+  if (!x.connection) return false;
+  auto reply = xcb_get_selection_owner_reply(
+      x.connection, xcb_get_selection_owner(x.connection, x.atom("_NET_SYSTEM_TRAY_S0")), nullptr);
+  bool owned = reply && reply->owner != XCB_NONE;
+  std::free(reply);
+  return owned;
+}
+
+}  // namespace desktop_lab

@@ -1,0 +1,110 @@
+// The real desktop application under test: an X server of its own, a private session bus with a
+// stand-in notification service, optionally a tray host, and one home per desktop (configuration,
+// runtime folder, a recording `xdg-open`). Each desktop runs in a network namespace of its own with
+// only loopback, since it looks for devices on every interface.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace desktop_lab {
+
+using namespace std::chrono_literals;
+
+// Runs a shell command with the lab's display; its standard output, or "ERROR: ..." on failure.
+std::string run(const std::string& display, const std::string& command);
+
+class Lab {
+ public:
+  explicit Lab(bool tray_host);
+  ~Lab();
+  Lab(const Lab&) = delete;
+  Lab& operator=(const Lab&) = delete;
+
+  const std::string& display() const { return display_; }
+  const std::string& bus() const { return bus_; }
+  std::string path(const std::string& name) const { return directory_ / name; }
+  // One line per notification: application, title and body split by TAB.
+  std::string notification_record() const { return path("notifications.log"); }
+
+ private:
+  test_support::TempDir directory_;
+  std::string display_, bus_;
+  std::unique_ptr<test_support::Child> x_server_, bus_daemon_, notifications_, tray_;
+};
+
+// What one desktop keeps on disk: its data folder under XDG_CONFIG_HOME, its runtime folder and a
+// recording `xdg-open` first on its search path.
+class Home {
+ public:
+  Home();
+  std::filesystem::path data_dir() const { return config() / "RarorUvud"; }
+  std::filesystem::path config() const { return std::filesystem::path(root_.path()) / "config"; }
+  std::filesystem::path runtime() const { return std::filesystem::path(root_.path()) / "run"; }
+  std::filesystem::path home() const { return std::filesystem::path(root_.path()) / "home"; }
+  std::filesystem::path bin() const { return std::filesystem::path(root_.path()) / "bin"; }
+  std::filesystem::path opener_record() const {
+    return std::filesystem::path(root_.path()) / "xdg-open.log";
+  }
+  std::filesystem::path settings_file() const { return data_dir() / "kavri-zori-ui.properties"; }
+  std::filesystem::path lifecycle_log() const {
+    return data_dir() / "logs" / "kavri-zori-ui-lifecycle.log";
+  }
+  // Writes the settings file before the first start, as "key=value" lines.
+  void write_settings(const std::map<std::string, std::string>& settings) const;
+  std::map<std::string, std::string> read_settings() const;
+  // The lifecycle log's messages, without their time stamps.
+  std::vector<std::string> lifecycle() const;
+
+  std::string runtime_override;  // a different XDG_RUNTIME_DIR when not empty
+
+ private:
+  test_support::TempDir root_;
+};
+
+class Desktop {
+ public:
+  Desktop(const Lab& lab, const Home& home, std::vector<std::string> extra_env = {});
+  ~Desktop();
+
+  test_support::Child& process() { return *process_; }
+  // Waits until the lifecycle log holds a message that starts with `prefix`.
+  bool wait_for_lifecycle(const std::string& prefix, std::chrono::milliseconds limit = 30s);
+  // Ends with the exit status, or none when it still runs after `limit`.
+  std::optional<int> wait_exit(std::chrono::milliseconds limit);
+
+ private:
+  const Home& home_;
+  std::unique_ptr<test_support::Child> process_;
+};
+
+// Lifecycle messages that start with `prefix`.
+std::vector<std::string> starting_with(const std::vector<std::string>& lines,
+                                       const std::string& prefix);
+
+struct WindowInfo {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool viewable = false;
+};
+
+// The top-level window with exactly this title.
+std::optional<uint32_t> find_window(const std::string& display, const std::string& title);
+std::optional<WindowInfo> window_info(const std::string& display, uint32_t window);
+// What the window manager's close button asks: WM_DELETE_WINDOW.
+bool request_close(const std::string& display, uint32_t window);
+// Whether a tray host owns the system tray selection.
+bool tray_host_present(const std::string& display);
+
+// Polls `done` every 50 ms for at most `limit`.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s);
+
+}  // namespace desktop_lab
