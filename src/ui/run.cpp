@@ -3,13 +3,9 @@
 #include <fmt/format.h>
 
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QIcon>
-#include <QMimeData>
 #include <QPixmap>
 #include <QTimer>
-#include <QUrl>
 
 #include <chrono>
 #include <cstdlib>
@@ -41,6 +37,7 @@
 #include "ui/shell/shutdown.h"
 #include "ui/shell/single_instance.h"
 #include "ui/shell/update_check.h"
+#include "ui/shell/window_event_hook.h"
 #include "ui/windows.h"
 
 namespace ui {
@@ -49,104 +46,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kFastTick = std::chrono::milliseconds(16);
 constexpr auto kTick = std::chrono::milliseconds(120);
-constexpr auto kDropQuiet = std::chrono::milliseconds(250);
-constexpr auto kGeometryQuiet = std::chrono::milliseconds(400);
 
 QString qt(const std::string& text) {
   return QString::fromStdString(text);
 }
-
-// What the window-event hook and the 120 ms tick share, on the UI thread only.
-struct HookCells {
-  std::vector<std::string> pending_drop_paths;
-  std::optional<Clock::time_point> last_drop_at;
-  std::optional<Clock::time_point> last_geometry_change_at;
-  bool monitor_check_done = false;
-};
-
-std::string backend_name() {
-  return QGuiApplication::platformName().toStdString();
-}
-
-// Sees the main window's native events before the toolkit: moves and resizes for the geometry
-// save, and file drags for the send list. The markup has no drop target of its own, so the drag
-// events are answered here.
-class WindowEventHook : public QObject {
- public:
-  WindowEventHook(WeakWindow<AppWindow> main_window, std::shared_ptr<HookCells> cells,
-                  std::filesystem::path data_dir, std::shared_ptr<std::atomic<bool>> logs)
-      : main_window_(std::move(main_window)),
-        cells_(std::move(cells)),
-        data_dir_(std::move(data_dir)),
-        logs_(std::move(logs)) {}
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto window = main_window_.upgrade();
-    if (!window || watched != window->window()) return QObject::eventFilter(watched, event);
-    switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-        if (!cells_->monitor_check_done) {
-          cells_->monitor_check_done = true;
-          keep_window_visible_on_monitor(*window);
-        }
-        cells_->last_geometry_change_at = Clock::now();
-        break;
-      case QEvent::DragEnter:
-      case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (!drag->mimeData()->hasUrls()) break;
-        bool accepted = window->get_current_page() == QStringLiteral("send");
-        if (event->type() == QEvent::DragEnter)
-          for (int i = 0; i < drag->mimeData()->urls().size(); ++i)
-            log(fmt::format("{} HoveredFile received; page={}, file-drop-highlight={}",
-                            backend_name(), window->get_current_page().toStdString(), accepted));
-        window->set_main_drop_hover(accepted);
-        drag->acceptProposedAction();
-        return true;
-      }
-      case QEvent::DragLeave:
-        window->set_main_drop_hover(false);
-        log(backend_name() + " HoveredFileCancelled received");
-        return true;
-      case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        // One drop of several files is one event per file, as the window system reports them.
-        for (const QUrl& url : drop->mimeData()->urls()) {
-          if (!url.isLocalFile()) continue;
-          std::string path = url.toLocalFile().toStdString();
-          std::error_code error;
-          bool folder = std::filesystem::is_directory(path, error);
-          bool accepted = window->get_current_page() == QStringLiteral("send");
-          if (accepted) {
-            cells_->pending_drop_paths.push_back(path);
-            cells_->last_drop_at = Clock::now();
-          }
-          window->set_main_drop_hover(accepted);
-          log(fmt::format("{} DroppedFile received: kind={}, page={}, accepted={}; path redacted",
-                          backend_name(), folder ? "folder" : "file",
-                          window->get_current_page().toStdString(), accepted));
-        }
-        drop->acceptProposedAction();
-        return true;
-      }
-      default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  void log(const std::string& message) {
-    if (!logs_->load()) return;
-    append_drag_drop_log_file(data_dir_, drag_drop_log_line(message));
-  }
-
-  WeakWindow<AppWindow> main_window_;
-  std::shared_ptr<HookCells> cells_;
-  std::filesystem::path data_dir_;
-  std::shared_ptr<std::atomic<bool>> logs_;
-};
 
 // The windows' start values from the state.
 void fill_windows(AppWindow& main_window, TransferTasksWindow& tasks_window, AppState& state,
@@ -278,29 +181,7 @@ void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, H
     events = state->events;
     poll_tray_events(*state);
     if (save_geometry) persist_window_geometry(*window, *state);
-    if (!batch.empty()) {
-      window->set_main_drop_hover(false);
-      size_t folders = 0;
-      for (const auto& path : batch) {
-        std::error_code error;
-        if (std::filesystem::is_directory(path, error)) ++folders;
-      }
-      state->append_drag_drop_log(
-          fmt::format("{} drop batch flushed: {} path(s), {} folder(s), {} file(s)", backend_name(),
-                      batch.size(), folders, batch.size() - folders));
-      size_t before = state->attachments.size();
-      for (const auto& path : batch) {
-        std::error_code error;
-        bool folder = std::filesystem::is_directory(path, error);
-        if (auto scan = add_attachment(*state, path, folder, false, std::nullopt))
-          scans.push_back(std::move(*scan));
-      }
-      size_t added = state->attachments.size() > before ? state->attachments.size() - before : 0;
-      size_t ignored = batch.size() > added ? batch.size() - added : 0;
-      state->append_drag_drop_log(fmt::format(
-          "Attachment list updated: added {} item(s), ignored {} duplicate/missing item(s)", added,
-          ignored));
-    }
+    if (!batch.empty()) scans = flush_drop_batch(*window, *state, std::move(batch));
     poll_events(*window, *state);
     refresh_transfer_speeds(*state);
     std::erase_if(state->announcement_windows,
