@@ -287,7 +287,7 @@ util::Result<void> run() {
 
   main_window->window()->setMinimumSize(QSize(720, 440));
   tasks_window->window()->setMinimumSize(QSize(640, 360));
-  tasks_window->window()->setTransientParent(main_window->window());
+  configure_owned_popup_window_macos(*main_window->window(), *tasks_window->window());
   restore_window_geometry(*main_window, built);
 
   std::string preference = normalized_language_preference(built.setting("language"));

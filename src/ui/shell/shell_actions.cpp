@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#ifdef __APPLE__
+#include <objc/message.h>
+#include <objc/runtime.h>
+#endif
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -143,6 +148,33 @@ void keep_window_visible_on_monitor(AppWindow& main_window) {
   auto moved =
       position_kept_on_monitor(physical_position(*window), physical_size(*window), areas, current);
   if (moved) set_physical_position(*window, *moved);
+}
+
+void center_window_on_owner_monitor(QWindow& window, const QWindow& owner) {
+  std::optional<size_t> current;
+  auto areas = monitors(owner, current);
+  auto monitor = chosen_monitor(areas, current);
+  if (!monitor) return;
+  set_physical_position(window, centered_on_monitor(*monitor, physical_size(window)));
+}
+
+void configure_owned_popup_window_macos(QWindow& owner, QWindow& popup) {
+#ifdef __APPLE__
+  // Both native handles are AppKit views; their windows take the popup as a child, ordered above.
+  using Send = void* (*)(void*, SEL);
+  using SendChild = void (*)(void*, SEL, void*, long);
+  void* owner_view = reinterpret_cast<void*>(owner.winId());
+  void* popup_view = reinterpret_cast<void*>(popup.winId());
+  if (!owner_view || !popup_view) return;
+  auto send = reinterpret_cast<Send>(objc_msgSend);
+  void* owner_window = send(owner_view, sel_registerName("window"));
+  void* popup_window = send(popup_view, sel_registerName("window"));
+  if (!owner_window || !popup_window) return;
+  reinterpret_cast<SendChild>(objc_msgSend)(owner_window, sel_registerName("addChildWindow:ordered:"),
+                                            popup_window, 1);
+#else
+  popup.setTransientParent(&owner);
+#endif
 }
 
 void update_shell_taskbar_progress(AppState& state) {

@@ -2,6 +2,8 @@
 // and hiding to the menu bar, the tray icon and its fallback, geometry, the deferred hide.
 #pragma once
 
+#include <QWindow>
+
 #include <string>
 
 #include "ui/state/app_state.h"
@@ -27,6 +29,12 @@ void keep_window_visible_on_monitor(AppWindow& main_window);
 
 // The launcher's progress bar from the transfer rows, sent only when it changes.
 void update_shell_taskbar_progress(AppState& state);
+
+// Centres the window on the owner's current monitor (else its first).
+void center_window_on_owner_monitor(QWindow& window, const QWindow& owner);
+// Keeps the popup above its owner and moving with it: an AppKit child window on macOS, a transient
+// window for the window manager elsewhere.
+void configure_owned_popup_window_macos(QWindow& owner, QWindow& popup);
 
 enum class DeferredWindowAction { Hide };
 

@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QUrl>
 
 #include <fstream>
@@ -209,6 +210,17 @@ TEST_F(WindowGlue, TheStoredPlaceIsRestoredAndTheSizeKeptWithinBounds) {
   EXPECT_EQ(stored["windowY"], "82");
   EXPECT_EQ(stored["windowWidth"], "1000");
   EXPECT_EQ(stored["windowHeight"], "700");
+}
+
+TEST_F(WindowGlue, APopupIsCentredOnItsOwnersMonitor) {
+  QRect screen = main_->window()->screen()->geometry();
+  for (QSize size : {QSize(400, 300), QSize(screen.width() + 50, 100)}) {
+    quit_->window()->resize(size);
+    ui::center_window_on_owner_monitor(*quit_->window(), *main_->window());
+    EXPECT_EQ(quit_->window()->position(),
+              QPoint(screen.x() + std::max(screen.width() - size.width(), 0) / 2,
+                     screen.y() + std::max(screen.height() - size.height(), 0) / 2));
+  }
 }
 
 TEST_F(WindowGlue, TheDeferredHideRunsAfterTheCurrentHandler) {
