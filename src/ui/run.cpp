@@ -1,233 +1,28 @@
 #include "ui/run.h"
 
-#include <fmt/format.h>
-
-#include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
+#include <QGuiApplication>
 #include <QIcon>
-#include <QMimeData>
 #include <QPixmap>
-#include <QTimer>
-#include <QUrl>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <optional>
-#include <system_error>
-#include <vector>
 
-#include "service/route.h"
-#include "ui/binding/format.h"
-#include "ui/binding/sync_ui.h"
-#include "ui/composer/send_list.h"
-#include "ui/devices/codes.h"
-#include "ui/dispatch/poll_events.h"
 #include "ui/display_check.h"
 #include "ui/glyph_provider.h"
-#include "ui/process/child_start.h"
-#include "ui/process/process_control.h"
-#include "ui/process/task_groups.h"
-#include "ui/shell/application_icons.h"
-#include "ui/shell/close_request.h"
-#include "ui/shell/data_folder.h"
-#include "ui/shell/dock_progress.h"
-#include "ui/shell/drag_drop_log.h"
-#include "ui/shell/lifecycle_log.h"
-#include "ui/shell/localisation.h"
-#include "ui/shell/shell_actions.h"
-#include "ui/shell/shutdown.h"
-#include "ui/shell/single_instance.h"
-#include "ui/shell/update_check.h"
 #include "ui/windows.h"
 
 namespace ui {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kFastTick = std::chrono::milliseconds(16);
-constexpr auto kTick = std::chrono::milliseconds(120);
-constexpr auto kDropQuiet = std::chrono::milliseconds(250);
-constexpr auto kGeometryQuiet = std::chrono::milliseconds(400);
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-// What the window-event hook and the 120 ms tick share, on the UI thread only.
-struct HookCells {
-  std::vector<std::string> pending_drop_paths;
-  std::optional<Clock::time_point> last_drop_at;
-  std::optional<Clock::time_point> last_geometry_change_at;
-  bool monitor_check_done = false;
-};
-
-std::string backend_name() {
-  return QGuiApplication::platformName().toStdString();
-}
-
-// Sees the main window's native events before the toolkit: moves and resizes for the geometry
-// save, and file drags for the send list. The markup has no drop target of its own, so the drag
-// events are answered here.
-class WindowEventHook : public QObject {
- public:
-  WindowEventHook(WeakWindow<AppWindow> main_window, std::shared_ptr<HookCells> cells,
-                  std::filesystem::path data_dir, std::shared_ptr<std::atomic<bool>> logs)
-      : main_window_(std::move(main_window)),
-        cells_(std::move(cells)),
-        data_dir_(std::move(data_dir)),
-        logs_(std::move(logs)) {}
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto window = main_window_.upgrade();
-    if (!window || watched != window->window()) return QObject::eventFilter(watched, event);
-    switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-        if (!cells_->monitor_check_done) {
-          cells_->monitor_check_done = true;
-          keep_window_visible_on_monitor(*window);
-        }
-        cells_->last_geometry_change_at = Clock::now();
-        break;
-      case QEvent::DragEnter:
-      case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (!drag->mimeData()->hasUrls()) break;
-        bool accepted = window->get_current_page() == QStringLiteral("send");
-        if (event->type() == QEvent::DragEnter)
-          for (int i = 0; i < drag->mimeData()->urls().size(); ++i)
-            log(fmt::format("{} HoveredFile received; page={}, file-drop-highlight={}",
-                            backend_name(), window->get_current_page().toStdString(), accepted));
-        window->set_main_drop_hover(accepted);
-        drag->acceptProposedAction();
-        return true;
-      }
-      case QEvent::DragLeave:
-        window->set_main_drop_hover(false);
-        log(backend_name() + " HoveredFileCancelled received");
-        return true;
-      case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        // One drop of several files is one event per file, as the window system reports them.
-        for (const QUrl& url : drop->mimeData()->urls()) {
-          if (!url.isLocalFile()) continue;
-          std::string path = url.toLocalFile().toStdString();
-          std::error_code error;
-          bool folder = std::filesystem::is_directory(path, error);
-          bool accepted = window->get_current_page() == QStringLiteral("send");
-          if (accepted) {
-            cells_->pending_drop_paths.push_back(path);
-            cells_->last_drop_at = Clock::now();
-          }
-          window->set_main_drop_hover(accepted);
-          log(fmt::format("{} DroppedFile received: kind={}, page={}, accepted={}; path redacted",
-                          backend_name(), folder ? "folder" : "file",
-                          window->get_current_page().toStdString(), accepted));
-        }
-        drop->acceptProposedAction();
-        return true;
-      }
-      default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  void log(const std::string& message) {
-    if (!logs_->load()) return;
-    append_drag_drop_log_file(data_dir_, drag_drop_log_line(message));
-  }
-
-  WeakWindow<AppWindow> main_window_;
-  std::shared_ptr<HookCells> cells_;
-  std::filesystem::path data_dir_;
-  std::shared_ptr<std::atomic<bool>> logs_;
-};
-
-// The windows' start values from the state.
-void fill_windows(AppWindow& main_window, TransferTasksWindow& tasks_window, AppState& state,
-                  const std::string& language, const std::string& preference) {
-  auto flag = [&](const char* key) { return state.setting(key) == "true"; };
-  auto text = [&](const char* key) { return qt(state.setting(key)); };
-  main_window.set_language(qt(language));
-  main_window.set_language_preference(qt(preference));
-  main_window.set_current_page(QStringLiteral("send"));
-  main_window.set_send_quick_guide_dismissed(flag("sendQuickGuideDismissed"));
-  main_window.set_app_version(QStringLiteral(KAVRI_VERSION));
-  main_window.set_update_supported(true);
-  main_window.set_device_name(text("deviceName"));
-  main_window.set_saved_device_name(text("deviceName"));
-  main_window.set_device_name_valid(is_valid_device_name(state.setting("deviceName")));
-  main_window.set_recv_out_dir(text("recvOut"));
-  main_window.set_send_rendezvous(text("sendRendezvous"));
-  main_window.set_recv_rendezvous(text("recvRendezvous"));
-  main_window.set_send_bind_port(text("sendBindPort"));
-  main_window.set_recv_bind_port(text("recvBindPort"));
-  main_window.set_attempts(text("tries"));
-  main_window.set_probe_secs(text("probeSecs"));
-  main_window.set_observe_secs(text("observeSecs"));
-  main_window.set_no_relay_send(flag("sendNoRelay"));
-  main_window.set_no_relay_receive(flag("recvNoRelay"));
-  main_window.set_connection_mode(text("connectionMode"));
-  uint64_t relayed = 0;
-  for (const auto& [key, bytes] : state.relay_bytes_by_process)
-    relayed = bytes > UINT64_MAX - relayed ? UINT64_MAX : relayed + bytes;
-  main_window.set_relay_traffic_current(qt(format_bytes(relayed)));
-  main_window.set_relay_traffic_month(qt(format_bytes(state.relay_usage_month_bytes)));
-  main_window.set_notifications(state.setting("notifications") != "false");
-  main_window.set_auto_accept_requests(flag("autoAcceptRequests"));
-  main_window.set_allow_lan_discovery(flag("allowLanDiscovery"));
-  main_window.set_enhanced_device_discovery(flag("enhancedDeviceDiscovery"));
-  main_window.set_enhanced_discovery_applying(state.enhanced_discovery_applying);
-  main_window.set_enhanced_discovery_flag(false);
-  main_window.set_theme(text("theme"));
-  main_window.set_accent_theme(text("accentTheme"));
-  main_window.set_close_action(text("closeAction"));
-  main_window.set_tray_supported(true);
-  const auto& models = state.models;
-  main_window.set_devices_via_code(models.devices_via_code);
-  main_window.set_other_devices(models.other_devices);
-  main_window.set_favorite_devices(models.favorite_devices);
-  main_window.set_favorite_devices_online(models.favorite_devices_online);
-  main_window.set_favorite_devices_offline(models.favorite_devices_offline);
-  main_window.set_custom_relays(models.custom_relays);
-  main_window.set_clipboard_previews(models.clipboard_previews);
-  main_window.set_attachments(models.attachments);
-  main_window.set_incoming_requests(models.incoming_requests);
-  main_window.set_history_items(models.history_items);
-  main_window.set_history_details(models.history_details);
-  main_window.set_history_image_previews(models.history_image_previews);
-  tasks_window.set_transfers(models.transfers);
-  tasks_window.set_send_task_items(models.send_task_items);
-  tasks_window.set_receive_task_items(models.receive_task_items);
-  tasks_window.set_incoming_requests(models.incoming_requests);
-  bool logs = state.transfer_logs_enabled->load();
-  main_window.set_transfer_logs_available(logs);
-  main_window.set_transfer_logs_enabled(logs);
-  main_window.set_settings_tap_count(0);
-  main_window.set_remote_receive_ready(state.remote_online);
-  main_window.set_remote_receive_code(text("remoteReceiveCode"));
-}
-
-// The handlers the shell itself needs: page choice and the transfer-tasks window's visibility.
-void bind_shell_callbacks(AppWindow& main_window, TransferTasksWindow& tasks_window,
-                          const SharedState& shared) {
+// The frame's own wiring until the full application shell takes over: page choice and the
+// transfer-tasks window's visibility.
+void bind_frame(AppWindow& main_window, TransferTasksWindow& tasks_window) {
   auto main_handle = main_window.as_weak();
   auto tasks_handle = tasks_window.as_weak();
-  main_window.on_select_page([main_handle, shared](const QString& page) {
+  main_window.on_select_page([main_handle](const QString& page) {
     auto window = main_handle.upgrade();
     if (!window) return;
-    {
-      auto state = shared->borrow();
-      state->current_page = page.toStdString();
-      if (page == QStringLiteral("send")) state->refresh_staging_capabilities(false);
-    }
-    if (page != QStringLiteral("settings")) window->set_settings_tap_count(0);
-    refresh(main_handle, shared);
+    if (page != window->get_current_page()) window->set_settings_tap_count(0);
+    window->set_current_page(page);
   });
   main_window.on_open_transfer_task_window([main_handle, tasks_handle] {
     auto window = main_handle.upgrade();
@@ -247,147 +42,19 @@ void bind_shell_callbacks(AppWindow& main_window, TransferTasksWindow& tasks_win
   };
   tasks_window.on_hide_task_window(hide_tasks);
   tasks_window.on_auto_hide_task_window(hide_tasks);
-  main_window.on_close_request(
-      [main_handle, shared] { return handle_main_window_close(main_handle, shared); });
-}
-
-// The 120 ms heartbeat: tray, geometry, drops, events, icons, refreshes, shutdown, publication.
-void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, HookCells& cells) {
-  auto window = main_handle.upgrade();
-  if (!window) return;
-  auto now = Clock::now();
-  if (!cells.monitor_check_done) {
-    cells.monitor_check_done = true;
-    keep_window_visible_on_monitor(*window);
-  }
-  bool save_geometry = false;
-  if (cells.last_geometry_change_at && now - *cells.last_geometry_change_at >= kGeometryQuiet) {
-    cells.last_geometry_change_at.reset();
-    save_geometry = true;
-  }
-  std::vector<std::string> batch;
-  if (cells.last_drop_at && now - *cells.last_drop_at >= kDropQuiet) {
-    cells.last_drop_at.reset();
-    batch.swap(cells.pending_drop_paths);
-  }
-  std::vector<FolderScanRequest> scans;
-  bool done = false;
-  EventQueueHandle events;
-  {
-    auto state = shared->borrow();
-    events = state->events;
-    poll_tray_events(*state);
-    if (save_geometry) persist_window_geometry(*window, *state);
-    if (!batch.empty()) {
-      window->set_main_drop_hover(false);
-      size_t folders = 0;
-      for (const auto& path : batch) {
-        std::error_code error;
-        if (std::filesystem::is_directory(path, error)) ++folders;
-      }
-      state->append_drag_drop_log(
-          fmt::format("{} drop batch flushed: {} path(s), {} folder(s), {} file(s)", backend_name(),
-                      batch.size(), folders, batch.size() - folders));
-      size_t before = state->attachments.size();
-      for (const auto& path : batch) {
-        std::error_code error;
-        bool folder = std::filesystem::is_directory(path, error);
-        if (auto scan = add_attachment(*state, path, folder, false, std::nullopt))
-          scans.push_back(std::move(*scan));
-      }
-      size_t added = state->attachments.size() > before ? state->attachments.size() - before : 0;
-      size_t ignored = batch.size() > added ? batch.size() - added : 0;
-      state->append_drag_drop_log(fmt::format(
-          "Attachment list updated: added {} item(s), ignored {} duplicate/missing item(s)", added,
-          ignored));
-    }
-    poll_events(*window, *state);
-    refresh_transfer_speeds(*state);
-    std::erase_if(state->announcement_windows,
-                  [](const auto& announcement) { return !announcement->window()->isVisible(); });
-    bool active = state->staging_upload_active;
-    for (const auto* tasks : {&state->send_tasks, &state->receive_tasks})
-      for (const auto& task : *tasks)
-        if (animates_icons(QString::fromStdString(task.state))) active = true;
-    update_application_icons(window->window(), state->menu_bar_icon.get(), active, now,
-                             state->icon_animation_started, state->icon_phase);
-    if (!state->shutting_down) {
-      state->refresh_favorite_status();
-      state->refresh_staging_capabilities(false);
-      if (state->receive_restart_pending && !lan_receiver_busy(*state)) {
-        state->receive_restart_pending = false;
-        if (state->processes.contains("lan-recv")) {
-          state->receive_restart_after_stop = true;
-          stop_process(*state, "lan-recv");
-        } else {
-          start_lan_receive_service(*state, window.get());
-        }
-      }
-      if (state->receive_restart_after_stop && !state->processes.contains("lan-recv")) {
-        state->receive_restart_after_stop = false;
-        start_lan_receive_service(*state, window.get());
-      }
-    }
-    done = advance_application_shutdown(*state);
-    sync_ui(*window, *state);
-    update_shell_taskbar_progress(*state);
-  }
-  spawn_folder_scans(events, std::move(scans));
-  if (done) QCoreApplication::quit();
-}
-
-std::string joined_process_keys(const AppState& state) {
-  std::string keys;
-  for (const auto& [key, process] : state.processes) keys += (keys.empty() ? "" : ",") + key;
-  return keys;
-}
-
-// QT_QPA_PLATFORM unset with a display: the X11 plugin, since Wayland does not let a window place
-// itself and the geometry restore needs that.
-void choose_window_system() {
-  auto env = display_environment();
-  if (!env.qpa_platform && env.display) setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
 }  // namespace
 
 util::Result<void> run() {
-  std::filesystem::path data_dir = user_data_directory();
-  std::error_code ignored;
-  std::filesystem::create_directories(data_dir / "logs", ignored);
-  UI_LIFECYCLE_LOG.set(lifecycle_log_file(data_dir));
-  initialize_ui_lifecycle_log();
-  auto exe = running_executable();
-  ui_lifecycle_log("process started; version=" KAVRI_VERSION "; exe=" +
-                   (exe ? exe->string() : std::string("unknown")));
-
-  EventQueueHandle events = make_event_queue();
-  auto outcome = single_instance::try_start(data_dir, events, {});
-  if (!outcome) return util::fail(std::move(outcome.error()));
-  if (std::holds_alternative<single_instance::Forwarded>(*outcome)) {
-    ui_lifecycle_log("secondary instance forwarded activation and is exiting");
-    return {};
-  }
-  // Held until this function returns: dropping it releases the lock and removes the socket.
-  auto instance = std::get<single_instance::SingleInstance>(std::move(*outcome));
-
-  if (service::enable_default_service_coordinator(data_dir / "service-route.txt"))
-    ui_lifecycle_log(
-        "identity service route reset to primary on startup; previous route was backup");
-  ui_lifecycle_log("child process job created with kill-on-close enabled");
-
   if (auto missing = missing_display(display_environment())) return util::fail(*missing);
-  choose_window_system();
   static int argc = 1;
   static char name[] = "kavri-zori";
   static char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("RarorUvud"));
-  QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("RarorUvud"));
+  QGuiApplication::setWindowIcon(
       QIcon(QPixmap::fromImage(render_glyph(QStringLiteral("app_icon"), QSize(256, 256)))));
-
-  AppState built = AppState::create(data_dir, events);
 
   std::shared_ptr<AppWindow> main_window;
   std::shared_ptr<TransferTasksWindow> tasks_window;
@@ -400,98 +67,14 @@ util::Result<void> run() {
          util::with_context(IncomingRequestWindow::create(), "create incoming request window"));
   KZ_TRY(quit_window,
          util::with_context(QuitConfirmationWindow::create(), "create quit confirmation window"));
-  built.task_window = tasks_window->as_weak();
-  built.incoming_request_window = request_window->as_weak();
-  built.quit_window = quit_window->as_weak();
-
-  main_window->window()->setMinimumSize(QSize(720, 440));
-  tasks_window->window()->setMinimumSize(QSize(640, 360));
+  // The incoming requests are one model shown by both windows.
+  tasks_window->set_incoming_requests(main_window->get_incoming_requests());
   tasks_window->window()->setTransientParent(main_window->window());
-  restore_window_geometry(*main_window, built);
-
-  std::string preference = normalized_language_preference(built.setting("language"));
-  std::string language = normalized_language(preference);
-  fill_windows(*main_window, *tasks_window, built, language, preference);
-
-  auto shared = std::make_shared<StateCell>(std::move(built));
-  auto main_handle = main_window->as_weak();
-  bind_shell_callbacks(*main_window, *tasks_window, shared);
-  bind_quit_confirmation_callbacks(*main_window, *quit_window, shared);
-
-  QTimer fast_timer;
-  QObject::connect(&fast_timer, &QTimer::timeout, [main_handle, shared] {
-    auto window = main_handle.upgrade();
-    if (!window) return;
-    auto state = shared->borrow();
-    advance_task_window_animation(*window, *state);
-  });
-  fast_timer.start(kFastTick);
-
-  std::string close_action;
-  {
-    auto state = shared->borrow();
-    close_action = state->setting("closeAction");
-    ui_lifecycle_log(fmt::format("window initialized; close_action={}; tray_supported={}",
-                                 close_action, main_window->get_tray_supported()));
-    ui_lifecycle_log("startup tray icon attempt; close_action=" + close_action +
-                     "; independent_of_close_action=true");
-    auto icon = ensure_tray_icon(*state);
-    if (icon) {
-      ui_lifecycle_log("initial tray icon creation returned successfully");
-    } else {
-      std::string error = icon.error().chain();
-      ui_lifecycle_log("initial tray icon creation failed: " + error);
-      state->append_log("Tray icon initialization failed: " + error);
-      fallback_to_exit_when_tray_unavailable(*main_window, *state, error);
-    }
-    sync_ui(*main_window, *state);
-    start_lan_receive_service(*state, main_window.get());
-    main_window->set_update_checking(true);
-    state->update_check_running = true;
-    if (auto started = start_update_check(state->events); !started) {
-      main_window->set_update_checking(false);
-      state->update_check_running = false;
-      state->append_log("could not start startup update check: " + started.error().chain());
-      main_window->set_update_status(qt(state->text("检查更新失败，请稍后重试。")));
-    }
-    ui_lifecycle_log("LAN receive service initialized; entering window event loop");
-  }
-
-  auto cells = std::make_shared<HookCells>();
-  std::filesystem::path hook_folder;
-  std::shared_ptr<std::atomic<bool>> hook_logs;
-  {
-    auto state = shared->borrow();
-    hook_folder = state->data_dir;
-    hook_logs = state->transfer_logs_enabled;
-  }
-  WindowEventHook hook(main_handle, cells, hook_folder, hook_logs);
-  main_window->window()->installEventFilter(&hook);
-
-  QTimer heartbeat;
-  QObject::connect(&heartbeat, &QTimer::timeout,
-                   [main_handle, shared, cells] { tick(main_handle, shared, *cells); });
-  heartbeat.start(kTick);
-
-  auto shown = main_window->show();
-  ui_lifecycle_log(std::string("main window shown before event loop; result=") +
-                   (shown ? "ok" : "error"));
-  if (shown) QApplication::exec();
-
-  auto state = shared->borrow();
-  ui_lifecycle_log(fmt::format(
-      "window.run returned; result={}; close_action={}; shutdown_requested={}; "
-      "framework_visible={}; main_window_hidden={}; tracked_children=[{}]",
-      shown ? std::string("ok") : "error: " + shown.error().chain(), state->setting("closeAction"),
-      state->shutting_down, main_window->window()->isVisible(), state->main_window_hidden,
-      joined_process_keys(*state)));
-  heartbeat.stop();
-  fast_timer.stop();
-  state->lan_discovery.stop_announcing();
-  state->persist_settings();
-  state->persist_history();
-  if (!shown) return util::fail(shown.error());
-  ui_lifecycle_log("UI run function completed cleanly");
+  main_window->set_app_version(QStringLiteral(KAVRI_VERSION));
+  main_window->set_tray_supported(false);
+  bind_frame(*main_window, *tasks_window);
+  KZ_TRY_VOID(main_window->show());
+  QGuiApplication::exec();
   return {};
 }
 
