@@ -1,7 +1,11 @@
 // Building the state in a real data folder: start values, migrations, repairs and what reaches the
 // settings file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -460,6 +464,50 @@ TEST(AppStateCreate, UnreadableFileIsMovedAsideAndKeptWhole) {
   EXPECT_TRUE(state.settings_may_save);
   EXPECT_EQ(state.settings["accentTheme"], "teal");
   EXPECT_EQ(read_settings(dir.path()), state.settings);
+}
+
+// Marks a file immutable while it lives, so that not even its owner can rename or replace it.
+class Immutable {
+ public:
+  explicit Immutable(const std::filesystem::path& path) : path_(path) { held_ = set(true); }
+  ~Immutable() {
+    if (held_) set(false);
+  }
+  bool held() const { return held_; }
+
+ private:
+  bool set(bool on) {
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+      done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+  }
+  std::filesystem::path path_;
+  bool held_ = false;
+};
+
+TEST(AppStateCreate, UnreadableFileThatCannotBeMovedIsNeverSavedOver) {
+  TempDir dir;
+  const std::string broken = "remoteReceiveSecret=\xff" + std::string(64, 'c') + "\n";
+  write_file(settings_path(dir.path()), broken);
+  Immutable pinned(settings_path(dir.path()));
+  if (!pinned.held()) GTEST_SKIP() << "this file system or user cannot pin a file";
+
+  auto state = start_state(dir.path());
+  EXPECT_FALSE(state.settings_may_save);
+  EXPECT_EQ(state.settings["accentTheme"], "teal");
+  state.persist_settings();
+  EXPECT_EQ(read_file(settings_path(dir.path())), broken);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    ++files;
+  EXPECT_EQ(files, 1u);
 }
 
 }  // namespace
