@@ -55,8 +55,19 @@ struct StateClock {
   StateClock();
 };
 
-// The Settings page's scheme editor: the rules as the three editor texts.
+// The rules of a folder-filter scheme: folder names, file extensions and wildcard patterns that a
+// send leaves out of its folders.
+struct FolderFilterRules {
+  std::vector<std::string> folders;
+  std::vector<std::string> extensions;
+  std::vector<std::string> patterns;
+
+  bool operator==(const FolderFilterRules&) const = default;
+};
+
+// The Settings page's scheme editor: the rules and the three editor texts.
 struct FolderFilterDraft {
+  FolderFilterRules rules;
   std::string folders;
   std::string extensions;
   std::string patterns;
