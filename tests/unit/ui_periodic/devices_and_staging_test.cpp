@@ -178,6 +178,7 @@ TEST_F(PairedDevices, AFavouriteKnownUnderAnotherCodeTakesTheNewCodeAndTicket) {
   EXPECT_EQ(state.setting("favoriteDevices"),
             R"([{"code":")" + kCode + R"(","alias":"客厅","endpoint_id":")" + device.id + R"("}])");
   EXPECT_EQ(state.status_text, kAlready);
+  EXPECT_EQ(window->get_add_device_status(), "");
   EXPECT_FALSE(window->get_show_add_device_dialog());
   EXPECT_EQ(window->get_add_device_code(), "");
   EXPECT_FALSE(window->get_add_device_pending());
