@@ -19,12 +19,6 @@ struct Attachment {
   std::optional<uint64_t> size;
 };
 
-struct AppState;
-
-// Sets the notice when the send list holds more than 100,000 items or more than 20 GiB; scanned
-// folders count by their statistics, folders still being scanned by nothing but themselves.
-void check_attachment_limits(AppState& state);
-
 // What `add_attachment` asks to be scanned in the background.
 struct FolderScanRequest {
   uint64_t scan_id = 0;

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "ui/binding/format.h"
-#include "ui/composer/attachment.h"
+#include "ui/composer/send_list.h"
 #include "ui/devices/codes.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/shell/lifecycle_log.h"

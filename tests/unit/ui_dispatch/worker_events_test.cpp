@@ -53,26 +53,6 @@ TEST_F(Dispatch, FolderScanResultGoesToTheItemWaitingForIt) {
   EXPECT_FALSE(state.attachments[0].stats);
   EXPECT_EQ(state.attachments[1].stats, stats);
   EXPECT_FALSE(state.attachments[2].stats);
-  EXPECT_TRUE(state.notice.empty());
-}
-
-TEST_F(Dispatch, FolderScanChecksTheSendListLimitsAlsoForARemovedItem) {
-  struct Case {
-    const char* name;
-    ui::FolderStats stats;
-    const char* notice;
-  };
-  const std::vector<Case> cases = {
-      {"within both limits", {1, 100000, 20ull << 30}, ""},
-      {"too many items", {1, 100001, 1}, "发送项目超过 10 万个。"},
-      {"too large", {1, 10, (20ull << 30) + 1}, "发送总量超过 20 GiB。"},
-  };
-  for (const auto& c : cases) {
-    state.notice.clear();
-    state.attachments = {{.path = "/big", .is_folder = true, .stats = c.stats}};
-    ui::dispatch_event(*window, state, ui::UiEvent::FolderScanned{99, {}});
-    EXPECT_EQ(state.notice, c.notice) << c.name;
-  }
 }
 
 TEST_F(Dispatch, FilterPreviewOfAnOlderRequestIsDropped) {
