@@ -12,6 +12,22 @@
 namespace dispatch_test {
 namespace {
 
+ui::PeerDevice peer_device(const std::string& id, const std::string& name) {
+  ui::PeerDevice device;
+  device.device_id = id;
+  device.name = name;
+  return device;
+}
+
+update::UpdateInfo update_info(const std::string& version, const std::string& sha256,
+                               uint64_t size) {
+  update::UpdateInfo info;
+  info.version = version;
+  info.sha256 = sha256;
+  info.size = size;
+  return info;
+}
+
 TEST_F(Dispatch, ServerProbeGoesToTheWindow) {
   ui::dispatch_event(*window, state, ui::UiEvent::ServerProbe{.primary = 35, .backup = -1});
   EXPECT_EQ(window->get_primary_server_state(), 35);
@@ -45,9 +61,13 @@ TEST_F(Dispatch, RelayTrafficOfAChildReachesTheDiskWhenItsOutputEnds) {
 }
 
 TEST_F(Dispatch, FolderScanResultGoesToTheItemWaitingForIt) {
-  state.attachments = {{.path = "/a", .is_folder = true, .pending_scan_id = 5},
-                       {.path = "/b", .is_folder = true, .pending_scan_id = 6},
-                       {.path = "/c", .is_folder = true, .pending_scan_id = 6}};
+  for (auto [path, scan] : {std::pair{"/a", 5}, std::pair{"/b", 6}, std::pair{"/c", 6}}) {
+    ui::Attachment item;
+    item.path = path;
+    item.is_folder = true;
+    item.pending_scan_id = uint64_t(scan);
+    state.attachments.push_back(item);
+  }
   ui::FolderStats stats{.folders = 2, .files = 3, .bytes = 4};
   ui::dispatch_event(*window, state, ui::UiEvent::FolderScanned{6, stats});
   EXPECT_FALSE(state.attachments[0].stats);
@@ -69,14 +89,16 @@ TEST_F(Dispatch, FilterPreviewOfAnOlderRequestIsDropped) {
 }
 
 TEST_F(Dispatch, LanPeerSeenReplacesTheDeviceWithItsDisplayNameAndTime) {
-  ui::PeerDevice first{.device_id = "abcdef123456", .name = "Kavri Device", .ticket = "t1"};
+  ui::PeerDevice first = peer_device("abcdef123456", "Kavri Device");
+  first.ticket = "t1";
   ui::dispatch_event(*window, state, ui::UiEvent::LanPeerSeen{first});
   ASSERT_TRUE(state.lan_peers.contains("abcdef123456"));
   EXPECT_EQ(state.lan_peers["abcdef123456"].name, "设备 abcdef");
   EXPECT_EQ(state.lan_peers["abcdef123456"].last_seen_ms, wall_ms);
 
   wall_ms += 1500;
-  ui::PeerDevice again{.device_id = "abcdef123456", .name = "  Office PC ", .address = "10.0.0.2"};
+  ui::PeerDevice again = peer_device("abcdef123456", "  Office PC ");
+  again.address = "10.0.0.2";
   ui::dispatch_event(*window, state, ui::UiEvent::LanPeerSeen{again});
   ASSERT_EQ(state.lan_peers.size(), 1u);
   const ui::PeerDevice& peer = state.lan_peers["abcdef123456"];
@@ -87,8 +109,8 @@ TEST_F(Dispatch, LanPeerSeenReplacesTheDeviceWithItsDisplayNameAndTime) {
 }
 
 TEST_F(Dispatch, LanPeerGoneClearsTheSelectionOnlyForThatDevice) {
-  state.lan_peers["a"] = {.device_id = "a"};
-  state.lan_peers["b"] = {.device_id = "b"};
+  state.lan_peers["a"] = peer_device("a", "");
+  state.lan_peers["b"] = peer_device("b", "");
   state.selected_device = "b";
   ui::dispatch_event(*window, state, ui::UiEvent::LanPeerGone{"a"});
   EXPECT_FALSE(state.lan_peers.contains("a"));
@@ -103,7 +125,7 @@ TEST_F(Dispatch, LanPeerGoneClearsTheSelectionOnlyForThatDevice) {
 // A window that shows an update found before, as an earlier check left it.
 void show_earlier_update(ui::AppWindow& window, ui::AppState& state) {
   state.update_check_running = true;
-  state.update_info = update::UpdateInfo{.version = "1.9.0", .sha256 = "aa", .size = 10};
+  state.update_info = update_info("1.9.0", "aa", 10);
   state.downloaded_update = "/tmp/old-update.zip";
   window.set_update_checking(true);
   window.set_update_error("old error");
@@ -145,7 +167,7 @@ TEST_F(Dispatch, UpdateCheckWithoutAnUpdateClearsWhatWasShown) {
 
 TEST_F(Dispatch, UpdateCheckWithAnUpdateShowsIt) {
   show_earlier_update(*window, state);
-  update::UpdateInfo info{.version = "2.0.0", .sha256 = std::string(64, 'f'), .size = 1572864};
+  update::UpdateInfo info = update_info("2.0.0", std::string(64, 'f'), 1572864);
   ui::dispatch_event(*window, state, ui::UiEvent::UpdateChecked{info, "ignored"});
   EXPECT_FALSE(state.update_check_running);
   EXPECT_EQ(state.update_info, info);
