@@ -104,5 +104,17 @@ TEST_F(Dispatch, EventsPushedAfterTheDrainWaitForTheNextTick) {
   EXPECT_EQ(log(), (std::vector<std::string>{"[send:1] first", "[send:1] second"}));
 }
 
+TEST_F(Dispatch, PeriodicWorkRunsAfterTheEventsAlsoWithAnEmptyQueue) {
+  state.toast = "old";
+  state.toast_until = now;
+  ui::poll_events(*window, state);
+  EXPECT_EQ(state.toast, "");
+
+  // A toast shown by this tick's events stays for its own time.
+  ui::push_event(state.events, ui::UiEvent::ProcessLine{"lan-recv", "STAGING_ERROR\tbusy"});
+  ui::poll_events(*window, state);
+  EXPECT_EQ(state.toast, "暂存文件暂时无法接收，请稍后重试。");
+}
+
 }  // namespace
 }  // namespace dispatch_test

@@ -110,6 +110,25 @@ TEST_F(Dispatch, FinishedRequestRemovesItsPendingRequestsAndUnstartedSession) {
   }
 }
 
+// The first rule that matches takes the line: a request's inner line is never read as a status
+// line of its own, and the receive service's unknown lines still reach the port fallback.
+TEST_F(Dispatch, RulesAreTriedInOrder) {
+  state.settings["relayUsageMonthKey"] = month;
+  line("lan-recv", kRequest + "5\tRELAY_USAGE_BYTES\t3");
+  line("lan-recv", kRequest + "6\tservice servers unavailable: x");
+  EXPECT_TRUE(state.relay_bytes_by_process.empty());
+  EXPECT_FALSE(service::default_service_is_unavailable());
+  EXPECT_EQ(log(), (std::vector<std::string>{"[lan-recv:5] RELAY_USAGE_BYTES\t3",
+                                             "[lan-recv:6] service servers unavailable: x"}));
+
+  state.log_lines.clear();
+  line("lan-recv", "RELAY_USAGE_BYTES\t4");
+  line("lan-recv", "BIND_PORT_FALLBACK\t40000");
+  EXPECT_EQ(state.relay_bytes_by_process["lan-recv"], 4u);
+  EXPECT_EQ(state.status_text, "固定 UDP 端口 40000 已被占用，已改用自动端口。");
+  EXPECT_EQ(log(), std::vector<std::string>{"[lan-recv] BIND_PORT_FALLBACK\t40000"});
+}
+
 TEST_F(Dispatch, RelayCountThatIsNoNumberIsDroppedWithoutALogEntry) {
   state.settings["relayUsageMonthKey"] = month;
   state.settings["relayUsageMonthBytes"] = "9";
