@@ -144,6 +144,8 @@ struct AppState {
 
   // Fields that own resources, in the order they are released.
   std::filesystem::path data_dir;
+  // The executable started for engine work; the running one when empty (tests name the engine).
+  std::filesystem::path engine_executable;
   SettingsMap settings;
   // False while a settings file that could not be read is still in place.
   bool settings_may_save = true;

@@ -1,0 +1,71 @@
+// The count of active tasks that decides whether quitting asks first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/shell/shutdown.h"
+
+namespace {
+
+ui::TransferTask task(std::string group, std::string state) {
+  ui::TransferTask t;
+  t.id = group + "/" + state;
+  t.task_group_id = std::move(group);
+  t.state = std::move(state);
+  return t;
+}
+
+TEST(ActiveTaskCount, CountsUnfinishedGroupsOnEachSideAndWaitingCodeReceives) {
+  struct Case {
+    const char* name;
+    std::vector<ui::TransferTask> send, receive;
+    std::vector<std::string> code_receives;
+    size_t expected;
+  };
+  std::vector<Case> cases = {
+      {"nothing", {}, {}, {}, 0},
+      {"final states only",
+       {task("send:1", "完成"), task("send:2", "失败"), task("send:3", "已取消"),
+        task("send:4", "接收方拒绝")},
+       {task("recv:1", "失败")},
+       {},
+       0},
+      {"one group of several running tasks",
+       {task("send:1", "传输中"), task("send:1", "等待中")},
+       {},
+       {},
+       1},
+      {"a group counts while one of its tasks runs",
+       {task("send:1", "完成"), task("send:1", "正在取消…")},
+       {},
+       {},
+       1},
+      {"send and receive groups add up",
+       {task("send:1", "传输中"), task("host:2", "中继发送中")},
+       {task("lan-recv:7", "中继接收中"), task("lan-recv:7", "传输中"), task("recv:3", "失败")},
+       {},
+       3},
+      {"the same group key on both sides counts twice",
+       {task("g", "传输中")},
+       {task("g", "传输中")},
+       {},
+       2},
+      {"waiting pairing-code receives count each", {}, {}, {"recv:a", "recv:b"}, 2},
+      {"everything together",
+       {task("send:1", "传输中")},
+       {task("recv:2", "传输中")},
+       {"recv:3"},
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::AppState state;
+    state.send_tasks = c.send;
+    state.receive_tasks = c.receive;
+    for (const auto& key : c.code_receives) state.pending_code_receives[key] = "ABCDEF";
+    EXPECT_EQ(ui::active_application_task_count(state), c.expected);
+  }
+}
+
+}  // namespace
