@@ -1,6 +1,7 @@
 #include "ui/window_object.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QJSValue>
 #include <QMetaMethod>
 #include <QQmlComponent>
@@ -21,6 +22,22 @@ WindowObject::~WindowObject() {
 util::Result<void> WindowObject::show() {
   root_->show();
   return {};
+}
+
+void WindowObject::on_close_request(std::function<CloseResponse()> handler) {
+  if (!close_handler_) root_->installEventFilter(this);
+  close_handler_ = std::move(handler);
+}
+
+bool WindowObject::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == root_.get() && event->type() == QEvent::Close && close_handler_) {
+    // The window stays open unless the handler asks to hide it; it is never destroyed here.
+    event->ignore();
+    auto handler = close_handler_;
+    if (handler() == CloseResponse::Hide) root_->hide();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 util::Result<void> WindowObject::load(const Interface& interface) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QQuickWindow>
@@ -58,6 +59,13 @@ class WindowObject : public QObject, public std::enable_shared_from_this<WindowO
   // The native window; the same object for the whole life of the window object.
   QQuickWindow* window() const { return root_.get(); }
   util::Result<void> show();
+
+  // What the window does when the user asks to close it.
+  enum class CloseResponse { KeepShown, Hide };
+  // The handler runs as soon as the window system asks; without one the window closes as usual.
+  void on_close_request(std::function<CloseResponse()> handler);
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  protected:
   WindowObject() = default;
@@ -134,6 +142,7 @@ class WindowObject : public QObject, public std::enable_shared_from_this<WindowO
   static QStringList string_list(const QVariant& value);
   void write_variant(const char* name, const QVariant& value);
 
+  std::function<CloseResponse()> close_handler_;
   std::map<std::string, std::shared_ptr<QObject>> models_;
   std::map<std::string, QImage> images_;
   std::unique_ptr<QQuickWindow> root_;

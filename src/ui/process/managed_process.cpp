@@ -27,12 +27,20 @@ ChildProcess::~ChildProcess() {
 }
 
 std::optional<int> ChildProcess::try_exit_code() {
+  return reap(WNOHANG);
+}
+
+std::optional<int> ChildProcess::wait() {
+  return reap(0);
+}
+
+std::optional<int> ChildProcess::reap(int options) {
   if (pid_ <= 0) return std::nullopt;
   if (!wait_status_) {
     int status = 0;
     pid_t r;
     do {
-      r = waitpid(pid_, &status, WNOHANG);
+      r = waitpid(pid_, &status, options);
     } while (r < 0 && errno == EINTR);
     if (r != pid_) return std::nullopt;
     wait_status_ = status;

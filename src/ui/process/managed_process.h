@@ -30,8 +30,13 @@ class ChildProcess {
   std::optional<int> try_exit_code();
   // SIGKILL, unless the child is known to have ended already; false when the kill failed.
   bool kill();
+  // Blocks until the child has ended (meant for one just killed) and returns its exit code as
+  // try_exit_code does; none when its status cannot be read.
+  std::optional<int> wait();
 
  private:
+  std::optional<int> reap(int waitpid_options);
+
   pid_t pid_ = -1;
   std::optional<int> wait_status_;
 };

@@ -25,6 +25,9 @@ void persist_window_geometry(AppWindow& main_window, AppState& state);
 // Moves the window back onto a monitor when none holds it completely.
 void keep_window_visible_on_monitor(AppWindow& main_window);
 
+// The launcher's progress bar from the transfer rows, sent only when it changes.
+void update_shell_taskbar_progress(AppState& state);
+
 enum class DeferredWindowAction { Hide };
 
 // Hides the main window once the current callback has returned.

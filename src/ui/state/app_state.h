@@ -55,8 +55,19 @@ struct StateClock {
   StateClock();
 };
 
-// The Settings page's scheme editor: the rules as the three editor texts.
+// The rules of a folder-filter scheme: folder names, file extensions and wildcard patterns that a
+// send leaves out of its folders.
+struct FolderFilterRules {
+  std::vector<std::string> folders;
+  std::vector<std::string> extensions;
+  std::vector<std::string> patterns;
+
+  bool operator==(const FolderFilterRules&) const = default;
+};
+
+// The Settings page's scheme editor: the rules and the three editor texts.
 struct FolderFilterDraft {
+  FolderFilterRules rules;
   std::string folders;
   std::string extensions;
   std::string patterns;
@@ -195,6 +206,9 @@ struct AppState {
   std::vector<TransferRecord> history;
   std::string current_page = "send";
   std::map<std::string, uint8_t> room_code_attempts;
+  // Creates the room again for a host whose random code was taken; empty means
+  // `create_random_send_room`. Tests watch the attempt number through it.
+  std::function<void(AppState&, uint8_t attempt)> recreate_send_room;
   std::unordered_set<std::string> room_code_taken;
   std::unordered_set<std::string> claimed_rooms;
   std::map<std::string, Instant> room_expiry;
@@ -251,5 +265,12 @@ struct AppState {
 
 // Replaces the toast text and shows it for 4 seconds from now.
 void show_toast(AppState& state, std::string text);
+
+// Finishes the task rows of a group and records the group in the history.
+void append_task_group_history(AppState& state, std::string_view group, bool sent, bool success,
+                               bool cancelled, bool declined, bool peer_cancelled,
+                               const std::string& message);
+// A new preview of what the folder filter keeps of the send list's folders.
+void schedule_folder_filter_preview(AppState& state);
 
 }  // namespace ui

@@ -1,0 +1,247 @@
+// The bookkeeping after the events of every tick: bounded task lists, silent LAN devices,
+// unconfirmed decisions, cancelled children that do not end, reaping ended children, the toast and
+// the archive of finished tasks.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/dispatch/poll_events.h"
+#include "ui/process/process_control.h"
+#include "ui/process/task_groups.h"
+
+namespace ui {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr size_t kTaskListLimit = 200;
+constexpr uint64_t kLanSilenceMs = 35'000;
+constexpr auto kDecisionConfirmTime = seconds(20);
+constexpr auto kForceStopRetry = seconds(1);
+constexpr uint8_t kRoomCodeAttemptLimit = 5;
+
+void bound_task_list(std::vector<TransferTask>& tasks) {
+  if (tasks.size() > kTaskListLimit)
+    tasks.erase(tasks.begin(), tasks.begin() + std::ptrdiff_t(tasks.size() - kTaskListLimit));
+}
+
+void clear_selection_of(AppState& state, const std::string& device_id) {
+  if (state.selected_device == device_id) state.selected_device.clear();
+}
+
+void forget_silent_lan_devices(AppState& state) {
+  uint64_t now = state.now_ms();
+  for (auto it = state.lan_peers.begin(); it != state.lan_peers.end();) {
+    const PeerDevice& peer = it->second;
+    uint64_t silence = now > peer.last_seen_ms ? now - peer.last_seen_ms : 0;
+    if (peer.ticket && silence > kLanSilenceMs) {
+      clear_selection_of(state, it->first);
+      it = state.lan_peers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void give_up_unconfirmed_decisions(AppState& state) {
+  std::vector<std::string> expired;
+  for (const auto& request : state.pending_requests)
+    if (request.decision != RequestDecision::None && request.decision_sent_at &&
+        state.now() - *request.decision_sent_at >= kDecisionConfirmTime)
+      expired.push_back(request.process_key);
+  for (const auto& key : expired) {
+    if (auto session = state.sessions.find(key); session != state.sessions.end()) {
+      std::string group =
+          session->second.task_group_id.empty() ? key : session->second.task_group_id;
+      cancel_transfer_task(state, group);
+    } else {
+      stop_process(state, key);
+    }
+    std::erase_if(state.pending_requests,
+                  [&](const PendingRequest& request) { return request.process_key == key; });
+    state.notice = state.text("接收服务未确认操作，这次接收已取消，请重试。");
+  }
+}
+
+// A child that already ended needs no kill; a killed one is waited for, so that it can be reaped
+// in the same tick.
+bool force_stop(ChildProcess& child) {
+  if (child.try_exit_code()) return true;
+  return child.kill() && child.wait().has_value();
+}
+
+void force_stop_after_deadlines(AppState& state) {
+  std::vector<std::string> due;
+  for (const auto& [key, deadline] : state.cancel_deadlines)
+    if (deadline <= state.now()) due.push_back(key);
+  for (const auto& key : due) {
+    state.cancel_deadlines.erase(key);
+    auto process = state.processes.find(key);
+    if (!state.cancel_requested.contains(key) || process == state.processes.end()) continue;
+    if (force_stop(process->second.child)) {
+      state.force_stopped.insert(key);
+      state.closed_outputs.insert(key);
+      auto kind = process_kind(key);
+      std::string limit = kind == "recv" || kind == "lan-recv" ? "5" : "10";
+      state.append_log(
+          state.format("取消请求等待 {0} 秒仍未完成，已强制结束并归档传输任务：{1}", {limit, key}));
+    } else {
+      state.cancel_deadlines[key] = state.now() + kForceStopRetry;
+      state.append_log(state.format("强制结束取消任务失败，将重试：{0}", {key}));
+    }
+  }
+}
+
+void remove_room_card(AppState& state, const std::string& key) {
+  for (auto it = state.lan_peers.begin(); it != state.lan_peers.end();) {
+    if (it->first == key || it->second.room_process_key == key) {
+      clear_selection_of(state, it->first);
+      it = state.lan_peers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void receive_service_ended(AppState& state, const std::string& key) {
+  std::vector<std::string> requests;
+  for (const auto& [session_key, session] : state.sessions)
+    if (session_key.starts_with("lan-recv:")) requests.push_back(session_key);
+  for (const auto& request_key : requests) {
+    std::erase_if(state.pending_requests, [&](const PendingRequest& request) {
+      return request.process_key == request_key;
+    });
+    auto session = state.sessions.find(request_key);
+    if (session == state.sessions.end()) continue;
+    if (session->second.transfer_started)
+      finish_receive_session(state, request_key, false);
+    else
+      state.sessions.erase(session);
+  }
+  state.lan_discovery.clear_ticket();
+  state.remote_online = false;
+
+  bool cancelling = state.cancel_requested.contains(key);
+  auto own = state.sessions.find(key);
+  bool failed = (cancelling && task_group_for_process(state, key, false)) ||
+                (own != state.sessions.end() && !own->second.closed &&
+                 (own->second.transfer_started || own->second.progress_counter != 0 || cancelling));
+  if (failed) {
+    finish_receive_session(state, key, false);
+  } else {
+    state.sessions.erase(key);
+    state.cancel_requested.erase(key);
+    state.force_stopped.erase(key);
+  }
+  state.status_text = state.receive_restart_after_stop
+                          ? state.text("正在重新连接身份码服务。")
+                          : state.text("身份码接收服务意外停止，请查看日志。");
+}
+
+void room_host_ended(AppState& state, const std::string& key, int code) {
+  bool code_taken = state.room_code_taken.contains(key);
+  std::optional<uint8_t> attempt;
+  if (auto it = state.room_code_attempts.find(key); it != state.room_code_attempts.end())
+    attempt = it->second;
+  state.claimed_rooms.erase(key);
+  state.room_expiry.erase(key);
+  state.room_code_taken.erase(key);
+  state.room_code_attempts.erase(key);
+
+  auto session = state.sessions.find(key);
+  if (session != state.sessions.end() && session->second.room_transfer_begun) {
+    finish_send_session(state, key, code == 0 && session->second.room_succeeded);
+    remove_room_card(state, key);
+    return;
+  }
+  remove_room_card(state, key);
+  if (session != state.sessions.end()) {
+    const TransferSession& room = session->second;
+    if (room.room_closed)
+      state.status_text = state.text("发送配对已关闭");
+    else if (room.error_text)
+      state.status_text = *room.error_text;
+    else if (code == 0)
+      state.status_text = state.text("发送配对已关闭");
+    else
+      state.status_text = state.text("创建发送配对失败，查看日志");
+    state.sessions.erase(session);
+  }
+  if (code_taken && attempt && *attempt < kRoomCodeAttemptLimit) {
+    uint8_t next = uint8_t(*attempt + 1);
+    if (state.recreate_send_room)
+      state.recreate_send_room(state, next);
+    else
+      create_random_send_room(state, next);
+  }
+}
+
+void child_ended(AppState& state, const std::string& key, int code) {
+  state.processes.erase(key);
+  state.closed_outputs.erase(key);
+  state.pending_code_receives.erase(key);
+  state.cancelled_code_receives.erase(key);
+  std::erase_if(state.pending_requests,
+                [&](const PendingRequest& request) { return request.process_key == key; });
+  state.append_log(fmt::format("--- {} 子进程已退出（{}）---", key, code));
+
+  auto kind = process_kind(key);
+  if (kind == "lan-recv")
+    receive_service_ended(state, key);
+  else if (kind == "host")
+    room_host_ended(state, key, code);
+  else if (kind == "send")
+    finish_send_session(state, key, code == 0);
+  else if (kind == "recv")
+    finish_receive_session(state, key, code == 0);
+}
+
+// Only a child whose output has ended and whose exit status is ready is reaped; any other is
+// looked at again on the next tick.
+void reap_ended_children(AppState& state) {
+  std::vector<std::pair<std::string, int>> ended;
+  for (auto& [key, process] : state.processes)
+    if (state.closed_outputs.contains(key))
+      if (auto code = process.child.try_exit_code()) ended.emplace_back(key, *code);
+  for (const auto& [key, code] : ended) child_ended(state, key, code);
+}
+
+void clear_expired_toast(AppState& state) {
+  if (state.toast_until && *state.toast_until <= state.now()) {
+    state.toast.clear();
+    state.toast_until.reset();
+  }
+}
+
+void archive_finished_groups(AppState& state) {
+  std::vector<std::string> due;
+  for (const auto& [group, when] : state.archive_due)
+    if (when <= state.now()) due.push_back(group);
+  for (const auto& group : due) {
+    auto in_group = [&](const TransferTask& task) { return task.task_group_id == group; };
+    std::erase_if(state.send_tasks, in_group);
+    std::erase_if(state.receive_tasks, in_group);
+    state.archive_due.erase(group);
+    state.finished_send_groups.erase(group);
+    state.finished_receive_groups.erase(group);
+  }
+}
+
+}  // namespace
+
+void run_periodic_work(AppWindow&, AppState& state) {
+  bound_task_list(state.send_tasks);
+  bound_task_list(state.receive_tasks);
+  forget_silent_lan_devices(state);
+  give_up_unconfirmed_decisions(state);
+  force_stop_after_deadlines(state);
+  reap_ended_children(state);
+  clear_expired_toast(state);
+  archive_finished_groups(state);
+}
+
+}  // namespace ui

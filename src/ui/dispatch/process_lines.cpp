@@ -1,0 +1,323 @@
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "service/route.h"
+#include "staging/package.h"
+#include "ui/devices/codes.h"
+#include "ui/dispatch/poll_events.h"
+#include "ui/process/process_control.h"
+#include "ui/process/task_groups.h"
+#include "ui/windows.h"
+#include "update/announcement.h"
+#include "util/decimal.h"
+#include "util/encoding.h"
+#include "util/utf8.h"
+
+namespace ui {
+namespace {
+
+constexpr std::string_view kDesktopRequestTag = "KAVRI_DESKTOP_REQUEST\t";
+constexpr std::string_view kRequestFinishedTag = "DESKTOP_REQUEST_FINISHED\t";
+constexpr std::string_view kRelayUsageTag = "RELAY_USAGE_BYTES\t";
+constexpr std::string_view kPortFallbackTag = "BIND_PORT_FALLBACK\t";
+constexpr std::string_view kStagingPendingTag = "STAGING_PENDING\t";
+constexpr std::string_view kStagingErrorTag = "STAGING_ERROR\t";
+constexpr std::string_view kStagingReceivedTag = "STAGING_RECEIVED\t";
+constexpr std::string_view kIdentityFailedTag = "REMOTE_IDENTITY_FAILED\t";
+constexpr std::string_view kIdentityTokenTag = "REMOTE_IDENTITY_TOKEN\t";
+constexpr std::string_view kRoomTokenTag = "REMOTE_ROOM_TOKEN";
+constexpr std::string_view kReceiveService = "lan-recv";
+
+// A staged text goes into the history record; a huge file must not be read whole.
+constexpr size_t kStagedTextLimit = size_t(1) << 20;
+constexpr auto kRelaySaveInterval = std::chrono::seconds(30);
+
+uint64_t saturating_add(uint64_t a, uint64_t b) {
+  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+// The text after a tag, when the line starts with it.
+std::optional<std::string_view> after_tag(std::string_view line, std::string_view tag) {
+  if (!line.starts_with(tag)) return std::nullopt;
+  return line.substr(tag.size());
+}
+
+std::optional<uint64_t> trimmed_count(std::string_view text) {
+  return util::parse_unsigned_decimal(util::trim(text));
+}
+
+void log_line(AppState& state, const std::string& key, std::string_view line) {
+  state.append_log("[" + key + "] " + std::string(line));
+}
+
+void handle_request_line(AppWindow& main_window, AppState& state, std::string_view rest) {
+  size_t tab = rest.find('\t');
+  if (tab == std::string_view::npos) return;
+  std::string_view id_text = rest.substr(0, tab);
+  auto id = util::parse_unsigned_decimal(id_text);
+  if (!id || *id == 0) return;
+  std::string inner(rest.substr(tab + 1));
+  // Built from the text as received, so that the receive service's answers carry the same id.
+  std::string key = std::string(kReceiveService) + ":" + std::string(id_text);
+
+  if (!state.sessions.contains(key)) {
+    auto service = state.sessions.find(std::string(kReceiveService));
+    if (service != state.sessions.end()) {
+      TransferSession copy = service->second;
+      copy.key = key;
+      state.sessions.emplace(key, std::move(copy));
+    }
+  }
+
+  if (inner.starts_with(kRequestFinishedTag)) {
+    std::erase_if(state.pending_requests,
+                  [&](const PendingRequest& request) { return request.process_key == key; });
+    auto session = state.sessions.find(key);
+    if (session == state.sessions.end() || !session->second.transfer_started) {
+      state.sessions.erase(key);
+      state.cancel_requested.erase(key);
+    } else {
+      bool success = inner.substr(kRequestFinishedTag.size()) == "OK";
+      finish_receive_session(state, key, success);
+    }
+  } else {
+    parse_line(state, key, inner, &main_window);
+    update_transfer_activity_status(state, key);
+  }
+  log_line(state, key, inner);
+}
+
+void handle_relay_usage(AppState& state, const std::string& key, std::string_view rest) {
+  auto count = trimmed_count(rest);
+  if (!count) return;
+  std::string month = state.clock.month();
+  if (state.setting("relayUsageMonthKey") != month) {
+    state.settings["relayUsageMonthKey"] = month;
+    state.relay_usage_month_bytes = 0;
+  }
+  uint64_t& by_process = state.relay_bytes_by_process[key];
+  by_process = saturating_add(by_process, *count);
+  state.relay_usage_month_bytes = saturating_add(state.relay_usage_month_bytes, *count);
+  state.settings["relayUsageMonthBytes"] = std::to_string(state.relay_usage_month_bytes);
+  // The rest reaches the disk with a later save, at the latest when the child's output ends.
+  if (state.now() - state.relay_usage_saved_at >= kRelaySaveInterval) {
+    state.persist_settings();
+    state.relay_usage_saved_at = state.now();
+  }
+}
+
+// Engine children share the route state with the desktop; their route managers report what they
+// changed. Returns whether the line was one of theirs.
+bool handle_route_line(std::string_view line) {
+  if (line == "service servers recovered") {
+    service::force_default_service_recovered();
+  } else if (line.starts_with("service servers unavailable:")) {
+    service::force_default_service_unavailable();
+  } else if (line.starts_with("service route switched to backup address:")) {
+    service::force_default_service_backup();
+  } else if (!line.starts_with("service route switched back to primary address:")) {
+    // The desktop's own manager returns to the primary by its own probing.
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<staging::RestoredStagingItem>> read_staged_items(
+    std::string_view encoded) {
+  auto bytes = util::base64_decode(encoded, util::Base64Alphabet::Standard, true);
+  if (!bytes) return std::nullopt;
+  auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  if (!json.is_array()) return std::nullopt;
+  std::vector<staging::RestoredStagingItem> items;
+  for (const auto& entry : json) {
+    if (!entry.is_object()) return std::nullopt;
+    staging::RestoredStagingItem item;
+    for (auto [field, target] : {std::pair{"name", &item.name}, std::pair{"kind", &item.kind},
+                                 std::pair{"path", &item.path}}) {
+      auto it = entry.find(field);
+      if (it == entry.end() || !it->is_string()) return std::nullopt;
+      *target = it->get<std::string>();
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+// A cut inside a character leaves the incomplete character out rather than the whole text.
+void drop_incomplete_tail(std::string& text) {
+  size_t start = text.size();
+  while (start > 0 && text.size() - start < 3 &&
+         (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
+    --start;
+  if (start == 0) return;
+  unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+  size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (text.size() - (start - 1) < length) text.resize(start - 1);
+}
+
+// At most the first 1 MiB of the file, as UTF-8; empty when it cannot be read.
+std::string read_staged_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  std::string text(kStagedTextLimit + 1, '\0');
+  file.read(text.data(), std::streamsize(text.size()));
+  if (file.bad()) return {};
+  text.resize(size_t(file.gcount()));
+  if (text.size() > kStagedTextLimit) {
+    text.resize(kStagedTextLimit);
+    drop_incomplete_tail(text);
+  }
+  return utf8::is_valid(text) ? text : std::string();
+}
+
+uint64_t reported_size(const std::string& path) {
+  std::error_code error;
+  uint64_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
+
+void handle_staging_received(AppState& state, std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (size_t start = 0;;) {
+    size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  if (fields.size() < 5) return;
+  show_toast(state, state.text("暂存文件已接收并保存。"));
+  auto items = read_staged_items(fields[4]);
+  if (!items || items->empty()) return;
+
+  TransferRecord record;
+  record.time_ms = state.now_ms();
+  record.direction = "received";
+  record.kind = "staging-received";
+  record.title = items->size() == 1 ? items->front().name
+                                    : state.format("{0} 个项目", {std::to_string(items->size())});
+  record.status = state.text("经暂存");
+  record.location = state.setting("recvOut");
+  record.success = true;
+  record.target = std::string(fields[2]);
+  record.peer = "staging";
+  for (const staging::RestoredStagingItem& item : *items) {
+    record.bytes = saturating_add(record.bytes, reported_size(item.path));
+    record.item_names.push_back(item.name);
+    HistoryItemRecord detail;
+    detail.name = item.name;
+    detail.original_name = item.name;
+    detail.kind = item.kind;
+    detail.path = item.path;
+    if (item.kind == "text") detail.text = read_staged_text(item.path);
+    record.items.push_back(std::move(detail));
+  }
+  state.append_record(std::move(record));
+}
+
+void handle_identity_failure(AppWindow& main_window, AppState& state, std::string_view error) {
+  if (error.find("already exists") != std::string_view::npos ||
+      error.find("409 Conflict") != std::string_view::npos) {
+    state.append_log("identity code conflict: " + std::string(error));
+    regenerate_occupied_identity_code(state, &main_window);
+    return;
+  }
+  state.remote_online = false;
+  state.status_text = state.text("身份码服务启动失败，请查看日志。");
+  state.append_log(std::string(error));
+}
+
+void handle_machine_mismatch(AppWindow& main_window, AppState& state) {
+  reset_cloned_device_identity(state, &main_window);
+  state.remote_online = false;
+  state.receive_restart_after_stop = false;
+  std::string text = state.text("远程接收身份码已绑定其他电脑，本机身份已清除。");
+  state.status_text = text;
+  state.append_log(std::move(text));
+  stop_process(state, kReceiveService);
+  main_window.set_show_mismatch_dialog(true);
+}
+
+// The receive service's identity keep-alive and staging pickup; false for any other line.
+bool handle_receive_service_line(AppWindow& main_window, AppState& state, const std::string& key,
+                                 const std::string& line) {
+  if (auto rest = after_tag(line, kStagingPendingTag)) {
+    auto count = trimmed_count(*rest);
+    if (count && *count > 0)
+      show_toast(state,
+                 state.format("有 {0} 个暂存文件待取，正在自动接收。", {std::to_string(*count)}));
+    log_line(state, key, line);
+  } else if (after_tag(line, kStagingErrorTag)) {
+    log_line(state, key, line);
+    show_toast(state, state.text("暂存文件暂时无法接收，请稍后重试。"));
+  } else if (after_tag(line, kStagingReceivedTag)) {
+    handle_staging_received(state, line);
+    log_line(state, key, line);
+  } else if (auto error = after_tag(line, kIdentityFailedTag)) {
+    handle_identity_failure(main_window, state, *error);
+  } else if (auto token = after_tag(line, kIdentityTokenTag)) {
+    // The token is a secret of the identity code: it is stored, never logged.
+    state.settings["remoteReceiveToken"] = std::string(*token);
+    state.persist_settings();
+    state.remote_online = true;
+  } else if (line == "REMOTE_IDENTITY_ONLINE") {
+    state.remote_online = true;
+  } else if (line == "REMOTE_IDENTITY_OFFLINE") {
+    state.remote_online = false;
+    state.status_text = state.text("身份码服务暂时未连接，正在重试。");
+  } else if (line == "REMOTE_IDENTITY_MACHINE_MISMATCH") {
+    handle_machine_mismatch(main_window, state);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void handle_process_line(AppWindow& main_window, AppState& state, const std::string& key,
+                         const std::string& line) {
+  if (key == kReceiveService) {
+    if (auto rest = after_tag(line, kDesktopRequestTag)) {
+      handle_request_line(main_window, state, *rest);
+      return;
+    }
+  }
+  if (auto rest = after_tag(line, kRelayUsageTag)) {
+    handle_relay_usage(state, key, *rest);
+    return;
+  }
+  if (handle_route_line(line)) return;
+  if (auto announcement = update::announcement::read_announcement_line(key, line)) {
+    if (*announcement)
+      state.announcement_queue.push_back(std::move(**announcement));
+    else
+      state.append_log(std::string(update::announcement::kUndecodableLogLine));
+    return;
+  }
+  if (key == kReceiveService && handle_receive_service_line(main_window, state, key, line)) return;
+  if (auto port = after_tag(line, kPortFallbackTag)) {
+    state.status_text =
+        state.format("固定 UDP 端口 {0} 已被占用，已改用自动端口。", {std::string(*port)});
+    update_transfer_activity_status(state, key);
+    log_line(state, key, line);
+    return;
+  }
+  std::string status_before = state.status_text;
+  parse_line(state, key, line, &main_window);
+  if (state.status_text != status_before) update_transfer_activity_status(state, key);
+  // The room's edit token is a secret.
+  if (!line.starts_with(kRoomTokenTag)) log_line(state, key, line);
+}
+
+}  // namespace ui

@@ -1,0 +1,94 @@
+#include "fixture.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+#include <thread>
+
+#include "ui/process/spawn.h"
+
+namespace periodic_test {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[20] = "unit_ui_periodic";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QGuiApplication> app_;
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+}  // namespace
+
+void DispatcherTest::SetUp() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  data_dir_ = std::filesystem::temp_directory_path() /
+              (std::string("ui_periodic_") + info->test_suite_name() + "_" + info->name() + "_" +
+               std::to_string(::getpid()));
+  std::filesystem::remove_all(data_dir_);
+  std::filesystem::create_directories(data_dir_);
+  state.data_dir = data_dir_;
+  state.events = ui::make_event_queue();
+  state.transfer_logs_enabled->store(true);
+  state.settings["language"] = "zh-CN";
+  state.clock.steady = [this] { return steady_; };
+  state.clock.wall_ms = [this] { return wall_ms_; };
+  auto created = ui::AppWindow::create();
+  ASSERT_TRUE(created) << created.error().report();
+  window = *created;
+}
+
+void DispatcherTest::TearDown() {
+  std::filesystem::remove_all(data_dir_);
+}
+
+ui::ManagedProcess start_shell(const std::string& script) {
+  ui::SpawnRequest request;
+  request.program = "/bin/sh";
+  request.args = {"-c", script};
+  request.pipe_stdin = true;
+  request.pipe_output = false;
+  auto child = ui::spawn_child(request);
+  EXPECT_TRUE(child) << child.error().report();
+  ui::ManagedProcess process;
+  if (!child) return process;
+  process.child = ui::ChildProcess(child->pid);
+  process.stdin = std::move(child->stdin_fd);
+  return process;
+}
+
+bool ends_soon(ui::ChildProcess& child) {
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (child.try_exit_code()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+ui::ManagedProcess ended_child(int code) {
+  auto process = start_shell("exit " + std::to_string(code));
+  EXPECT_TRUE(ends_soon(process.child));
+  return process;
+}
+
+}  // namespace periodic_test
+
+// The capability query of the staging service is not part of these programs; this stand-in keeps
+// its bookkeeping (not while one runs, not before it is due unless forced) so that a forced query
+// after a staging send can be seen. The library's own definition replaces it where it exists.
+__attribute__((weak)) void ui::AppState::refresh_staging_capabilities(bool forced) {
+  if (staging_capabilities_running || (!forced && now() < staging_capabilities_due)) return;
+  staging_capabilities_due = now() + std::chrono::seconds(600);
+  staging_capabilities_running = true;
+}
