@@ -10,6 +10,7 @@
 #include "ui/process/identity_offline_report.h"
 #include "ui/process/task_groups.h"
 #include "ui/shell/lifecycle_log.h"
+#include "ui/shell/window_geometry.h"
 #include "ui/windows.h"
 
 namespace ui {
@@ -85,17 +86,17 @@ void show_quit_confirmation_window(AppWindow& main_window, AppState& state) {
   // Centred in physical pixels, from the main window's last place even while it is hidden.
   QQuickWindow* main = main_window.window();
   QQuickWindow* prompt = quit_window->window();
-  double main_ratio = main->devicePixelRatio();
-  double prompt_ratio = prompt->devicePixelRatio();
-  int main_x = qRound(main->x() * main_ratio);
-  int main_y = qRound(main->y() * main_ratio);
-  int main_width = qRound(main->width() * main_ratio);
-  int main_height = qRound(main->height() * main_ratio);
-  int prompt_width = qRound(prompt->width() * prompt_ratio);
-  int prompt_height = qRound(prompt->height() * prompt_ratio);
-  int x = main_x + (main_width - prompt_width) / 2;
-  int y = main_y + (main_height - prompt_height) / 2;
-  prompt->setPosition(qRound(x / prompt_ratio), qRound(y / prompt_ratio));
+  double main_scale = main->devicePixelRatio();
+  double prompt_scale = prompt->devicePixelRatio();
+  int32_t main_x = physical_from_logical(main->x(), main_scale);
+  int32_t main_y = physical_from_logical(main->y(), main_scale);
+  int32_t main_width = physical_from_logical(main->width(), main_scale);
+  int32_t main_height = physical_from_logical(main->height(), main_scale);
+  int32_t prompt_width = physical_from_logical(prompt->width(), prompt_scale);
+  int32_t prompt_height = physical_from_logical(prompt->height(), prompt_scale);
+  int32_t x = main_x + (main_width - prompt_width) / 2;
+  int32_t y = main_y + (main_height - prompt_height) / 2;
+  prompt->setPosition(static_cast<int>(x / prompt_scale), static_cast<int>(y / prompt_scale));
 
   if (auto shown = quit_window->show(); !shown)
     ui_lifecycle_log("quit confirmation window show failed: " + shown.error().chain());

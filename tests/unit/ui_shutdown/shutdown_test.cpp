@@ -246,7 +246,8 @@ TEST(Shutdown, ASecondBeginChangesNothingAndTheDeadlineEndsTheWait) {
   EXPECT_TRUE(ui::advance_application_shutdown(desk.state));
   pid_t pid = desk.pids.at("send:busy");
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid) << "killed at the deadline, not only forgotten";
+  ASSERT_TRUE(eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }))
+      << "killed at the deadline, not only forgotten";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_TRUE(desk.state.processes.empty());
   EXPECT_TRUE(desk.state.closed_outputs.empty());
