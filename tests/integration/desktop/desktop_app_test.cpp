@@ -40,8 +40,11 @@ bool viewable(const Lab& lab, uint32_t window) {
 
 // Opens the tray icon's menu with the right button and picks its last entry, "退出".
 void choose_quit_in_tray_menu(const Lab& lab) {
-  // The tray host sits at the top left; its only icon is the desktop's.
-  EXPECT_EQ(run(lab.display(), "xdotool mousemove 20 20 click 3"), "");
+  std::optional<std::pair<int, int>> icon;
+  ASSERT_TRUE(wait_until([&] { return (icon = tray_icon_centre(lab.display())).has_value(); }));
+  EXPECT_EQ(run(lab.display(), "xdotool mousemove " + std::to_string(icon->first) + " " +
+                                   std::to_string(icon->second) + " click 3"),
+            "");
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(run(lab.display(), "xdotool key Up key Return"), "");
 }

@@ -53,7 +53,7 @@ struct XConnection {
   xcb_atom_t atom(const char* name) {
     auto reply = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
   }
@@ -84,7 +84,10 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 Lab::Lab(bool tray_host) {
   // The server picks a free display itself and names it on the given descriptor.
   x_server_ = start("/usr/bin/Xvfb",
-                    {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {});
+                    {"-displayfd", "1", "-screen", "0",
+                     std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                     "-nolisten", "tcp"},
+                    {});
   std::string number = first_line(*x_server_);
   if (number.empty()) throw std::runtime_error("the X server named no display");
   display_ = ":" + number;
@@ -100,9 +103,10 @@ Lab::Lab(bool tray_host) {
     throw std::runtime_error("the notification stand-in did not start");
   if (tray_host) {
     tray_ = start("/usr/bin/trayer",
-                  {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "120",
-                   "--heighttype", "pixel", "--height", "40", "--transparent", "false", "--tint",
-                   "0x404040", "--SetDockType", "false"},
+                  {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width",
+                   std::to_string(kTrayWidth), "--heighttype", "pixel", "--height",
+                   std::to_string(kTrayHeight), "--transparent", "false", "--tint", "0x404040",
+                   "--SetDockType", "false"},
                   {{"DISPLAY", display_}});
     if (!wait_until([&] { return tray_host_present(display_); }, 20s))
       throw std::runtime_error("the tray host did not come up");
@@ -211,17 +215,27 @@ std::optional<uint32_t> find_window(const std::string& display, const std::strin
   xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x.connection)).data->root;
   auto tree = xcb_query_tree_reply(x.connection, xcb_query_tree(x.connection, root), nullptr);
   if (!tree) return std::nullopt;
+  // The tray icon's own window may carry the same name before the tray host takes it in: a mapped
+  // window wins over an unmapped one.
   std::optional<uint32_t> found;
+  bool found_viewable = false;
   xcb_window_t* children = xcb_query_tree_children(tree);
   xcb_atom_t utf8 = x.atom("UTF8_STRING"), net_name = x.atom("_NET_WM_NAME");
-  for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+  for (int i = 0; i < xcb_query_tree_children_length(tree) && !found_viewable; ++i) {
     auto reply = xcb_get_property_reply(
         x.connection, xcb_get_property(x.connection, 0, children[i], net_name, utf8, 0, 1024),
         nullptr);
     if (reply) {
       std::string name(static_cast<const char*>(xcb_get_property_value(reply)),
                        size_t(xcb_get_property_value_length(reply)));
-      if (name == title) found = children[i];
+      if (name == title) {
+        auto attributes = xcb_get_window_attributes_reply(
+            x.connection, xcb_get_window_attributes(x.connection, children[i]), nullptr);
+        bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (!found || viewable) found = children[i];
+        found_viewable = viewable;
+      }
       std::free(reply);
     }
   }
@@ -264,6 +278,34 @@ bool request_close(const std::string& display, uint32_t window) {
   xcb_send_event(x.connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                  reinterpret_cast<const char*>(&event));
   return xcb_flush(x.connection) > 0;
+}
+
+std::optional<std::pair<int, int>> tray_icon_centre(const std::string& display) {
+  XConnection x(display);
+  if (!x.connection) return std::nullopt;
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x.connection)).data->root;
+  // The docked icon is the smallest mapped window inside the tray host's strip at the bottom right.
+  std::optional<std::pair<int, int>> centre;
+  int smallest = 0;
+  std::vector<xcb_window_t> pending{root};
+  while (!pending.empty()) {
+    xcb_window_t window = pending.back();
+    pending.pop_back();
+    auto tree = xcb_query_tree_reply(x.connection, xcb_query_tree(x.connection, window), nullptr);
+    if (!tree) continue;
+    xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) pending.push_back(children[i]);
+    std::free(tree);
+    if (window == root) continue;
+    auto info = window_info(display, window);
+    if (!info || !info->viewable || info->width < 16 || info->height < 16) continue;
+    if (info->x < kScreenWidth - kTrayWidth || info->y < kScreenHeight - kTrayHeight) continue;
+    int area = info->width * info->height;
+    if (centre && area >= smallest) continue;
+    smallest = area;
+    centre = std::make_pair(info->x + info->width / 2, info->y + info->height / 2);
+  }
+  return centre;
 }
 
 bool tray_host_present(const std::string& display) {

@@ -20,6 +20,10 @@ namespace desktop_lab {
 
 using namespace std::chrono_literals;
 
+inline constexpr int kScreenWidth = 1280, kScreenHeight = 800;
+// The tray host's strip at the bottom right of the screen.
+inline constexpr int kTrayWidth = 120, kTrayHeight = 40;
+
 // Runs a shell command with the lab's display; its standard output, or "ERROR: ..." on failure.
 std::string run(const std::string& display, const std::string& command);
 
@@ -101,6 +105,8 @@ std::optional<uint32_t> find_window(const std::string& display, const std::strin
 std::optional<WindowInfo> window_info(const std::string& display, uint32_t window);
 // What the window manager's close button asks: WM_DELETE_WINDOW.
 bool request_close(const std::string& display, uint32_t window);
+// Where the docked tray icon is, once the tray host shows it.
+std::optional<std::pair<int, int>> tray_icon_centre(const std::string& display);
 // Whether a tray host owns the system tray selection.
 bool tray_host_present(const std::string& display);
 

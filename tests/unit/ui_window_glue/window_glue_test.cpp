@@ -107,8 +107,9 @@ TEST_F(WindowGlue, WithoutATrayTheIconFailsAndTheCloseActionFallsBackToExit) {
       {"exit", false, "", ""},
   };
   for (const auto& c : cases) {
+    test_support::TempDir data;
     ui::AppState state;
-    state.data_dir = data_.path();
+    state.data_dir = data.path();
     state.events = ui::make_event_queue();
     main_->set_close_action(QString::fromUtf8(c.close_action));
     ASSERT_TRUE(main_->show());
@@ -122,7 +123,7 @@ TEST_F(WindowGlue, WithoutATrayTheIconFailsAndTheCloseActionFallsBackToExit) {
     EXPECT_TRUE(state.tray_fallback_applied);
     EXPECT_FALSE(state.main_window_hidden) << "a hidden window is shown again";
     EXPECT_TRUE(main_->window()->isVisible());
-    auto stored = ui::load_settings(ui::settings_file_path(data_.path()));
+    auto stored = ui::load_settings(ui::settings_file_path(data.path()));
     EXPECT_EQ(stored.settings.count("closeAction") ? stored.settings["closeAction"] : "",
               c.setting);
   }
@@ -170,7 +171,9 @@ TEST_F(WindowGlue, TheCloseRequestHidesAsksOrQuits) {
       task.state = "传输中";
       built.send_tasks.push_back(std::move(task));
     }
-    if (c.prompt_visible) ASSERT_TRUE(quit_->show());
+    if (c.prompt_visible) {
+      ASSERT_TRUE(quit_->show());
+    }
     main_->set_close_action(QString::fromUtf8(c.close_action));
     auto shared = std::make_shared<ui::StateCell>(std::move(built));
     auto response = ui::handle_main_window_close(main_->as_weak(), shared);
