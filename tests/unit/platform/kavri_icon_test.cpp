@@ -31,7 +31,8 @@ void expect_matches_golden(const std::vector<std::uint8_t>& rgba, unsigned size,
   written.write(png);
   written.close();
 
-  const auto golden_path = std::filesystem::path(__FILE__).parent_path() / "goldens" / name;
+  const auto golden_path =
+      std::filesystem::path(KAVRI_TEST_SOURCE_DIR) / "unit" / "platform" / "goldens" / name;
   QImage golden(QString::fromStdString(golden_path.string()));
   ASSERT_FALSE(golden.isNull()) << golden_path;
   golden = golden.convertToFormat(QImage::Format_RGBA8888);
