@@ -33,6 +33,13 @@ uint32_t shown_window(const Lab& lab) {
   return window.value_or(0);
 }
 
+// The lifecycle log, for the message of a failed expectation.
+std::string lifecycle_text(const Home& home) {
+  std::string text;
+  for (const auto& line : home.lifecycle()) text += line + "\n";
+  return text;
+}
+
 bool viewable(const Lab& lab, uint32_t window) {
   auto info = window_info(lab.display(), window);
   return info && info->viewable;
@@ -140,7 +147,7 @@ TEST(DesktopApp, SecondStartHandsOverAndTheFirstShowsItsHiddenWindow) {
 
   // With the close action "tray", closing hides the window and the application goes on.
   ASSERT_TRUE(request_close(lab.display(), window));
-  ASSERT_TRUE(wait_until([&] { return !viewable(lab, window); }));
+  ASSERT_TRUE(wait_until([&] { return !viewable(lab, window); })) << lifecycle_text(home);
   EXPECT_FALSE(first.process().exited());
 
   Desktop second(lab, home);
@@ -219,7 +226,7 @@ TEST(DesktopApp, TheWindowReopensWhereItWasAndNeverSmallerThanItsMinimum) {
     EXPECT_EQ(info->width, c.width);
     EXPECT_EQ(info->height, c.height);
     ASSERT_TRUE(request_close(lab.display(), window));
-    EXPECT_EQ(desktop.wait_exit(10s), 0);
+    EXPECT_EQ(desktop.wait_exit(10s), 0) << lifecycle_text(home);
   }
 
   // Moved and resized by the user, the window reopens there after a restart.
@@ -236,7 +243,7 @@ TEST(DesktopApp, TheWindowReopensWhereItWasAndNeverSmallerThanItsMinimum) {
       return stored["windowX"] == "123" && stored["windowWidth"] == "810";
     }));
     ASSERT_TRUE(request_close(lab.display(), window));
-    EXPECT_EQ(desktop.wait_exit(10s), 0);
+    EXPECT_EQ(desktop.wait_exit(10s), 0) << lifecycle_text(home);
   }
   Desktop desktop(lab, home);
   ASSERT_TRUE(desktop.wait_for_lifecycle(kShown)) << desktop.process().err();

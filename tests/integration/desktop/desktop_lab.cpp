@@ -277,7 +277,13 @@ bool request_close(const std::string& display, uint32_t window) {
   event.data.data32[1] = XCB_CURRENT_TIME;
   xcb_send_event(x.connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                  reinterpret_cast<const char*>(&event));
-  return xcb_flush(x.connection) > 0;
+  // A round trip: the server has handled the event before this connection goes, which it may
+  // otherwise drop unhandled when it sees the connection close first.
+  auto reply =
+      xcb_get_input_focus_reply(x.connection, xcb_get_input_focus(x.connection), nullptr);
+  bool sent = reply != nullptr;
+  std::free(reply);
+  return sent;
 }
 
 std::optional<std::pair<int, int>> tray_icon_centre(const std::string& display) {

@@ -53,6 +53,9 @@ class Dispatch : public ::testing::Test {
 
     state.data_dir = dir.path();
     state.events = ui::make_event_queue();
+    // A staging send's end asks the staging service for its capabilities: here a port on loopback
+    // where nothing listens.
+    state.settings["sendRendezvous"] = "http://127.0.0.1:9";
     state.transfer_logs_enabled->store(true);
     state.clock.steady = [this] { return now; };
     state.clock.wall_ms = [this] { return wall_ms; };

@@ -39,6 +39,9 @@ void DispatcherTest::SetUp() {
   std::filesystem::create_directories(data_dir_);
   state.data_dir = data_dir_;
   state.events = ui::make_event_queue();
+  // A staging send's end asks the staging service for its capabilities: here a port on loopback
+  // where nothing listens.
+  state.settings["sendRendezvous"] = "http://127.0.0.1:9";
   state.transfer_logs_enabled->store(true);
   state.settings["language"] = "zh-CN";
   state.clock.steady = [this] { return steady_; };
@@ -83,12 +86,3 @@ ui::ManagedProcess ended_child(int code) {
 }
 
 }  // namespace periodic_test
-
-// The capability query of the staging service is not part of these programs; this stand-in keeps
-// its bookkeeping (not while one runs, not before it is due unless forced) so that a forced query
-// after a staging send can be seen. The library's own definition replaces it where it exists.
-__attribute__((weak)) void ui::AppState::refresh_staging_capabilities(bool forced) {
-  if (staging_capabilities_running || (!forced && now() < staging_capabilities_due)) return;
-  staging_capabilities_due = now() + std::chrono::seconds(600);
-  staging_capabilities_running = true;
-}
