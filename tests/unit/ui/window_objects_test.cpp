@@ -9,28 +9,14 @@
 #include <memory>
 #include <thread>
 
+#include "support/offscreen_qt.h"
 #include "ui/list_model.h"
 #include "ui/windows.h"
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[16] = "unit_ui";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QGuiApplication> app_;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new test_support::OffscreenQt<>("unit_ui"));
 
 ui::DeviceRow device(const char* key, bool online) {
   ui::DeviceRow row;

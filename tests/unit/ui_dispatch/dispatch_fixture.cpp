@@ -1,33 +1,20 @@
 #include "dispatch_fixture.h"
 
 #include <QQuickWindow>
+#include "support/offscreen_qt.h"
 
 namespace dispatch_test {
 namespace {
 
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    // A fixed server would have no route state; the route manager reads this file when it is
-    // first used and never probes, since this process is not the probe owner.
-    unsetenv("KAVRI_RENDEZVOUS_URL");
-    setenv("KAVRI_SERVICE_ROUTE_FILE", process().route_file.c_str(), 1);
-    service::write_shared_state(process().route_file, false, false);
-    ui::UI_LIFECYCLE_LOG.set(process().lifecycle_log);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[20] = "unit_ui_dispatch";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QGuiApplication> app_;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new test_support::OffscreenQt<>("unit_ui_dispatch", [] {
+      // A fixed server would have no route state; the route manager reads this file when it is
+      // first used and never probes, since this process is not the probe owner.
+      unsetenv("KAVRI_RENDEZVOUS_URL");
+      setenv("KAVRI_SERVICE_ROUTE_FILE", process().route_file.c_str(), 1);
+      service::write_shared_state(process().route_file, false, false);
+      ui::UI_LIFECYCLE_LOG.set(process().lifecycle_log);
+    }));
 
 }  // namespace
 

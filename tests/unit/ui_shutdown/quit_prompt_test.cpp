@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "support/offscreen_qt.h"
 #include "support/process.h"
 #include "ui/shell/settings_file.h"
 #include "ui/shell/shutdown.h"
@@ -19,24 +20,9 @@
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_SCALE_FACTOR", "1.5");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[20] = "unit_ui_shutdown";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QGuiApplication> app_;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+// Centring in logical pixels would land elsewhere at this scale.
+const auto* const environment = ::testing::AddGlobalTestEnvironment(
+    new test_support::OffscreenQt<>("unit_ui_shutdown", [] { qputenv("QT_SCALE_FACTOR", "1.5"); }));
 
 template <class W>
 std::shared_ptr<W> created() {

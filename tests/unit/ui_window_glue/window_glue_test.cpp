@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "support/offscreen_qt.h"
 #include "support/process.h"
 #include "ui/shell/close_request.h"
 #include "ui/shell/lifecycle_log.h"
@@ -26,25 +27,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Response = ui::WindowObject::CloseResponse;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-    ui::UI_LIFECYCLE_LOG.set(fs::path(log_dir_.path()) / "lifecycle.log");
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[24] = "unit_ui_window_glue";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-  test_support::TempDir log_dir_;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const test_support::TempDir log_dir;
+// The tray icon needs the widgets' application object.
+const auto* const environment = ::testing::AddGlobalTestEnvironment(
+    new test_support::OffscreenQt<QApplication>("unit_ui_window_glue", [] {
+      ui::UI_LIFECYCLE_LOG.set(fs::path(log_dir.path()) / "lifecycle.log");
+    }));
 
 std::vector<std::string> lifecycle_lines() {
   std::ifstream file(ui::UI_LIFECYCLE_LOG.get());
