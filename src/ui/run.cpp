@@ -242,6 +242,9 @@ util::Result<void> run() {
   ui_lifecycle_log("process started; version=" KAVRI_VERSION "; exe=" +
                    (exe ? exe->string() : std::string("unknown")));
 
+  // Without a display nothing can be shown: such a start neither takes over nor hands over.
+  if (auto missing = missing_display(display_environment())) return util::fail(*missing);
+
   EventQueueHandle events = make_event_queue();
   auto outcome = single_instance::try_start(data_dir, events, {});
   if (!outcome) return util::fail(std::move(outcome.error()));
@@ -257,7 +260,6 @@ util::Result<void> run() {
         "identity service route reset to primary on startup; previous route was backup");
   ui_lifecycle_log("child process job created with kill-on-close enabled");
 
-  if (auto missing = missing_display(display_environment())) return util::fail(*missing);
   choose_window_system();
   static int argc = 1;
   static char name[] = "kavri-zori";

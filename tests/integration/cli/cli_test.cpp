@@ -232,8 +232,10 @@ TEST(EngineCli, TraceFilterComesFromEnvironment) {
 TEST(DesktopRole, NoDisplayIsOneErrorLineAndExitOne) {
   const std::string error =
       "no display for the desktop application: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  test_support::TempDir config;
   for (std::optional<std::string> platform : {std::optional<std::string>(), {"xcb"}}) {
     auto spec = engine({});
+    spec.env["XDG_CONFIG_HOME"] = config.path();
     spec.env["DISPLAY"] = std::nullopt;
     spec.env["WAYLAND_DISPLAY"] = std::nullopt;
     spec.env["QT_QPA_PLATFORM"] = platform;
@@ -249,6 +251,10 @@ TEST(DesktopRole, OffscreenPlatformNeedsNoDisplay) {
   spec.env["DISPLAY"] = std::nullopt;
   spec.env["WAYLAND_DISPLAY"] = std::nullopt;
   spec.env["QT_QPA_PLATFORM"] = "offscreen";
+  // A data folder and runtime folder of its own: the single instance is per user.
+  test_support::TempDir config, runtime;
+  spec.env["XDG_CONFIG_HOME"] = config.path();
+  spec.env["XDG_RUNTIME_DIR"] = runtime.path();
   // The desktop looks for devices on every interface: it runs in a network namespace of its own,
   // with only a loopback interface.
   spec.args.insert(spec.args.begin(), {"--net", "/bin/sh", "-c",
