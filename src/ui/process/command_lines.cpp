@@ -1,0 +1,145 @@
+#include "ui/process/command_lines.h"
+
+#include <limits>
+
+#include "ui/devices/codes.h"
+#include "util/decimal.h"
+#include "util/utf8.h"
+
+namespace ui {
+namespace {
+
+// A port setting: an optional "+" and digits only, within 16 bits; else 0.
+uint16_t port_setting(const AppState& state, const char* key) {
+  auto value = util::parse_unsigned_decimal(state.setting(key));
+  if (!value || *value > std::numeric_limits<uint16_t>::max()) return 0;
+  return static_cast<uint16_t>(*value);
+}
+
+std::string trimmed(std::string_view text) {
+  auto points = utf8::decode_lossy(text);
+  size_t begin = 0, end = points.size();
+  while (begin < end && utf8::is_white_space(points[begin])) ++begin;
+  while (end > begin && utf8::is_white_space(points[end - 1])) --end;
+  return utf8::encode(points.substr(begin, end - begin));
+}
+
+void append_rendezvous(Arguments& args, const AppState& state, const char* key) {
+  std::string url = trimmed(state.setting(key));
+  if (url.empty()) return;
+  args.push_back("--rendezvous-url");
+  args.push_back(std::move(url));
+}
+
+// The tail shared by both kinds of send, from "--cancel-stdin" to "--plan-stdin".
+void append_send_tail(Arguments& args, const AppState& state) {
+  args.insert(args.end(),
+              {"--cancel-stdin", "--tries", state.setting("tries"), "--probe-secs",
+               state.setting("probeSecs"), "--observe-secs", state.setting("observeSecs"),
+               "--bind-port", std::to_string(outbound_port(state))});
+  append_network_args(args, state.setting("connectionMode"), state.setting("sendRelay"));
+  args.push_back("--plan-stdin");
+}
+
+}  // namespace
+
+void append_network_args(Arguments& args, std::string_view mode, std::string_view relays) {
+  if (mode == "direct") {
+    args.push_back("--no-relay");
+  } else if (mode == "auto") {
+    size_t start = 0;
+    while (start <= relays.size()) {
+      size_t end = relays.find('\n', start);
+      if (end == std::string_view::npos) end = relays.size();
+      std::string_view piece = relays.substr(start, end - start);
+      if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+      std::string url = trimmed(piece);
+      if (!url.empty()) {
+        args.push_back("--relay-url");
+        args.push_back(std::move(url));
+      }
+      start = end + 1;
+    }
+  } else if (mode == "lan") {
+    args.push_back("--lan-only");
+  }
+}
+
+uint16_t outbound_port(const AppState& state) {
+  for (const auto& [key, process] : state.processes)
+    if (key.size() > 4 && (key.starts_with("send:") || key.starts_with("host:"))) return 0;
+  return port_setting(state, "sendBindPort");
+}
+
+uint16_t receive_port(const AppState& state) {
+  for (const auto& [key, process] : state.processes)
+    if (key == "lan-recv" || key.starts_with("recv:")) return 0;
+  return port_setting(state, "recvBindPort");
+}
+
+Arguments send_to_ticket_args(const AppState& state, const std::string& ticket) {
+  Arguments args = {"send", ticket};
+  append_send_tail(args, state);
+  return args;
+}
+
+Arguments send_to_paired_args(const AppState& state, const std::string& code,
+                              const std::string& expected_peer_id) {
+  Arguments args = {"send", "--room", code, "--expected-peer-id", expected_peer_id};
+  append_send_tail(args, state);
+  return args;
+}
+
+Arguments host_args(const AppState& state, const std::string& room_code) {
+  Arguments args = {"host",
+                    "--room-code",
+                    room_code,
+                    "--tries",
+                    state.setting("tries"),
+                    "--probe-secs",
+                    state.setting("probeSecs"),
+                    "--observe-secs",
+                    state.setting("observeSecs"),
+                    "--bind-port",
+                    std::to_string(outbound_port(state))};
+  append_rendezvous(args, state, "sendRendezvous");
+  append_network_args(args, state.setting("connectionMode"), state.setting("sendRelay"));
+  return args;
+}
+
+Arguments claim_receive_args(const AppState& state, const std::string& code) {
+  Arguments args = {"recv",
+                    "--claim",
+                    code,
+                    "--out",
+                    state.setting("recvOut"),
+                    "--manual-accept",
+                    "--bind-port",
+                    std::to_string(receive_port(state))};
+  append_rendezvous(args, state, "recvRendezvous");
+  append_network_args(args, state.setting("connectionMode"), state.setting("recvRelay"));
+  return args;
+}
+
+Arguments receive_service_args(const AppState& state) {
+  Arguments args = {"recv",
+                    "--out",
+                    state.setting("recvOut"),
+                    "--loop",
+                    "--manual-accept",
+                    "--bind-port",
+                    std::to_string(receive_port(state))};
+  std::string mode = state.setting("connectionMode");
+  if (mode != "lan") {
+    std::string code = state.setting("remoteReceiveCode");
+    if (is_valid_identity_code(code)) {
+      args.push_back("--identity-code");
+      args.push_back(code);
+    }
+    append_rendezvous(args, state, "recvRendezvous");
+  }
+  append_network_args(args, mode, state.setting("recvRelay"));
+  return args;
+}
+
+}  // namespace ui
