@@ -12,11 +12,7 @@ namespace ui {
 namespace {
 
 std::u32string trimmed_code_points(std::string_view text) {
-  auto points = utf8::decode_lossy(text);
-  size_t begin = 0, end = points.size();
-  while (begin < end && utf8::is_white_space(points[begin])) ++begin;
-  while (end > begin && utf8::is_white_space(points[end - 1])) --end;
-  return points.substr(begin, end - begin);
+  return utf8::decode_lossy(util::trim(text));
 }
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {

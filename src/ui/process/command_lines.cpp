@@ -4,7 +4,7 @@
 
 #include "ui/devices/codes.h"
 #include "util/decimal.h"
-#include "util/utf8.h"
+#include "util/encoding.h"
 
 namespace ui {
 namespace {
@@ -16,16 +16,8 @@ uint16_t port_setting(const AppState& state, const char* key) {
   return static_cast<uint16_t>(*value);
 }
 
-std::string trimmed(std::string_view text) {
-  auto points = utf8::decode_lossy(text);
-  size_t begin = 0, end = points.size();
-  while (begin < end && utf8::is_white_space(points[begin])) ++begin;
-  while (end > begin && utf8::is_white_space(points[end - 1])) --end;
-  return utf8::encode(points.substr(begin, end - begin));
-}
-
 void append_rendezvous(Arguments& args, const AppState& state, const char* key) {
-  std::string url = trimmed(state.setting(key));
+  std::string url = std::string(util::trim(state.setting(key)));
   if (url.empty()) return;
   args.push_back("--rendezvous-url");
   args.push_back(std::move(url));
@@ -53,7 +45,7 @@ void append_network_args(Arguments& args, std::string_view mode, std::string_vie
       if (end == std::string_view::npos) end = relays.size();
       std::string_view piece = relays.substr(start, end - start);
       if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-      std::string url = trimmed(piece);
+      std::string url(util::trim(piece));
       if (!url.empty()) {
         args.push_back("--relay-url");
         args.push_back(std::move(url));
