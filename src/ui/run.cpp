@@ -76,10 +76,7 @@ void fill_windows(AppWindow& main_window, TransferTasksWindow& tasks_window, App
   main_window.set_no_relay_send(flag("sendNoRelay"));
   main_window.set_no_relay_receive(flag("recvNoRelay"));
   main_window.set_connection_mode(text("connectionMode"));
-  uint64_t relayed = 0;
-  for (const auto& [key, bytes] : state.relay_bytes_by_process)
-    relayed = bytes > UINT64_MAX - relayed ? UINT64_MAX : relayed + bytes;
-  main_window.set_relay_traffic_current(qt(format_bytes(relayed)));
+  main_window.set_relay_traffic_current(qt(format_bytes(relay_traffic_total(state))));
   main_window.set_relay_traffic_month(qt(format_bytes(state.relay_usage_month_bytes)));
   main_window.set_notifications(state.setting("notifications") != "false");
   main_window.set_auto_accept_requests(flag("autoAcceptRequests"));

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/ticket.h"
 
@@ -18,6 +19,18 @@ inline std::string read_file(const std::filesystem::path& p) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// The file's lines without their line feeds; a last line without one is left out.
+inline std::vector<std::string> read_lines(const std::filesystem::path& p) {
+  std::string text = read_file(p);
+  std::vector<std::string> lines;
+  size_t start = 0, end;
+  while ((end = text.find('\n', start)) != std::string::npos) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
 }
 
 // `n` bytes that are the same for the same seed.

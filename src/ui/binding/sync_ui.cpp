@@ -119,10 +119,7 @@ void sync_ui(AppWindow& main_window, AppState& state) {
       "共 {0} 条历史记录，发送 {1} 条，接收 {2} 条",
       {std::to_string(state.history.size()), std::to_string(sent), std::to_string(received)})));
 
-  uint64_t relayed = 0;
-  for (const auto& [key, bytes] : state.relay_bytes_by_process)
-    relayed = saturating_add(relayed, bytes);
-  main_window.set_relay_traffic_current(qt(format_bytes(relayed)));
+  main_window.set_relay_traffic_current(qt(format_bytes(relay_traffic_total(state))));
   main_window.set_relay_traffic_month(qt(format_bytes(state.relay_usage_month_bytes)));
 
   if (state.task_window)
@@ -135,6 +132,13 @@ void sync_ui(AppWindow& main_window, AppState& state) {
   if (state.incoming_request_window)
     if (auto window = state.incoming_request_window->upgrade())
       copy_accent(main_window, *window, false);
+}
+
+uint64_t relay_traffic_total(const AppState& state) {
+  uint64_t relayed = 0;
+  for (const auto& [key, bytes] : state.relay_bytes_by_process)
+    relayed = saturating_add(relayed, bytes);
+  return relayed;
 }
 
 void refresh(const WeakWindow<AppWindow>& main_window, const SharedState& state) {

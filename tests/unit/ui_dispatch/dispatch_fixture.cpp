@@ -24,14 +24,7 @@ Process& process() {
 }
 
 std::vector<std::string> lines_of(const fs::path& file) {
-  std::string text = test_support::read_file(file);
-  std::vector<std::string> lines;
-  size_t start = 0, end;
-  while ((end = text.find('\n', start)) != std::string::npos) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
+  return test_support::read_lines(file);
 }
 
 }  // namespace dispatch_test

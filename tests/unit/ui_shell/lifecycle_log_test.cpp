@@ -18,14 +18,8 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> lines_of(const fs::path& file) {
   std::string text = test_support::read_file(file);
-  std::vector<std::string> lines;
-  size_t start = 0, end;
-  while ((end = text.find('\n', start)) != std::string::npos) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  EXPECT_EQ(start, text.size()) << "the file ends inside a line";
-  return lines;
+  EXPECT_TRUE(text.empty() || text.back() == '\n') << "the file ends inside a line";
+  return test_support::read_lines(file);
 }
 
 TEST(SetOncePath, KeepsTheFirstValue) {

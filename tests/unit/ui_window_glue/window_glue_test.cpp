@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
 #include "support/process.h"
 #include "ui/shell/close_request.h"
@@ -34,16 +35,9 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(
       ui::UI_LIFECYCLE_LOG.set(fs::path(log_dir.path()) / "lifecycle.log");
     }));
 
-std::vector<std::string> lifecycle_lines() {
-  std::ifstream file(ui::UI_LIFECYCLE_LOG.get());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
-}
-
 size_t lines_containing(const std::string& text) {
   size_t n = 0;
-  for (const auto& line : lifecycle_lines())
+  for (const auto& line : test_support::read_lines(ui::UI_LIFECYCLE_LOG.get()))
     if (line.find(text) != std::string::npos) ++n;
   return n;
 }
