@@ -386,7 +386,9 @@ asio::awaitable<util::Result<void>> decline_batch(Session& s, std::string_view r
   if (s.batch.version >= 2) {
     KZ_CO_TRY_VOID(
         util::with_context(co_await write_word(s.out, ReplyWord::Decl), "send decline to sender"));
-    KZ_CO_TRY_VOID(util::with_context(co_await s.out.finish(), "finish decline response"));
+    // The sender closes the connection as soon as it reads the decline, which can come before
+    // the stream's end is out: the decline stands whether or not the end gets through.
+    (void)co_await s.out.finish();
   }
   s.connection.close(0, reason);
   log_line(line);
