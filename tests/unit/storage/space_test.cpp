@@ -73,14 +73,15 @@ TEST(DestinationSpace, NeedsOfOneVolumeAddUp) {
   ASSERT_TRUE(fits) << fits.error().chain();
   EXPECT_EQ(*fits, std::nullopt);
 
-  // Each half fits alone; together they do not, since both folders are on this volume.
-  const uint64_t half = available / 2 + 1;
+  // Each part fits alone; together they do not, since both folders are on this volume. The
+  // margins are wide because tests running beside this one write and delete files on the volume.
+  const uint64_t part = available / 8 * 5;
   auto short_volume = blocking::destination_space_failure(receive, {ItemKind::File, ItemKind::Text},
-                                                          {half, half}, {false, false});
+                                                          {part, part}, {false, false});
   ASSERT_TRUE(short_volume) << short_volume.error().chain();
   ASSERT_TRUE(short_volume->has_value());
-  EXPECT_EQ((*short_volume)->needed, 2 * half);
-  EXPECT_LE((*short_volume)->available, available + (64u << 20));
+  EXPECT_EQ((*short_volume)->needed, 2 * part);
+  EXPECT_LT((*short_volume)->available, (*short_volume)->needed);
 
   auto saturated = blocking::destination_space_failure(receive, {ItemKind::File, ItemKind::File},
                                                        {UINT64_MAX - 1, 5}, {false, false});
