@@ -63,9 +63,9 @@ size_t active_receive_count(const AppState& state) {
   auto keys = active_task_groups(state.receive_tasks);
   auto add = [&](const std::string& key) {
     auto it = state.sessions.find(key);
-    keys.insert(it != state.sessions.end() ? it->second.task_group_id : key);
+    keys.insert(it != state.sessions.end() ? it->second.group : key);
   };
-  for (const auto& request : state.pending_requests) add(request.process_key);
+  for (const auto& request : state.pending_requests) add(request.session_key);
   for (const auto& [key, code] : state.pending_code_receives) add(key);
   return keys.size();
 }
@@ -106,7 +106,7 @@ void sync_ui(AppWindow& main_window, AppState& state) {
       "共 {0} 项 · 约 {1}", {std::to_string(state.attachments.size()), format_bytes(send_bytes)})));
   size_t waiting = state.pending_code_receives.size();
   for (const auto& request : state.pending_requests)
-    if (request.decision != RequestDecision::Accept) ++waiting;
+    if (request.decision != PendingRequest::kAccepted) ++waiting;
   main_window.set_footer_request_summary(qt(state.format(
       "共 {0} 个待确认任务 · {1} 个传输正在进行中",
       {std::to_string(waiting), std::to_string(active_task_groups(state.receive_tasks).size())})));

@@ -17,7 +17,8 @@ std::string normalized_path_key(const std::string& path) {
 }
 
 std::optional<FolderScanRequest> add_attachment(AppState& state, const std::string& path,
-                                                bool is_folder, bool, std::optional<QImage>) {
+                                                ContentKind kind, bool temporary,
+                                                std::optional<QImage> preview) {
   std::error_code error;
   auto status = std::filesystem::status(path, error);
   if (error || !std::filesystem::exists(status)) return std::nullopt;
@@ -28,9 +29,11 @@ std::optional<FolderScanRequest> add_attachment(AppState& state, const std::stri
     if (normalized_path_key(item.path) == key) return std::nullopt;
   Attachment item;
   item.path = item_path;
-  item.is_folder = is_folder || std::filesystem::is_directory(status);
+  item.kind = std::filesystem::is_directory(status) ? ContentKind(ContentKind::Folder) : kind;
+  item.temporary = temporary;
+  item.thumbnail = std::move(preview);
   std::optional<FolderScanRequest> scan;
-  if (item.is_folder) {
+  if (item.is_folder()) {
     item.pending_scan_id = state.folder_scan_counter;
     scan = FolderScanRequest{state.folder_scan_counter, item_path};
     state.folder_scan_counter =

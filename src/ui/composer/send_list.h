@@ -17,7 +17,7 @@ std::string normalized_path_key(const std::string& path);
 // Adds the path unless it is missing or already listed; a folder takes the next scan id and
 // yields its scan request.
 std::optional<FolderScanRequest> add_attachment(AppState& state, const std::string& path,
-                                                bool is_folder, bool in_memory,
+                                                ContentKind kind, bool temporary,
                                                 std::optional<QImage> preview);
 
 void spawn_folder_scans(const EventQueueHandle& events, std::vector<FolderScanRequest> scans);

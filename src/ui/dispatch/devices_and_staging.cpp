@@ -192,10 +192,10 @@ void staging_send_succeeded(AppState& state, const std::optional<std::string>& t
                             const UiEvent::StagingSendResult& event) {
   if (task_id) {
     for (auto& task : state.send_tasks) {
-      if (task.task_group_id != *task_id) continue;
-      task.state = "完成";
+      if (task.group != *task_id) continue;
+      task.status = "完成";
       task.total_bytes = receipt.file_size;
-      task.transferred_bytes = receipt.file_size;
+      task.done_bytes = receipt.file_size;
       task.speed = 0;
     }
     schedule_task_archive(state, *task_id);
@@ -287,12 +287,12 @@ void handle_staging_progress(AppState& state, const UiEvent::StagingUploadProgre
   if (!state.staging_task_id || (state.staging_cancel && state.staging_cancel->load())) return;
   auto task = std::find_if(
       state.send_tasks.begin(), state.send_tasks.end(),
-      [&](const TransferTask& t) { return t.task_group_id == *state.staging_task_id; });
+      [&](const TransferTask& t) { return t.group == *state.staging_task_id; });
   if (task == state.send_tasks.end()) return;
   task->total_bytes = total;
-  task->state = "传输中";
+  task->status = "传输中";
   task->speed = task->throughput.sample_at(sent, state.now());
-  task->transferred_bytes = sent;
+  task->done_bytes = sent;
 }
 
 void handle_staging_result(AppState& state, UiEvent::StagingSendResult event) {

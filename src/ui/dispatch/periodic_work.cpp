@@ -50,19 +50,18 @@ void forget_silent_lan_devices(AppState& state) {
 void give_up_unconfirmed_decisions(AppState& state) {
   std::vector<std::string> expired;
   for (const auto& request : state.pending_requests)
-    if (request.decision != RequestDecision::None && request.decision_sent_at &&
-        state.now() - *request.decision_sent_at >= kDecisionConfirmTime)
-      expired.push_back(request.process_key);
+    if (request.decision != PendingRequest::kUndecided && request.decided_at &&
+        state.now() - *request.decided_at >= kDecisionConfirmTime)
+      expired.push_back(request.session_key);
   for (const auto& key : expired) {
     if (auto session = state.sessions.find(key); session != state.sessions.end()) {
-      std::string group =
-          session->second.task_group_id.empty() ? key : session->second.task_group_id;
+      std::string group = session->second.group.empty() ? key : session->second.group;
       cancel_transfer_task(state, group);
     } else {
       stop_process(state, key);
     }
     std::erase_if(state.pending_requests,
-                  [&](const PendingRequest& request) { return request.process_key == key; });
+                  [&](const PendingRequest& request) { return request.session_key == key; });
     state.notice = state.text("接收服务未确认操作，这次接收已取消，请重试。");
   }
 }
@@ -113,11 +112,11 @@ void receive_service_ended(AppState& state, const std::string& key) {
     if (session_key.starts_with("lan-recv:")) requests.push_back(session_key);
   for (const auto& request_key : requests) {
     std::erase_if(state.pending_requests, [&](const PendingRequest& request) {
-      return request.process_key == request_key;
+      return request.session_key == request_key;
     });
     auto session = state.sessions.find(request_key);
     if (session == state.sessions.end()) continue;
-    if (session->second.transfer_started)
+    if (session->second.transfer_started())
       finish_receive_session(state, request_key, false);
     else
       state.sessions.erase(session);
@@ -128,8 +127,8 @@ void receive_service_ended(AppState& state, const std::string& key) {
   bool cancelling = state.cancel_requested.contains(key);
   auto own = state.sessions.find(key);
   bool failed = (cancelling && task_group_for_process(state, key, false)) ||
-                (own != state.sessions.end() && !own->second.closed &&
-                 (own->second.transfer_started || own->second.progress_counter != 0 || cancelling));
+                (own != state.sessions.end() && !own->second.idle &&
+                 (own->second.transfer_started() || cancelling));
   if (failed) {
     finish_receive_session(state, key, false);
   } else {
@@ -153,18 +152,18 @@ void room_host_ended(AppState& state, const std::string& key, int code) {
   state.room_code_attempts.erase(key);
 
   auto session = state.sessions.find(key);
-  if (session != state.sessions.end() && session->second.room_transfer_begun) {
-    finish_send_session(state, key, code == 0 && session->second.room_succeeded);
+  if (session != state.sessions.end() && session->second.plan_sent) {
+    finish_send_session(state, key, code == 0 && session->second.batch_succeeded);
     remove_room_card(state, key);
     return;
   }
   remove_room_card(state, key);
   if (session != state.sessions.end()) {
     const TransferSession& room = session->second;
-    if (room.room_closed)
+    if (room.closing)
       state.status_text = state.text("发送配对已关闭");
-    else if (room.error_text)
-      state.status_text = *room.error_text;
+    else if (!room.last_error.empty())
+      state.status_text = room.last_error;
     else if (code == 0)
       state.status_text = state.text("发送配对已关闭");
     else
@@ -186,7 +185,7 @@ void child_ended(AppState& state, const std::string& key, int code) {
   state.pending_code_receives.erase(key);
   state.cancelled_code_receives.erase(key);
   std::erase_if(state.pending_requests,
-                [&](const PendingRequest& request) { return request.process_key == key; });
+                [&](const PendingRequest& request) { return request.session_key == key; });
   state.append_log(fmt::format("--- {} 子进程已退出（{}）---", key, code));
 
   auto kind = process_kind(key);
@@ -222,7 +221,7 @@ void archive_finished_groups(AppState& state) {
   for (const auto& [group, when] : state.archive_due)
     if (when <= state.now()) due.push_back(group);
   for (const auto& group : due) {
-    auto in_group = [&](const TransferTask& task) { return task.task_group_id == group; };
+    auto in_group = [&](const TransferTask& task) { return task.group == group; };
     std::erase_if(state.send_tasks, in_group);
     std::erase_if(state.receive_tasks, in_group);
     state.archive_due.erase(group);

@@ -74,17 +74,15 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
   if (!state.sessions.contains(key)) {
     auto service = state.sessions.find(std::string(kReceiveService));
     if (service != state.sessions.end()) {
-      TransferSession copy = service->second;
-      copy.key = key;
-      state.sessions.emplace(key, std::move(copy));
+      state.sessions.emplace(key, service->second);
     }
   }
 
   if (inner.starts_with(kRequestFinishedTag)) {
     std::erase_if(state.pending_requests,
-                  [&](const PendingRequest& request) { return request.process_key == key; });
+                  [&](const PendingRequest& request) { return request.session_key == key; });
     auto session = state.sessions.find(key);
-    if (session == state.sessions.end() || !session->second.transfer_started) {
+    if (session == state.sessions.end() || !session->second.transfer_started()) {
       state.sessions.erase(key);
       state.cancel_requested.erase(key);
     } else {

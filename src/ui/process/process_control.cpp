@@ -5,11 +5,8 @@
 namespace ui {
 namespace {
 
-// The process key behind a task group: its tasks' session, else the group id itself.
-std::string process_key_of_group(const AppState& state, std::string_view group) {
-  for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
-    for (const auto& task : *tasks)
-      if (task.task_group_id == group && !task.session_key.empty()) return task.session_key;
+// The process key behind a task group.
+std::string process_key_of_group(const AppState&, std::string_view group) {
   return std::string(group);
 }
 

@@ -19,32 +19,32 @@ std::string_view kind_of(std::string_view key) {
 std::unordered_set<std::string> active_task_groups(const std::vector<TransferTask>& tasks) {
   std::unordered_set<std::string> groups;
   for (const auto& task : tasks)
-    if (!is_final_task_state(task.state)) groups.insert(task.task_group_id);
+    if (!is_terminal_status(task.status)) groups.insert(task.group);
   return groups;
 }
 
 std::optional<std::string> task_group_for_process(const AppState& state, std::string_view key,
                                                   bool sender_side) {
   if (auto it = state.sessions.find(std::string(key));
-      it != state.sessions.end() && !it->second.task_group_id.empty())
-    return it->second.task_group_id;
+      it != state.sessions.end() && !it->second.group.empty())
+    return it->second.group;
   const auto& tasks = sender_side ? state.send_tasks : state.receive_tasks;
   for (const auto& task : tasks)
-    if (starts_with_key(task.task_group_id, key)) return task.task_group_id;
+    if (starts_with_key(task.group, key)) return task.group;
   return std::nullopt;
 }
 
 void set_task_group_status(AppState& state, std::string_view group, const std::string& text) {
   for (auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (auto& task : *tasks)
-      if (task.task_group_id == group && !is_final_task_state(task.state)) task.state = text;
+      if (task.group == group && !is_terminal_status(task.status)) task.status = text;
 }
 
 void schedule_task_archive(AppState& state, std::string_view group) {
   bool cancelled = false;
   for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (const auto& task : *tasks)
-      if (task.task_group_id == group && task.state == "已取消") cancelled = true;
+      if (task.group == group && task.status == "已取消") cancelled = true;
   std::string key(group);
   if (cancelled)
     state.archive_due[key] = state.now();
@@ -54,11 +54,10 @@ void schedule_task_archive(AppState& state, std::string_view group) {
 
 bool lan_receiver_busy(const AppState& state) {
   for (const auto& request : state.pending_requests)
-    if (request.process_key == "lan-recv" || request.process_key.starts_with("lan-recv:"))
+    if (request.session_key == "lan-recv" || request.session_key.starts_with("lan-recv:"))
       return true;
   for (const auto& [key, session] : state.sessions)
-    if (key.starts_with("lan-recv:") && (session.transfer_started || session.progress_counter != 0))
-      return true;
+    if (key.starts_with("lan-recv:") && session.transfer_started()) return true;
   return false;
 }
 

@@ -2,8 +2,8 @@
 
 namespace ui {
 
-bool is_final_task_state(std::string_view state) {
-  return state == "完成" || state == "失败" || state == "已取消" || state == "接收方拒绝";
+bool is_terminal_status(std::string_view status) {
+  return status == "完成" || status == "失败" || status == "已取消" || status == "接收方拒绝";
 }
 
 }  // namespace ui

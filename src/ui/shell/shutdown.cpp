@@ -24,15 +24,15 @@ bool is_sender_kind(std::string_view kind) {
 
 bool child_is_busy(const AppState& state, const std::string& key) {
   for (const auto& request : state.pending_requests)
-    if (request.process_key == key) return true;
+    if (request.session_key == key) return true;
   if (key == "lan-recv" && lan_receiver_busy(state)) return true;
   if (auto it = state.sessions.find(key);
       it != state.sessions.end() &&
-      (it->second.transfer_started || it->second.progress_counter != 0))
+      it->second.transfer_started())
     return true;
   if (is_sender_kind(process_kind(key)))
     for (const auto& task : state.send_tasks)
-      if (task.task_group_id == key && !is_final_task_state(task.state)) return true;
+      if (task.group == key && !is_terminal_status(task.status)) return true;
   return false;
 }
 
@@ -44,7 +44,7 @@ std::vector<std::string> receive_request_ids(const AppState& state) {
       ids.insert(key.substr(kReceiveRequestPrefix.size()));
   };
   for (const auto& [key, session] : state.sessions) take(key);
-  for (const auto& request : state.pending_requests) take(request.process_key);
+  for (const auto& request : state.pending_requests) take(request.session_key);
   return {ids.begin(), ids.end()};
 }
 

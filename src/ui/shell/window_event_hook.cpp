@@ -107,7 +107,9 @@ std::vector<FolderScanRequest> flush_drop_batch(AppWindow& main_window, AppState
   std::vector<FolderScanRequest> scans;
   size_t before = state.attachments.size();
   for (const auto& path : batch)
-    if (auto scan = add_attachment(state, path, is_folder(path), false, std::nullopt))
+    if (auto scan =
+            add_attachment(state, path, is_folder(path) ? ContentKind::Folder : ContentKind::File,
+                           false, std::nullopt))
       scans.push_back(std::move(*scan));
   size_t after = state.attachments.size();
   size_t added = after > before ? after - before : 0;

@@ -231,6 +231,8 @@ struct AppState {
   uint64_t folder_scan_counter = 1;
   uint64_t image_viewer_index = 0;
   uint64_t record_counter = 1;
+  // The id of the next task row; never reused in the life of the process.
+  uint64_t zori_task_id = 1;
   uint64_t relay_usage_month_bytes = 0;
   Instant relay_usage_saved_at{};
   Instant favorite_status_due{};
@@ -256,6 +258,8 @@ struct AppState {
   bool staging_upload_active = false;
   bool receive_restart_after_stop = false;
   bool receive_restart_pending = false;
+  // The receive service failed to start or stopped.
+  bool receive_service_stopped = false;
   bool update_check_running = false;
   bool update_download_running = false;
   bool shutting_down = false;

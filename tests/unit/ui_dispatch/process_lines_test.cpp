@@ -19,9 +19,8 @@ const std::string kRequest = "KAVRI_DESKTOP_REQUEST\t";
 ui::TransferSession session(const std::string& key, const std::string& group = "",
                             bool started = false) {
   ui::TransferSession value;
-  value.key = key;
-  value.task_group_id = group;
-  value.transfer_started = started;
+  value.group = group;
+  value.accepted = started;
   return value;
 }
 
@@ -50,8 +49,7 @@ TEST_F(Dispatch, RequestKeyIsBuiltFromTheIdTextAsReceived) {
   line("lan-recv", kRequest + "+7\tPROGRESS\t10\t100");
   line("lan-recv", kRequest + "18446744073709551615\tPROGRESS\t1\t2");
   ASSERT_TRUE(state.sessions.contains("lan-recv:+7"));
-  EXPECT_EQ(state.sessions["lan-recv:+7"].key, "lan-recv:+7");
-  EXPECT_EQ(state.sessions["lan-recv:+7"].task_group_id, "group-1");
+  EXPECT_EQ(state.sessions["lan-recv:+7"].group, "group-1");
   EXPECT_FALSE(state.sessions.contains("lan-recv:7"));
   EXPECT_TRUE(state.sessions.contains("lan-recv:18446744073709551615"));
   EXPECT_EQ(log(), (std::vector<std::string>{"[lan-recv:+7] PROGRESS\t10\t100",
@@ -62,8 +60,8 @@ TEST_F(Dispatch, RequestSessionIsCopiedOnlyOnce) {
   state.sessions["lan-recv"] = session("lan-recv", "old");
   state.sessions["lan-recv:3"] = session("lan-recv:3", "mine", true);
   line("lan-recv", kRequest + "3\tPROGRESS\t1\t2");
-  EXPECT_EQ(state.sessions["lan-recv:3"].task_group_id, "mine");
-  EXPECT_TRUE(state.sessions["lan-recv:3"].transfer_started);
+  EXPECT_EQ(state.sessions["lan-recv:3"].group, "mine");
+  EXPECT_TRUE(state.sessions["lan-recv:3"].transfer_started());
 }
 
 TEST_F(Dispatch, RequestLineOfAnotherChildIsAnOrdinaryLine) {
@@ -95,14 +93,14 @@ TEST_F(Dispatch, FinishedRequestRemovesItsPendingRequestsAndUnstartedSession) {
     state.pending_requests.clear();
     for (const char* key : {"lan-recv:5", "lan-recv:6", "lan-recv:5"}) {
       ui::PendingRequest request;
-      request.process_key = key;
+      request.session_key = key;
       state.pending_requests.push_back(request);
     }
     state.cancel_requested = {"lan-recv:5"};
     std::string inner = std::string("DESKTOP_REQUEST_FINISHED\t") + c.outcome;
     line("lan-recv", kRequest + "5\t" + inner);
     ASSERT_EQ(state.pending_requests.size(), 1u) << c.name;
-    EXPECT_EQ(state.pending_requests[0].process_key, "lan-recv:6") << c.name;
+    EXPECT_EQ(state.pending_requests[0].session_key, "lan-recv:6") << c.name;
     EXPECT_FALSE(state.sessions.contains("lan-recv:5")) << c.name;
     EXPECT_EQ(state.cancel_requested.contains("lan-recv:5"), c.cancel_kept) << c.name;
     EXPECT_TRUE(state.history.empty()) << c.name;
@@ -382,13 +380,13 @@ TEST_F(Dispatch, MachineMismatchClearsTheIdentityAndOpensTheDialog) {
 
 TEST_F(Dispatch, PortFallbackShowsThePortOnTheChildsTasks) {
   ui::TransferTask task;
-  task.task_group_id = "send:1";
-  task.state = "传输中";
+  task.group = "send:1";
+  task.status = "传输中";
   state.send_tasks.push_back(task);
   line("send:1", "BIND_PORT_FALLBACK\t51234");
   const std::string text = "固定 UDP 端口 51234 已被占用，已改用自动端口。";
   EXPECT_EQ(state.status_text, text);
-  EXPECT_EQ(state.send_tasks[0].state, text);
+  EXPECT_EQ(state.send_tasks[0].status, text);
   EXPECT_EQ(log(), std::vector<std::string>{"[send:1] BIND_PORT_FALLBACK\t51234"});
 }
 

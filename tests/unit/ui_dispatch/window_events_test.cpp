@@ -86,8 +86,8 @@ TEST_F(Dispatch, QuitFromTheMenuBarWithActiveTasksAsksOnce) {
   std::shared_ptr<ui::QuitConfirmationWindow> quit_window = *created;
   state.quit_window = quit_window->as_weak();
   ui::TransferTask task;
-  task.task_group_id = "send:1";
-  task.state = "传输中";
+  task.group = "send:1";
+  task.status = "传输中";
   state.send_tasks.push_back(task);
 
   state.main_window_hidden = true;

@@ -64,7 +64,7 @@ TEST_F(Dispatch, FolderScanResultGoesToTheItemWaitingForIt) {
   for (auto [path, scan] : {std::pair{"/a", 5}, std::pair{"/b", 6}, std::pair{"/c", 6}}) {
     ui::Attachment item;
     item.path = path;
-    item.is_folder = true;
+    item.kind = ui::ContentKind::Folder;
     item.pending_scan_id = uint64_t(scan);
     state.attachments.push_back(item);
   }

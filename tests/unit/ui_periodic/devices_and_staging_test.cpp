@@ -300,11 +300,11 @@ class Staging : public DispatcherTest {
     state.staging_percent = 40;
     state.staging_work_status = "暂存中";
     ui::TransferTask first, second, other;
-    first.task_group_id = second.task_group_id = "staging:1";
-    first.id = "1";
-    second.id = "2";
-    other.task_group_id = "send:9";
-    first.state = second.state = other.state = "传输中";
+    first.group = second.group = "staging:1";
+    first.id = 1;
+    second.id = 2;
+    other.group = "send:9";
+    first.status = second.status = other.status = "传输中";
     state.send_tasks = {other, first, second};
     for (auto name : {"a.txt", "b.txt", "dir"}) {
       ui::Attachment item;
@@ -359,16 +359,16 @@ TEST_F(Staging, ProgressPercentIsBoundedAndTheTaskFollows) {
     EXPECT_EQ(state.staging_percent, c.percent) << c.sent << "/" << c.total;
     EXPECT_EQ(state.staging_work_status, c.status);
     EXPECT_EQ(state.send_tasks[1].total_bytes, c.total);
-    EXPECT_EQ(state.send_tasks[1].transferred_bytes, c.sent);
+    EXPECT_EQ(state.send_tasks[1].done_bytes, c.sent);
     EXPECT_EQ(state.send_tasks[1].speed, reference.sample_at(c.sent, steady_));
   }
-  EXPECT_EQ(state.send_tasks[1].state, "传输中");
-  EXPECT_EQ(state.send_tasks[2].transferred_bytes, 0u);  // only the group's first task
-  EXPECT_EQ(state.send_tasks[0].transferred_bytes, 0u);
+  EXPECT_EQ(state.send_tasks[1].status, "传输中");
+  EXPECT_EQ(state.send_tasks[2].done_bytes, 0u);  // only the group's first task
+  EXPECT_EQ(state.send_tasks[0].done_bytes, 0u);
 }
 
 TEST_F(Staging, ProgressOfAnotherUploadOrAfterCancelLeavesTheTask) {
-  state.send_tasks[1].state = "等待中";
+  state.send_tasks[1].status = "等待中";
   ui::handle_staging_progress(state, {8, 10, 100, "包"});
   EXPECT_EQ(state.staging_percent, 40u);
   state.staging_upload_active = false;
@@ -379,8 +379,8 @@ TEST_F(Staging, ProgressOfAnotherUploadOrAfterCancelLeavesTheTask) {
   state.staging_cancel->store(true);
   ui::handle_staging_progress(state, {7, 10, 100, "包"});
   EXPECT_EQ(state.staging_percent, 10u);
-  EXPECT_EQ(state.send_tasks[1].state, "等待中");
-  EXPECT_EQ(state.send_tasks[1].transferred_bytes, 0u);
+  EXPECT_EQ(state.send_tasks[1].status, "等待中");
+  EXPECT_EQ(state.send_tasks[1].done_bytes, 0u);
 }
 
 TEST_F(Staging, AReceiptFinishesTheTasksClearsTheSentItemsAndRecordsTheHistory) {
@@ -389,12 +389,12 @@ TEST_F(Staging, AReceiptFinishesTheTasksClearsTheSentItemsAndRecordsTheHistory) 
   ui::handle_staging_result(state, result(receipt));
   expect_staging_ended();
   for (size_t i : {1, 2}) {
-    EXPECT_EQ(state.send_tasks[i].state, "完成");
+    EXPECT_EQ(state.send_tasks[i].status, "完成");
     EXPECT_EQ(state.send_tasks[i].total_bytes, 4096u);
-    EXPECT_EQ(state.send_tasks[i].transferred_bytes, 4096u);
+    EXPECT_EQ(state.send_tasks[i].done_bytes, 4096u);
     EXPECT_EQ(state.send_tasks[i].speed, 0);
   }
-  EXPECT_EQ(state.send_tasks[0].state, "传输中");
+  EXPECT_EQ(state.send_tasks[0].status, "传输中");
   EXPECT_EQ(state.archive_due.at("staging:1"), start() + 5s);
   ASSERT_EQ(state.attachments.size(), 1u);
   EXPECT_EQ(state.attachments[0].path, (data_dir_ / "b.txt").string());

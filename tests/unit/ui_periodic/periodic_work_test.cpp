@@ -13,12 +13,19 @@
 namespace periodic_test {
 namespace {
 
-ui::TransferTask task(std::string id, std::string group, std::string state = "传输中") {
+ui::PendingRequest pending(std::string key, uint8_t decision, std::optional<ui::Instant> at) {
+  ui::PendingRequest request;
+  request.session_key = std::move(key);
+  request.decision = decision;
+  request.decided_at = at;
+  return request;
+}
+
+ui::TransferTask task(uint64_t id, std::string group, std::string state = "传输中") {
   ui::TransferTask t;
-  t.id = std::move(id);
-  t.task_group_id = std::move(group);
-  t.session_key = t.task_group_id;
-  t.state = std::move(state);
+  t.id = id;
+  t.group = std::move(group);
+  t.status = std::move(state);
   return t;
 }
 
@@ -32,8 +39,7 @@ ui::PeerDevice peer(std::string id, std::optional<std::string> ticket, uint64_t 
 
 ui::TransferSession session(std::string key) {
   ui::TransferSession s;
-  s.key = key;
-  s.task_group_id = std::move(key);
+  s.group = std::move(key);
   return s;
 }
 
@@ -47,19 +53,19 @@ TEST_F(PeriodicWork, EachTaskListKeepsItsNewest200) {
     state.send_tasks.clear();
     state.receive_tasks.clear();
     for (size_t i = 0; i < sends; ++i)
-      state.send_tasks.push_back(task(std::to_string(i), "send:" + std::to_string(i)));
+      state.send_tasks.push_back(task(i, "send:" + std::to_string(i)));
     for (size_t i = 0; i < receives; ++i)
-      state.receive_tasks.push_back(task(std::to_string(i), "recv:" + std::to_string(i)));
+      state.receive_tasks.push_back(task(i, "recv:" + std::to_string(i)));
     ui::run_periodic_work(*window, state);
     auto kept = [](size_t n) { return std::min<size_t>(n, 200); };
     ASSERT_EQ(state.send_tasks.size(), kept(sends)) << sends;
     ASSERT_EQ(state.receive_tasks.size(), kept(receives)) << receives;
     if (sends) {
-      EXPECT_EQ(state.send_tasks.front().id, std::to_string(sends - kept(sends)));
-      EXPECT_EQ(state.send_tasks.back().id, std::to_string(sends - 1));
+      EXPECT_EQ(state.send_tasks.front().id, sends - kept(sends));
+      EXPECT_EQ(state.send_tasks.back().id, sends - 1);
     }
     if (receives) {
-      EXPECT_EQ(state.receive_tasks.front().id, std::to_string(receives - kept(receives)));
+      EXPECT_EQ(state.receive_tasks.front().id, receives - kept(receives));
     }
   }
 }
@@ -92,12 +98,12 @@ TEST_F(PeriodicWork, LanDevicesWithATicketExpireAfter35SecondsOfSilence) {
 TEST_F(PeriodicWork, AnUnconfirmedDecisionIsGivenUpAfter20Seconds) {
   const std::string notice = "接收服务未确认操作，这次接收已取消，请重试。";
   state.sessions["lan-recv:7"] = session("lan-recv:7");
-  state.receive_tasks.push_back(task("t7", "lan-recv:7"));
+  state.receive_tasks.push_back(task(7, "lan-recv:7"));
   state.processes["recv:3"] = start_shell("exec sleep 30");
   state.pending_requests = {
-      {"lan-recv:7", ui::RequestDecision::Accept, start()},
-      {"recv:3", ui::RequestDecision::Decline, start()},
-      {"lan-recv:9", ui::RequestDecision::None, std::nullopt},
+      pending("lan-recv:7", ui::PendingRequest::kAccepted, start()),
+      pending("recv:3", ui::PendingRequest::kDeclined, start()),
+      pending("lan-recv:9", ui::PendingRequest::kUndecided, std::nullopt),
   };
 
   advance(19'900ms);
@@ -108,11 +114,11 @@ TEST_F(PeriodicWork, AnUnconfirmedDecisionIsGivenUpAfter20Seconds) {
   advance(100ms);
   ui::run_periodic_work(*window, state);
   ASSERT_EQ(state.pending_requests.size(), 1u);
-  EXPECT_EQ(state.pending_requests[0].process_key, "lan-recv:9");
+  EXPECT_EQ(state.pending_requests[0].session_key, "lan-recv:9");
   EXPECT_EQ(state.notice, notice);
   // The request with a session is cancelled as the user's cancel would.
   EXPECT_TRUE(state.cancel_requested.contains("lan-recv:7"));
-  EXPECT_EQ(state.receive_tasks[0].state, "正在取消…");
+  EXPECT_EQ(state.receive_tasks[0].status, "正在取消…");
   // The one without a session has its child stopped.
   EXPECT_TRUE(ends_soon(state.processes.at("recv:3").child));
   EXPECT_EQ(state.processes.at("recv:3").child.try_exit_code(), -1);
@@ -131,7 +137,7 @@ TEST_F(PeriodicWork, ACancelledChildThatDoesNotEndIsKilledAtItsDeadlineAndReaped
     steady_ = start_;
     state.log_lines.clear();
     state.processes[c.key] = start_shell("exec sleep 30");
-    state.send_tasks.push_back(task("t-" + c.key, c.key));
+    state.send_tasks.push_back(task(1, c.key));
     ui::cancel_transfer_task(state, c.key);
     ASSERT_TRUE(state.cancel_deadlines.contains(c.key)) << c.key;
 
@@ -202,7 +208,7 @@ TEST_F(PeriodicWork, AChildIsReapedOnlyOnceItsOutputClosedAndItExited) {
 
   state.closed_outputs.insert("send:1");
   state.pending_code_receives["send:1"] = "ROOM";
-  state.pending_requests.push_back({"send:1", ui::RequestDecision::None, std::nullopt});
+  state.pending_requests.push_back(pending("send:1", ui::PendingRequest::kUndecided, std::nullopt));
   ui::run_periodic_work(*window, state);
   EXPECT_FALSE(state.processes.contains("send:1"));
   EXPECT_FALSE(state.closed_outputs.contains("send:1"));
@@ -250,9 +256,9 @@ TEST_F(PeriodicWork, AnEndedRoomHostSetsItsStatusAndMayCreateTheRoomAgain) {
     s.room_expiry[key] = start();
     if (c.with_session) {
       auto room = session(key);
-      room.room_transfer_begun = c.transfer_begun;
-      room.room_closed = c.room_closed;
-      room.error_text = c.error;
+      room.plan_sent = c.transfer_begun;
+      room.closing = c.room_closed;
+      if (c.error) room.last_error = *c.error;
       s.sessions[key] = room;
     }
     auto card = peer("card-1", std::nullopt, 0);
@@ -284,18 +290,18 @@ TEST_F(PeriodicWork, AnEndedReceiveServiceEndsItsRequestsAndTellsWhetherItWasPla
     state.processes["lan-recv"] = ended_child(planned ? 0 : 1);
     state.closed_outputs.insert("lan-recv");
     auto started = session("lan-recv:1");
-    started.transfer_started = true;
+    started.accepted = true;
     state.sessions["lan-recv:1"] = started;
     state.sessions["lan-recv:2"] = session("lan-recv:2");
     auto own = session("lan-recv");
-    own.closed = true;
-    own.task_group_id.clear();
+    own.idle = true;
+    own.group.clear();
     state.sessions["lan-recv"] = own;
     state.cancel_requested.insert("lan-recv");
     state.force_stopped.insert("lan-recv");
-    state.pending_requests = {{"lan-recv:1", ui::RequestDecision::None, std::nullopt},
-                              {"lan-recv:2", ui::RequestDecision::Accept, start()},
-                              {"recv:4", ui::RequestDecision::None, std::nullopt}};
+    state.pending_requests = {pending("lan-recv:1", ui::PendingRequest::kUndecided, std::nullopt),
+                              pending("lan-recv:2", ui::PendingRequest::kAccepted, start()),
+                              pending("recv:4", ui::PendingRequest::kUndecided, std::nullopt)};
 
     ui::run_periodic_work(*window, state);
     EXPECT_EQ(state.status_text,
@@ -304,7 +310,7 @@ TEST_F(PeriodicWork, AnEndedReceiveServiceEndsItsRequestsAndTellsWhetherItWasPla
     EXPECT_EQ(state.lan_discovery.announcement().ticket, std::nullopt);
     EXPECT_TRUE(state.sessions.empty());
     ASSERT_EQ(state.pending_requests.size(), 1u);
-    EXPECT_EQ(state.pending_requests[0].process_key, "recv:4");
+    EXPECT_EQ(state.pending_requests[0].session_key, "recv:4");
     // A closed session without a task group ends quietly and leaves no cancel behind.
     EXPECT_FALSE(state.cancel_requested.contains("lan-recv"));
     EXPECT_FALSE(state.force_stopped.contains("lan-recv"));
@@ -323,9 +329,9 @@ TEST_F(PeriodicWork, AnExpiredToastDisappearsWithoutAnyEvent) {
 }
 
 TEST_F(PeriodicWork, FinishedGroupsLeaveBothListsWhenTheirArchiveIsDue) {
-  state.send_tasks = {task("a", "send:1", "完成"), task("b", "send:2", "完成"),
-                      task("c", "send:1", "失败")};
-  state.receive_tasks = {task("d", "send:1", "完成"), task("e", "recv:3", "完成")};
+  state.send_tasks = {task(1, "send:1", "完成"), task(2, "send:2", "完成"),
+                      task(3, "send:1", "失败")};
+  state.receive_tasks = {task(4, "send:1", "完成"), task(5, "recv:3", "完成")};
   state.archive_due["send:1"] = start() + 5s;
   state.archive_due["send:2"] = start() + 5001ms;
   state.finished_send_groups = {"send:1", "send:2"};
@@ -334,9 +340,9 @@ TEST_F(PeriodicWork, FinishedGroupsLeaveBothListsWhenTheirArchiveIsDue) {
   advance(5s);
   ui::run_periodic_work(*window, state);
   ASSERT_EQ(state.send_tasks.size(), 1u);
-  EXPECT_EQ(state.send_tasks[0].id, "b");
+  EXPECT_EQ(state.send_tasks[0].id, 2u);
   ASSERT_EQ(state.receive_tasks.size(), 1u);
-  EXPECT_EQ(state.receive_tasks[0].id, "e");
+  EXPECT_EQ(state.receive_tasks[0].id, 5u);
   EXPECT_FALSE(state.archive_due.contains("send:1"));
   EXPECT_TRUE(state.archive_due.contains("send:2"));
   EXPECT_EQ(state.finished_send_groups, std::unordered_set<std::string>{"send:2"});

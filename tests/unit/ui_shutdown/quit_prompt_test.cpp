@@ -173,8 +173,8 @@ TEST_F(QuitPrompt, ConfirmBeginsTheShutdownAndHidesEveryWindow) {
   {
     auto s = state->borrow();
     ui::TransferTask task;
-    task.task_group_id = "send:1";
-    task.state = "传输中";
+    task.group = "send:1";
+    task.status = "传输中";
     s->send_tasks.push_back(task);
   }
   open_prompt(true);

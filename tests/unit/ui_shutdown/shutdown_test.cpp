@@ -44,14 +44,14 @@ bool eventually(F done, std::chrono::milliseconds limit = 10s) {
 
 ui::TransferTask task(std::string group, std::string state) {
   ui::TransferTask t;
-  t.task_group_id = std::move(group);
-  t.state = std::move(state);
+  t.group = std::move(group);
+  t.status = std::move(state);
   return t;
 }
 
 ui::PendingRequest request(std::string key) {
   ui::PendingRequest r;
-  r.process_key = std::move(key);
+  r.session_key = std::move(key);
   return r;
 }
 
@@ -125,23 +125,23 @@ TEST(Shutdown, BusyChildrenAreToldToCancelAndTheOthersKilled) {
       {"the receive service with a request waiting and one transferring", "lan-recv",
        [](ui::AppState& s) {
          s.pending_requests.push_back(request("lan-recv:5"));
-         s.sessions["lan-recv:9"].key = "lan-recv:9";
-         s.sessions["lan-recv:9"].transfer_started = true;
+         s.sessions["lan-recv:9"];
+         s.sessions["lan-recv:9"].accepted = true;
          s.receive_tasks.push_back(task("lan-recv:9", "传输中"));
        },
        Outcome::ServiceCancelled, "lan-recv:9"},
       {"a session that counted progress", "send:b",
        [](ui::AppState& s) {
-         s.sessions["send:b"].key = "send:b";
-         s.sessions["send:b"].task_group_id = "send:b";
-         s.sessions["send:b"].progress_counter = 1;
+         s.sessions["send:b"];
+         s.sessions["send:b"].group = "send:b";
+         s.sessions["send:b"].progress_task_id = 1;
          s.send_tasks.push_back(task("send:b", "传输中"));
        },
        Outcome::Cancelled, "send:b"},
       {"a session whose transfer started", "recv:c",
        [](ui::AppState& s) {
-         s.sessions["recv:c"].key = "recv:c";
-         s.sessions["recv:c"].transfer_started = true;
+         s.sessions["recv:c"];
+         s.sessions["recv:c"].accepted = true;
        },
        Outcome::Cancelled, ""},
       {"a host child with an unfinished send task", "host:d",
@@ -150,8 +150,8 @@ TEST(Shutdown, BusyChildrenAreToldToCancelAndTheOthersKilled) {
       {"a host child whose tasks all ended", "host:e",
        [](ui::AppState& s) { s.send_tasks.push_back(task("host:e", "失败")); }, Outcome::Killed,
        ""},
-      {"a session without progress", "send:f",
-       [](ui::AppState& s) { s.sessions["send:f"].key = "send:f"; }, Outcome::Killed, ""},
+      {"a session without progress", "send:f", [](ui::AppState& s) { s.sessions["send:f"]; },
+       Outcome::Killed, ""},
       {"a receive task of a send key does not keep it", "send:g",
        [](ui::AppState& s) { s.receive_tasks.push_back(task("send:g", "传输中")); },
        Outcome::Killed, ""},
@@ -190,10 +190,10 @@ TEST(Shutdown, BusyChildrenAreToldToCancelAndTheOthersKilled) {
     }
     for (const auto* tasks : {&desk.state.send_tasks, &desk.state.receive_tasks}) {
       for (const auto& t : *tasks) {
-        if (t.task_group_id == c.cancelling_group)
-          EXPECT_EQ(t.state, "正在取消…") << t.task_group_id;
+        if (t.group == c.cancelling_group)
+          EXPECT_EQ(t.status, "正在取消…") << t.group;
         else
-          EXPECT_NE(t.state, "正在取消…") << t.task_group_id;
+          EXPECT_NE(t.status, "正在取消…") << t.group;
       }
     }
   }
@@ -207,7 +207,7 @@ TEST(Shutdown, ABusyChildWithoutPipedInputIsKilledAtOnce) {
   EXPECT_EQ(desk.wait_exit("send:deaf"), -1);
   // It was busy all the same: its group shows the cancel.
   EXPECT_TRUE(desk.state.cancel_requested.count("send:deaf"));
-  EXPECT_EQ(desk.state.send_tasks[0].state, "正在取消…");
+  EXPECT_EQ(desk.state.send_tasks[0].status, "正在取消…");
 }
 
 TEST(Shutdown, ASecondBeginChangesNothingAndTheDeadlineEndsTheWait) {

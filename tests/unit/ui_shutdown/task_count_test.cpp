@@ -9,10 +9,11 @@
 namespace {
 
 ui::TransferTask task(std::string group, std::string state) {
+  static uint64_t next_id = 1;
   ui::TransferTask t;
-  t.id = group + "/" + state;
-  t.task_group_id = std::move(group);
-  t.state = std::move(state);
+  t.id = next_id++;
+  t.group = std::move(group);
+  t.status = std::move(state);
   return t;
 }
 

@@ -149,8 +149,8 @@ TEST_F(WindowGlue, TheCloseRequestHidesAsksOrQuits) {
     built.shutting_down = c.shutting_down;
     if (c.active_task) {
       ui::TransferTask task;
-      task.task_group_id = "send:1";
-      task.state = "传输中";
+      task.group = "send:1";
+      task.status = "传输中";
       built.send_tasks.push_back(std::move(task));
     }
     if (c.prompt_visible) {
@@ -254,7 +254,7 @@ TEST_F(WindowGlue, FilesDroppedOnTheSendPageBecomeOneBatch) {
   EXPECT_FALSE(main_->get_main_drop_hover());
   ASSERT_EQ(state_.attachments.size(), 3u);
   EXPECT_EQ(state_.attachments[0].path, fs::canonical(a).string());
-  EXPECT_TRUE(state_.attachments[1].is_folder);
+  EXPECT_TRUE(state_.attachments[1].is_folder());
   ASSERT_EQ(scans.size(), 1u);
   EXPECT_EQ(scans[0].scan_id, state_.attachments[1].pending_scan_id);
   ASSERT_GE(state_.log_lines.size(), 2u);
