@@ -1,0 +1,8 @@
+#include "ui/process/receive_starters.h"
+
+namespace ui {
+
+// The receive-service child comes with the transfer tracking, which reads its lines.
+void start_lan_receive_service(AppState&, AppWindow*) {}
+
+}  // namespace ui
