@@ -18,6 +18,7 @@
 #include "core/ticket.h"
 #include "ui/binding/format.h"
 #include "ui/dispatch/poll_events.h"
+#include "ui/history/recorders.h"
 #include "ui/process/task_groups.h"
 #include "ui/shell/localisation.h"
 #include "ui/windows.h"
@@ -285,9 +286,9 @@ void handle_staging_progress(AppState& state, const UiEvent::StagingUploadProgre
   state.staging_work_status =
       state.format("暂存 {0}：{1} / {2}", {event.label, format_bytes(sent), format_bytes(total)});
   if (!state.staging_task_id || (state.staging_cancel && state.staging_cancel->load())) return;
-  auto task = std::find_if(
-      state.send_tasks.begin(), state.send_tasks.end(),
-      [&](const TransferTask& t) { return t.group == *state.staging_task_id; });
+  auto task =
+      std::find_if(state.send_tasks.begin(), state.send_tasks.end(),
+                   [&](const TransferTask& t) { return t.group == *state.staging_task_id; });
   if (task == state.send_tasks.end()) return;
   task->total_bytes = total;
   task->status = "传输中";
@@ -336,11 +337,6 @@ std::string staging_failure_message(std::string_view language, std::string_view 
       if (lower.find(needle) != std::string::npos) return ui_text(language, row.message);
   return ui_format(language, "暂存发送失败：{0}", std::vector<std::string>{std::string(error)});
 }
-
-// Recording a task group's history comes with the history of transfers; until then a failed or
-// cancelled staging send leaves only its archive.
-void append_task_group_history(AppState&, std::string_view, bool, bool, bool, bool, bool,
-                               const std::string&) {}
 
 // The folder-filter preview comes with the send list's folder scans; until then a new request
 // only supersedes the older ones, so that their late results are dropped.

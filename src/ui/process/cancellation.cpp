@@ -28,4 +28,6 @@ void cancel_transfer_task(AppState& state, std::string_view group) {
   }
 }
 
+void schedule_cancelled_transfer_fallback(AppState&, const std::string&) {}
+
 }  // namespace ui

@@ -13,4 +13,7 @@ namespace ui {
 // "正在取消…", the child is told to cancel (stopped when that fails) and gets a deadline.
 void cancel_transfer_task(AppState& state, std::string_view group);
 
+// Arms the deadline after which a cancelled child that has not ended is stopped.
+void schedule_cancelled_transfer_fallback(AppState& state, const std::string& key);
+
 }  // namespace ui

@@ -12,4 +12,10 @@ namespace ui {
 void finish_send_session(AppState& state, const std::string& key, bool success);
 void finish_receive_session(AppState& state, const std::string& key, bool success);
 
+// Marks the group's live tasks as failed with the detail.
+void set_task_group_failure(AppState& state, std::string_view group, const std::string& detail);
+// Marks one receive task of the key's group as failed with the detail.
+void mark_receive_task_failed(AppState& state, const std::string& key, uint64_t task_id,
+                              const std::string& detail);
+
 }  // namespace ui

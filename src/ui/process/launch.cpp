@@ -8,4 +8,8 @@ void stop_process(AppState& state, std::string_view key) {
   it->second.child.kill();
 }
 
+bool launch_core(AppState&, const std::string&, std::vector<std::string>, const std::string&) {
+  return false;
+}
+
 }  // namespace ui

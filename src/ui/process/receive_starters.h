@@ -11,4 +11,7 @@ namespace ui {
 
 void start_lan_receive_service(AppState& state, AppWindow* main_window);
 
+// A receive with the typed pairing code; false (with the reason in the notice) when refused.
+bool start_receive(AppState& state, const std::string& code);
+
 }  // namespace ui

@@ -69,4 +69,21 @@ void update_transfer_activity_status(AppState& state, std::string_view key) {
   set_task_group_status(state, *group, state.status_text);
 }
 
+bool task_group_was_cancelled_or_is_cancelling(const AppState& state, std::string_view group) {
+  for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
+    for (const auto& task : *tasks)
+      if (task.group == group && (task.status == "已取消" || task.status == "正在取消…"))
+        return true;
+  return false;
+}
+
+bool has_transfer_in_progress(const AppState& state) {
+  for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
+    for (const auto& task : *tasks)
+      if (task.status == "传输中" || task.status == "中继发送中" || task.status == "中继接收中" ||
+          task.status == "正在取消…")
+        return true;
+  return false;
+}
+
 }  // namespace ui

@@ -33,4 +33,9 @@ bool lan_receiver_busy(const AppState& state);
 // The current status text shown on the unfinished tasks of the key's group.
 void update_transfer_activity_status(AppState& state, std::string_view key);
 
+// A task of the group is cancelled or cancelling.
+bool task_group_was_cancelled_or_is_cancelling(const AppState& state, std::string_view group);
+// Some task moves data or is cancelling.
+bool has_transfer_in_progress(const AppState& state);
+
 }  // namespace ui

@@ -4,4 +4,6 @@ namespace ui {
 
 void advance_task_window_animation(AppWindow&, AppState&) {}
 
+void show_transfer_task_window(AppWindow&, AppState&) {}
+
 }  // namespace ui

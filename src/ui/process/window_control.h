@@ -11,4 +11,7 @@ namespace ui {
 
 void advance_task_window_animation(AppWindow& main_window, AppState& state);
 
+// Shows the transfer-tasks window beside the main window's tasks button and slides it in.
+void show_transfer_task_window(AppWindow& main_window, AppState& state);
+
 }  // namespace ui

@@ -270,10 +270,6 @@ struct AppState {
 // Replaces the toast text and shows it for 4 seconds from now.
 void show_toast(AppState& state, std::string text);
 
-// Finishes the task rows of a group and records the group in the history.
-void append_task_group_history(AppState& state, std::string_view group, bool sent, bool success,
-                               bool cancelled, bool declined, bool peer_cancelled,
-                               const std::string& message);
 // A new preview of what the folder filter keeps of the send list's folders.
 void schedule_folder_filter_preview(AppState& state);
 

@@ -16,7 +16,7 @@ namespace {
 
 const std::string kRequest = "KAVRI_DESKTOP_REQUEST\t";
 
-ui::TransferSession session(const std::string& key, const std::string& group = "",
+ui::TransferSession session(const std::string&, const std::string& group = "",
                             bool started = false) {
   ui::TransferSession value;
   value.group = group;
