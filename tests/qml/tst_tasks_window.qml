@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Kavri
 
@@ -201,6 +202,42 @@ TestCase {
         w.transfers.setProperty(0, "partner_name", "一台名字非常非常非常非常非常非常非常非常非常非常非常非常非常长的电脑")
         compare(find(card, "partner_text").width, 280)
         compare(find(card, "partner_text").truncated, true)
+    }
+
+    function test_long_list_scrolls() {
+        var rows = [transfer_row({ id: "a" }), transfer_row({ id: "b" }), transfer_row({ id: "c" })]
+        var w = make_window(640, 360, { transfers: model_of(rows), active_task_count: 3 })
+        var scroll = find(w.contentItem, "scroll_area")
+        var list = find(w.contentItem, "task_list")
+        // 16 + 3 x 136 + 2 x 12 + 16 of content in a 256 px view.
+        compare(list.height, 464)
+        verify(scroll.ScrollBar.vertical.size < 1)
+        var all = cards(w)
+        for (var i = 0; i < 3; ++i)
+            compare([all[i].x, all[i].y, all[i].width], [16, 16 + 148 * i, 560])
+        // Fewer rows: the list is as high as the view and the space below stays empty.
+        w.transfers.remove(1, 2)
+        tryCompare(list, "height", 256)
+        compare(scroll.ScrollBar.vertical.size, 1)
+    }
+
+    function test_hide_tooltip_opens_below_the_pointer() {
+        var w = make_window(640, 360, {})
+        var area = find(w.contentItem, "hide_area")
+        var popup = findChild(find(w.contentItem, "hide_tooltip"), "tooltip_popup")
+        mouseMove(area, 10, 12)
+        wait(250)
+        verify(!popup.visible)
+        mouseMove(area, 11, 12)
+        wait(300)
+        // The pointer moved: the delay started again.
+        verify(!popup.visible)
+        tryVerify(function() { return popup.visible }, 1000)
+        // 8 px below the pointer; the toolkit keeps the popup inside the window at the right edge.
+        compare(popup.y, 20)
+        verify(popup.x <= 11)
+        mouseMove(w.contentItem, 300, 300)
+        tryVerify(function() { return !popup.visible }, 1000)
     }
 
     function test_expanding_animates_the_height() {
