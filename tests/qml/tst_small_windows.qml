@@ -103,6 +103,10 @@ TestCase {
         compare(rect_in_window(findChild(decline, "area")), rect_in_window(decline))
         compare(rect_in_window(findChild(accept, "area")), rect_in_window(accept))
         compare(findChild(accept, "area").cursorShape, Qt.PointingHandCursor)
+        compare([decline.Accessible.role, decline.Accessible.name], [Accessible.Button, "取消"])
+        compare([accept.Accessible.role, accept.Accessible.name], [Accessible.Button, "接受"])
+        compare([title.Accessible.role, title.Accessible.name], [Accessible.StaticText, "收到传输请求"])
+        compare(find(w, "summary_text").Accessible.name, "1 个文件：a.txt")
         compare(findChild(decline, "tooltip_slot").item.text, "取消或拒绝这次接收请求。")
         compare(findChild(accept, "tooltip_slot").item.text, "接受请求并开始接收文件。")
     }
@@ -173,10 +177,10 @@ TestCase {
 
     function test_request_long_texts_data() {
         return [
-            { tag: "long name", name: long_name, summary: "1 个文件：a.txt" },
-            { tag: "long name with spaces", name: long_name.replace(/-/g, " "), summary: "1 个文件：a.txt" },
-            { tag: "long summary", name: "Alice", summary: multi_summary + multi_summary + multi_summary + multi_summary },
-            { tag: "both long", name: long_name + long_name, summary: multi_summary + multi_summary + multi_summary }
+            { tag: "long name", name: long_name, summary: "1 个文件：a.txt", message_cut: true, summary_cut: false },
+            { tag: "long name with spaces", name: long_name.replace(/-/g, " "), summary: "1 个文件：a.txt", message_cut: true, summary_cut: false },
+            { tag: "long summary", name: "Alice", summary: multi_summary + multi_summary + multi_summary + multi_summary, message_cut: false, summary_cut: true },
+            { tag: "both long", name: long_name + long_name, summary: multi_summary + multi_summary + multi_summary, message_cut: true, summary_cut: true }
         ]
     }
 
@@ -195,8 +199,11 @@ TestCase {
         compare(m[3] + 12 + b[3], 112)
         verify(message.contentHeight <= message.height, "message lines fit their row")
         verify(summary.y + summary.contentHeight <= block.height, "summary lines fit their row")
-        verify(message.truncated || summary.truncated)
+        compare(message.truncated, data.message_cut)
+        compare(summary.truncated, data.summary_cut)
+        // Each keeps at least its first line.
         verify(message.lineCount >= 1 && summary.lineCount >= 1)
+        compare(message.text, "来自 " + data.name + " 的设备想向你发送内容，是否接受？")
         compare(rect_in_window(find(w, "decline_button")), [258, 182, 92, 36])
         compare(rect_in_window(find(w, "accept_button")), [358, 182, 100, 36])
         compare([w.width, w.height], [480, 240])
@@ -226,9 +233,14 @@ TestCase {
         same_color(accept.color, "#0f766e", "accept background")
         same_color(accept.hover_fill, "#0b5e55", "accept hover")
         same_color(label_of(accept).color, "#ffffff", "accept label")
-        // The palette switches at once.
+        // The palette switches at once, a hovered button's background too; only hovering fades.
+        mouseMove(decline, 10, 10)
+        tryVerify(function() { return Qt.colorEqual(decline.color, data.hover) }, 1000)
         w.dark_mode = !data.dark
         same_color(find(w, "card").color, data.dark ? "#f7f9fa" : "#263740", "card after the switch")
+        same_color(decline.color, data.dark ? "#e9eef0" : "#33434b", "hovered decline after the switch")
+        w.accent_color = "#9e4a68"
+        same_color(accept.color, "#9e4a68", "accept after an accent change")
     }
 
     function test_accept_label_color_data() {
@@ -265,12 +277,15 @@ TestCase {
         var button = find(w, data.button)
         mouseMove(w.contentItem, 5, 100)
         same_color(button.color, data.from, "before")
+        // A slow run only makes the fade look longer, never shorter.
+        var start = Date.now()
         mouseMove(button, 10, 10)
-        verify(!Qt.colorEqual(button.color, data.to), "not there at once")
         tryVerify(function() { return Qt.colorEqual(button.color, data.to) }, 1000)
+        verify(Date.now() - start >= 100, "onto the button in " + (Date.now() - start) + " ms")
+        start = Date.now()
         mouseMove(w.contentItem, 5, 100)
-        verify(!Qt.colorEqual(button.color, data.from), "not back at once")
         tryVerify(function() { return Qt.colorEqual(button.color, data.from) }, 1000)
+        verify(Date.now() - start >= 100, "off the button in " + (Date.now() - start) + " ms")
     }
 
     function test_move_areas_data() {
@@ -293,6 +308,19 @@ TestCase {
         mousePress(w.contentItem, data.inside[0], data.inside[1])
         mouseRelease(w.contentItem, data.inside[0], data.inside[1])
         compare(pressed.count, 1)
+    }
+
+    // A button's tooltip opens once the pointer has rested on it.
+    function test_button_tooltip() {
+        var w = make(quit_component)
+        var quit = find(w, "quit_button")
+        var tip = findChild(quit, "tooltip_slot").item
+        mouseMove(quit, 20, 10)
+        verify(!tip.shown)
+        tryVerify(function() { return tip.shown }, 1500)
+        compare(tip.text, "取消正在进行的任务并退出应用。")
+        mouseMove(w.contentItem, 100, 80)
+        tryVerify(function() { return !tip.shown })
     }
 
     // Quit-confirmation window
@@ -320,6 +348,8 @@ TestCase {
         compare(rect_in_window(label_of(quit)), [315, 130, 129, 36])
         compare([label_of(keep).text, label_of(quit).text], ["继续使用", "退出并取消任务"])
         compare([keep.radius, keep.border.width, quit.radius, quit.border.width], [7, 1, 7, 0])
+        compare([keep.Accessible.role, keep.Accessible.name], [Accessible.Button, "继续使用"])
+        compare([quit.Accessible.role, quit.Accessible.name], [Accessible.Button, "退出并取消任务"])
         compare(findChild(keep, "tooltip_slot").item.text, "返回应用并继续当前任务。")
         compare(findChild(quit, "tooltip_slot").item.text, "取消正在进行的任务并退出应用。")
         var frame = find(w, "window_frame")

@@ -68,6 +68,6 @@ Rectangle {
         objectName: "tooltip_slot"
         active: button.tooltip_text.length > 0
         anchors.fill: parent
-        sourceComponent: DelayedToolTip { area: touch; text: button.tooltip_text }
+        sourceComponent: DelayedToolTip { area: touch; text: button.tooltip_text; restart_on_move: true }
     }
 }
