@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
+import "js/BoxLayout.js" as BoxLayout
 
-// The incoming-request window's root: one pending request at a time.
+// The incoming-request window's root: who offers a transfer, what it holds, and the two answers.
+// It shows one pending request at a time and never grows.
 ApplicationWindow {
     id: root
     objectName: "IncomingRequestWindow"
@@ -16,9 +19,160 @@ ApplicationWindow {
     signal approve_request(string request_id)
     signal decline_request(string request_id)
 
-    title: qsTr("接收请求")
-    color: dark_mode ? "#182229" : "#ffffff"
+    readonly property color heading_color: dark_mode ? "#e5edf0" : "#111827"
+    readonly property color secondary_color: dark_mode ? "#a0b0b7" : "#6b7280"
+
+    title: qsTr("收到传输请求")
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    font.family: "Segoe UI"
+    color: "transparent"
     background: null
-    width: 420
-    height: 260
+    width: 480
+    height: 240
+    minimumWidth: 480
+    maximumWidth: 480
+    minimumHeight: 240
+    maximumHeight: 240
+    Universal.theme: dark_mode ? Universal.Dark : Universal.Light
+
+    // Closing the window is a decline of the request it shows; the window then hides.
+    onClosing: {
+        if (request_id.length > 0)
+            decline_request(request_id)
+    }
+
+    SmallWindowCard {
+        id: card_frame
+        dark_mode: root.dark_mode
+
+        Item {
+            id: content
+            objectName: "content"
+            x: 20
+            y: 20
+            width: card_frame.card.width - 40
+            height: card_frame.card.height - 40
+
+            // The message and the summary share what the header, the button row and the gaps
+            // leave; each keeps at least one line when long texts have to give way.
+            readonly property real shared_height: height - 24 - 36 - 3 * 12
+            readonly property real message_height: Math.round(BoxLayout.sizes(shared_height + 12, [
+                BoxLayout.cell(message_extent.first_line_height, message_extent.natural_height, 1e9, 1),
+                BoxLayout.cell(caption.height + 5 + summary_extent.first_line_height,
+                               caption.height + 5 + summary_extent.natural_height, 1e9, 1)
+            ], 12)[0])
+
+            TextExtent {
+                id: message_extent
+                text: message.text
+                font: message.font
+                text_width: content.width
+            }
+            TextExtent {
+                id: summary_extent
+                text: summary_text.text
+                font: summary_text.font
+                text_width: content.width
+            }
+
+            WindowMoveArea {
+                objectName: "header"
+                width: content.width
+                height: 24
+                WindowText {
+                    objectName: "title"
+                    anchors.centerIn: parent
+                    text: root.title
+                    font.pixelSize: 17
+                    font.weight: 600
+                    color: root.heading_color
+                }
+            }
+
+            WindowText {
+                id: message
+                objectName: "message"
+                y: 24 + 12
+                width: content.width
+                height: content.message_height
+                text: qsTr("来自 {} 的设备想向你发送内容，是否接受？").replace("{}", () => root.peer_name)
+                font.pixelSize: 13
+                color: root.dark_mode ? "#d2dce1" : "#374151"
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+                verticalAlignment: Text.AlignTop
+            }
+
+            Item {
+                objectName: "summary_block"
+                y: message.y + message.height + 12
+                width: content.width
+                height: content.shared_height - content.message_height
+
+                WindowText {
+                    id: caption
+                    objectName: "summary_caption"
+                    width: parent.width
+                    text: qsTr("请求摘要")
+                    font.pixelSize: 12
+                    font.weight: 600
+                    color: root.secondary_color
+                    maximumLineCount: 1
+                }
+                WindowText {
+                    id: summary_text
+                    objectName: "summary_text"
+                    y: caption.height + 5
+                    width: parent.width
+                    height: parent.height - y
+                    text: root.summary
+                    font.pixelSize: 12
+                    color: root.secondary_color
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                    verticalAlignment: Text.AlignTop
+                }
+            }
+
+            Item {
+                objectName: "button_row"
+                y: content.height - 36
+                width: content.width
+                height: 36
+
+                SmallWindowButton {
+                    objectName: "decline_button"
+                    x: accept_button.x - 8 - width
+                    width: 92
+                    height: 36
+                    radius: 7
+                    border.width: 1
+                    border.color: "#d0d5dd"
+                    fill: "transparent"
+                    hover_fill: root.dark_mode ? "#33434b" : "#e9eef0"
+                    label: qsTr("取消")
+                    label_color: root.heading_color
+                    tooltip_text: qsTr("取消或拒绝这次接收请求。")
+                    onClicked: root.decline_request(root.request_id)
+                }
+                SmallWindowButton {
+                    id: accept_button
+                    objectName: "accept_button"
+                    x: parent.width - width
+                    width: 100
+                    height: 36
+                    radius: 7
+                    border.width: 0
+                    fill: root.accent_color
+                    hover_fill: root.accent_color_dark
+                    label: qsTr("接受")
+                    label_color: Qt.colorEqual(root.accent_color, "#b08d2f") ? "#111827" : "#ffffff"
+                    tooltip_text: qsTr("接受请求并开始接收文件。")
+                    onClicked: root.approve_request(root.request_id)
+                }
+            }
+        }
+    }
 }

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 
-// The quit-confirmation window's root.
+// The quit-confirmation window's root: asked when the application is to exit while tasks run,
+// it offers going back to the tasks or quitting and cancelling them.
 ApplicationWindow {
     id: root
     objectName: "QuitConfirmationWindow"
@@ -14,9 +16,119 @@ ApplicationWindow {
     signal confirm_quit()
     signal keep_using()
 
+    readonly property color heading_color: dark_mode ? "#e5edf0" : "#111827"
+
     title: qsTr("确认退出？")
-    color: dark_mode ? "#182229" : "#ffffff"
+    flags: Qt.Window | Qt.FramelessWindowHint
+    font.family: "Segoe UI"
+    color: dark_mode ? "#263740" : "#f7f9fa"
     background: null
-    width: 400
-    height: 200
+    width: 470
+    height: 184
+    minimumWidth: 470
+    maximumWidth: 470
+    minimumHeight: 184
+    maximumHeight: 184
+    Universal.theme: dark_mode ? Universal.Dark : Universal.Light
+
+    Rectangle {
+        objectName: "title_strip"
+        width: root.width
+        height: 48
+        color: root.accent_color_tint
+
+        WindowMoveArea {
+            objectName: "move_area"
+            anchors.fill: parent
+            WindowText {
+                objectName: "title"
+                x: 18
+                width: parent.width - 18
+                height: 48
+                text: root.title
+                font.pixelSize: 16
+                font.weight: 600
+                color: root.heading_color
+                maximumLineCount: 1
+                horizontalAlignment: Text.AlignLeft
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+
+    Item {
+        id: body
+        objectName: "body"
+        y: 48
+        width: root.width
+        height: root.height - 48
+
+        WindowText {
+            objectName: "description"
+            x: 18
+            y: 18
+            width: body.width - 36
+            height: button_row.y - 13 - y
+            text: qsTr("退出应用将取消所有正在进行的任务。")
+            font.pixelSize: 12
+            color: root.dark_mode ? "#a0b0b7" : "#6b7280"
+            wrapMode: Text.Wrap
+            clip: true
+            horizontalAlignment: Text.AlignLeft
+            verticalAlignment: Text.AlignTop
+        }
+
+        Item {
+            id: button_row
+            objectName: "button_row"
+            x: 18
+            y: body.height - 18 - 36
+            width: body.width - 36
+            height: 36
+
+            SmallWindowButton {
+                objectName: "keep_using_button"
+                x: quit_button.x - 8 - width
+                width: 110
+                height: 36
+                radius: 7
+                border.width: 1
+                border.color: root.dark_mode ? "#3b4a53" : "#e7e9ed"
+                fill: "transparent"
+                hover_fill: root.dark_mode ? "#33434b" : "#e9eef0"
+                label: qsTr("继续使用")
+                label_color: root.heading_color
+                tooltip_text: qsTr("返回应用并继续当前任务。")
+                onClicked: root.keep_using()
+            }
+            SmallWindowButton {
+                id: quit_button
+                objectName: "quit_button"
+                x: parent.width - width
+                width: 145
+                height: 36
+                radius: 7
+                border.width: 0
+                fill: "#b42318"
+                hover_fill: "#912018"
+                label: qsTr("退出并取消任务")
+                label_color: "#ffffff"
+                tooltip_text: qsTr("取消正在进行的任务并退出应用。")
+                onClicked: root.confirm_quit()
+            }
+        }
+    }
+
+    // The window's outline, above everything and taking no input.
+    Rectangle {
+        objectName: "window_frame"
+        x: 0.5
+        y: 0.5
+        width: root.width - 1
+        height: root.height - 1
+        color: "transparent"
+        border.width: 1
+        border.color: root.dark_mode ? "#78939b" : "#667c82"
+        radius: 8
+    }
 }
