@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <QApplication>
+#include <QQuickWindow>
 #include <QIcon>
 #include <QPixmap>
 #include <QTimer>
@@ -273,6 +274,8 @@ util::Result<void> run() {
   std::shared_ptr<TransferTasksWindow> tasks_window;
   std::shared_ptr<IncomingRequestWindow> request_window;
   std::shared_ptr<QuitConfirmationWindow> quit_window;
+  // The small windows draw their own shadow in a transparent margin.
+  QQuickWindow::setDefaultAlphaBuffer(true);
   KZ_TRY(main_window, util::with_context(AppWindow::create(), "create main window"));
   KZ_TRY(tasks_window,
          util::with_context(TransferTasksWindow::create(), "create transfer task window"));
