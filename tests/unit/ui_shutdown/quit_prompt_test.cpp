@@ -84,7 +84,7 @@ TEST_F(QuitPrompt, IsCentredOnTheHiddenMainWindowsLastPlace) {
     int x, y, width, height;
   };
   const std::vector<Case> cases = {
-      {"odd sizes", 101, 81, 901, 601},
+      {"odd sizes", 101, 81, 903, 601},
       {"even sizes", 200, 120, 1000, 700},
       {"narrow, near the corner", 3, 5, 801, 503},
   };
@@ -102,7 +102,7 @@ TEST_F(QuitPrompt, IsCentredOnTheHiddenMainWindowsLastPlace) {
     quit_window->window()->hide();
   }
   // The numbers are chosen so that centring in logical pixels would land elsewhere.
-  EXPECT_NE(centred(101, 901, prompt.width(), scale), 101 + (901 - prompt.width()) / 2);
+  EXPECT_NE(centred(101, 903, prompt.width(), scale), 101 + (903 - prompt.width()) / 2);
 }
 
 TEST_F(QuitPrompt, TakesTheMainWindowsDarkMode) {
