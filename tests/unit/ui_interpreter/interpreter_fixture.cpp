@@ -8,8 +8,8 @@
 namespace interpreter_test {
 namespace {
 
-const auto* const environment = ::testing::AddGlobalTestEnvironment(
-    new test_support::OffscreenQt<>("unit_ui_interpreter", [] { unsetenv("KAVRI_RENDEZVOUS_URL"); }));
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new test_support::OffscreenQt<>(
+    "unit_ui_interpreter", [] { unsetenv("KAVRI_RENDEZVOUS_URL"); }));
 
 }  // namespace
 

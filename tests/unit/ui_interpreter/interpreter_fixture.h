@@ -31,7 +31,7 @@ std::vector<std::string> transcript(const std::string& name, const std::string& 
 std::string encoded(const std::string& json);
 
 class Interpreter : public ::testing::Test {
- protected:
+ public:
   void SetUp() override;
 
   void line(const std::string& key, const std::string& text) {
@@ -67,8 +67,7 @@ class Interpreter : public ::testing::Test {
       if (task.group == group) found.push_back(&task);
     return found;
   }
-  std::vector<std::string> statuses(std::vector<ui::TransferTask>& list,
-                                    const std::string& group) {
+  std::vector<std::string> statuses(std::vector<ui::TransferTask>& list, const std::string& group) {
     std::vector<std::string> found;
     for (auto* task : tasks_of(list, group)) found.push_back(task->status);
     return found;

@@ -34,7 +34,7 @@ std::string request_key(const Lines& lines) {
 }
 
 class Transcripts : public Interpreter {
- protected:
+ public:
   std::string root() const { return dir.path(); }
 };
 
@@ -236,8 +236,9 @@ TEST_F(Transcripts, DeclinedRequestOnBothSides) {
   // The decline is final: the error lines that follow it are not a failure.
   EXPECT_TRUE(state.notice.empty());
   EXPECT_TRUE(session("send:1")->last_error.empty());
-  EXPECT_EQ(std::count(state.log_lines.begin(), state.log_lines.end(), "发送任务 send:1 被接收方拒绝"),
-            1);
+  EXPECT_EQ(
+      std::count(state.log_lines.begin(), state.log_lines.end(), "发送任务 send:1 被接收方拒绝"),
+      1);
 }
 
 TEST_F(Transcripts, ReceiverCancelsMidTransfer) {
