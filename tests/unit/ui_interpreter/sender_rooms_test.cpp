@@ -202,7 +202,9 @@ TEST_F(SenderRooms, ReceiverConnectedAsTheEnginePrintsIt) {
     line(c.key, c.text);
     if (c.peer.empty()) {
       EXPECT_EQ(session(c.key)->partner, "局域网设备");
-      if (c.key != "send:1") EXPECT_EQ(state.status_text, "就绪");
+      if (c.key != "send:1") {
+        EXPECT_EQ(state.status_text, "就绪");
+      }
       continue;
     }
     EXPECT_EQ(session(c.key)->partner, c.peer);
