@@ -43,6 +43,8 @@ struct Line {
 
 bool starts_with(std::string_view text, std::string_view prefix);
 bool contains(std::string_view text, std::string_view part);
+// The pieces between the separators; an empty piece counts.
+std::vector<std::string_view> split(std::string_view text, std::string_view separator);
 // The first white-space-separated word.
 std::string_view first_word(std::string_view text);
 // An unsigned decimal as the engine writes it: an optional "+", digits only, no overflow.

@@ -377,13 +377,7 @@ void connection_path(Line& line) {
   size_t at = line.t.find("] path: ");
   if (at == std::string_view::npos) return;
   std::string_view rest = line.t.substr(at + 8);
-  std::vector<std::string_view> pieces;
-  for (size_t start = 0;;) {
-    size_t bar = rest.find(" | ", start);
-    pieces.push_back(rest.substr(start, bar - start));
-    if (bar == std::string_view::npos) break;
-    start = bar + 3;
-  }
+  std::vector<std::string_view> pieces = split(rest, " | ");
   std::string_view chosen = pieces.front();
   for (std::string_view piece : pieces) {
     if (util::trim(piece).ends_with("*")) {

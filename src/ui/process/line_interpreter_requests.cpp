@@ -19,15 +19,7 @@ constexpr uint64_t kDefaultSizeLimit = 21474836480ull;
 std::optional<std::vector<std::string_view>> tagged_fields(std::string_view t,
                                                            std::string_view tag) {
   if (!starts_with(t, tag) || t.size() == tag.size() || t[tag.size()] != '\t') return std::nullopt;
-  std::vector<std::string_view> fields;
-  std::string_view rest = t.substr(tag.size() + 1);
-  for (size_t start = 0;;) {
-    size_t tab = rest.find('\t', start);
-    fields.push_back(rest.substr(start, tab - start));
-    if (tab == std::string_view::npos) break;
-    start = tab + 1;
-  }
-  return fields;
+  return split(t.substr(tag.size() + 1), "\t");
 }
 
 uint64_t field_number(const std::vector<std::string_view>& fields, size_t index,

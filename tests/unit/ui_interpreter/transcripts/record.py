@@ -126,9 +126,10 @@ def write(path, data):
         f.write(data if isinstance(data, bytes) else data.encode())
 
 
-def through_service(root, items, answer="ACCEPT", cancel_after=None):
+def through_service(root, items, answer="ACCEPT", cancel_after=None, sender_cancel_after=None):
     """One send into the receive service; answer is ACCEPT or DECLINE; with cancel_after the
-    service cancels the request once a tagged line starts with that text."""
+    service cancels the request once a tagged line starts with that text, with
+    sender_cancel_after the sender cancels once one of its lines does."""
     svc = service(root)
     ticket = ticket_of(svc)
     snd = sender(root, ticket, items)
@@ -137,6 +138,9 @@ def through_service(root, items, answer="ACCEPT", cancel_after=None):
     if cancel_after:
         svc.wait_for(tagged(cancel_after))
         svc.write(f"CANCEL\t{request_id(req)}\n")
+    if sender_cancel_after:
+        snd.wait_for(lambda l: l.startswith(sender_cancel_after))
+        snd.write("CANCEL\n")
     snd.finish()
     svc.wait_for(tagged("DESKTOP_REQUEST_FINISHED"))
     svc.finish()
@@ -175,16 +179,8 @@ def scenario_receiver_cancel(root):
 def scenario_sender_cancel(root):
     src = os.path.join(root, "src", "big.bin")
     write(src, os.urandom(64 << 20))
-    svc = service(root)
-    snd = sender(root, ticket_of(svc), [("file", src, None)])
-    req = svc.wait_for(tagged("INCOMING_REQUEST\t"))
-    svc.write(f"ACCEPT\t{request_id(req)}\n")
-    snd.wait_for(lambda l: l.startswith("item-progress-bytes: "))
-    snd.write("CANCEL\n")
-    snd.finish()
-    svc.wait_for(tagged("DESKTOP_REQUEST_FINISHED"))
-    svc.finish()
-    return {"lan-recv": svc, "send": snd}
+    return through_service(root, [("file", src, None)],
+                           sender_cancel_after="item-progress-bytes: ")
 
 
 def scenario_phrase_name(root):
