@@ -44,6 +44,13 @@ bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+std::string lower_ascii(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return lowered;
+}
+
 std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
   std::vector<std::string_view> pieces;
   for (size_t start = 0;;) {
@@ -99,14 +106,8 @@ namespace {
 
 using line_forms::contains;
 using line_forms::Line;
+using line_forms::lower_ascii;
 using line_forms::starts_with;
-
-std::string lower_ascii(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return lowered;
-}
 
 bool is_cancellation_line(const Line& line) {
   return starts_with(line.t, "TRANSFER_CANCELLED") ||

@@ -18,9 +18,7 @@ constexpr const char* kTimeoutHint =
 }  // namespace
 
 std::optional<std::string> transfer_error_hint(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  std::string lowered = line_forms::lower_ascii(text);
   auto has = [&](std::string_view phrase) { return line_forms::contains(lowered, phrase); };
   if (has("not found or expired") || has("expired while waiting for the receiver"))
     return kCodeHint;

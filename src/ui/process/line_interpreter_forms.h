@@ -43,6 +43,8 @@ struct Line {
 
 bool starts_with(std::string_view text, std::string_view prefix);
 bool contains(std::string_view text, std::string_view part);
+// The text with A-Z lowered and every other byte kept.
+std::string lower_ascii(std::string_view text);
 // The pieces between the separators; an empty piece counts.
 std::vector<std::string_view> split(std::string_view text, std::string_view separator);
 // The first white-space-separated word.
