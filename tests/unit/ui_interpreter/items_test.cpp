@@ -365,3 +365,26 @@ TEST_F(Items, ConnectionPathOfTheSelectedPiece) {
 
 }  // namespace
 }  // namespace interpreter_test
+
+namespace interpreter_test {
+namespace {
+
+// A key without a session still runs every form; the key stands for the group.
+TEST_F(Items, KeyWithoutSessionUsesTheKeyAsGroup) {
+  add_task(state.receive_tasks, "recv:1", "传输中").total_bytes = 4;
+  add_task(state.receive_tasks, "recv:1:other", "传输中");
+  line("recv:1", "[   0.00s] path: RELAY https://relay *");
+  line("recv:1", "=== item #1/1: file | a.txt ===");
+  line("recv:1",
+       "done: 0.00 MiB in 0.0s (avg 0.00 MiB/s) all item hashes match -> OK (hash matches)");
+  EXPECT_TRUE(state.sessions.empty());
+  EXPECT_EQ(statuses(state.receive_tasks, "recv:1"), (Lines{"完成", "完成"}));
+  EXPECT_EQ(state.receive_tasks[0].method, "中继");
+  EXPECT_EQ(state.receive_tasks[0].done_bytes, 4u);
+  EXPECT_EQ(state.receive_tasks[2].method, "P2P");  // the new item's route without a session
+  EXPECT_EQ(statuses(state.receive_tasks, "recv:1:other"), Lines{"传输中"});
+  EXPECT_TRUE(state.archive_due.contains("recv:1"));
+}
+
+}  // namespace
+}  // namespace interpreter_test
