@@ -324,3 +324,23 @@ TEST_F(Requests, OnlyTheReceiveServiceAnnouncesItsTicket) {
 
 }  // namespace
 }  // namespace interpreter_test
+
+namespace interpreter_test {
+namespace {
+
+// As the receive service's tagged lines arrive through the dispatcher.
+TEST_F(Requests, BadDescriptionOfAServiceRequestOffersNothing) {
+  service_session();
+  service_lines(
+      {"KAVRI_DESKTOP_REQUEST\t12\tINCOMING_REQUEST\t" + encoded("{\"peer\":\"vm\"}") + "="});
+  EXPECT_EQ(state.notice, "无法读取收到的传输请求。");
+  service_lines({"KAVRI_DESKTOP_REQUEST\t13\tINCOMING_REQUEST\t" + encoded("[1,")});
+  EXPECT_EQ(state.notice, "无法解析收到的传输请求。");
+  EXPECT_TRUE(state.pending_requests.empty());
+  service_lines({"KAVRI_DESKTOP_REQUEST\t14\tINCOMING_REQUEST\t" + encoded("{\"peer\":\"vm\"}")});
+  EXPECT_EQ(request_keys(), Lines{"lan-recv:14"});
+  EXPECT_EQ(state.pending_requests.front().peer, "vm");
+}
+
+}  // namespace
+}  // namespace interpreter_test
