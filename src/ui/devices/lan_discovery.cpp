@@ -1,11 +1,18 @@
 #include "ui/devices/lan_discovery.h"
 
+#include <utility>
+
 namespace ui {
 
 LanDiscovery::LanDiscovery()
     : running(std::make_shared<std::atomic<bool>>(false)),
       enabled(std::make_shared<std::atomic<bool>>(false)),
       record(std::make_shared<SharedLanAnnouncement>()) {}
+
+void LanDiscovery::set_ticket(std::string ticket) {
+  std::lock_guard lock(record->mutex);
+  record->value.ticket = std::move(ticket);
+}
 
 void LanDiscovery::clear_ticket() {
   std::lock_guard lock(record->mutex);

@@ -27,6 +27,8 @@ class LanDiscovery {
  public:
   LanDiscovery();
 
+  // The own LAN ticket that later announcements carry.
+  void set_ticket(std::string ticket);
   // Forgets the own LAN ticket, so that no later announcement carries it.
   void clear_ticket();
   void update_identity(std::string device_id, std::string device_name);

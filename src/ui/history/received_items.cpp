@@ -1,8 +1,119 @@
+// What one saved item of a receive leaves in its session and its task row. The history file gets
+// the receive as a whole when it finishes.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "ui/binding/format.h"
 #include "ui/history/recorders.h"
+#include "ui/process/task_rows.h"
+#include "util/utf8.h"
 
 namespace ui {
+namespace {
 
-void record_received(AppState&, const std::string&, const std::string&, const std::string&,
-                     const std::string&) {}
+uint64_t file_size_or_zero(const std::string& path) {
+  std::error_code error;
+  uint64_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TransferTask* receive_task(AppState& state, const std::string& group, const std::string& path) {
+  auto it = std::find_if(
+      state.receive_tasks.begin(), state.receive_tasks.end(), [&](const TransferTask& task) {
+        return task.group == group && task.kind == ContentKind::Folder && task.path == path;
+      });
+  return it == state.receive_tasks.end() ? nullptr : &*it;
+}
+
+// The saved top-level folder gets its row, with the counts the request announced.
+void record_top_level_folder(AppState& state, TransferSession& session,
+                             const std::string& manifest_path, const std::string& destination) {
+  auto [entry, added] = session.folders.try_emplace(manifest_path);
+  if (added) entry->second = {session.total_files, session.total_bytes};
+  const FolderTransferInfo& info = entry->second;
+  if (TransferTask* row = receive_task(state, session.group, manifest_path)) {
+    row->location = destination;
+    row->total_bytes = info.total_bytes;
+    row->total_files = info.item_count;
+    return;
+  }
+  TransferTask row;
+  row.id = state.zori_task_id++;
+  row.group = session.group;
+  row.title = task_item_name(ContentKind::Folder, manifest_path);
+  row.path = manifest_path;
+  row.status = "传输中";
+  row.kind = ContentKind::Folder;
+  row.location = destination;
+  row.partner = session.partner;
+  row.total_bytes = info.total_bytes;
+  row.total_files = info.item_count;
+  row.throughput = throughput::ThroughputWindow::started_at(state.now());
+  row.started_at_ms = state.now_ms();
+  state.receive_tasks.push_back(std::move(row));
+}
+
+// An item inside a top-level folder counts towards that folder's row.
+void count_in_folder(AppState& state, TransferSession& session, const std::string& manifest_path) {
+  for (const auto& [folder, info] : session.folders) {
+    if (!manifest_path.starts_with(folder + "/")) continue;
+    auto& saved = session.folder_completed[folder];
+    saved.insert(manifest_path);
+    if (TransferTask* row = receive_task(state, session.group, folder))
+      row->done_files = saved.size();
+    return;
+  }
+}
+
+}  // namespace
+
+void record_received(AppState& state, const std::string& key, const std::string& kind,
+                     const std::string& manifest_path, const std::string& destination) {
+  ContentKind content = ContentKind::from_wire(kind);
+  uint64_t size = file_size_or_zero(destination);
+  bool top_level_folder =
+      content == ContentKind::Folder && manifest_path.find('/') == std::string::npos;
+  auto found = state.sessions.find(key);
+  TransferSession* session = found == state.sessions.end() ? nullptr : &found->second;
+
+  std::string text;
+  if (content == ContentKind::Text) {
+    text = read_text(destination);
+    state.last_received_text = text;
+  }
+  bool folder_expects_items = false;
+  if (session) {
+    session->completed_paths.insert(manifest_path);
+    if (content == ContentKind::Text) session->collected_texts.push_back(text);
+    if (top_level_folder) {
+      record_top_level_folder(state, *session, manifest_path, destination);
+      folder_expects_items = session->folders[manifest_path].item_count > 0;
+    }
+    count_in_folder(state, *session, manifest_path);
+    // Saved-item lines may come after later items began: the row is found by its path.
+    auto row = std::find_if(state.receive_tasks.begin(), state.receive_tasks.end(),
+                            [&](const TransferTask& task) {
+                              return task.group == session->group && task.path == manifest_path;
+                            });
+    if (row != state.receive_tasks.end()) {
+      if (!(top_level_folder && folder_expects_items)) row->status = "完成";
+      row->total_bytes = std::max(row->total_bytes, size);
+      row->done_bytes = row->total_bytes;
+      row->partner = session->partner;
+      row->location = destination;
+    }
+  }
+  std::string name = std::filesystem::path(destination).filename().string();
+  state.status_text = "已收到：" + safe_display_filename(utf8::to_valid(name));
+}
 
 }  // namespace ui

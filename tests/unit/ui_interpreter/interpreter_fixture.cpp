@@ -1,0 +1,95 @@
+#include "interpreter_fixture.h"
+
+#include "support/offscreen_qt.h"
+#include "ui/dispatch/poll_events.h"
+#include "ui/shell/event_queue.h"
+#include "util/encoding.h"
+
+namespace interpreter_test {
+namespace {
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new test_support::OffscreenQt<>(
+    "unit_ui_interpreter", [] { unsetenv("KAVRI_RENDEZVOUS_URL"); }));
+
+}  // namespace
+
+std::vector<std::string> transcript(const std::string& name, const std::string& root) {
+  auto lines = test_support::read_lines(fs::path(KAVRI_TEST_SOURCE_DIR) / "unit" /
+                                        "ui_interpreter" / "transcripts" / (name + ".txt"));
+  EXPECT_FALSE(lines.empty()) << name;
+  for (auto& text : lines) {
+    for (size_t at; (at = text.find("@ROOT@")) != std::string::npos;) text.replace(at, 6, root);
+  }
+  return lines;
+}
+
+std::string encoded(const std::string& json) {
+  return util::base64url_encode(json);
+}
+
+void Interpreter::SetUp() {
+  state.data_dir = dir.path();
+  state.events = ui::make_event_queue();
+  state.transfer_logs_enabled->store(true);
+  state.clock.steady = [this] { return now; };
+  state.clock.wall_ms = [this] { return wall_ms; };
+  auto created = ui::AppWindow::create();
+  ASSERT_TRUE(created) << created.error().report();
+  window = *created;
+}
+
+void Interpreter::service_lines(const std::vector<std::string>& texts) {
+  for (const auto& text : texts) ui::handle_process_line(*window, state, "lan-recv", text);
+}
+
+ui::TransferSession& Interpreter::service_session() {
+  ui::TransferSession& session = state.sessions["lan-recv"];
+  session.group = "lan-recv";
+  session.partner = "局域网设备";
+  session.ready = true;
+  return session;
+}
+
+ui::TransferSession& Interpreter::send_session(const std::string& key, std::string partner) {
+  ui::TransferTask& waiting = add_task(state.send_tasks, key, "等待连接");
+  waiting.partner = partner;
+  ui::TransferSession& session = state.sessions[key];
+  session.group = key;
+  session.partner = std::move(partner);
+  session.task_id = waiting.id;
+  session.plan_sent = true;
+  return session;
+}
+
+ui::TransferSession& Interpreter::claim_session(const std::string& key, const std::string& code) {
+  ui::TransferSession& session = state.sessions[key];
+  session.group = key;
+  session.code = code;
+  session.partner = "配对码 " + code;
+  state.pending_code_receives[key] = "正在验证配对码…";
+  return session;
+}
+
+ui::TransferSession& Interpreter::host_session(const std::string& key, const std::string& code,
+                                               uint8_t attempt) {
+  ui::TransferSession& session = state.sessions[key];
+  session.group = key;
+  session.code = code;
+  state.room_code_attempts[key] = attempt;
+  return session;
+}
+
+ui::TransferTask& Interpreter::add_task(std::vector<ui::TransferTask>& list,
+                                        const std::string& group, const std::string& status,
+                                        const std::string& path) {
+  ui::TransferTask task;
+  task.id = state.zori_task_id++;
+  task.group = group;
+  task.status = status;
+  task.path = path;
+  task.title = path;
+  list.push_back(std::move(task));
+  return list.back();
+}
+
+}  // namespace interpreter_test

@@ -1,0 +1,390 @@
+// Item headers, sizes, progress, saved items, results and the connection path.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "interpreter_fixture.h"
+
+namespace interpreter_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class Items : public Interpreter {
+ public:
+  ui::TransferTask* current(const std::string& key) {
+    auto* own = session(key);
+    if (!own || !own->progress_task_id) return nullptr;
+    auto& list =
+        key.starts_with("send") || key.starts_with("host") ? state.send_tasks : state.receive_tasks;
+    for (auto& task : list)
+      if (task.id == *own->progress_task_id) return &task;
+    return nullptr;
+  }
+};
+
+TEST(ParseMibAfter, SizesWrittenInMebibytes) {
+  struct Case {
+    std::string text;
+    std::string marker;
+    std::optional<uint64_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"file: a.txt (1.50 MiB) sha256 ab", "file: ", 1572864},
+      {"receiving: a.txt (0.00 MiB) sha256 ab", "receiving: ", 0},
+      {"receiving: a.txt (3.333 MiB) sha256 ab", "receiving: ", 3494903},
+      {"file: a.txt (many MiB) sha256 ab", "file: ", std::nullopt},
+      {"file: a (b) (1.00 MiB) sha256 ab", "file: ", std::nullopt},
+      {"file: a.txt (-2.00 MiB)", "file: ", 0},
+      {"file: a.txt (1.00 MB)", "file: ", std::nullopt},
+      {"file: a.txt 1.00 MiB)", "file: ", std::nullopt},
+      {"file: a.txt (inf MiB)", "file: ", std::nullopt},
+      {"receiving: a.txt (1.00 MiB)", "file: ", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::parse_mib_after(c.text, c.marker), c.bytes) << c.text;
+}
+
+TEST(DecodeSavedItemLogField, EscapesOfTheEngineAreUndone) {
+  struct Case {
+    std::string field;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"%u0041%25%u00zz", "A%%u00zz"},
+      {"photos%u002Fa%u0009b.txt", "photos/a\tb.txt"},
+      {"%u4E2D%u6587", "中文"},
+      {"%uD800x", "%uD800x"},
+      {"%u004", "%u004"},
+      {"100%", "100%"},
+      {"%2", "%2"},
+      {"%2525", "%25"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ui::decode_saved_item_log_field(c.field), c.text) << c.field;
+}
+
+TEST_F(Items, HeadersNameTheKindAndPath) {
+  struct Case {
+    std::string header;
+    bool is_header;
+    ui::ContentKind kind;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {"=== item #1/2: file | docs/a.txt ===", true, ui::ContentKind::File, "docs/a.txt"},
+      {"=== item #2/2:  directory  | docs ===", true, ui::ContentKind::Folder, "docs"},
+      {"=== item #1/1: Folder | docs ===", true, ui::ContentKind::File, "docs"},
+      {"=== item #1/1: clipboard-image | shot.png ===", true, ui::ContentKind::Image, "shot.png"},
+      {"=== item #1/1: file | odd === === ===", true, ui::ContentKind::File, "odd"},
+      {"=== item #1/1: file | a | b ===", true, ui::ContentKind::File, "a | b"},
+      {"=== item #1/1: file | trailing ===  ", true, ui::ContentKind::File, "trailing"},
+      {"=== item #1/1 file | a.txt ===", false, {}, ""},
+      {"=== item #1/1: file a.txt ===", false, {}, ""},
+      {"=== waiting for transfer #1 ===", false, {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    state.receive_tasks.clear();
+    state.sessions.clear();
+    state.sessions["recv:1"].group = "recv:1";
+    line("recv:1", c.header);
+    ASSERT_EQ(state.receive_tasks.size(), c.is_header ? 1u : 0u);
+    if (!c.is_header) continue;
+    const ui::TransferTask& task = state.receive_tasks.front();
+    EXPECT_EQ(task.kind, c.kind);
+    EXPECT_EQ(task.path, c.path);
+    EXPECT_EQ(task.location, c.path);
+    EXPECT_EQ(task.status, "传输中");
+    EXPECT_EQ(task.group, "recv:1");
+    EXPECT_EQ(task.started_at_ms, wall_ms);
+    EXPECT_EQ(session("recv:1")->current_path, c.path);
+    EXPECT_EQ(state.status_text, "正在接收文件");
+  }
+}
+
+TEST_F(Items, TaskIdsKeepGrowing) {
+  state.sessions["recv:1"].group = "recv:1";
+  state.zori_task_id = 41;
+  line("recv:1", "=== item #1/2: file | a ===");
+  state.receive_tasks.clear();
+  line("recv:1", "=== item #2/2: file | b ===");
+  ASSERT_EQ(state.receive_tasks.size(), 1u);
+  EXPECT_EQ(state.receive_tasks.front().id, 42u);
+  EXPECT_EQ(state.zori_task_id, 43u);
+}
+
+TEST_F(Items, AcceptedRequestsPlaceholderBecomesTheFirstItem) {
+  ui::TransferSession& own = claim_session("recv:1", "KZ7Q2M");
+  own.method = "中继";
+  ui::TransferTask& placeholder = add_task(state.receive_tasks, "recv:1", "已接受，等待文件");
+  placeholder.title = "来自：vm";
+  placeholder.total_bytes = 99;
+  placeholder.partner = "vm";
+  own.task_id = placeholder.id;
+  uint64_t id = placeholder.id;
+  line("recv:1", "=== item #1/2: file | a.txt ===");
+  ASSERT_EQ(state.receive_tasks.size(), 1u);
+  const ui::TransferTask& task = state.receive_tasks.front();
+  EXPECT_EQ(task.id, id);
+  EXPECT_EQ(task.path, "a.txt");
+  EXPECT_EQ(task.status, "中继接收中");
+  EXPECT_EQ(task.method, "中继");
+  EXPECT_EQ(task.total_bytes, 0u);
+  EXPECT_EQ(task.partner, "vm");
+  EXPECT_EQ(session("recv:1")->progress_task_id, id);
+  EXPECT_FALSE(session("recv:1")->task_id);
+
+  // The next item is a task of its own; a new item on the relay still counts as in progress.
+  line("recv:1", "=== item #2/2: file | b.txt ===");
+  ASSERT_EQ(state.receive_tasks.size(), 2u);
+  EXPECT_EQ(state.receive_tasks[0].status, "完成");
+  EXPECT_EQ(state.receive_tasks[1].status, "传输中");
+  EXPECT_EQ(state.receive_tasks[1].method, "中继");
+}
+
+TEST_F(Items, SizesAndProgressOfTheCurrentItem) {
+  state.sessions["recv:1"].group = "recv:1";
+  line("recv:1", "item-size-bytes: 10");
+  line("recv:1", "item-progress-bytes: 1/10");
+  EXPECT_TRUE(state.receive_tasks.empty());
+
+  line("recv:1", "=== item #1/1: file | a.bin ===");
+  line("recv:1", "receiving: a.bin (1.50 MiB) sha256 ab");
+  EXPECT_EQ(current("recv:1")->total_bytes, 1572864u);
+  line("recv:1", "item-size-bytes:  1572870 ");
+  EXPECT_EQ(current("recv:1")->total_bytes, 1572870u);
+  line("recv:1", "item-size-bytes: big");
+  EXPECT_EQ(current("recv:1")->total_bytes, 1572870u);
+
+  struct Case {
+    std::string text;
+    uint64_t done;
+    uint64_t total;
+  };
+  const std::vector<Case> cases = {
+      {"item-progress-bytes: 100/1572870", 100, 1572870},
+      {"item-progress-bytes:   7/9  ", 7, 9},
+      {"item-progress-bytes: 8/", 7, 9},
+      {"item-progress-bytes: 8 /9", 7, 9},
+      {"item-progress-bytes: +8/+12", 8, 12},
+      {"item-progress-bytes: 9/-12", 8, 12},
+  };
+  for (const auto& c : cases) {
+    line("recv:1", c.text);
+    EXPECT_EQ(current("recv:1")->done_bytes, c.done) << c.text;
+    EXPECT_EQ(current("recv:1")->total_bytes, c.total) << c.text;
+  }
+}
+
+TEST_F(Items, ProgressGivesARate) {
+  state.sessions["recv:1"].group = "recv:1";
+  line("recv:1", "=== item #1/1: file | a.bin ===");
+  for (uint64_t second = 1; second <= 3; ++second) {
+    now += 1s;
+    line("recv:1", "item-progress-bytes: " + std::to_string(second * 1000000) + "/9000000");
+  }
+  EXPECT_NEAR(current("recv:1")->speed, 1000000, 1);
+}
+
+TEST_F(Items, SenderClosesEachFileWhenTheNextBeginsButNotATopLevelFolder) {
+  send_session("send:1");
+  line("send:1", "=== item #1/3: folder | docs ===");
+  line("send:1", "=== item #2/3: file | docs/a.txt ===");
+  line("send:1", "item-size-bytes: 5");
+  line("send:1", "=== item #3/3: file | b.txt ===");
+  auto tasks = tasks_of(state.send_tasks, "send:1");
+  ASSERT_EQ(tasks.size(), 3u);
+  EXPECT_FALSE(ui::is_terminal_status(tasks[0]->status));
+  EXPECT_EQ(tasks[1]->status, "完成");
+  EXPECT_EQ(tasks[1]->done_bytes, 5u);
+  EXPECT_EQ(session("send:1")->completed_paths, std::set<std::string>{"docs/a.txt"});
+  EXPECT_EQ(state.status_text, "正在传输：b.txt");
+  // The folder the engine had not announced took the batch's counts.
+  EXPECT_TRUE(session("send:1")->folders.contains("docs"));
+}
+
+TEST_F(Items, SentItemsTakeTheirSessionsAttachments) {
+  ui::TransferSession& own = send_session("send:1", "配对码 KZ7Q2M");
+  own.method = "中继";
+  ui::Attachment image;
+  image.path = "/tmp/shots/shot.png";
+  image.kind = ui::ContentKind::Image;
+  image.thumbnail = QImage(4, 3, QImage::Format_ARGB32);
+  own.attachments.push_back(image);
+  own.folders["docs"] = {7, 70};
+  line("send:1", "=== item #1/2: image | shot.png ===");
+  line("send:1", "=== item #2/2: folder | docs ===");
+  auto tasks = tasks_of(state.send_tasks, "send:1");
+  ASSERT_EQ(tasks.size(), 2u);
+  ASSERT_TRUE(tasks[0]->preview);
+  EXPECT_EQ(tasks[0]->preview->size(), QSize(4, 3));
+  EXPECT_EQ(tasks[0]->partner, "配对码 KZ7Q2M");
+  EXPECT_EQ(tasks[0]->method, "中继");
+  EXPECT_EQ(tasks[1]->total_files, 7u);
+  EXPECT_EQ(tasks[1]->location, "docs");  // no attachment of that name
+  EXPECT_FALSE(tasks[1]->preview);
+}
+
+TEST_F(Items, BatchTotalsFromTheSendersSummaryAndManifest) {
+  ui::TransferSession& own = send_session("send:1");
+  uint64_t waiting = *own.task_id;
+  line("send:1",
+       "sender-manifest-summary\t{\"folders\":[{\"item_count\":3,\"name\":\"photos\",\"total_"
+       "bytes\":126},{\"item_count\":1}],\"total_bytes\":130,\"total_files\":2,\"total_images\":1,"
+       "\"total_projects\":4,\"total_text_bytes\":4}");
+  EXPECT_EQ(own.total_items, 2u);
+  EXPECT_EQ(own.total_files, 4u);
+  EXPECT_EQ(own.total_bytes, 130u);
+  EXPECT_EQ(own.text_bytes, 4u);
+  EXPECT_EQ(own.image_count, 1u);
+  EXPECT_EQ(own.folders, (std::map<std::string, ui::FolderTransferInfo>{{"photos", {3, 126}}}));
+  EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->id, waiting);
+  EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->total_bytes, 130u);
+  EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->total_files, 4u);
+
+  // Unreadable totals change nothing, and the line is no status stage either.
+  state.status_text = "就绪";
+  line("send:1", "sender-manifest-summary\t{\"total_bytes\":");
+  EXPECT_EQ(own.total_bytes, 130u);
+  EXPECT_EQ(state.status_text, "就绪");
+
+  line("send:1", "batch manifest: 5 files, 5 payloads, 6 entries, 4096 bytes");
+  EXPECT_EQ(own.total_items, 5u);
+  EXPECT_EQ(own.total_bytes, 4096u);
+  EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->total_bytes, 4096u);
+  line("send:1", "batch manifest: many files, 6 entries, lots bytes");
+  EXPECT_EQ(own.total_items, 5u);
+  EXPECT_EQ(own.total_bytes, 4096u);
+
+  line("send:1", "sender-batch-progress-bytes:  2048 ");
+  EXPECT_EQ(own.transferred_bytes, 2048u);
+  line("send:1", "sender-batch-progress-bytes: 2048b");
+  EXPECT_EQ(own.transferred_bytes, 2048u);
+}
+
+TEST_F(Items, SavedItemsNeedThreeFields) {
+  ui::TransferSession& own = state.sessions["lan-recv:1"];
+  own.group = "lan-recv:1:g";
+  state.status_text = "就绪";
+  line("lan-recv:1", "saved item: file\tonly-two");
+  EXPECT_EQ(state.status_text, "就绪");
+  line("send:1", "saved item: file\ta.txt\t/d/a.txt");
+  EXPECT_EQ(state.status_text, "就绪");
+  line("lan-recv:1", "saved item: file\t50%25 off%u0021.txt\t/d/50%25 off%u0021.txt");
+  EXPECT_EQ(state.status_text, "已收到：50% off!.txt");
+  EXPECT_TRUE(own.completed_paths.contains("50% off!.txt"));
+}
+
+TEST_F(Items, ReceiveResults) {
+  struct Case {
+    const char* name;
+    std::string last_error;
+    std::string text;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"success", "",
+       "done: 0.00 MiB in 0.0s (avg 0.12 MiB/s) all item hashes match -> OK (hash matches)",
+       "接收任务已完成"},
+      {"failure after an engine error", "disk full",
+       "done: 0.00 MiB in 0.0s (avg 0.12 MiB/s) one or more item hashes failed -> FAIL (hash "
+       "mismatch)",
+       "disk full"},
+      {"failure without one", "",
+       "done: 0.00 MiB in 0.0s (avg 0.12 MiB/s) one or more item hashes failed -> FAIL (hash "
+       "mismatch)",
+       "接收项目校验失败"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = ui::AppState();
+    ui::TransferSession& own = state.sessions["recv:1"];
+    own.group = "recv:1";
+    own.total_bytes = 30;
+    own.last_error = c.last_error;
+    ui::TransferTask& open = add_task(state.receive_tasks, "recv:1", "传输中");
+    open.total_bytes = 30;
+    own.progress_task_id = open.id;
+    add_task(state.receive_tasks, "recv:1", "失败");
+    line("recv:1", c.text);
+    bool success = c.status == "接收任务已完成";
+    EXPECT_EQ(state.status_text, c.status);
+    EXPECT_EQ(state.toast, success ? "" : c.status);
+    if (success) {
+      EXPECT_EQ(statuses(state.receive_tasks, "recv:1"), (Lines{"完成", "失败"}));
+      EXPECT_EQ(state.receive_tasks[0].done_bytes, 30u);
+    }
+    EXPECT_EQ(own.transferred_bytes, success ? 30u : 0u);
+    EXPECT_EQ(own.last_error, success ? "" : c.status);
+    EXPECT_FALSE(own.progress_task_id);
+    EXPECT_TRUE(state.archive_due.contains("recv:1"));
+  }
+}
+
+TEST_F(Items, ConnectionPathOfTheSelectedPiece) {
+  struct Case {
+    std::string key;
+    std::string text;
+    std::string method;  // empty: no path reported
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"recv:1", "[   0.00s] path: DIRECT 192.0.2.2:54585 rtt 1ms * | local=0.0.0.0:50779", "P2P",
+       "已建立 P2P 直连"},
+      {"recv:1", "[1.00s] path: RELAY https://relay | DIRECT 10.0.0.2:1 rtt 3ms *", "P2P",
+       "已建立 P2P 直连"},
+      {"recv:1", "[1.00s] path: RELAY https://relay ** | DIRECT 10.0.0.2:1", "中继",
+       "当前通过中继传输"},
+      {"recv:1", "[1.00s] path: RELAY https://relay | DIRECT 10.0.0.2:1", "中继",
+       "当前通过中继传输"},
+      {"send:1", "[1.00s] path: RELAY https://relay *", "中继", "就绪"},
+      {"recv:1", "[1.00s] path: UNKNOWN x *", "", "就绪"},
+      {"recv:1", "[1.00s] path heartbeat: conn=1 current_direct=true", "", "就绪"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    state = ui::AppState();
+    state.sessions[c.key].group = c.key;
+    state.sessions[c.key].method = "连接中";
+    auto& list = c.key.starts_with("send") ? state.send_tasks : state.receive_tasks;
+    add_task(list, c.key, "传输中");
+    add_task(list, c.key, "完成");
+    line(c.key, c.text);
+    EXPECT_EQ(state.status_text, c.status);
+    EXPECT_EQ(session(c.key)->path_reported, !c.method.empty());
+    std::string method = c.method.empty() ? "连接中" : c.method;
+    EXPECT_EQ(session(c.key)->method, method);
+    EXPECT_EQ(list[0].method, c.method.empty() ? "P2P" : c.method);
+    EXPECT_EQ(list[1].method, "P2P");
+  }
+}
+
+}  // namespace
+}  // namespace interpreter_test
+
+namespace interpreter_test {
+namespace {
+
+// A key without a session still runs every form; the key stands for the group.
+TEST_F(Items, KeyWithoutSessionUsesTheKeyAsGroup) {
+  add_task(state.receive_tasks, "recv:1", "传输中").total_bytes = 4;
+  add_task(state.receive_tasks, "recv:1:other", "传输中");
+  line("recv:1", "[   0.00s] path: RELAY https://relay *");
+  line("recv:1", "=== item #1/1: file | a.txt ===");
+  line("recv:1",
+       "done: 0.00 MiB in 0.0s (avg 0.00 MiB/s) all item hashes match -> OK (hash matches)");
+  EXPECT_TRUE(state.sessions.empty());
+  EXPECT_EQ(statuses(state.receive_tasks, "recv:1"), (Lines{"完成", "完成"}));
+  EXPECT_EQ(state.receive_tasks[0].method, "中继");
+  EXPECT_EQ(state.receive_tasks[0].done_bytes, 4u);
+  EXPECT_EQ(state.receive_tasks[2].method, "P2P");  // the new item's route without a session
+  EXPECT_EQ(statuses(state.receive_tasks, "recv:1:other"), Lines{"传输中"});
+  EXPECT_TRUE(state.archive_due.contains("recv:1"));
+}
+
+}  // namespace
+}  // namespace interpreter_test

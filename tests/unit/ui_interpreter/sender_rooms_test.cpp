@@ -1,0 +1,217 @@
+// A sender's stages as status texts, and the room lines of host children and pairing-code
+// receives.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "interpreter_fixture.h"
+
+namespace interpreter_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class SenderRooms : public Interpreter {};
+
+TEST_F(SenderRooms, SenderStagesAsStatusTexts) {
+  struct Case {
+    std::string text;
+    std::string send;  // the status a send child shows; "" for no change
+    std::string host;
+  };
+  const std::string connecting = "正在连接远程设备";
+  const std::vector<Case> cases = {
+      {"preparing sender manifest", "正在准备文件", "正在准备文件"},
+      {"preparing sender manifest while waiting for receiver claim", "正在准备文件",
+       "正在准备文件"},
+      {"sender manifest prepared: 1 entries in 0.00s", connecting, "文件已准备，等待对方连接"},
+      {"connecting to remote device", connecting, connecting},
+      {"connecting to remote device now", "", ""},
+      {"receiver claimed room; connecting to receiver endpoint", connecting, connecting},
+      {"dial #1/4: connecting to ee67 ...", connecting, connecting},
+      {"dial #1: DIRECT path selected - using this connection", "", ""},
+      {"[   0.00s] connected", "已连接远程设备，正在发送文件清单",
+       "已连接远程设备，正在发送文件清单"},
+      {"batch manifest: 1 files, 1 payloads, 1 entries, 1152 bytes", "正在发送文件清单",
+       "正在发送文件清单"},
+      {"sending batch: 1 entries (0.00 MiB)", "正在发送文件清单", "正在发送文件清单"},
+      {"waiting for receiver approval; sender device: vm", "等待对方接受", "等待对方接受"},
+      {"receiver approved; starting file transfer", "对方已接受，正在传输文件",
+       "对方已接受，正在传输文件"},
+      {"waiting for receiver to verify files", "等待接收端校验文件", "等待接收端校验文件"},
+      {"waiting for receiver to verify files now", "", ""},
+  };
+  for (const auto& c : cases) {
+    for (const char* key : {"send:1", "host:1", "recv:1"}) {
+      SCOPED_TRACE(c.text + " on " + key);
+      state.status_text = "就绪";
+      line(key, c.text);
+      std::string expected = std::string(key) == "send:1"   ? c.send
+                             : std::string(key) == "host:1" ? c.host
+                                                            : "";
+      EXPECT_EQ(state.status_text, expected.empty() ? "就绪" : expected);
+    }
+  }
+}
+
+// The approval stages move the tasks whose group is the child's own key.
+TEST_F(SenderRooms, ApprovalStagesMoveTheKeysTasks) {
+  state.sessions["send:1"].group = "elsewhere";
+  add_task(state.send_tasks, "send:1", "等待连接");
+  add_task(state.send_tasks, "send:1", "失败");
+  add_task(state.send_tasks, "send:10", "等待连接");
+  line("send:1", "waiting for receiver approval; sender device: vm");
+  EXPECT_EQ(statuses(state.send_tasks, "send:1"), (Lines{"等待接收方确认", "失败"}));
+  EXPECT_EQ(state.status_text, "等待对方接受");
+  line("send:1", "receiver approved; starting file transfer");
+  EXPECT_EQ(statuses(state.send_tasks, "send:1"), (Lines{"传输中", "失败"}));
+  EXPECT_EQ(statuses(state.send_tasks, "send:10"), Lines{"等待连接"});
+}
+
+TEST_F(SenderRooms, RoomCodeConfirmsOrContradictsTheHostsCode) {
+  host_session("host:1", "KZ7Q2M", 2);
+  line("host:1", "room code: KZ7Q2N");
+  EXPECT_EQ(session("host:1")->last_error, "服务器返回的配对码与输入不一致");
+  EXPECT_EQ(state.status_text, "服务器返回的配对码与输入不一致");
+  EXPECT_FALSE(session("host:1")->ready);
+  EXPECT_EQ(state.room_code_attempts.at("host:1"), 2);
+
+  line("host:1", "room code: KZ7Q2M extra");
+  EXPECT_TRUE(session("host:1")->ready);
+  EXPECT_EQ(state.status_text, "发送配对已创建：KZ7Q2M，等待选择文件");
+  EXPECT_FALSE(state.room_code_attempts.contains("host:1"));
+
+  // Without a session only the attempt is forgotten.
+  state.room_code_attempts["host:2"] = 1;
+  state.status_text = "就绪";
+  line("host:2", "room code: ABCDEF");
+  EXPECT_FALSE(state.room_code_attempts.contains("host:2"));
+  EXPECT_EQ(state.status_text, "就绪");
+
+  claim_session("recv:1", "KZ7Q2M");
+  line("recv:1", "room code: KZ7Q2M");
+  EXPECT_EQ(state.status_text, "远程接收任务运行中，等待发送方连接");
+  state.status_text = "就绪";
+  line("send:1", "room code: KZ7Q2M");
+  EXPECT_EQ(state.status_text, "就绪");
+}
+
+TEST_F(SenderRooms, EmptyRoomLifetime) {
+  struct Case {
+    std::string text;
+    std::optional<ui::Instant> expiry;
+  };
+  const std::vector<Case> cases = {
+      {"empty room ready; waiting for file selection and receiver claim (room TTL 600s)",
+       now + 600s},
+      {"empty room ready; (room TTL 0s)", now},
+      {"empty room ready; waiting for file selection and receiver claim (room TTL 600)", {}},
+      {"empty room ready; (room TTL s)", {}},
+      {"empty room ready; (room TTL -5s)", {}},
+      {"empty room ready; (room TTL 18446744073709551615s)", {}},
+      {"empty room ready; waiting", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    state.room_expiry.clear();
+    line("host:1", c.text);
+    if (c.expiry)
+      EXPECT_EQ(state.room_expiry.at("host:1"), *c.expiry);
+    else
+      EXPECT_FALSE(state.room_expiry.contains("host:1"));
+  }
+  line("send:1", "empty room ready; (room TTL 600s)");
+  EXPECT_FALSE(state.room_expiry.contains("send:1"));
+}
+
+TEST_F(SenderRooms, TakenCodeIsRetriedWhileAttemptsRemain) {
+  struct Case {
+    std::optional<uint8_t> attempt;
+    bool retried;
+  };
+  const std::vector<Case> cases = {{1, true}, {4, true}, {5, false}, {{}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attempt ? int(*c.attempt) : -1);
+    state = ui::AppState();
+    host_session("host:1", "KZ7Q2M");
+    state.room_code_attempts.erase("host:1");
+    if (c.attempt) state.room_code_attempts["host:1"] = *c.attempt;
+    line("host:1", "ERROR: create room: 409 room KZ7Q2M already exists");
+    EXPECT_EQ(state.room_code_taken.contains("host:1"), c.retried);
+    EXPECT_EQ(state.notice, c.retried ? "" : "临时配对码已被占用，请换一个临时配对码。");
+    EXPECT_EQ(session("host:1")->last_error,
+              c.retried ? "" : "临时配对码已被占用，请换一个临时配对码。");
+  }
+}
+
+TEST_F(SenderRooms, ClosingRoomsEndWithoutAFailure) {
+  ui::TransferSession& own = host_session("host:1", "KZ7Q2M");
+  own.closing = true;
+  state.status_text = "就绪";
+  for (const char* text :
+       {"ERROR: transfer cancelled by sender", "ERROR: sender closed the room"}) {
+    line("host:1", text);
+    EXPECT_EQ(state.status_text, "就绪");
+    EXPECT_TRUE(own.last_error.empty());
+    EXPECT_TRUE(state.notice.empty());
+  }
+  // Once the plan is on its way the room's end is the send's failure.
+  own.plan_sent = true;
+  line("host:1", "ERROR: sender closed the room");
+  EXPECT_EQ(state.notice, "创建发送配对失败，查看日志");
+  EXPECT_EQ(session("host:1"), nullptr);
+}
+
+TEST_F(SenderRooms, ClaimedRooms) {
+  line("host:1", "receiver claimed room; connecting to receiver endpoint");
+  line("send:1", "receiver claimed room; connecting to receiver endpoint");
+  EXPECT_EQ(state.claimed_rooms, (std::unordered_set<std::string>{"host:1"}));
+
+  claim_session("recv:1", "KZ7Q2M");
+  line("recv:1", "room claimed; expiry remains 10 minutes from sender creation");
+  EXPECT_EQ(state.pending_code_receives.at("recv:1"), "配对码验证成功，等待发送方传输请求");
+  EXPECT_TRUE(session("recv:1")->ready);
+  EXPECT_EQ(state.status_text, "配对码验证成功，等待发送方传输请求");
+  line("lan-recv", "room claimed; expiry remains 10 minutes from sender creation");
+  EXPECT_FALSE(state.pending_code_receives.contains("lan-recv"));
+}
+
+TEST_F(SenderRooms, ReceiverConnectedAsTheEnginePrintsIt) {
+  struct Case {
+    std::string key;
+    std::string text;
+    std::string peer;  // empty: no effect
+  };
+  const std::vector<Case> cases = {
+      {"lan-recv:1", "[   0.12s] connected from 3bb98102", "3bb98102"},
+      {"recv:1", "[ 123.40s] connected from ab cd", "ab cd"},
+      {"recv:1", "connected from 3bb98102", "3bb98102"},
+      {"recv:1", "[0.12] connected from 3bb98102", ""},
+      {"recv:1", "[x.12s] connected from 3bb98102", ""},
+      {"recv:1", "[   0.12s] connection observer: id=1", ""},
+      {"send:1", "[   0.12s] connected from 3bb98102", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    state.sessions[c.key].partner = "局域网设备";
+    state.sessions[c.key].method = "P2P";
+    state.status_text = "就绪";
+    line(c.key, c.text);
+    if (c.peer.empty()) {
+      EXPECT_EQ(session(c.key)->partner, "局域网设备");
+      if (c.key != "send:1") {
+        EXPECT_EQ(state.status_text, "就绪");
+      }
+      continue;
+    }
+    EXPECT_EQ(session(c.key)->partner, c.peer);
+    EXPECT_EQ(session(c.key)->method, "连接中");
+    EXPECT_EQ(state.status_text, "接收端已连接：" + c.peer);
+  }
+}
+
+}  // namespace
+}  // namespace interpreter_test
