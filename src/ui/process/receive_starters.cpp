@@ -8,6 +8,7 @@
 #include "ui/devices/codes.h"
 #include "ui/process/command_lines.h"
 #include "ui/process/launch.h"
+#include "ui/process/rooms.h"
 #include "ui/process/task_groups.h"
 #include "ui/shell/clock_ids.h"
 #include "ui/shell/lifecycle_log.h"
@@ -44,11 +45,7 @@ bool start_receive(AppState& state, const std::string& typed) {
     return false;
   }
   const std::string key = "recv:" + new_id();
-  TransferSession session;
-  session.group = key;
-  session.code = code;
-  session.partner = fmt::format("配对码 {}", code);
-  state.sessions[key] = std::move(session);
+  state.sessions[key] = pairing_code_session(key, code);
   Arguments args = claim_receive_args(state, code);
   state.current_page = "receive";
   state.status_text = fmt::format("正在验证配对码 {}…", code);

@@ -49,6 +49,14 @@ const std::string& local_device_model() {
 
 }  // namespace
 
+TransferSession pairing_code_session(const std::string& key, const std::string& code) {
+  TransferSession session;
+  session.group = key;
+  session.code = code;
+  session.partner = fmt::format("配对码 {}", code);
+  return session;
+}
+
 std::string new_room_code() {
   static constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   std::array<uint8_t, 8> bytes{};
@@ -101,11 +109,7 @@ void create_random_send_room(AppState& state, uint8_t attempt) {
   }
 
   const std::string key = "host:" + new_id();
-  TransferSession session;
-  session.group = key;
-  session.code = code;
-  session.partner = fmt::format("配对码 {}", code);
-  state.sessions[key] = std::move(session);
+  state.sessions[key] = pairing_code_session(key, code);
   PeerDevice card;
   card.device_id = key;
   card.name = "发送配对";

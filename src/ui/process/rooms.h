@@ -9,6 +9,10 @@
 
 namespace ui {
 
+// The session of a child known by a pairing code (a hosted room or a typed code): its own group,
+// the code and the partner "配对码 {}".
+TransferSession pairing_code_session(const std::string& key, const std::string& code);
+
 // Eight characters of "ABCDEFGHJKLMNPQRSTUVWXYZ23456789" from the system's random source.
 std::string new_room_code();
 

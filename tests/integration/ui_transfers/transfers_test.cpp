@@ -54,17 +54,6 @@ struct Services : testing::Environment {
 
 Services* services = static_cast<Services*>(testing::AddGlobalTestEnvironment(new Services));
 
-std::vector<std::string> cmdline_of(pid_t pid) {
-  std::string raw = test_support::read_file("/proc/" + std::to_string(pid) + "/cmdline");
-  std::vector<std::string> args;
-  size_t start = 0, end;
-  while ((end = raw.find('\0', start)) != std::string::npos) {
-    args.push_back(raw.substr(start, end - start));
-    start = end + 1;
-  }
-  return args;
-}
-
 std::string environ_of(pid_t pid) {
   return test_support::read_file("/proc/" + std::to_string(pid) + "/environ");
 }
@@ -170,9 +159,10 @@ TEST(Transfers, ASendOfAFileAFolderAndATextArrivesWhole) {
   const std::string key = desk.key_of("send");
   ASSERT_EQ(key.rfind("send:", 0), 0u);
   const pid_t pid = desk.child(key).child.pid();
-  EXPECT_EQ(cmdline_of(pid), with_program({"send", ticket, "--cancel-stdin", "--tries", "4",
-                                           "--probe-secs", "8", "--observe-secs", "0",
-                                           "--bind-port", "0", "--no-relay", "--plan-stdin"}));
+  EXPECT_EQ(
+      test_support::process_arguments(pid),
+      with_program({"send", ticket, "--cancel-stdin", "--tries", "4", "--probe-secs", "8",
+                    "--observe-secs", "0", "--bind-port", "0", "--no-relay", "--plan-stdin"}));
   const std::string env = environ_of(pid);
   EXPECT_NE(env.find(std::string("KAVRI_DEVICE_NAME=Test desk") + '\0'), std::string::npos);
   EXPECT_NE(env.find(std::string("KAVRI_TRACE=warn") + '\0'), std::string::npos);
@@ -240,7 +230,7 @@ TEST(Transfers, TheReceiveServiceKeepsItsSecretsAndTakesDecisionsByRequest) {
   EXPECT_EQ(desk.state.sessions.at("lan-recv").partner, "局域网设备");
   const pid_t service = desk.child("lan-recv").child.pid();
   const fs::path log = *desk.state.last_log_path;
-  EXPECT_EQ(cmdline_of(service),
+  EXPECT_EQ(test_support::process_arguments(service),
             with_program({"recv", "--out", desk.out.path(), "--loop", "--manual-accept",
                           "--bind-port", "0", "--identity-code", "ABCDE12345", "--rendezvous-url",
                           services->rendezvous->url(), "--no-relay", "--log", log.string()}));
@@ -268,14 +258,14 @@ TEST(Transfers, TheReceiveServiceKeepsItsSecretsAndTakesDecisionsByRequest) {
   ASSERT_TRUE(ui::start_receive(desk.state, "QWERTY")) << desk.state.notice;
   ASSERT_TRUE(ui::start_send(desk.state, "paired text")) << desk.state.notice;
   const std::string send_key = desk.key_of("send");
-  EXPECT_EQ(cmdline_of(desk.child(send_key).child.pid()),
+  EXPECT_EQ(test_support::process_arguments(desk.child(send_key).child.pid()),
             with_program({"send", "--room", "ABCDE12345", "--expected-peer-id", endpoint,
                           "--cancel-stdin", "--tries", "4", "--probe-secs", "8", "--observe-secs",
                           "0", "--bind-port", "0", "--no-relay", "--plan-stdin", "--log",
                           *desk.state.last_log_path}));
   for (const auto& [key, process] : desk.state.processes) {
     std::string args;
-    for (const auto& a : cmdline_of(process.child.pid())) args += a + " ";
+    for (const auto& a : test_support::process_arguments(process.child.pid())) args += a + " ";
     EXPECT_EQ(args.find(kSecret), std::string::npos) << key;
     EXPECT_EQ(args.find(kToken), std::string::npos) << key;
     if (key == "lan-recv") continue;
@@ -302,38 +292,31 @@ TEST(Transfers, TheReceiveServiceKeepsItsSecretsAndTakesDecisionsByRequest) {
                                     ui::request_command("DECLINE", request_ids()[0])));
   EXPECT_EQ(desk.wait_exit(send_key, 60s), 1) << desk.events.all(send_key);
 
-  // A CLI sender on the LAN ticket, accepted.
+  // CLI senders on the LAN ticket, accepted; the second after the receive folder changed.
   const std::string* ticket_line = desk.wait_line("lan-recv", "kn1.");
   ASSERT_TRUE(ticket_line);
   const std::string ticket = test_support::loopback_only(*ticket_line);
-  test_support::write_file(fs::path(desk.source.path()) / "doc.bin",
-                           test_support::random_bytes(120000, 9));
-  test_support::Child sender(test_support::engine(
-      {"send", ticket, (fs::path(desk.source.path()) / "doc.bin").string(), "--no-relay"}));
-  ASSERT_TRUE(desk.events.wait_until([&] { return request_ids().size() == 2; }, 60s,
-                                     [&] { sender.pump(0ms); }))
-      << desk.events.all("lan-recv");
-  ASSERT_TRUE(ui::write_child_input(desk.child("lan-recv"),
-                                    ui::request_command("ACCEPT", request_ids()[1])));
-  auto sent = sender.wait(120s);
-  EXPECT_EQ(sent.exit_status, 0) << sent.out << sent.err;
-  EXPECT_EQ(
-      tree_of(desk.out.path()),
-      (std::map<std::string, std::string>{{"doc.bin", test_support::random_bytes(120000, 9)}}));
-
-  // The new folder reaches the running service; the next file lands there.
+  const fs::path doc = fs::path(desk.source.path()) / "doc.bin";
+  test_support::write_file(doc, test_support::random_bytes(120000, 9));
+  auto accepted_send = [&](size_t request) {
+    test_support::Child sender(test_support::engine({"send", ticket, doc.string(), "--no-relay"}));
+    EXPECT_TRUE(desk.events.wait_until([&] { return request_ids().size() == request + 1; }, 60s,
+                                       [&] { sender.pump(0ms); }))
+        << desk.events.all("lan-recv");
+    if (request_ids().size() <= request) return -2;
+    EXPECT_TRUE(ui::write_child_input(desk.child("lan-recv"),
+                                      ui::request_command("ACCEPT", request_ids()[request])));
+    auto sent = sender.wait(120s);
+    return sent.exit_status;
+  };
+  EXPECT_EQ(accepted_send(1), 0);
+  const std::map<std::string, std::string> received = {{"doc.bin", test_support::read_file(doc)}};
+  EXPECT_EQ(tree_of(desk.out.path()), received);
   const fs::path moved = fs::path(desk.data.path()) / "moved";
   fs::create_directories(moved);
   ui::update_running_receive_directories(desk.state, moved.string());
-  test_support::Child second(test_support::engine(
-      {"send", ticket, (fs::path(desk.source.path()) / "doc.bin").string(), "--no-relay"}));
-  ASSERT_TRUE(desk.events.wait_until([&] { return request_ids().size() == 3; }, 60s,
-                                     [&] { second.pump(0ms); }))
-      << desk.events.all("lan-recv");
-  ASSERT_TRUE(ui::write_child_input(desk.child("lan-recv"),
-                                    ui::request_command("ACCEPT", request_ids()[2])));
-  EXPECT_EQ(second.wait(120s).exit_status, 0);
-  EXPECT_EQ(tree_of(moved).size(), 1u);
+  EXPECT_EQ(accepted_send(2), 0);
+  EXPECT_EQ(tree_of(moved), received);
 
   // No log holds a secret: not the in-app log, the lifecycle log or a child's log file.
   ui::stop_process(desk.state, "lan-recv");
@@ -370,7 +353,7 @@ TEST(Transfers, ARoomIsClaimedByATypedCodeAndAnUnusedRoomClosesOnQuit) {
   EXPECT_EQ(card.room_process_key, host);
   EXPECT_FALSE(card.ticket);
   EXPECT_EQ(desk.state.sessions.at(host).partner, "配对码 " + code);
-  EXPECT_EQ(cmdline_of(desk.child(host).child.pid()),
+  EXPECT_EQ(test_support::process_arguments(desk.child(host).child.pid()),
             with_program({"host", "--room-code", code, "--tries", "4", "--probe-secs", "8",
                           "--observe-secs", "0", "--bind-port", "0", "--rendezvous-url",
                           services->rendezvous->url(), "--no-relay"}));
@@ -392,7 +375,7 @@ TEST(Transfers, ARoomIsClaimedByATypedCodeAndAnUnusedRoomClosesOnQuit) {
   EXPECT_EQ(desk.state.status_text, "正在验证配对码 " + code + "…");
   EXPECT_EQ(desk.state.pending_code_receives.at(claim), "正在验证配对码…");
   EXPECT_EQ(desk.state.sessions.at(claim).partner, "配对码 " + code);
-  EXPECT_EQ(cmdline_of(desk.child(claim).child.pid()),
+  EXPECT_EQ(test_support::process_arguments(desk.child(claim).child.pid()),
             with_program({"recv", "--claim", code, "--out", desk.out.path(), "--manual-accept",
                           "--bind-port", "0", "--rendezvous-url", services->rendezvous->url(),
                           "--no-relay"}));

@@ -78,10 +78,24 @@ ui::Attachment image_item(int i) {
   return item;
 }
 
+void list_images(StarterState& s, int count) {
+  for (int i = 0; i < count; ++i) s.state.attachments.push_back(image_item(i));
+}
+
 ui::PendingRequest request_of(std::string key) {
   ui::PendingRequest request;
   request.session_key = std::move(key);
   return request;
+}
+
+// A room card whose host session and child are set up by `setup`; the act removes them again,
+// since the refusal itself must not.
+std::function<void(ui::AppState&)> send_to_room() {
+  return [](ui::AppState& st) {
+    ui::start_send(st, "");
+    st.sessions.erase("host:r");
+    st.processes.erase("host:r");
+  };
 }
 
 struct Refusal {
@@ -96,13 +110,10 @@ const std::vector<Refusal>& refusals() {
       {"send: more than 100000 items",
        [](StarterState& s) {
          s.lan_peer("p", "kn1.t");
-         for (int i = 0; i < 100000; ++i) s.state.attachments.push_back(image_item(i));
+         list_images(s, 100000);
        },
        [](ui::AppState& st) { ui::start_send(st, "text"); }, "发送项目超过 10 万个。"},
-      {"send: exactly 100000 items pass the limit",
-       [](StarterState& s) {
-         for (int i = 0; i < 100000; ++i) s.state.attachments.push_back(image_item(i));
-       },
+      {"send: exactly 100000 items pass the limit", [](StarterState& s) { list_images(s, 100000); },
        [](ui::AppState& st) { ui::start_send(st, ""); },
        "请先选择一个局域网设备或已创建的发送配对。"},
       {"send: more than 20 GiB",
@@ -168,12 +179,7 @@ const std::vector<Refusal>& refusals() {
          s.state.sessions["host:r"].group = "host:r";
          s.state.processes["host:r"];
        },
-       [](ui::AppState& st) {
-         ui::start_send(st, "");
-         st.sessions.erase("host:r");
-         st.processes.erase("host:r");
-       },
-       "发送配对尚未准备好，请稍后再试。"},
+       send_to_room(), "发送配对尚未准备好，请稍后再试。"},
       {"send: the room was used",
        [](StarterState& s) {
          s.file("a");
@@ -182,23 +188,14 @@ const std::vector<Refusal>& refusals() {
          s.state.sessions["host:r"].plan_sent = true;
          s.state.processes["host:r"];
        },
-       [](ui::AppState& st) {
-         ui::start_send(st, "");
-         st.sessions.erase("host:r");
-         st.processes.erase("host:r");
-       },
-       "发送配对尚未准备好，请稍后再试。"},
+       send_to_room(), "发送配对尚未准备好，请稍后再试。"},
       {"send: the room's host is gone",
        [](StarterState& s) {
          s.file("a");
          s.room_card("host:r");
          s.state.sessions["host:r"].ready = true;
        },
-       [](ui::AppState& st) {
-         ui::start_send(st, "");
-         st.sessions.erase("host:r");
-       },
-       "发送配对尚未准备好，请稍后再试。"},
+       send_to_room(), "发送配对尚未准备好，请稍后再试。"},
       {"send: a paired device whose identity changed",
        [](StarterState& s) {
          s.file("a");
@@ -438,17 +435,6 @@ struct ShellChildren : StarterState {
   std::map<std::string, std::vector<std::string>> seen;
 };
 
-std::vector<std::string> cmdline_of(pid_t pid) {
-  std::string raw = test_support::read_file("/proc/" + std::to_string(pid) + "/cmdline");
-  std::vector<std::string> args;
-  size_t start = 0, end;
-  while ((end = raw.find('\0', start)) != std::string::npos) {
-    args.push_back(raw.substr(start, end - start));
-    start = end + 1;
-  }
-  return args;
-}
-
 TEST(Launch, RegistersTheChildWithItsLogFileAndReadsItsLines) {
   ShellChildren s;
   s.state.transfer_logs_enabled->store(true);
@@ -463,7 +449,7 @@ TEST(Launch, RegistersTheChildWithItsLogFileAndReadsItsLines) {
   const fs::path log = *s.state.last_log_path;
   EXPECT_EQ(log.parent_path(), fs::path(s.dir.path()) / "logs");
   EXPECT_TRUE(fs::is_directory(log.parent_path()));
-  EXPECT_EQ(cmdline_of(s.state.processes.at("send:1").child.pid()),
+  EXPECT_EQ(test_support::process_arguments(s.state.processes.at("send:1").child.pid()),
             (std::vector<std::string>{"sleep", "30"}));
   ASSERT_EQ(s.state.log_lines.size(), 2u);
   EXPECT_EQ(s.state.log_lines[0], "--- 发送到 Peer：已启动 ---");
@@ -473,7 +459,7 @@ TEST(Launch, RegistersTheChildWithItsLogFileAndReadsItsLines) {
   ASSERT_TRUE(ui::launch_core(s.state, "recv:2", {"-c", "exec sleep 30", "--manual-accept"}, "x"));
   EXPECT_FALSE(s.state.last_log_path) << "the newest child has no log file";
   EXPECT_TRUE(s.state.processes.at("recv:2").stdin);
-  EXPECT_EQ(cmdline_of(s.state.processes.at("recv:2").child.pid()),
+  EXPECT_EQ(test_support::process_arguments(s.state.processes.at("recv:2").child.pid()),
             (std::vector<std::string>{"sleep", "30"}));
 }
 
