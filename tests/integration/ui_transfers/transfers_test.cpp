@@ -2,6 +2,7 @@
 // text to a CLI receiver; the receive service with its secrets and its decisions; a pairing-code
 // room claimed by a typed code, and an unused room closed. The line interpreter is not part of
 // this test: it drains the children's lines and reads what the children did.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -153,6 +154,11 @@ TEST(Transfers, ASendOfAFileAFolderAndATextArrivesWhole) {
 
   // The receiver waits while the send child's command line is read.
   ASSERT_EQ(kill(receiver.pid(), SIGSTOP), 0);
+  // A descriptor the desktop opened without close-on-exec stays with the desktop.
+  const fs::path marker = fs::path(desk.data.path()) / "desktop-only";
+  test_support::write_file(marker, "");
+  const int leaked = ::open(marker.c_str(), O_RDONLY);
+  ASSERT_GE(leaked, 3);
   const std::string text = "  hello 世界\n";
   uint64_t first_id = desk.state.zori_task_id;
   ASSERT_TRUE(ui::start_send(desk.state, text)) << desk.state.notice;
@@ -167,6 +173,11 @@ TEST(Transfers, ASendOfAFileAFolderAndATextArrivesWhole) {
   EXPECT_NE(env.find(std::string("KAVRI_DEVICE_NAME=Test desk") + '\0'), std::string::npos);
   EXPECT_NE(env.find(std::string("KAVRI_TRACE=warn") + '\0'), std::string::npos);
   EXPECT_EQ(env.find("KAVRI_APP_DATA_DIR="), std::string::npos);
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    std::error_code error;
+    EXPECT_NE(fs::read_symlink(fd.path(), error), marker) << fd.path();
+  }
+  ::close(leaked);
   ASSERT_EQ(kill(receiver.pid(), SIGCONT), 0);
 
   // One placeholder task and its session under the child's key; the list is emptied.

@@ -18,6 +18,7 @@
 #include "ui/process/rooms.h"
 #include "ui/process/send_starter.h"
 #include "ui/process/task_groups.h"
+#include "util/encoding.h"
 
 namespace {
 
@@ -529,6 +530,99 @@ TEST(ReceiveFolder, TheNewFolderReachesEveryReceivingChildWithOpenInput) {
   EXPECT_EQ(s.lines_of("lan-recv", 1), (std::vector<std::string>{line.substr(0, line.size() - 1)}));
   EXPECT_EQ(s.lines_of("recv:1", 1), (std::vector<std::string>{line.substr(0, line.size() - 1)}));
   ui::stop_process(s.state, "host:1");
+}
+
+// The shell runs the file "send" of the data folder (the children's working folder) as the send
+// engine: it stands for the engine's side of the plan.
+void send_script(ShellChildren& s, const std::string& body) {
+  test_support::write_file(fs::path(s.dir.path()) / "send", body);
+}
+
+TEST(StartSend, ThePlanIsWrittenToTheChildInOnePieceAndTheListEmptied) {
+  ShellChildren s;
+  send_script(s,
+              "while IFS= read -r line; do printf '%s\\n' \"$line\" >> plan.out;"
+              " [ \"$line\" = . ] && break; done; echo done");
+  s.lan_peer("p", "kn1.t");
+  s.file("a.bin", "aaaa");
+  s.state.settings["folderFilterSelected"] = "source";
+  const std::string text = " typed\ttext ";
+  ASSERT_TRUE(ui::start_send(s.state, text)) << s.state.notice;
+  const std::string key = s.state.sessions.begin()->first;
+  EXPECT_EQ(s.lines_of(key, 1), (std::vector<std::string>{"done"}));
+  const auto& items = s.state.sessions.at(key).attachments;
+  ASSERT_EQ(items.size(), 2u);
+  const std::string text_name = fs::path(items[0].path).filename().string();
+  EXPECT_EQ(fs::path(items[0].path).parent_path(), fs::path(s.dir.path()) / "memory-payloads");
+  EXPECT_EQ(text_name.rfind("text-", 0), 0u);
+  EXPECT_FALSE(fs::exists(items[0].path)) << "a typed text is never written to disk";
+  EXPECT_EQ(std::string(items[0].payload->begin(), items[0].payload->end()), text);
+  std::string plan;
+  ui::sender_plan(plan, items, ui::active_folder_filter(s.state));
+  EXPECT_EQ(test_support::read_file(fs::path(s.dir.path()) / "plan.out"), plan);
+  EXPECT_NE(plan.find("\ntext\t" + util::base64url_encode(items[0].path) + "\t" +
+                      util::base64url_encode(text) + "\n"),
+            std::string::npos);
+  EXPECT_TRUE(s.state.attachments.empty());
+  EXPECT_TRUE(s.state.notice.empty());
+  ASSERT_EQ(s.state.send_tasks.size(), 1u);
+  EXPECT_EQ(s.state.send_tasks[0].total_bytes, text.size() + 4);
+}
+
+TEST(StartSend, APlanThatCannotBeWrittenStopsTheChildAndKeepsItsRecords) {
+  ShellChildren s;
+  // The engine stops reading at once; the plan is larger than the pipe holds.
+  send_script(s, "exec 0<&-; sleep 30");
+  s.lan_peer("p", "kn1.t");
+  ASSERT_FALSE(ui::start_send(s.state, std::string(300000, 'x')));
+  EXPECT_EQ(s.state.notice, "无法启动发送任务：写入发送计划失败。");
+  ASSERT_EQ(s.state.processes.size(), 1u);
+  const std::string key = s.state.processes.begin()->first;
+  EXPECT_EQ(s.state.processes.at(key).child.wait(), -1) << "the child is stopped";
+  EXPECT_TRUE(s.state.sessions.contains(key)) << "the exit closes the records";
+  ASSERT_EQ(s.state.send_tasks.size(), 1u);
+  EXPECT_EQ(s.state.send_tasks[0].group, key);
+}
+
+TEST(StartSend, ARoomWhoseInputIsClosedIsAskedToCloseAndKeepsTheError) {
+  StarterState s;
+  s.file("a");
+  s.room_card("host:r");
+  s.state.sessions["host:r"] = ui::pairing_code_session("host:r", "ABCD2345");
+  s.state.sessions["host:r"].ready = true;
+  s.state.processes["host:r"];
+  EXPECT_FALSE(ui::start_send(s.state, ""));
+  EXPECT_EQ(s.state.notice, "无法启动发送任务：写入发送计划失败。");
+  const ui::TransferSession& room = s.state.sessions.at("host:r");
+  EXPECT_EQ(room.last_error, s.state.notice);
+  EXPECT_TRUE(room.closing);
+  EXPECT_FALSE(room.plan_sent);
+  EXPECT_EQ(s.state.status_text, "正在关闭发送配对");
+  s.state.processes.clear();
+}
+
+TEST(StartSend, FinishedSuccessfulSendsLeaveBeforeANewOne) {
+  ShellChildren s;
+  send_script(s, "exec sleep 30");
+  s.lan_peer("p", "kn1.t");
+  auto task = [](std::string group, std::string status) {
+    ui::TransferTask t;
+    t.group = std::move(group);
+    t.status = std::move(status);
+    return t;
+  };
+  s.state.send_tasks = {task("send:done", "完成"), task("send:done", "完成"),
+                        task("send:failed", "完成"), task("send:failed", "失败"),
+                        task("send:waiting", "完成")};
+  for (auto group : {"send:done", "send:failed"}) s.state.archive_due[group] = s.state.now();
+  s.state.expanded_send_groups = {"send:done"};
+  ASSERT_TRUE(ui::start_send(s.state, "t")) << s.state.notice;
+  std::vector<std::string> groups;
+  for (const auto& t : s.state.send_tasks) groups.push_back(t.group);
+  groups.pop_back();
+  EXPECT_EQ(groups, (std::vector<std::string>{"send:failed", "send:failed", "send:waiting"}));
+  EXPECT_FALSE(s.state.archive_due.contains("send:done"));
+  EXPECT_TRUE(s.state.expanded_send_groups.empty());
 }
 
 }  // namespace
