@@ -135,16 +135,13 @@ TEST(Transfers, ASendOfAFileAFolderAndATextArrivesWhole) {
   ui::add_attachment(desk.state, src / "tree", ui::ContentKind::File, false, std::nullopt);
   ui::add_attachment(desk.state, src / "one.bin", ui::ContentKind::File, false, std::nullopt);
 
-  auto spec = test_support::engine({"recv", "--out", desk.out.path(), "--no-relay"});
-  spec.env["XDG_DATA_HOME"] = receiver_home.path();
-  test_support::Child receiver(spec);
+  auto command = test_support::engine({"recv", "--out", desk.out.path(), "--no-relay"});
+  command.env["XDG_DATA_HOME"] = receiver_home.path();
+  test_support::Child receiver(command);
   ASSERT_TRUE(receiver.wait_for_output("kn1.", 60s)) << receiver.out() << receiver.err();
-  std::string ticket;
-  for (size_t at = receiver.out().find("kn1."); at != std::string::npos;) {
-    ticket = receiver.out().substr(at, receiver.out().find('\n', at) - at);
-    break;
-  }
-  ticket = test_support::loopback_only(ticket);
+  const size_t at = receiver.out().find("kn1.");
+  const std::string ticket =
+      test_support::loopback_only(receiver.out().substr(at, receiver.out().find('\n', at) - at));
   ui::PeerDevice peer;
   peer.device_id = "peer-1";
   peer.name = "Receiver";
