@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -35,7 +36,7 @@ struct ProcessSpec {
   // nullopt removes the variable. Engines never ask the machine's real gateway for a port
   // mapping unless a test turns it on.
   std::map<std::string, std::optional<std::string>> env{{"KAVRI_PORT_MAPPING", "off"}};
-  std::optional<std::string> stdin_text;                  // none: standard input is /dev/null
+  std::optional<std::string> stdin_text;  // none: standard input is /dev/null
   std::string cwd;
   std::chrono::milliseconds timeout{30000};
 };
@@ -190,6 +191,14 @@ inline ProcessResult run_process(const ProcessSpec& spec) {
   if (spec.stdin_text) child.write_stdin(*spec.stdin_text);
   child.close_stdin();
   return child.wait(spec.timeout);
+}
+
+// The arguments of a running process as /proc shows them, its program first.
+inline std::vector<std::string> process_arguments(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::vector<std::string> args;
+  for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+  return args;
 }
 
 // The engine executable built with the tests.

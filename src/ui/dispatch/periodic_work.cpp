@@ -95,17 +95,6 @@ void force_stop_after_deadlines(AppState& state) {
   }
 }
 
-void remove_room_card(AppState& state, const std::string& key) {
-  for (auto it = state.lan_peers.begin(); it != state.lan_peers.end();) {
-    if (it->first == key || it->second.room_process_key == key) {
-      clear_selection_of(state, it->first);
-      it = state.lan_peers.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void receive_service_ended(AppState& state, const std::string& key) {
   std::vector<std::string> requests;
   for (const auto& [session_key, session] : state.sessions)
@@ -154,10 +143,10 @@ void room_host_ended(AppState& state, const std::string& key, int code) {
   auto session = state.sessions.find(key);
   if (session != state.sessions.end() && session->second.plan_sent) {
     finish_send_session(state, key, code == 0 && session->second.batch_succeeded);
-    remove_room_card(state, key);
+    remove_host_pairing_card(state, key);
     return;
   }
-  remove_room_card(state, key);
+  remove_host_pairing_card(state, key);
   if (session != state.sessions.end()) {
     const TransferSession& room = session->second;
     if (room.closing)

@@ -1,10 +1,13 @@
 #include "ui/process/command_lines.h"
 
+#include <nlohmann/json.hpp>
+
 #include <limits>
 
 #include "ui/devices/codes.h"
 #include "util/decimal.h"
 #include "util/encoding.h"
+#include "util/utf8.h"
 
 namespace ui {
 namespace {
@@ -132,6 +135,53 @@ Arguments receive_service_args(const AppState& state) {
   }
   append_network_args(args, mode, state.setting("recvRelay"));
   return args;
+}
+
+namespace {
+
+std::string_view plan_kind_word(ContentKind kind) {
+  if (kind == ContentKind::Text) return "text";
+  if (kind == ContentKind::Image) return "image";
+  return "file";
+}
+
+}  // namespace
+
+void sender_plan(std::string& out, const std::vector<Attachment>& items,
+                 const FolderFilterRules& filter) {
+  nlohmann::ordered_json json = {{"folders", filter.folders},
+                                 {"extensions", filter.extensions},
+                                 {"patterns", filter.patterns}};
+  out = "FILTER\t";
+  // Entries that are not UTF-8 make the dump throw; the plan then carries an empty filter field.
+  try {
+    out += util::base64url_encode(json.dump());
+  } catch (const nlohmann::json::exception&) {
+  }
+  out += '\n';
+  for (const auto& item : items) {
+    out += plan_kind_word(item.kind);
+    out += '\t';
+    out += util::base64url_encode(utf8::to_valid(item.path));
+    if (item.payload) {
+      out += '\t';
+      out += util::base64url_encode(std::span<const uint8_t>(*item.payload));
+    }
+    out += '\n';
+  }
+  out += ".\n";
+}
+
+std::string request_command(std::string_view word, std::string_view request_id) {
+  std::string line(word);
+  line += '\t';
+  line += request_id;
+  line += '\n';
+  return line;
+}
+
+std::string set_out_command(std::string_view folder) {
+  return "SET_OUT\t" + util::base64url_encode(folder) + "\n";
 }
 
 }  // namespace ui

@@ -1,6 +1,6 @@
-// What the desktop hands an engine child on its command line: the argument list of each kind of
-// child, the connection-mode arguments and the bind ports, all read from the settings when the
-// child starts.
+// What the desktop hands an engine child: the argument list of each kind of child, the
+// connection-mode arguments and the bind ports, all read from the settings when the child starts;
+// the sender plan and the command lines written to a child's standard input later on.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/composer/attachment.h"
 #include "ui/state/app_state.h"
 
 namespace ui {
@@ -34,5 +35,19 @@ Arguments host_args(const AppState& state, const std::string& room_code);
 Arguments claim_receive_args(const AppState& state, const std::string& code);
 // The long-running receive service.
 Arguments receive_service_args(const AppState& state);
+
+// The sender plan: the "FILTER" line, one line per item (kind word, path and in-memory bytes in
+// URL-safe base64 without padding) and the closing ".", written into `out` whole.
+void sender_plan(std::string& out, const std::vector<Attachment>& items,
+                 const FolderFilterRules& filter);
+
+// Standard-input commands, each one line with its line feed.
+inline constexpr std::string_view kQuitCommand = "QUIT\n";
+inline constexpr std::string_view kCancelCommand = "CANCEL\n";
+// "ACCEPT", "DECLINE" or "CANCEL" for one request of the receive service: the word, a tab and the
+// request id.
+std::string request_command(std::string_view word, std::string_view request_id);
+// "SET_OUT", a tab and the receive folder in base64.
+std::string set_out_command(std::string_view folder);
 
 }  // namespace ui

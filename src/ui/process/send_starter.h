@@ -2,10 +2,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "ui/composer/attachment.h"
 #include "ui/state/app_state.h"
 
 namespace ui {
+
+// Each item's top-level name as the send carries it: its file name, made unique (ignoring letter
+// case) by " (1)", " (2)"... before the extension.
+std::vector<std::string> unique_top_level_names(const std::vector<Attachment>& items);
 
 // True when the transfer was started; false after a refusal, with its reason in the notice.
 bool start_send(AppState& state, const std::string& text);

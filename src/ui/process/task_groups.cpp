@@ -57,7 +57,8 @@ bool lan_receiver_busy(const AppState& state) {
     if (request.session_key == "lan-recv" || request.session_key.starts_with("lan-recv:"))
       return true;
   for (const auto& [key, session] : state.sessions)
-    if (key.starts_with("lan-recv:") && session.transfer_started()) return true;
+    if ((key == "lan-recv" || key.starts_with("lan-recv:")) && session.transfer_started())
+      return true;
   return false;
 }
 
