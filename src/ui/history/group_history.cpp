@@ -48,10 +48,7 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
                                bool cancelled, bool declined, bool peer_cancelled,
                                const std::string& message) {
   auto& tasks = sent ? state.send_tasks : state.receive_tasks;
-  const char* outcome = cancelled  ? "已取消"
-                        : declined ? "接收方拒绝"
-                        : success  ? "完成"
-                                   : "失败";
+  const char* outcome = cancelled ? "已取消" : declined ? "接收方拒绝" : success ? "完成" : "失败";
   std::vector<const TransferTask*> rows;
   for (auto& task : tasks) {
     if (task.group != group) continue;
@@ -120,8 +117,7 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
   state.append_record(std::move(record));
 }
 
-void append_receive_history(AppState& state, const std::string& key, bool success,
-                            bool cancelled) {
+void append_receive_history(AppState& state, const std::string& key, bool success, bool cancelled) {
   auto found = state.sessions.find(key);
   if (found == state.sessions.end()) return;
   TransferSession& session = found->second;
@@ -142,14 +138,16 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
   record.peer = session.partner;
   record.time_ms = state.now_ms();
   record.location = receive_folder;
-  if (cancelled) record.cancelling_side = state.peer_cancelled.contains(key) ? "sender" : "receiver";
+  if (cancelled)
+    record.cancelling_side = state.peer_cancelled.contains(key) ? "sender" : "receiver";
   std::string failure =
       session.last_error.empty() ? state.text("接收失败，查看日志") : session.last_error;
 
   if (cancelled && !any_done) {
-    record.title = names.size() == 1   ? names.front()
-                   : names.size() >= 2 ? state.format("{} 个请求项目", {std::to_string(names.size())})
-                                       : std::string("接收任务");
+    record.title = names.size() == 1 ? names.front()
+                   : names.size() >= 2
+                       ? state.format("{} 个请求项目", {std::to_string(names.size())})
+                       : std::string("接收任务");
     record.kind = names.size() == 1 ? single_kind : "batch";
     record.status = "已取消，未完成任何项目";
     record.cancelled = true;
@@ -173,8 +171,8 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
           row && !row->location.empty() ? task_item_name(row->kind, row->location) : name;
       record.item_names.push_back(shown);
       if (row) {
-        record.items.push_back({shown, wire_relative_filename(name), kind_word(row->kind),
-                                row->location, row->note});
+        record.items.push_back(
+            {shown, wire_relative_filename(name), kind_word(row->kind), row->location, row->note});
       } else {
         auto kind = session.item_kinds.find(name);
         record.items.push_back({shown, wire_relative_filename(name),
@@ -182,9 +180,8 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
                                 joined(receive_folder, name), ""});
       }
     }
-    record.title = names.size() == 1
-                       ? record.item_names.front()
-                       : state.format("{} 个项目", {std::to_string(names.size())});
+    record.title = names.size() == 1 ? record.item_names.front()
+                                     : state.format("{} 个项目", {std::to_string(names.size())});
     record.kind = names.size() == 1 ? single_kind : "batch";
     if (names.size() == 1) {
       const TransferTask* row = row_of(names.front());
@@ -199,8 +196,8 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
       } else {
         record.status = row->location.empty() ? row->path : record.item_names.front();
       }
-      record.location = row && !row->location.empty() ? row->location
-                                                      : joined(receive_folder, names.front());
+      record.location =
+          row && !row->location.empty() ? row->location : joined(receive_folder, names.front());
     } else {
       record.status = state.format("包含 {0} 个项目", {std::to_string(names.size())});
     }

@@ -53,8 +53,7 @@ void cancel_child(AppState& state, const std::string& key, const std::string& gr
   bool told = reads_commands(kind) && input_open(process->second) &&
               write_child_input(process->second, "CANCEL\n");
   if (!told) stop_process(state, key);
-  state.status_text =
-      key == "lan-recv" ? "正在取消接收并重启局域网接收服务…" : "正在取消传输…";
+  state.status_text = key == "lan-recv" ? "正在取消接收并重启局域网接收服务…" : "正在取消传输…";
   update_transfer_activity_status(state, key);
   state.append_log(state.format("请求取消传输任务：{}", {group}));
 }
@@ -98,8 +97,7 @@ void cancel_pending_receive(AppState& state, const std::string& key) {
   std::string group = session->second.group;
   std::erase_if(state.pending_requests,
                 [&](const PendingRequest& request) { return request.session_key == key; });
-  std::erase_if(state.receive_tasks,
-                [&](const TransferTask& task) { return task.group == group; });
+  std::erase_if(state.receive_tasks, [&](const TransferTask& task) { return task.group == group; });
   state.cancelled_code_receives.insert(key);
   stop_process(state, key);
   state.status_text = "已取消配对码接收";

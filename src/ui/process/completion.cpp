@@ -176,8 +176,8 @@ void record_send(AppState& state, const TransferSession& session, const Outcome&
     for (const auto& item : items) same_parent = same_parent && parent_key(item.path) == first;
     if (same_parent) record.location = fs::path(items.front().path).parent_path().string();
   }
-  record.status = outcome.success || outcome.cancelled || outcome.declined ? summary
-                                                                           : outcome.failure;
+  record.status =
+      outcome.success || outcome.cancelled || outcome.declined ? summary : outcome.failure;
   record.bytes = bytes;
   record.target = session.partner;
   record.success = outcome.success;
@@ -188,8 +188,8 @@ void record_send(AppState& state, const TransferSession& session, const Outcome&
 }
 
 void notify(AppState& state, const TransferSession& session, bool sent, const Outcome& outcome) {
-  auto facts = transfer_notification_facts(state, session, sent, outcome.success,
-                                           outcome.cancelled, outcome.declined);
+  auto facts = transfer_notification_facts(state, session, sent, outcome.success, outcome.cancelled,
+                                           outcome.declined);
   if (state.notify_transfer) {
     state.notify_transfer(facts);
     return;
@@ -225,8 +225,7 @@ void finish_without_session(AppState& state, const std::string& key, bool sent,
 
 TransferNotificationFacts transfer_notification_facts(const AppState& state,
                                                       const TransferSession& session, bool sent,
-                                                      bool success, bool cancelled,
-                                                      bool declined) {
+                                                      bool success, bool cancelled, bool declined) {
   TransferNotificationFacts facts;
   facts.is_send = sent;
   facts.succeeded = success;
@@ -246,7 +245,8 @@ TransferNotificationFacts transfer_notification_facts(const AppState& state,
       ++images;
     } else if (item.is_folder() || is_directory(item.path)) {
       ++folders;
-      files = saturating_add(files, item.stats ? item.stats->files : tree_entries(item.path).second);
+      files =
+          saturating_add(files, item.stats ? item.stats->files : tree_entries(item.path).second);
     } else {
       ++files;
     }

@@ -45,8 +45,8 @@ WindowGeometry anchor_box(const WindowPoint& anchor) {
 
 void start_slide(AppState& state, const WindowGeometry& from, const WindowGeometry& to,
                  bool hiding) {
-  state.task_window_animation = TaskWindowAnimation{
-      state.now(), kSlide, from.position, from.size, to.position, to.size, hiding};
+  state.task_window_animation = TaskWindowAnimation{state.now(), kSlide,  from.position, from.size,
+                                                    to.position, to.size, hiding};
 }
 
 std::shared_ptr<TransferTasksWindow> tasks_window_of(const AppState& state) {
@@ -103,10 +103,10 @@ void show_transfer_task_window(AppWindow& main_window, AppState& state) {
   QQuickWindow* main = main_window.window();
   bool visible = window->isVisible();
   WindowGeometry current = geometry_of(*window);
-  WindowGeometry target = state.task_window_geometry.value_or(WindowGeometry{
-      {main->x() + (main->width() - current.size.width) / 2,
-       main->y() + (main->height() - current.size.height) / 2},
-      current.size});
+  WindowGeometry target = state.task_window_geometry.value_or(
+      WindowGeometry{{main->x() + (main->width() - current.size.width) / 2,
+                      main->y() + (main->height() - current.size.height) / 2},
+                     current.size});
   if (!state.task_window_placed) {
     state.task_window_geometry = target;
     state.task_window_placed = true;

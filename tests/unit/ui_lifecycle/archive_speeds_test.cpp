@@ -1,7 +1,7 @@
 // When finished groups leave the lists (the clock stood exactly on the boundaries), the send
 // discard, and the rates the running tasks show.
-#include "fixture.h"
 #include "ui/process/archive_speeds.h"
+#include "fixture.h"
 #include "ui/process/task_groups.h"
 
 namespace lifecycle_test {
@@ -79,8 +79,8 @@ TEST_F(Archive, BatchProgressOfTheCurrentItem) {
     uint64_t current_total;
     uint64_t done;
   };
-  for (const auto& c : {Case{150, 100, 50}, Case{80, 100, 0}, Case{500, 100, 100},
-                        Case{500, 0, 400}}) {
+  for (const auto& c :
+       {Case{150, 100, 50}, Case{80, 100, 0}, Case{500, 100, 100}, Case{500, 0, 400}}) {
     state.send_tasks.clear();
     add_task(true, "send:b", "完成", 60);
     add_task(true, "other", "完成", 1000);

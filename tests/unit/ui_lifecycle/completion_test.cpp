@@ -98,19 +98,18 @@ TEST_P(SendEnd, SettlesRecordsOnceAndTells) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, SendEnd,
-    ::testing::Values(
-        SendCase{"success", true, false, false, "", "完成", "发送成功：Desk", "", true, false,
-                 false, ""},
-        SendCase{"engine_error", true, false, false, "connection lost", "失败",
-                 "发送失败：Desk，查看历史和日志", "发送失败：Desk，查看历史和日志", false, false,
-                 false, "connection lost"},
-        SendCase{"unclean_exit", false, false, false, "", "失败",
-                 "发送失败：Desk，查看历史和日志", "发送失败：Desk，查看历史和日志", false, false,
-                 false, "发送失败，查看历史和日志"},
-        SendCase{"cancelled", false, true, false, "", "已取消", "发送已取消：Desk",
-                 "发送已取消：Desk", false, true, false, ""},
-        SendCase{"declined", false, false, true, "", "接收方拒绝", "接收方拒绝接收：Desk", "",
-                 false, false, true, ""}),
+    ::testing::Values(SendCase{"success", true, false, false, "", "完成", "发送成功：Desk", "",
+                               true, false, false, ""},
+                      SendCase{"engine_error", true, false, false, "connection lost", "失败",
+                               "发送失败：Desk，查看历史和日志", "发送失败：Desk，查看历史和日志",
+                               false, false, false, "connection lost"},
+                      SendCase{"unclean_exit", false, false, false, "", "失败",
+                               "发送失败：Desk，查看历史和日志", "发送失败：Desk，查看历史和日志",
+                               false, false, false, "发送失败，查看历史和日志"},
+                      SendCase{"cancelled", false, true, false, "", "已取消", "发送已取消：Desk",
+                               "发送已取消：Desk", false, true, false, ""},
+                      SendCase{"declined", false, false, true, "", "接收方拒绝",
+                               "接收方拒绝接收：Desk", "", false, false, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Completion, ForceStoppedSendLeavesTheListAtOnce) {
@@ -152,11 +151,13 @@ TEST_F(Completion, SendLocationIsTheCommonFolderOnly) {
     std::string location;
   };
   std::string one = (data_dir_ / "one").string(), two = (data_dir_ / "two").string();
-  for (const auto& c : {Case{{"one/a", "one/b", "one/c"}, one}, Case{{"one/a", "two/b", "one/c"}, ""}}) {
+  for (const auto& c :
+       {Case{{"one/a", "one/b", "one/c"}, one}, Case{{"one/a", "two/b", "one/c"}, ""}}) {
     state.history.clear();
     ui::TransferSession& session = state.sessions["send:loc"];
     session.group = "send:loc";
-    for (const auto& name : c.files) session.attachments.push_back(file_item(data_dir_ / name, "xy"));
+    for (const auto& name : c.files)
+      session.attachments.push_back(file_item(data_dir_ / name, "xy"));
     ui::finish_send_session(state, "send:loc", true);
     ASSERT_EQ(state.history.size(), 1u);
     EXPECT_EQ(state.history[0].location, c.location);
@@ -230,16 +231,16 @@ TEST_P(ReceiveEnd, SettlesAndNotifiesOnlyAcceptedRequests) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, ReceiveEnd,
-    ::testing::Values(
-        ReceiveCase{"success", true, false, false, true, "完成", "接收任务已完成", "", true, true},
-        ReceiveCase{"failure", false, false, false, true, "失败", "接收失败，查看日志",
-                    "接收失败，查看日志", true, true},
-        ReceiveCase{"cancelled", false, true, false, true, "已取消", "接收已取消", "接收已取消",
-                    true, true},
-        ReceiveCase{"cancelled_unaccepted", false, true, false, false, "已取消", "接收已取消",
-                    "接收已取消", false, false},
-        ReceiveCase{"declined", false, false, true, false, "传输中", "已拒绝接收请求", "", false,
-                    false}),
+    ::testing::Values(ReceiveCase{"success", true, false, false, true, "完成", "接收任务已完成", "",
+                                  true, true},
+                      ReceiveCase{"failure", false, false, false, true, "失败",
+                                  "接收失败，查看日志", "接收失败，查看日志", true, true},
+                      ReceiveCase{"cancelled", false, true, false, true, "已取消", "接收已取消",
+                                  "接收已取消", true, true},
+                      ReceiveCase{"cancelled_unaccepted", false, true, false, false, "已取消",
+                                  "接收已取消", "接收已取消", false, false},
+                      ReceiveCase{"declined", false, false, true, false, "传输中", "已拒绝接收请求",
+                                  "", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Completion, DeclinedSendKeepsCompletedTasks) {

@@ -1,8 +1,8 @@
 // Answers to incoming requests: the line each child reads, a second answer, a gone service, the
 // give-up of an unconfirmed decision, and the accepted request's task.
+#include "ui/process/decisions.h"
 #include "fixture.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/process/decisions.h"
 
 namespace lifecycle_test {
 namespace {

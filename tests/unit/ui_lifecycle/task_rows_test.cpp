@@ -1,8 +1,8 @@
 // The small operations over task rows: item names, activity texts, card expansion and the group
 // of a process.
+#include "ui/process/task_rows.h"
 #include "fixture.h"
 #include "ui/process/task_groups.h"
-#include "ui/process/task_rows.h"
 
 namespace lifecycle_test {
 namespace {
@@ -16,12 +16,12 @@ TEST(TaskItemName, ByKindAndPath) {
     const char* path;
     std::string name;
   };
-  for (const auto& c : {Case{K::Text, "/tmp/a.txt", "文本消息"}, Case{K::Image, "x.png", "剪贴板图片"},
-                        Case{K::File, "/home/u/report.pdf", "report.pdf"},
-                        Case{K::Folder, "/home/u/photos/", "photos"},
-                        Case{K::File, "a/b/.", "b"}, Case{K::File, "/", "/"},
-                        Case{K::File, "", ""}, Case{K::File, "a/..", "a/.."},
-                        Case{K::File, "dir/\xff.bin", "\xEF\xBF\xBD.bin"}})
+  for (const auto& c :
+       {Case{K::Text, "/tmp/a.txt", "文本消息"}, Case{K::Image, "x.png", "剪贴板图片"},
+        Case{K::File, "/home/u/report.pdf", "report.pdf"},
+        Case{K::Folder, "/home/u/photos/", "photos"}, Case{K::File, "a/b/.", "b"},
+        Case{K::File, "/", "/"}, Case{K::File, "", ""}, Case{K::File, "a/..", "a/.."},
+        Case{K::File, "dir/\xff.bin", "\xEF\xBF\xBD.bin"}})
     EXPECT_EQ(ui::task_item_name(c.kind, c.path), c.name) << c.path;
 }
 

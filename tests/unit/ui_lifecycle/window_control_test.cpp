@@ -30,8 +30,7 @@ TEST(TaskWindowFrame, SmoothstepFromTheBoxToTheTarget) {
   };
   // e(0.5) = 0.5; e(0.25) = 0.15625; e(0.75) = 0.84375.
   for (const auto& c :
-       {Case{0us, {{99, 49}, {2, 2}}, false},
-        Case{62500us, {{130, 73}, {108, 61}}, false},
+       {Case{0us, {{99, 49}, {2, 2}}, false}, Case{62500us, {{130, 73}, {108, 61}}, false},
         Case{125000us, {{200, 125}, {341, 191}}, false},
         Case{187500us, {{269, 176}, {574, 321}}, false},
         Case{249999us, {{300, 200}, {680, 380}}, false},
