@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "ui/binding/format.h"
 #include "ui/history/recorders.h"
+#include "ui/process/completion.h"
 #include "ui/process/task_rows.h"
 #include "util/utf8.h"
 
@@ -27,14 +29,6 @@ const char* kind_word(ContentKind kind) {
 std::string wire_relative_filename(const std::string& path) {
   size_t slash = path.rfind('/');
   return safe_display_filename(slash == std::string::npos ? path : path.substr(slash + 1));
-}
-
-std::string text_summary(const std::string& text) {
-  std::u32string characters = utf8::decode_lossy(text);
-  if (characters.size() > 180) characters.resize(180);
-  for (auto& c : characters)
-    if (c == U'\n') c = U' ';
-  return utf8::encode(characters);
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -190,7 +184,7 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
       } else if (row->kind == ContentKind::Folder) {
         record.status = state.format("包含 {0} 个项目", {std::to_string(row->total_files)});
       } else if (row->kind == ContentKind::Text) {
-        record.status = text_summary(row->note);
+        record.status = text_item_summary(row->note);
       } else if (row->kind == ContentKind::Image) {
         record.status = record.item_names.front();
       } else {

@@ -117,14 +117,6 @@ std::string attachment_text(const Attachment& item) {
   return text.str();
 }
 
-std::string first_characters_on_one_line(const std::string& text) {
-  std::u32string characters = utf8::decode_lossy(text);
-  if (characters.size() > 180) characters.resize(180);
-  for (auto& c : characters)
-    if (c == U'\n') c = U' ';
-  return utf8::encode(characters);
-}
-
 std::string attachment_kind_word(const Attachment& item) {
   if (item.kind == ContentKind::Text) return "text";
   if (item.kind == ContentKind::Image) return "clipboard-image";
@@ -158,7 +150,7 @@ void record_send(AppState& state, const TransferSession& session, const Outcome&
     record.kind = record.items.front().kind;
     record.location = item.path;
     if (item.kind == ContentKind::Text) {
-      summary = first_characters_on_one_line(record.items.front().text);
+      summary = text_item_summary(record.items.front().text);
     } else if (item.kind == ContentKind::Image) {
       summary = record.item_names.front();
     } else if (record.kind == "folder") {
@@ -222,6 +214,14 @@ void finish_without_session(AppState& state, const std::string& key, bool sent,
 }
 
 }  // namespace
+
+std::string text_item_summary(std::string_view text) {
+  std::u32string characters = utf8::decode_lossy(text);
+  if (characters.size() > 180) characters.resize(180);
+  for (auto& c : characters)
+    if (c == U'\n') c = U' ';
+  return utf8::encode(characters);
+}
 
 TransferNotificationFacts transfer_notification_facts(const AppState& state,
                                                       const TransferSession& session, bool sent,
