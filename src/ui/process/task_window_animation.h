@@ -5,14 +5,13 @@
 #include <chrono>
 #include <cstdint>
 
+#include "ui/shell/window_geometry.h"
+
 namespace ui {
 
-struct WindowPoint {
-  int32_t x = 0;
-  int32_t y = 0;
-  bool operator==(const WindowPoint&) const = default;
-};
+using WindowPoint = PhysicalPoint;
 
+// Signed, since the slide works with differences of sizes.
 struct WindowExtent {
   int32_t width = 0;
   int32_t height = 0;
