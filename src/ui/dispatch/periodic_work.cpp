@@ -20,7 +20,6 @@ using std::chrono::seconds;
 
 constexpr size_t kTaskListLimit = 200;
 constexpr uint64_t kLanSilenceMs = 35'000;
-constexpr auto kDecisionConfirmTime = seconds(20);
 constexpr auto kForceStopRetry = seconds(1);
 constexpr uint8_t kRoomCodeAttemptLimit = 5;
 
@@ -44,25 +43,6 @@ void forget_silent_lan_devices(AppState& state) {
     } else {
       ++it;
     }
-  }
-}
-
-void give_up_unconfirmed_decisions(AppState& state) {
-  std::vector<std::string> expired;
-  for (const auto& request : state.pending_requests)
-    if (request.decision != PendingRequest::kUndecided && request.decided_at &&
-        state.now() - *request.decided_at >= kDecisionConfirmTime)
-      expired.push_back(request.session_key);
-  for (const auto& key : expired) {
-    if (auto session = state.sessions.find(key); session != state.sessions.end()) {
-      std::string group = session->second.group.empty() ? key : session->second.group;
-      cancel_transfer_task(state, group);
-    } else {
-      stop_process(state, key);
-    }
-    std::erase_if(state.pending_requests,
-                  [&](const PendingRequest& request) { return request.session_key == key; });
-    state.notice = state.text("接收服务未确认操作，这次接收已取消，请重试。");
   }
 }
 
@@ -205,31 +185,17 @@ void clear_expired_toast(AppState& state) {
   }
 }
 
-void archive_finished_groups(AppState& state) {
-  std::vector<std::string> due;
-  for (const auto& [group, when] : state.archive_due)
-    if (when <= state.now()) due.push_back(group);
-  for (const auto& group : due) {
-    auto in_group = [&](const TransferTask& task) { return task.group == group; };
-    std::erase_if(state.send_tasks, in_group);
-    std::erase_if(state.receive_tasks, in_group);
-    state.archive_due.erase(group);
-    state.finished_send_groups.erase(group);
-    state.finished_receive_groups.erase(group);
-  }
-}
-
 }  // namespace
 
 void run_periodic_work(AppWindow&, AppState& state) {
   bound_task_list(state.send_tasks);
   bound_task_list(state.receive_tasks);
   forget_silent_lan_devices(state);
-  give_up_unconfirmed_decisions(state);
+  expire_unconfirmed_receiver_decisions(state);
   force_stop_after_deadlines(state);
   reap_ended_children(state);
   clear_expired_toast(state);
-  archive_finished_groups(state);
+  prune_archived_tasks(state);
 }
 
 }  // namespace ui

@@ -1,10 +1,207 @@
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "ui/binding/format.h"
 #include "ui/history/recorders.h"
+#include "ui/process/completion.h"
+#include "ui/process/task_rows.h"
+#include "util/utf8.h"
 
 namespace ui {
+namespace {
 
-void append_receive_history(AppState&, const std::string&, bool, bool) {}
+const char* kind_word(ContentKind kind) {
+  switch (kind) {
+    case ContentKind::Folder:
+      return "folder";
+    case ContentKind::Text:
+      return "text";
+    case ContentKind::Image:
+      return "clipboard-image";
+    case ContentKind::File:
+      break;
+  }
+  return "file";
+}
 
-void append_task_group_history(AppState&, std::string_view, bool, bool, bool, bool, bool,
-                               const std::string&) {}
+// The part after the last "/" of a manifest path, as the history shows it.
+std::string wire_relative_filename(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return safe_display_filename(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return (std::filesystem::path(folder) / name).string();
+}
+
+}  // namespace
+
+void append_task_group_history(AppState& state, std::string_view group, bool sent, bool success,
+                               bool cancelled, bool declined, bool peer_cancelled,
+                               const std::string& message) {
+  auto& tasks = sent ? state.send_tasks : state.receive_tasks;
+  const char* outcome = cancelled ? "已取消" : declined ? "接收方拒绝" : success ? "完成" : "失败";
+  std::vector<const TransferTask*> rows;
+  for (auto& task : tasks) {
+    if (task.group != group) continue;
+    rows.push_back(&task);
+    if (task.status == "已取消" || task.status == "接收方拒绝") continue;
+    if (task.status != "完成" && task.status != "失败") {
+      task.status = outcome;
+      if (success) task.done_bytes = task.total_bytes;
+      if (cancelled || declined) continue;
+    }
+    if (task.status == "失败" && task.error.empty()) task.error = message;
+  }
+  if (rows.empty()) return;
+
+  TransferRecord record;
+  record.direction = sent ? "sent" : "received";
+  bool any_done = false;
+  uint64_t bytes = 0, largest_folder = 0;
+  bool all_folders = true;
+  for (const TransferTask* row : rows) {
+    std::string name = row->title;
+    if (!sent && !row->location.empty()) name = task_item_name(row->kind, row->location);
+    record.item_names.push_back(name);
+    record.items.push_back({name, sent ? std::string() : wire_relative_filename(row->path),
+                            kind_word(row->kind), row->location, row->note});
+    any_done = any_done || row->status == "完成";
+    if (row->kind == ContentKind::Folder) {
+      largest_folder = std::max(largest_folder, row->total_bytes);
+    } else {
+      all_folders = false;
+      bytes += row->total_bytes;
+    }
+  }
+  record.title = rows.size() == 1 ? record.item_names.front()
+                                  : state.format("{} 个项目", {std::to_string(rows.size())});
+  record.kind = rows.size() == 1 ? kind_word(rows.front()->kind) : "batch";
+  if (cancelled && !any_done)
+    record.status = "已取消，未完成任何项目";
+  else if (!message.empty())
+    record.status = message;
+  else if (success)
+    record.status = sent ? "发送成功" : "接收任务已完成";
+  else
+    record.status = "传输失败，查看日志";
+  if (!sent) {
+    record.location = state.setting("recvOut");
+  } else if (rows.size() == 1) {
+    record.location = rows.front()->location;
+  } else {
+    for (const TransferTask* row : rows) {
+      auto parent = std::filesystem::path(row->location).parent_path();
+      if (!parent.empty()) {
+        record.location = utf8::to_valid(parent.string());
+        break;
+      }
+    }
+  }
+  record.bytes = all_folders ? largest_folder : bytes;
+  record.target = rows.front()->partner;
+  record.peer = rows.front()->partner;
+  record.success = success;
+  record.cancelled = cancelled;
+  record.declined = declined;
+  if (cancelled) record.cancelling_side = sent == peer_cancelled ? "receiver" : "sender";
+  record.time_ms = state.now_ms();
+  state.append_record(std::move(record));
+}
+
+void append_receive_history(AppState& state, const std::string& key, bool success, bool cancelled) {
+  auto found = state.sessions.find(key);
+  if (found == state.sessions.end()) return;
+  TransferSession& session = found->second;
+  if (!session.accepted || session.recorded) return;
+
+  std::vector<const TransferTask*> rows;
+  for (const auto& task : state.receive_tasks)
+    if (task.group == session.group) rows.push_back(&task);
+  bool any_done = std::any_of(rows.begin(), rows.end(),
+                              [](const TransferTask* row) { return row->status == "完成"; });
+  const auto& names = session.top_level_names;
+  std::string receive_folder = state.setting("recvOut");
+  std::string single_kind = session.summary_kind.empty() ? "file" : session.summary_kind;
+
+  TransferRecord record;
+  record.direction = "received";
+  record.target = session.partner;
+  record.peer = session.partner;
+  record.time_ms = state.now_ms();
+  record.location = receive_folder;
+  if (cancelled)
+    record.cancelling_side = state.peer_cancelled.contains(key) ? "sender" : "receiver";
+  std::string failure =
+      session.last_error.empty() ? state.text("接收失败，查看日志") : session.last_error;
+
+  if (cancelled && !any_done) {
+    record.title = names.size() == 1 ? names.front()
+                   : names.size() >= 2
+                       ? state.format("{} 个请求项目", {std::to_string(names.size())})
+                       : std::string("接收任务");
+    record.kind = names.size() == 1 ? single_kind : "batch";
+    record.status = "已取消，未完成任何项目";
+    record.cancelled = true;
+  } else if (names.empty()) {
+    if (success || cancelled) return;
+    record.title = "接收任务";
+    record.kind = "batch";
+    record.status = failure;
+    record.bytes = session.total_bytes;
+  } else {
+    auto row_of = [&](const std::string& name) -> const TransferTask* {
+      for (const TransferTask* row : rows)
+        if (row->path == name) return row;
+      return nullptr;
+    };
+    uint64_t row_bytes = 0;
+    for (const TransferTask* row : rows) row_bytes += row->total_bytes;
+    for (const auto& name : names) {
+      const TransferTask* row = row_of(name);
+      std::string shown =
+          row && !row->location.empty() ? task_item_name(row->kind, row->location) : name;
+      record.item_names.push_back(shown);
+      if (row) {
+        record.items.push_back(
+            {shown, wire_relative_filename(name), kind_word(row->kind), row->location, row->note});
+      } else {
+        auto kind = session.item_kinds.find(name);
+        record.items.push_back({shown, wire_relative_filename(name),
+                                kind == session.item_kinds.end() ? "file" : kind->second,
+                                joined(receive_folder, name), ""});
+      }
+    }
+    record.title = names.size() == 1 ? record.item_names.front()
+                                     : state.format("{} 个项目", {std::to_string(names.size())});
+    record.kind = names.size() == 1 ? single_kind : "batch";
+    if (names.size() == 1) {
+      const TransferTask* row = row_of(names.front());
+      if (!row) {
+        record.status = "单个接收项目";
+      } else if (row->kind == ContentKind::Folder) {
+        record.status = state.format("包含 {0} 个项目", {std::to_string(row->total_files)});
+      } else if (row->kind == ContentKind::Text) {
+        record.status = text_item_summary(row->note);
+      } else if (row->kind == ContentKind::Image) {
+        record.status = record.item_names.front();
+      } else {
+        record.status = row->location.empty() ? row->path : record.item_names.front();
+      }
+      record.location =
+          row && !row->location.empty() ? row->location : joined(receive_folder, names.front());
+    } else {
+      record.status = state.format("包含 {0} 个项目", {std::to_string(names.size())});
+    }
+    if (!success && !cancelled) record.status = failure;
+    record.bytes = std::max(session.total_bytes, row_bytes);
+    record.success = success;
+    record.cancelled = cancelled;
+  }
+  state.append_record(std::move(record));
+  session.recorded = true;
+}
 
 }  // namespace ui

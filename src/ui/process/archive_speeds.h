@@ -9,13 +9,19 @@
 
 namespace ui {
 
+// Every task that moves data ticks its rate window and shows its rate.
 void refresh_transfer_speeds(AppState& state);
 
 // The task's rate starts again from nothing.
 void reset_task_speed(TransferTask& task, Instant now);
 void reset_transfer_task_speeds(AppState& state, std::string_view group);
+// The sender's batch byte count, less the items already done, is the current item's progress.
 void update_sender_batch_progress_speed(AppState& state, const std::string& key, uint64_t bytes);
-// A group whose tasks all ended gets its archive time.
+// A group whose tasks all ended, one of them failed, gets its archive time.
 void schedule_failed_task_archive_if_terminal(AppState& state, std::string_view group);
+// A new send first removes earlier sends that are scheduled to leave and all completed.
+void discard_archived_successful_send_tasks(AppState& state);
+// The groups whose archive time has come leave both lists.
+void prune_archived_tasks(AppState& state);
 
 }  // namespace ui

@@ -10,10 +10,15 @@
 namespace ui {
 
 // Cancels the group's transfer as the user's cancel does: its unfinished tasks show
-// "正在取消…", the child is told to cancel (stopped when that fails) and gets a deadline.
+// "正在取消…", the child is told to cancel (stopped when that fails) and gets a deadline; a group
+// with nothing running any more is settled as cancelled at once.
 void cancel_transfer_task(AppState& state, std::string_view group);
 
-// Arms the deadline after which a cancelled child that has not ended is stopped.
+// A pairing-code receive that still waits for its request stops and leaves the lists at once.
+void cancel_pending_receive(AppState& state, const std::string& key);
+
+// Arms the deadline after which a cancelled child that has not ended is stopped; an armed one
+// stays.
 void schedule_cancelled_transfer_fallback(AppState& state, const std::string& key);
 
 }  // namespace ui

@@ -80,6 +80,8 @@ bool write_child_input(ManagedProcess& process, std::string_view line) {
     sigtimedwait(&pipe_only, nullptr, &zero);
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  // The caller may report why the write failed.
+  errno = error;
   return n == ssize_t(line.size());
 }
 

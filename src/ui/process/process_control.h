@@ -13,4 +13,5 @@
 #include "ui/process/send_starter.h"
 #include "ui/process/task_groups.h"
 #include "ui/process/task_rows.h"
+#include "ui/process/task_window_animation.h"
 #include "ui/process/window_control.h"

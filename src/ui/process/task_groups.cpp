@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "ui/process/archive_speeds.h"
+#include "ui/process/task_rows.h"
+
 namespace ui {
 namespace {
 
@@ -29,15 +32,25 @@ std::optional<std::string> task_group_for_process(const AppState& state, std::st
       it != state.sessions.end() && !it->second.group.empty())
     return it->second.group;
   const auto& tasks = sender_side ? state.send_tasks : state.receive_tasks;
+  // The newest task's group; of equal times the later in the list.
+  const TransferTask* newest = nullptr;
   for (const auto& task : tasks)
-    if (starts_with_key(task.group, key)) return task.group;
-  return std::nullopt;
+    if (starts_with_key(task.group, key) &&
+        (!newest || task.started_at_ms >= newest->started_at_ms))
+      newest = &task;
+  if (!newest) return std::nullopt;
+  return newest->group;
 }
 
 void set_task_group_status(AppState& state, std::string_view group, const std::string& text) {
   for (auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (auto& task : *tasks)
-      if (task.group == group && !is_terminal_status(task.status)) task.status = text;
+      if (task.group == group && !is_terminal_status(task.status)) {
+        task.status = text;
+        reset_task_speed(task, state.now());
+      }
+  set_transfer_activity_status(state, group, text);
+  schedule_failed_task_archive_if_terminal(state, group);
 }
 
 void schedule_task_archive(AppState& state, std::string_view group) {
@@ -63,11 +76,12 @@ bool lan_receiver_busy(const AppState& state) {
 }
 
 void update_transfer_activity_status(AppState& state, std::string_view key) {
+  std::string text = state.status_text;
   auto kind = kind_of(key);
   bool sender = kind == "send" || kind == "host";
   auto group = task_group_for_process(state, key, sender);
   if (!group) return;
-  set_task_group_status(state, *group, state.status_text);
+  set_transfer_activity_status(state, *group, text);
 }
 
 bool task_group_was_cancelled_or_is_cancelling(const AppState& state, std::string_view group) {

@@ -15,12 +15,13 @@ namespace ui {
 // The groups with at least one unfinished task.
 std::unordered_set<std::string> active_task_groups(const std::vector<TransferTask>& tasks);
 
-// The group of the key's session, else of the first task whose group is the key or begins with the
+// The group of the key's session, else of the newest task whose group is the key or begins with the
 // key and ":", in the send list (sender side) or the receive list.
 std::optional<std::string> task_group_for_process(const AppState& state, std::string_view key,
                                                   bool sender_side);
 
-// Every unfinished task of the group, in both lists, gets the text as its state.
+// Every unfinished task of the group, in both lists, gets the text as its state and a fresh rate;
+// the group's sessions show the text, and a group that ended failed is scheduled to leave.
 void set_task_group_status(AppState& state, std::string_view group, const std::string& text);
 
 // A group with a cancelled task leaves now; any other in 5 s unless a time is already set.
@@ -30,7 +31,7 @@ void schedule_task_archive(AppState& state, std::string_view group);
 // counted progress.
 bool lan_receiver_busy(const AppState& state);
 
-// The current status text shown on the unfinished tasks of the key's group.
+// The current status line becomes the activity text of the sessions of the key's group.
 void update_transfer_activity_status(AppState& state, std::string_view key);
 
 // A task of the group is cancelled or cancelling.

@@ -1,6 +1,7 @@
 // Small operations over task rows shared by the windows and the transfer tracking.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>

@@ -101,6 +101,8 @@ struct TransferSession {
   bool batch_succeeded = false;
   // The desktop asked a host child to close its room.
   bool closing = false;
+  // The receive's history record was written.
+  bool recorded = false;
 
   // The session's transfer has begun: its request was accepted or it has a task.
   bool transfer_started() const { return accepted || task_id || progress_task_id; }

@@ -29,6 +29,7 @@
 #include "ui/history/transfer_record.h"
 #include "ui/peer_device.h"
 #include "ui/process/managed_process.h"
+#include "ui/process/task_window_animation.h"
 #include "ui/process/transfer_tracking.h"
 #include "ui/shell/event_queue.h"
 #include "ui/shell/settings_file.h"
@@ -44,6 +45,7 @@ class TransferTasksWindow;
 class IncomingRequestWindow;
 class QuitConfirmationWindow;
 class AnnouncementWindow;
+struct TransferNotificationFacts;
 
 // The clocks the state reads, replaceable so that tests can stand exactly on a boundary.
 struct StateClock {
@@ -170,6 +172,9 @@ struct AppState {
   std::map<std::string, TransferSession> sessions;
   ProcessMap processes;
   std::optional<WeakWindow<TransferTasksWindow>> task_window;
+  std::optional<TaskWindowAnimation> task_window_animation;
+  // Where the transfer-tasks window opens next; lives only as long as the process.
+  std::optional<WindowGeometry> task_window_geometry;
   std::optional<WeakWindow<IncomingRequestWindow>> incoming_request_window;
   std::vector<std::shared_ptr<AnnouncementWindow>> announcement_windows;
   std::deque<update::announcement::Announcement> announcement_queue;
@@ -209,6 +214,8 @@ struct AppState {
   // Creates the room again for a host whose random code was taken; empty means
   // `create_random_send_room`. Tests watch the attempt number through it.
   std::function<void(AppState&, uint8_t attempt)> recreate_send_room;
+  // Receives a finished session's notification instead of the system; tests watch it.
+  std::function<void(const TransferNotificationFacts&)> notify_transfer;
   std::unordered_set<std::string> room_code_taken;
   std::unordered_set<std::string> claimed_rooms;
   std::map<std::string, Instant> room_expiry;
@@ -247,6 +254,7 @@ struct AppState {
   std::optional<Instant> shutdown_deadline;
   std::optional<Instant> toast_until;
   bool tray_fallback_applied = false;
+  bool task_window_placed = false;
   bool remote_online = false;
   bool favorite_status_running = false;
   bool kill_on_close_job = true;

@@ -77,7 +77,7 @@ TEST_F(Dispatch, FinishedRequestRemovesItsPendingRequestsAndUnstartedSession) {
     const char* outcome;
     bool has_session;
     bool started;
-    bool cancel_kept;  // only a started transfer is finished by the transfer tracking
+    bool finished;  // only a started transfer is finished by the transfer tracking
   };
   const std::vector<Case> cases = {
       {"declined before start", "DECLINED", true, false, false},
@@ -89,6 +89,7 @@ TEST_F(Dispatch, FinishedRequestRemovesItsPendingRequestsAndUnstartedSession) {
   for (const auto& c : cases) {
     state.sessions.clear();
     state.log_lines.clear();
+    state.history.clear();
     if (c.has_session) state.sessions["lan-recv:5"] = session("lan-recv:5", "", c.started);
     state.pending_requests.clear();
     for (const char* key : {"lan-recv:5", "lan-recv:6", "lan-recv:5"}) {
@@ -102,8 +103,13 @@ TEST_F(Dispatch, FinishedRequestRemovesItsPendingRequestsAndUnstartedSession) {
     ASSERT_EQ(state.pending_requests.size(), 1u) << c.name;
     EXPECT_EQ(state.pending_requests[0].session_key, "lan-recv:6") << c.name;
     EXPECT_FALSE(state.sessions.contains("lan-recv:5")) << c.name;
-    EXPECT_EQ(state.cancel_requested.contains("lan-recv:5"), c.cancel_kept) << c.name;
-    EXPECT_TRUE(state.history.empty()) << c.name;
+    // Finished or dropped, the request leaves the cancel bookkeeping.
+    EXPECT_FALSE(state.cancel_requested.contains("lan-recv:5")) << c.name;
+    // A finished transfer was being cancelled: its end is recorded as cancelled.
+    EXPECT_EQ(state.history.size(), c.finished ? 1u : 0u) << c.name;
+    if (c.finished) {
+      EXPECT_TRUE(state.history.at(0).cancelled) << c.name;
+    }
     EXPECT_EQ(log(), std::vector<std::string>{"[lan-recv:5] " + inner}) << c.name;
   }
 }
@@ -378,15 +384,18 @@ TEST_F(Dispatch, MachineMismatchClearsTheIdentityAndOpensTheDialog) {
   EXPECT_TRUE(window->get_show_mismatch_dialog());
 }
 
-TEST_F(Dispatch, PortFallbackShowsThePortOnTheChildsTasks) {
+TEST_F(Dispatch, PortFallbackShowsThePortOnTheChildsSession) {
   ui::TransferTask task;
   task.group = "send:1";
   task.status = "传输中";
   state.send_tasks.push_back(task);
+  state.sessions["send:1"].group = "send:1";
   line("send:1", "BIND_PORT_FALLBACK\t51234");
   const std::string text = "固定 UDP 端口 51234 已被占用，已改用自动端口。";
   EXPECT_EQ(state.status_text, text);
-  EXPECT_EQ(state.send_tasks[0].status, text);
+  // The status line becomes the activity text of the child's session; the task keeps its state.
+  EXPECT_EQ(state.sessions["send:1"].activity_text, text);
+  EXPECT_EQ(state.send_tasks[0].status, "传输中");
   EXPECT_EQ(log(), std::vector<std::string>{"[send:1] BIND_PORT_FALLBACK\t51234"});
 }
 

@@ -428,7 +428,10 @@ TEST_F(Staging, ACancelledSendShowsNoNoticeNorToastAndIsArchived) {
   expect_staging_ended();
   EXPECT_EQ(state.notice, "旧提示");
   EXPECT_EQ(state.toast, "");
-  EXPECT_TRUE(state.history.empty());
+  // The group's history, as a cancelled send.
+  ASSERT_EQ(state.history.size(), 1u);
+  EXPECT_TRUE(state.history[0].cancelled);
+  EXPECT_EQ(state.history[0].direction, "sent");
   EXPECT_TRUE(state.archive_due.contains("staging:1"));
   EXPECT_EQ(state.attachments.size(), 3u);
 }
@@ -440,7 +443,10 @@ TEST_F(Staging, AFailedSendShowsItsMessageAsNoticeAndToast) {
   EXPECT_EQ(state.toast, "暂存身份验证失败，请稍后重试。");
   EXPECT_EQ(state.toast_until, start() + 4s);
   EXPECT_TRUE(state.archive_due.contains("staging:1"));
-  EXPECT_TRUE(state.history.empty());
+  // The group's history, as a failed send.
+  ASSERT_EQ(state.history.size(), 1u);
+  EXPECT_FALSE(state.history[0].success);
+  EXPECT_FALSE(state.history[0].cancelled);
   EXPECT_EQ(state.attachments.size(), 3u);
 }
 

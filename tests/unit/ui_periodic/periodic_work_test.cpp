@@ -100,6 +100,8 @@ TEST_F(PeriodicWork, AnUnconfirmedDecisionIsGivenUpAfter20Seconds) {
   state.sessions["lan-recv:7"] = session("lan-recv:7");
   state.receive_tasks.push_back(task(7, "lan-recv:7"));
   state.processes["recv:3"] = start_shell("exec sleep 30");
+  // The receive service reads the cancel of its request.
+  state.processes["lan-recv"] = start_shell("exec cat > /dev/null");
   state.pending_requests = {
       pending("lan-recv:7", ui::PendingRequest::kAccepted, start()),
       pending("recv:3", ui::PendingRequest::kDeclined, start()),
@@ -240,7 +242,7 @@ TEST_F(PeriodicWork, AnEndedRoomHostSetsItsStatusAndMayCreateTheRoomAgain) {
       {"room closed", 1, false, {}, true, false, true, "ignored", closed, {}},
       {"error text", 1, false, {}, true, false, false, "房间已过期", "房间已过期", {}},
       {"clean exit", 0, false, {}, true, false, false, {}, closed, {}},
-      {"transfer begun", 1, true, 1, true, true, false, {}, "就绪", {}},
+      {"transfer begun", 1, true, 1, true, true, false, {}, "发送失败：，查看历史和日志", {}},
   };
   for (const auto& c : cases) {
     auto& s = state;
