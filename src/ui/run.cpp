@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <QApplication>
-#include <QQuickWindow>
 #include <QIcon>
 #include <QPixmap>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <chrono>
@@ -114,11 +114,11 @@ void fill_windows(AppWindow& main_window, TransferTasksWindow& tasks_window, App
   main_window.set_remote_receive_code(text("remoteReceiveCode"));
 }
 
-// The handlers the shell itself needs: page choice and the transfer-tasks window's visibility.
+// The handlers the shell itself needs: page choice, the transfer-tasks window and the
+// incoming-request window.
 void bind_shell_callbacks(AppWindow& main_window, TransferTasksWindow& tasks_window,
-                          const SharedState& shared) {
+                          IncomingRequestWindow& request_window, const SharedState& shared) {
   auto main_handle = main_window.as_weak();
-  auto tasks_handle = tasks_window.as_weak();
   main_window.on_select_page([main_handle, shared](const QString& page) {
     auto window = main_handle.upgrade();
     if (!window) return;
@@ -130,24 +130,13 @@ void bind_shell_callbacks(AppWindow& main_window, TransferTasksWindow& tasks_win
     if (page != QStringLiteral("settings")) window->set_settings_tap_count(0);
     refresh(main_handle, shared);
   });
-  main_window.on_open_transfer_task_window([main_handle, tasks_handle] {
+  main_window.on_open_transfer_task_window([main_handle, shared] {
     auto window = main_handle.upgrade();
-    auto tasks = tasks_handle.upgrade();
-    if (!window || !tasks) return;
-    tasks->set_shown(true);
-    tasks->window()->show();
-    window->set_task_window_visible(true);
+    if (!window) return;
+    show_transfer_task_window(*window, *shared->borrow());
   });
-  auto hide_tasks = [main_handle, tasks_handle] {
-    auto window = main_handle.upgrade();
-    auto tasks = tasks_handle.upgrade();
-    if (!window || !tasks) return;
-    tasks->set_shown(false);
-    tasks->window()->hide();
-    window->set_task_window_visible(false);
-  };
-  tasks_window.on_hide_task_window(hide_tasks);
-  tasks_window.on_auto_hide_task_window(hide_tasks);
+  bind_transfer_task_window_callbacks(main_window, tasks_window, shared);
+  bind_incoming_request_window_callbacks(main_window, request_window, shared);
   main_window.on_close_request(
       [main_handle, shared] { return handle_main_window_close(main_handle, shared); });
 }
@@ -289,7 +278,7 @@ util::Result<void> run() {
 
   main_window->window()->setMinimumSize(QSize(720, 440));
   tasks_window->window()->setMinimumSize(QSize(640, 360));
-  configure_owned_popup_window_macos(*main_window->window(), *tasks_window->window());
+  configure_task_window_owner(*main_window, *tasks_window);
   restore_window_geometry(*main_window, built);
 
   std::string preference = normalized_language_preference(built.setting("language"));
@@ -298,7 +287,7 @@ util::Result<void> run() {
 
   auto shared = std::make_shared<StateCell>(std::move(built));
   auto main_handle = main_window->as_weak();
-  bind_shell_callbacks(*main_window, *tasks_window, shared);
+  bind_shell_callbacks(*main_window, *tasks_window, *request_window, shared);
   bind_quit_confirmation_callbacks(*main_window, *quit_window, shared);
 
   QTimer fast_timer;

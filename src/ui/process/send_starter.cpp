@@ -9,8 +9,10 @@
 #include <set>
 
 #include "ui/composer/send_list.h"
+#include "ui/process/archive_speeds.h"
 #include "ui/process/command_lines.h"
 #include "ui/process/launch.h"
+#include "ui/process/line_interpreter.h"
 #include "ui/process/rooms.h"
 #include "ui/process/task_groups.h"
 #include "ui/shell/clock_ids.h"
@@ -88,31 +90,6 @@ std::optional<SendTarget> resolve_target(const AppState& state) {
   }
   if (peer->second.room_process_key) target.room_key = *peer->second.room_process_key;
   return target;
-}
-
-// The sender status line, as the engine's own stage lines set it.
-void show_sender_status(AppState& state, const std::string& key, std::string_view text) {
-  state.status_text = state.text(text);
-  update_transfer_activity_status(state, key);
-}
-
-// Finished sends that all succeeded leave the list before a new send's task joins it.
-void drop_archived_successful_sends(AppState& state) {
-  std::vector<std::string> done;
-  for (const auto& [group, due] : state.archive_due) {
-    bool any = false, all_complete = true;
-    for (const auto& task : state.send_tasks) {
-      if (task.group != group) continue;
-      any = true;
-      all_complete = all_complete && task.status == "完成";
-    }
-    if (any && all_complete) done.push_back(group);
-  }
-  for (const auto& group : done) {
-    std::erase_if(state.send_tasks, [&](const TransferTask& task) { return task.group == group; });
-    state.expanded_send_groups.erase(group);
-    state.archive_due.erase(group);
-  }
 }
 
 // The counters a send session carries, from its items and their folder statistics.
@@ -268,7 +245,7 @@ bool start_send(AppState& state, const std::string& text) {
     auto process = state.processes.find(key);
     if (!session->second.ready || session->second.plan_sent || process == state.processes.end())
       return refuse(state, "发送配对尚未准备好，请稍后再试。");
-    drop_archived_successful_sends(state);
+    discard_archived_successful_send_tasks(state);
     fill_session(session->second);
     session->second.folder_completed.clear();
     session->second.completed_paths.clear();
@@ -281,7 +258,7 @@ bool start_send(AppState& state, const std::string& text) {
     }
     session->second.plan_sent = true;
     remove_host_pairing_card(state, key);
-    show_sender_status(state, key, "正在准备文件");
+    set_sender_status(state, key, "正在准备文件");
   } else {
     if (target->favorite_key) {
       const FavoriteDevice* favorite = nullptr;
@@ -295,7 +272,7 @@ bool start_send(AppState& state, const std::string& text) {
       return refuse(state, state.text(kOffline));
     }
     const std::string key = "send:" + new_id();
-    drop_archived_successful_sends(state);
+    discard_archived_successful_send_tasks(state);
     TransferSession session;
     session.task_id = make_task(key, "等待连接");
     session.group = key;
@@ -307,7 +284,7 @@ bool start_send(AppState& state, const std::string& text) {
             ? send_to_paired_args(state, target->code,
                                   state.favorites.at(*target->favorite_key).endpoint_id)
             : send_to_ticket_args(state, *target->ticket);
-    show_sender_status(state, key, "正在准备文件");
+    set_sender_status(state, key, "正在准备文件");
     if (!launch_core(state, key, std::move(args), fmt::format("发送到 {}", target->name))) {
       state.sessions.erase(key);
       std::erase_if(state.send_tasks, [&](const TransferTask& task) { return task.group == key; });

@@ -106,17 +106,20 @@ TEST_F(Transcripts, ServiceReceivesAFolderWithASubfolder) {
   EXPECT_EQ(own->folder_completed["photos"],
             (std::set<std::string>{"photos/a.txt", "photos/trip", "photos/trip/b.txt"}));
 
+  // The accepted request's placeholder becomes the first item's row, so rows are found by path.
   auto tasks = tasks_of(state.receive_tasks, own->group);
   ASSERT_EQ(tasks.size(), 3u);
-  EXPECT_EQ(tasks[0]->path, "photos");
-  EXPECT_EQ(tasks[0]->kind, ui::ContentKind::Folder);
-  EXPECT_EQ(tasks[0]->total_files, 3u);
-  EXPECT_EQ(tasks[0]->done_files, 3u);
-  EXPECT_EQ(tasks[0]->location, root() + "/service-out/photos");
-  EXPECT_EQ(tasks[1]->path, "photos/a.txt");
-  EXPECT_EQ(tasks[1]->location, root() + "/service-out/photos/a.txt");
-  EXPECT_EQ(tasks[2]->path, "photos/trip/b.txt");
-  EXPECT_EQ(tasks[2]->total_bytes, 120u);
+  auto row = [&](const std::string& path) -> const ui::TransferTask& {
+    auto it = std::find_if(tasks.begin(), tasks.end(), [&](auto* t) { return t->path == path; });
+    EXPECT_NE(it, tasks.end()) << path;
+    return it == tasks.end() ? *tasks[0] : **it;
+  };
+  EXPECT_EQ(row("photos").kind, ui::ContentKind::Folder);
+  EXPECT_EQ(row("photos").total_files, 3u);
+  EXPECT_EQ(row("photos").done_files, 3u);
+  EXPECT_EQ(row("photos").location, root() + "/service-out/photos");
+  EXPECT_EQ(row("photos/a.txt").location, root() + "/service-out/photos/a.txt");
+  EXPECT_EQ(row("photos/trip/b.txt").total_bytes, 120u);
   for (auto* task : tasks) EXPECT_EQ(task->status, "完成") << task->path;
   EXPECT_EQ(state.status_text, "接收任务已完成");
 }
