@@ -7,6 +7,7 @@
 
 #include "service/route.h"
 #include "ui/binding/format.h"
+#include "ui/composer/send_list.h"
 #include "ui/process/task_groups.h"
 #include "ui/shell/shutdown.h"
 #include "ui/windows.h"
@@ -22,30 +23,9 @@ uint64_t saturating_add(uint64_t a, uint64_t b) {
   return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
-// The byte size of the file or of the whole tree at the path, links not followed.
-uint64_t tree_size(const std::string& path) {
-  std::error_code error;
-  auto status = std::filesystem::symlink_status(path, error);
-  if (error) return 0;
-  if (std::filesystem::is_regular_file(status)) {
-    auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : size;
-  }
-  if (!std::filesystem::is_directory(status)) return 0;
-  uint64_t total = 0;
-  std::filesystem::recursive_directory_iterator it(path, error), end;
-  for (; !error && it != end; it.increment(error)) {
-    std::error_code entry_error;
-    if (it->is_regular_file(entry_error) && !it->is_symlink(entry_error))
-      total = saturating_add(total, it->file_size(entry_error));
-  }
-  return total;
-}
-
-uint64_t attachment_size(const Attachment& item) {
-  if (item.size) return *item.size;
-  if (item.stats) return item.stats->bytes;
-  return tree_size(item.path);
+// The send page counts a scanned folder by what its filter keeps.
+uint64_t shown_attachment_size(const Attachment& item) {
+  return item.stats && !item.size && !item.payload ? item.stats->bytes : attachment_size(item);
 }
 
 QString qt(const std::string& text) {
@@ -101,7 +81,7 @@ void sync_ui(AppWindow& main_window, AppState& state) {
 
   uint64_t send_bytes = 0;
   for (const auto& item : state.attachments)
-    send_bytes = saturating_add(send_bytes, attachment_size(item));
+    send_bytes = saturating_add(send_bytes, shown_attachment_size(item));
   main_window.set_footer_send_summary(qt(state.format(
       "共 {0} 项 · 约 {1}", {std::to_string(state.attachments.size()), format_bytes(send_bytes)})));
   size_t waiting = state.pending_code_receives.size();

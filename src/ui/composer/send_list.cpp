@@ -175,7 +175,9 @@ uint64_t path_size(const std::string& path) {
 }
 
 uint64_t attachment_size(const Attachment& item) {
-  return item.payload ? item.payload->size() : path_size(item.path);
+  if (item.payload) return item.payload->size();
+  if (item.size) return *item.size;
+  return path_size(item.path);
 }
 
 FolderFilterRules active_folder_filter(const AppState& state) {

@@ -62,33 +62,6 @@ uint64_t saturating_add(uint64_t a, uint64_t b) {
   return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
-// What the file system holds at the path: a file's size or a folder tree's total, links not
-// followed; 0 when it cannot be read.
-uint64_t size_on_disk(const std::string& path) {
-  std::error_code error;
-  auto status = fs::symlink_status(path, error);
-  if (error) return 0;
-  if (fs::is_regular_file(status)) {
-    auto size = fs::file_size(path, error);
-    return error ? 0 : size;
-  }
-  if (!fs::is_directory(status)) return 0;
-  uint64_t total = 0;
-  fs::recursive_directory_iterator it(path, error), end;
-  for (; !error && it != end; it.increment(error)) {
-    std::error_code entry_error;
-    if (it->is_regular_file(entry_error) && !it->is_symlink(entry_error))
-      total = saturating_add(total, it->file_size(entry_error));
-  }
-  return total;
-}
-
-uint64_t attachment_bytes(const Attachment& item) {
-  if (item.payload) return item.payload->size();
-  if (item.size) return *item.size;
-  return size_on_disk(item.path);
-}
-
 // Entries of a folder tree: (folders, files); the folder itself not counted.
 std::pair<uint64_t, uint64_t> tree_entries(const std::string& path) {
   uint64_t folders = 0, files = 0;
@@ -140,7 +113,7 @@ void record_send(AppState& state, const TransferSession& session, const Outcome&
     record.item_names.push_back(name);
     record.items.push_back(
         {name, "", kind, text ? std::string() : item.path, text ? attachment_text(item) : ""});
-    bytes = saturating_add(bytes, attachment_bytes(item));
+    bytes = saturating_add(bytes, attachment_size(item));
   }
   record.title = items.size() == 1 ? record.item_names.front()
                                    : state.format("{} 个项目", {std::to_string(items.size())});
@@ -240,7 +213,7 @@ TransferNotificationFacts transfer_notification_facts(const AppState& state,
   for (const auto& item : session.attachments) {
     if (item.kind == ContentKind::Text) {
       facts.has_text_item = true;
-      text_bytes = saturating_add(text_bytes, attachment_bytes(item));
+      text_bytes = saturating_add(text_bytes, attachment_size(item));
     } else if (item.kind == ContentKind::Image) {
       ++images;
     } else if (item.is_folder() || is_directory(item.path)) {
