@@ -317,6 +317,22 @@ void item_progress(Line& line) {
   auto total = number(pair.substr(slash + 1));
   TransferTask* task = line.current_task();
   if (!done || !total || !task) return;
+  // A sender pipelines small items: the progress of an earlier item can arrive after the next
+  // item's header. A total that is not the current item's size belongs to the newest earlier
+  // unfinished item of that size; with none, the line is not applied to the wrong row.
+  if (task->total_bytes != 0 && task->total_bytes != *total) {
+    auto& list = line.tasks();
+    std::string group = line.group();
+    TransferTask* earlier = nullptr;
+    for (TransferTask& other : list) {
+      if (&other == task) break;
+      if (other.group == group && !other.batch && other.total_bytes == *total &&
+          !is_terminal_status(other.status) && other.done_bytes <= *done)
+        earlier = &other;
+    }
+    if (!earlier) return;
+    task = earlier;
+  }
   task->speed = task->throughput.sample_at(*done, line.state.now());
   task->done_bytes = *done;
   task->total_bytes = *total;

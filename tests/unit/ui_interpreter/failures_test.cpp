@@ -51,9 +51,9 @@ TEST(TransferErrorHint, WellKnownErrorsInAnyCase) {
 TEST_F(Failures, ReceiveCancelledEndsTheReceiveAtOnce) {
   ui::TransferSession& own = state.sessions["lan-recv:1"];
   own.group = "lan-recv:1:g";
-  ui::TransferTask& task = add_task(state.receive_tasks, "lan-recv:1:g", "传输中");
+  uint64_t task_id = add_task(state.receive_tasks, "lan-recv:1:g", "传输中").id;
   add_task(state.receive_tasks, "lan-recv:1:g", "完成");
-  own.progress_task_id = task.id;
+  own.progress_task_id = task_id;
   line("lan-recv:1", " TRANSFER_CANCELLED ");
   EXPECT_EQ(statuses(state.receive_tasks, "lan-recv:1:g"), (Lines{"已取消", "完成"}));
   EXPECT_TRUE(state.cancel_requested.contains("lan-recv:1"));

@@ -167,17 +167,38 @@ TEST_F(Items, SizesAndProgressOfTheCurrentItem) {
   };
   const std::vector<Case> cases = {
       {"item-progress-bytes: 100/1572870", 100, 1572870},
-      {"item-progress-bytes:   7/9  ", 7, 9},
-      {"item-progress-bytes: 8/", 7, 9},
-      {"item-progress-bytes: 8 /9", 7, 9},
-      {"item-progress-bytes: +8/+12", 8, 12},
-      {"item-progress-bytes: 9/-12", 8, 12},
+      {"item-progress-bytes:   107/1572870  ", 107, 1572870},
+      {"item-progress-bytes: 108/", 107, 1572870},
+      {"item-progress-bytes: 108 /1572870", 107, 1572870},
+      {"item-progress-bytes: +108/+1572870", 108, 1572870},
+      {"item-progress-bytes: 109/-1572870", 108, 1572870},
+      // Another item's total is not this item's progress.
+      {"item-progress-bytes: 7/9", 108, 1572870},
   };
   for (const auto& c : cases) {
     line("recv:1", c.text);
     EXPECT_EQ(current("recv:1")->done_bytes, c.done) << c.text;
     EXPECT_EQ(current("recv:1")->total_bytes, c.total) << c.text;
   }
+}
+
+// The engine announces small items before their progress arrives: each progress line lands on
+// the item of its size, never on the one announced last.
+TEST_F(Items, ProgressOfAnEarlierItemFindsItsOwnTask) {
+  state.sessions["recv:1"].group = "recv:1";
+  line("recv:1", "=== item #1/2: file | a.txt ===");
+  line("recv:1", "item-size-bytes: 6");
+  line("recv:1", "=== item #2/2: file | b.txt ===");
+  line("recv:1", "item-size-bytes: 120");
+  line("recv:1", "item-progress-bytes: 6/6");
+  line("recv:1", "item-progress-bytes: 60/120");
+  line("recv:1", "item-progress-bytes: 15/15");
+  auto tasks = tasks_of(state.receive_tasks, "recv:1");
+  ASSERT_EQ(tasks.size(), 2u);
+  EXPECT_EQ(tasks[0]->total_bytes, 6u);
+  EXPECT_EQ(tasks[0]->done_bytes, 6u);
+  EXPECT_EQ(tasks[1]->total_bytes, 120u);
+  EXPECT_EQ(tasks[1]->done_bytes, 60u);
 }
 
 TEST_F(Items, ProgressGivesARate) {

@@ -229,9 +229,9 @@ TEST_F(Requests, AutomaticAcceptanceLeavesTheStatusToTheDecision) {
 TEST_F(Requests, SenderWithdrawsItsRequest) {
   claim_session("recv:1", "KZ7Q2M");
   line("recv:1", request_line(R"({"peer":"vm"})"));
-  ui::TransferTask& placeholder = add_task(state.receive_tasks, "recv:1", "已接受，等待文件");
+  uint64_t placeholder_id = add_task(state.receive_tasks, "recv:1", "已接受，等待文件").id;
   add_task(state.receive_tasks, "recv:2", "传输中");
-  session("recv:1")->task_id = placeholder.id;
+  session("recv:1")->task_id = placeholder_id;
   state.pending_code_receives["recv:1"] = "配对码验证成功，等待发送方传输请求";
   line("recv:1", "INCOMING_REQUEST_CANCELLED_BY_SENDER");
   EXPECT_TRUE(state.pending_requests.empty());

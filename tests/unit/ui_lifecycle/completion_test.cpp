@@ -278,10 +278,10 @@ TEST_F(Completion, GroupFailureSparesFinishedTasksAndKeepsDetails) {
 TEST_F(Completion, OneReceiveTaskFails) {
   state.sessions["recv:r"].group = "recv:r";
   state.sessions["recv:r"].progress_task_id = 2;
-  auto& done = add_task(false, "recv:r", "完成");
+  uint64_t done_id = add_task(false, "recv:r", "完成").id;
   auto& running = add_task(false, "recv:r", "传输中");
   running.error = "old";
-  uint64_t done_id = done.id, running_id = running.id;
+  uint64_t running_id = running.id;
   ui::mark_receive_task_failed(state, "recv:r", done_id, "ignored");
   ui::mark_receive_task_failed(state, "recv:r", running_id, "hash mismatch");
   EXPECT_EQ(state.receive_tasks[0].status, "完成");
