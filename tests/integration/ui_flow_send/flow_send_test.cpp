@@ -279,6 +279,34 @@ class Desk {
   }
 };
 
+// Sends a big file to the receiver and waits until its data flows; the send's key, or empty.
+std::string send_big_file(Desk& desk, CliReceiver& receiver) {
+  const fs::path big = fs::path(desk.source.path()) / "big.bin";
+  write_sparse_file(big, uintmax_t(192) << 20);
+  desk.add(big);
+  if (!receiver.wait_ticket()) {
+    ADD_FAILURE() << receiver.child->out() << receiver.child->err();
+    return "";
+  }
+  desk.select_receiver(receiver.ticket);
+  if (!ui::start_send(desk.state(), "")) {
+    ADD_FAILURE() << desk.state().notice;
+    return "";
+  }
+  const std::string key = desk.key_of("send");
+  auto item_running = [&] {
+    auto tasks = desk.tasks_of(key);
+    return std::any_of(tasks.begin(), tasks.end(), [](const ui::TransferTask* t) {
+      return t->path == "big.bin" && t->status == "传输中";
+    });
+  };
+  if (!desk.wait_for(item_running, 60s, [&] { receiver.child->pump(0ms); })) {
+    ADD_FAILURE() << desk.log();
+    return "";
+  }
+  return key;
+}
+
 TEST(FlowSend, AFileAFolderAndATextArriveWholeAndAreRecordedOnce) {
   Desk desk;
   const fs::path src = desk.source.path();
@@ -381,24 +409,11 @@ TEST(FlowSend, AFileAFolderAndATextArriveWholeAndAreRecordedOnce) {
 
 TEST(FlowSend, CancelFromTheTasksWindowEndsTheSendAndTheReceiverKeepsNothing) {
   Desk desk;
-  const fs::path big = fs::path(desk.source.path()) / "big.bin";
-  write_sparse_file(big, 192u << 20);
-  desk.add(big);
   CliReceiver receiver({"recv", "--out", desk.out.path(), "--no-relay"});
-  ASSERT_TRUE(receiver.wait_ticket()) << receiver.child->out() << receiver.child->err();
-  desk.select_receiver(receiver.ticket);
   const size_t records_before = desk.sent_records();
-
-  ASSERT_TRUE(ui::start_send(desk.state(), "")) << desk.state().notice;
-  const std::string key = desk.key_of("send");
-  // Data flows: the item's task runs. The receiver is held so that the transfer cannot end first.
-  auto item_running = [&] {
-    auto tasks = desk.tasks_of(key);
-    return std::any_of(tasks.begin(), tasks.end(), [](const ui::TransferTask* t) {
-      return t->path == "big.bin" && t->status == "传输中";
-    });
-  };
-  ASSERT_TRUE(desk.wait_for(item_running, 60s, [&] { receiver.child->pump(0ms); })) << desk.log();
+  // The receiver is held once data flows, so that the transfer cannot end first.
+  const std::string key = send_big_file(desk, receiver);
+  ASSERT_FALSE(key.empty());
   ASSERT_EQ(::kill(receiver.child->pid(), SIGSTOP), 0);
   ASSERT_FALSE(fs::exists(fs::path(desk.out.path()) / "big.bin"))
       << "the transfer ended before the receiver was held";
@@ -442,22 +457,9 @@ TEST(FlowSend, CancelFromTheTasksWindowEndsTheSendAndTheReceiverKeepsNothing) {
 
 TEST(FlowSend, ASendChildThatDoesNotAnswerTheCancelIsKilledAndLeavesAtOnce) {
   Desk desk;
-  const fs::path big = fs::path(desk.source.path()) / "big.bin";
-  write_sparse_file(big, 64u << 20);
-  desk.add(big);
   CliReceiver receiver({"recv", "--out", desk.out.path(), "--no-relay"});
-  ASSERT_TRUE(receiver.wait_ticket()) << receiver.child->out() << receiver.child->err();
-  desk.select_receiver(receiver.ticket);
-
-  ASSERT_TRUE(ui::start_send(desk.state(), "")) << desk.state().notice;
-  const std::string key = desk.key_of("send");
-  ASSERT_TRUE(desk.wait_for(
-      [&] {
-        auto tasks = desk.tasks_of(key);
-        return !tasks.empty() && tasks.front()->status != "等待连接";
-      },
-      60s, [&] { receiver.child->pump(0ms); }))
-      << desk.log();
+  const std::string key = send_big_file(desk, receiver);
+  ASSERT_FALSE(key.empty());
   const pid_t pid = desk.state().processes.at(key).child.pid();
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
   const size_t records_before = desk.sent_records();
@@ -602,22 +604,9 @@ TEST(FlowSend, QuittingWithARunningSendAndTheIdleServiceLeavesNoChild) {
   ui::start_lan_receive_service(desk.state(), nullptr);
   ASSERT_TRUE(desk.state().processes.contains("lan-recv")) << desk.state().notice;
 
-  const fs::path big = fs::path(desk.source.path()) / "big.bin";
-  write_sparse_file(big, 96u << 20);
-  desk.add(big);
   CliReceiver receiver({"recv", "--out", desk.out.path(), "--no-relay"});
-  ASSERT_TRUE(receiver.wait_ticket()) << receiver.child->out() << receiver.child->err();
-  desk.select_receiver(receiver.ticket);
-  ASSERT_TRUE(ui::start_send(desk.state(), "")) << desk.state().notice;
-  const std::string key = desk.key_of("send");
-  ASSERT_TRUE(desk.wait_for(
-      [&] {
-        auto tasks = desk.tasks_of(key);
-        return std::any_of(tasks.begin(), tasks.end(),
-                           [](const ui::TransferTask* t) { return t->status == "传输中"; });
-      },
-      60s, [&] { receiver.child->pump(0ms); }))
-      << desk.log();
+  const std::string key = send_big_file(desk, receiver);
+  ASSERT_FALSE(key.empty());
   // The receiver is held: the send cannot end unless it is told to.
   ASSERT_EQ(::kill(receiver.child->pid(), SIGSTOP), 0);
   ASSERT_TRUE(desk.state().processes.contains("lan-recv"));
