@@ -429,8 +429,12 @@ TEST(Transfer, KilledSenderResumesFromTheCheckpoint) {
       },
       300s))
       << tail(recv.out());
+  // The receiver is held while the sender dies, so that on a busy machine the rest of the file
+  // cannot arrive between the progress line and the kill.
+  kill(recv.pid(), SIGSTOP);
   kill(first->pid(), SIGKILL);
   first->wait(30s);
+  kill(recv.pid(), SIGCONT);
   EXPECT_FALSE(fs::exists(out / "large.bin"));
 
   // The receiver gives the dead connection up on its own; the second send waits in the
