@@ -25,6 +25,7 @@
 #include "ui/dispatch/poll_events.h"
 #include "ui/process/receive_starters.h"
 #include "ui/process/window_control.h"
+#include "ui/shell/event_queue.h"
 #include "ui/shell/lifecycle_log.h"
 #include "ui/state/state_cell.h"
 #include "ui/windows.h"
@@ -119,19 +120,29 @@ class ReceiveFlow : public testing::Test {
   ui::AppState& state() { return *shared->borrow(); }
 
   // One tick of the desktop: the dispatcher with the interpreter, then the toolkit's events.
-  void tick() {
-    {
-      auto s = shared->borrow();
-      ui::poll_events(*main_window, *s);
+  // With `watch`, the tick's events are dispatched one by one as the dispatcher does, and `watch`
+  // looks at the state after each: a cancelled group leaves the list in the same tick's periodic
+  // work, so its final status can be seen only there.
+  void tick(const std::function<void()>& watch = {}) {
+    if (!watch) {
+      ui::poll_events(*main_window, *shared->borrow());
+    } else {
+      for (ui::UiEvent& event : ui::drain_events(*state().events)) {
+        ui::dispatch_event(*main_window, *shared->borrow(), std::move(event));
+        watch();
+      }
+      ui::run_periodic_work(*main_window, *shared->borrow());
+      watch();
     }
     QCoreApplication::processEvents();
     for (auto& sender : senders) sender->pump(0ms);
   }
 
-  bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                const std::function<void()>& watch = {}) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-      tick();
+      tick(watch);
       if (done()) return true;
       if (std::chrono::steady_clock::now() >= deadline) return false;
       usleep(10000);
@@ -345,14 +356,18 @@ TEST_F(ReceiveFlow, CancelFromTheTasksWindowEndsOneRequestAndKeepsTheService) {
   EXPECT_LT(fs::file_size(partial), kSize);
 
   tasks_window->invoke_cancel_transfer(QString::fromStdString(group));
-  EXPECT_EQ(tasks_of(group)[0].status, "正在取消…");
-  ASSERT_TRUE(wait_for(
-      [&] {
-        auto tasks = tasks_of(group);
-        return !tasks.empty() && tasks[0].status == "已取消";
-      },
-      10s))
+  ASSERT_EQ(tasks_of(group)[0].status, "正在取消…");
+  // The statuses the group's task goes through, and the tick it leaves the list in.
+  std::vector<std::string> seen;
+  auto watch = [&] {
+    auto tasks = tasks_of(group);
+    std::string now = tasks.empty() ? "gone" : tasks[0].status;
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  };
+  ASSERT_TRUE(wait_for([&] { return !seen.empty() && seen.back() == "gone"; }, 10s, watch))
       << service_output();
+  EXPECT_EQ(seen, (std::vector<std::string>{"正在取消…", "已取消", "gone"}));
+  EXPECT_EQ(state().status_text, "接收已取消");
   ASSERT_EQ(kill(sender.pid(), SIGCONT), 0);
   auto sent = sender.wait(20s);
   EXPECT_NE(sent.exit_status, 0) << sent.out << sent.err;
