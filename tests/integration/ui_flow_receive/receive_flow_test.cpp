@@ -252,7 +252,15 @@ TEST_F(ReceiveFlow, TheSecondOfTwoRequestsIsApprovedAndTheFirstDeclinedByTheWind
   auto second_sent = second_sender.wait(20s);
   EXPECT_EQ(second_sent.exit_status, 0) << second_sent.out << second_sent.err;
   ASSERT_TRUE(wait_for([&] { return !new_records().empty(); }, 10s));
-  EXPECT_TRUE(all_done(tasks_of(second_group))) << "settled before the record, still listed";
+  std::vector<ui::TransferTask> received = tasks_of(second_group);
+  ASSERT_EQ(received.size(), 1u) << "settled before the record, still listed";
+  EXPECT_EQ(received[0].status, "完成");
+  EXPECT_EQ(received[0].title, "second.bin");
+  EXPECT_EQ(received[0].total_bytes, 180000u);
+  EXPECT_EQ(received[0].done_bytes, 180000u);
+  EXPECT_EQ(state().status_text, "接收任务已完成");
+  // The accepted transfer brought the tasks window forward.
+  EXPECT_TRUE(tasks_window->window()->isVisible());
   EXPECT_EQ(test_support::read_file(fs::path(out.path()) / "second.bin"),
             test_support::read_file(second));
 
@@ -271,19 +279,16 @@ TEST_F(ReceiveFlow, TheSecondOfTwoRequestsIsApprovedAndTheFirstDeclinedByTheWind
   EXPECT_TRUE(tasks_of(first_group).empty());
   EXPECT_FALSE(fs::exists(fs::path(out.path()) / "first.bin"));
 
-  // One received record, for the approved transfer only.
+  // One received record, for the approved transfer only; the declined request leaves none.
   tick();
   std::vector<ui::TransferRecord> records = new_records();
-  ASSERT_EQ(std::count_if(records.begin(), records.end(),
-                          [](const ui::TransferRecord& r) {
-                            return r.direction == "received" && !r.declined;
-                          }),
-            1);
-  const auto& record = *std::find_if(records.begin(), records.end(),
-                                     [](const ui::TransferRecord& r) { return !r.declined; });
-  EXPECT_TRUE(record.success);
-  EXPECT_FALSE(record.cancelled);
-  EXPECT_EQ(record.item_names, std::vector<std::string>{"second.bin"});
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].direction, "received");
+  EXPECT_TRUE(records[0].success);
+  EXPECT_FALSE(records[0].cancelled);
+  EXPECT_FALSE(records[0].declined);
+  EXPECT_EQ(records[0].item_names, std::vector<std::string>{"second.bin"});
+  EXPECT_TRUE(state().status_text.starts_with("已拒绝来自 ")) << state().status_text;
   // The service itself runs on.
   EXPECT_FALSE(state().processes.at("lan-recv").child.try_exit_code());
   EXPECT_EQ(state().processes.at("lan-recv").child.pid(), service_pid);
@@ -300,7 +305,8 @@ TEST_F(ReceiveFlow, DeclineFromTheWindowAnswersTheNamedRequest) {
   EXPECT_EQ(service_said("receiver declined incoming transfer"), 1u) << service_output();
   EXPECT_EQ(service_said("receiver approved incoming transfer"), 0u);
   EXPECT_TRUE(fs::is_empty(out.path()));
-  for (const auto& record : new_records()) EXPECT_FALSE(record.success);
+  EXPECT_TRUE(new_records().empty());
+  EXPECT_TRUE(state().receive_tasks.empty());
 }
 
 TEST_F(ReceiveFlow, AFileNamedLikeCancelsAndFailuresIsReceivedAsASuccess) {
@@ -315,10 +321,13 @@ TEST_F(ReceiveFlow, AFileNamedLikeCancelsAndFailuresIsReceivedAsASuccess) {
       << service_output();
   EXPECT_EQ(sender.wait(1s).exit_status, 0) << sender.out() << sender.err();
   ASSERT_TRUE(wait_for([&] { return !new_records().empty(); }, 10s));
-  for (const auto& task : tasks_of(group)) {
-    EXPECT_EQ(task.status, "完成") << task.title;
-    EXPECT_EQ(task.error, "");
-  }
+  std::vector<ui::TransferTask> tasks = tasks_of(group);
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].status, "完成");
+  EXPECT_EQ(tasks[0].title, name);
+  EXPECT_EQ(tasks[0].error, "");
+  EXPECT_EQ(tasks[0].done_bytes, 90000u);
+  EXPECT_EQ(state().status_text, "接收任务已完成");
   std::vector<ui::TransferRecord> records = new_records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].direction, "received");
