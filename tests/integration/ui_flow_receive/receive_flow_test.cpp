@@ -435,4 +435,39 @@ TEST_F(ReceiveFlow, AnUnreadableRequestOfTheServiceOffersNothing) {
   }
 }
 
+// The user cancels a card whose file has just been committed: the service has sent its verdict and
+// waits for the sender's acknowledgement (held here by stopping the sender). The file is there,
+// and so the transfer is a success, not a cancellation.
+TEST_F(ReceiveFlow, ACancelAfterTheFilesWereCommittedCancelsNothing) {
+  const fs::path file = source_file("late.bin", 60u << 20, 7);
+  test_support::Child& sender = send(file);
+  ASSERT_TRUE(wait_for([&] { return request_keys().size() == 1; }, 20s)) << service_output();
+  const std::string key = request_keys()[0];
+  const std::string group = group_of(key);
+  request_window->invoke_approve_request(QString::fromStdString(key));
+  ASSERT_TRUE(wait_for([&] { return !tasks_of(group).empty(); }, 10s)) << service_output();
+  const fs::path committed = fs::path(out.path()) / "late.bin";
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!fs::exists(committed)) ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+  ASSERT_EQ(kill(sender.pid(), SIGSTOP), 0);
+
+  tasks_window->invoke_cancel_transfer(QString::fromStdString(group));
+  // The sender acknowledges once it runs again, which ends the request.
+  ASSERT_EQ(kill(sender.pid(), SIGCONT), 0);
+  auto sent = sender.wait(20s);
+  EXPECT_EQ(sent.exit_status, 0) << sent.out << sent.err;
+  ASSERT_TRUE(wait_for([&] { return !new_records().empty(); }, 10s)) << service_output();
+  EXPECT_EQ(service_said("TRANSFER_CANCELLED"), 0u) << service_output();
+  std::vector<ui::TransferTask> tasks = tasks_of(group);
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].status, "完成");
+  EXPECT_EQ(state().status_text, "接收任务已完成");
+  std::vector<ui::TransferRecord> records = new_records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].success);
+  EXPECT_FALSE(records[0].cancelled);
+  EXPECT_EQ(test_support::read_file(committed), test_support::read_file(file));
+  EXPECT_TRUE(state().cancel_requested.empty());
+}
+
 }  // namespace
