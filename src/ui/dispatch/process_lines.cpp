@@ -87,6 +87,15 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
       state.cancel_requested.erase(key);
     } else {
       bool success = inner.substr(kRequestFinishedTag.size()) == "OK";
+      // "OK" comes only once every file is committed: a cancel asked for later cancelled
+      // nothing, and the tasks it marked as cancelling are complete.
+      if (success && state.cancel_requested.erase(key) > 0) {
+        for (TransferTask& task : state.receive_tasks)
+          if (task.group == session->second.group && task.status == "正在取消…") {
+            task.status = "完成";
+            task.done_bytes = task.total_bytes;
+          }
+      }
       finish_receive_session(state, key, success);
     }
   } else {

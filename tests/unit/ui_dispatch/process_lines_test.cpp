@@ -77,14 +77,17 @@ TEST_F(Dispatch, FinishedRequestRemovesItsPendingRequestsAndUnstartedSession) {
     const char* outcome;
     bool has_session;
     bool started;
-    bool finished;  // only a started transfer is finished by the transfer tracking
+    // Only a started transfer is finished by the transfer tracking; one that was being
+    // cancelled is recorded as cancelled, unless the service committed it whole ("OK"): that
+    // cancel came too late and cancelled nothing (a success without items writes no record).
+    bool cancelled_record;
   };
   const std::vector<Case> cases = {
       {"declined before start", "DECLINED", true, false, false},
       {"error before start", "ERROR\tdisk full", true, false, false},
       {"no session at all", "OK", false, false, false},
       {"declined after start", "DECLINED", true, true, true},
-      {"ok after start", "OK", true, true, true},
+      {"ok after start", "OK", true, true, false},
   };
   for (const auto& c : cases) {
     state.sessions.clear();
@@ -105,9 +108,8 @@ TEST_F(Dispatch, FinishedRequestRemovesItsPendingRequestsAndUnstartedSession) {
     EXPECT_FALSE(state.sessions.contains("lan-recv:5")) << c.name;
     // Finished or dropped, the request leaves the cancel bookkeeping.
     EXPECT_FALSE(state.cancel_requested.contains("lan-recv:5")) << c.name;
-    // A finished transfer was being cancelled: its end is recorded as cancelled.
-    EXPECT_EQ(state.history.size(), c.finished ? 1u : 0u) << c.name;
-    if (c.finished) {
+    EXPECT_EQ(state.history.size(), c.cancelled_record ? 1u : 0u) << c.name;
+    if (c.cancelled_record) {
       EXPECT_TRUE(state.history.at(0).cancelled) << c.name;
     }
     EXPECT_EQ(log(), std::vector<std::string>{"[lan-recv:5] " + inner}) << c.name;
