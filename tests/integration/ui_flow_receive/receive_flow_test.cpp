@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fakes/fake_rendezvous.h"
+#include "integration/ui_process/engine_services.h"
 #include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
 #include "support/process.h"
@@ -39,19 +40,8 @@ using test_support::TempDir;
 
 // Process-wide: where the engines keep their data, the lifecycle log, and a rendezvous that no
 // engine of these tests needs but none may reach outside the machine for.
-struct Services : testing::Environment {
-  TempDir dir;
-  std::unique_ptr<fakes::FakeRendezvous> rendezvous;
-
-  void SetUp() override {
-    rendezvous = std::make_unique<fakes::FakeRendezvous>();
-    rendezvous->set_machine_check(false);
-    rendezvous->set_ticket_filter(test_support::loopback_only);
-    setenv("KAVRI_RENDEZVOUS_URL", rendezvous->url().c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir / "data-home").c_str(), 1);
-    setenv("KAVRI_PORT_MAPPING", "off", 1);
-    ui::UI_LIFECYCLE_LOG.set(fs::path(dir.path()) / "lifecycle.log");
-  }
+struct Services : testing::Environment, ui_process_test::EngineServices {
+  void SetUp() override { start(); }
 };
 
 Services* services = static_cast<Services*>(testing::AddGlobalTestEnvironment(new Services));

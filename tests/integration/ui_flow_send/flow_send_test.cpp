@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fakes/fake_rendezvous.h"
+#include "integration/ui_process/engine_services.h"
 #include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
 #include "support/process.h"
@@ -48,37 +49,13 @@ using namespace std::chrono_literals;
 using test_support::TempDir;
 
 // Process-wide: the fake rendezvous every child reaches, and where the engines keep messages.
-struct Services {
-  TempDir dir;
-  std::unique_ptr<fakes::FakeRendezvous> rendezvous;
-
-  // Set before any child or reader thread exists; a send child takes the service from the
-  // environment as the desktop's would.
-  void start() {
-    rendezvous = std::make_unique<fakes::FakeRendezvous>();
-    rendezvous->set_machine_check(false);
-    rendezvous->set_ticket_filter(test_support::loopback_only);
-    setenv("KAVRI_RENDEZVOUS_URL", rendezvous->url().c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir / "data-home").c_str(), 1);
-    setenv("KAVRI_PORT_MAPPING", "off", 1);
-    ui::UI_LIFECYCLE_LOG.set(fs::path(dir.path()) / "lifecycle.log");
-  }
-};
+using Services = ui_process_test::EngineServices;
 
 Services services;
 
 const auto* const environment =
     ::testing::AddGlobalTestEnvironment(new test_support::OffscreenQt<QGuiApplication>(
         "integration_ui_flow_send", [] { services.start(); }));
-
-// Every regular file below the root by its relative path, with its contents.
-std::map<std::string, std::string> tree_of(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file())
-      files[fs::relative(entry.path(), root).string()] = test_support::read_file(entry.path());
-  return files;
-}
 
 // Whether the process still runs: gone and zombies are not running.
 bool running(pid_t pid) {
@@ -118,7 +95,8 @@ struct CliReceiver {
   }
   std::map<std::string, std::string> messages() const {
     fs::path folder = fs::path(home.path()) / "RarorUvud" / "Messages";
-    return fs::exists(folder) ? tree_of(folder) : std::map<std::string, std::string>{};
+    return fs::exists(folder) ? ui_process_test::tree_of(folder)
+                              : std::map<std::string, std::string>{};
   }
 };
 
@@ -350,7 +328,7 @@ TEST(FlowSend, AFileAFolderAndATextArriveWholeAndAreRecordedOnce) {
   EXPECT_EQ(received.exit_status, 0) << received.out << received.err;
 
   // What arrived is what was sent; the text as typed, blanks included.
-  EXPECT_EQ(tree_of(desk.out.path()), tree_of(src));
+  EXPECT_EQ(ui_process_test::tree_of(desk.out.path()), ui_process_test::tree_of(src));
   EXPECT_TRUE(fs::is_directory(fs::path(desk.out.path()) / "tree/deeper"));
   auto messages = receiver.messages();
   ASSERT_EQ(messages.size(), 1u);
@@ -451,7 +429,7 @@ TEST(FlowSend, CancelFromTheTasksWindowEndsTheSendAndTheReceiverKeepsNothing) {
   // The receiver learns of it and commits nothing.
   auto received = receiver.child->wait(30s);
   EXPECT_FALSE(received.timed_out);
-  for (const auto& [name, content] : tree_of(desk.out.path()))
+  for (const auto& [name, content] : ui_process_test::tree_of(desk.out.path()))
     EXPECT_NE(name, "big.bin") << "committed: " << name;
 }
 
@@ -525,7 +503,8 @@ TEST(FlowSend, PairingCodeRoomsFromCreationToUseClosingAndAGivenUpCode) {
       << desk.log() << receiver.child->out() << receiver.child->err();
   auto received = receiver.child->wait(60s);
   EXPECT_EQ(received.exit_status, 0) << received.out << received.err;
-  EXPECT_EQ(tree_of(desk.out.path()), tree_of(desk.source.path()));
+  EXPECT_EQ(ui_process_test::tree_of(desk.out.path()),
+            ui_process_test::tree_of(desk.source.path()));
   EXPECT_EQ(desk.sent_records(), records_before + 1);
   ASSERT_TRUE(desk.last_sent_record());
   EXPECT_TRUE(desk.last_sent_record()->success);

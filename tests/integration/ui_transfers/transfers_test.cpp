@@ -16,6 +16,7 @@
 
 #include "fakes/fake_rendezvous.h"
 #include "integration/ui_process/child_events.h"
+#include "integration/ui_process/engine_services.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "ui/composer/send_list.h"
@@ -36,21 +37,8 @@ constexpr const char* kSecret = "5ec7e75ec7e75ec7e75ec7e75ec7e75ec7e75ec7e75ec7e
 constexpr const char* kToken = "tok-5ec7e7-identity-token";
 
 // Process-wide: the fake rendezvous every child reaches, and where the engines keep messages.
-struct Services : testing::Environment {
-  TempDir dir;
-  std::unique_ptr<fakes::FakeRendezvous> rendezvous;
-  fs::path lifecycle_log = fs::path(dir.path()) / "lifecycle.log";
-
-  void SetUp() override {
-    rendezvous = std::make_unique<fakes::FakeRendezvous>();
-    rendezvous->set_machine_check(false);
-    rendezvous->set_ticket_filter(test_support::loopback_only);
-    // Set before any child or reader thread exists; a send child never gets a rendezvous URL on
-    // its command line, so it takes the service from the environment as the desktop's would.
-    setenv("KAVRI_RENDEZVOUS_URL", rendezvous->url().c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir / "data-home").c_str(), 1);
-    ui::UI_LIFECYCLE_LOG.set(lifecycle_log);
-  }
+struct Services : testing::Environment, ui_process_test::EngineServices {
+  void SetUp() override { start(); }
 };
 
 Services* services = static_cast<Services*>(testing::AddGlobalTestEnvironment(new Services));
@@ -62,15 +50,6 @@ std::string environ_of(pid_t pid) {
 std::vector<std::string> with_program(std::vector<std::string> args) {
   args.insert(args.begin(), KAVRI_BINARY);
   return args;
-}
-
-// Every regular file below the root by its relative path, with its contents.
-std::map<std::string, std::string> tree_of(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file())
-      files[fs::relative(entry.path(), root).string()] = test_support::read_file(entry.path());
-  return files;
 }
 
 struct Desk {
@@ -211,10 +190,11 @@ TEST(Transfers, ASendOfAFileAFolderAndATextArrivesWhole) {
   EXPECT_EQ(received.exit_status, 0) << received.out << received.err;
   EXPECT_EQ(desk.wait_exit(key, 60s), 0) << desk.events.all(key);
 
-  auto expected = tree_of(src);
-  EXPECT_EQ(tree_of(desk.out.path()), expected);
+  auto expected = ui_process_test::tree_of(src);
+  EXPECT_EQ(ui_process_test::tree_of(desk.out.path()), expected);
   EXPECT_TRUE(fs::is_directory(fs::path(desk.out.path()) / "tree/deeper"));
-  auto messages = tree_of(fs::path(receiver_home.path()) / "RarorUvud" / "Messages");
+  auto messages =
+      ui_process_test::tree_of(fs::path(receiver_home.path()) / "RarorUvud" / "Messages");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages.begin()->second, text) << "the text as typed, blanks included";
 }
@@ -319,12 +299,12 @@ TEST(Transfers, TheReceiveServiceKeepsItsSecretsAndTakesDecisionsByRequest) {
   };
   EXPECT_EQ(accepted_send(1), 0);
   const std::map<std::string, std::string> received = {{"doc.bin", test_support::read_file(doc)}};
-  EXPECT_EQ(tree_of(desk.out.path()), received);
+  EXPECT_EQ(ui_process_test::tree_of(desk.out.path()), received);
   const fs::path moved = fs::path(desk.data.path()) / "moved";
   fs::create_directories(moved);
   ui::update_running_receive_directories(desk.state, moved.string());
   EXPECT_EQ(accepted_send(2), 0);
-  EXPECT_EQ(tree_of(moved), received);
+  EXPECT_EQ(ui_process_test::tree_of(moved), received);
 
   // No log holds a secret: not the in-app log, the lifecycle log or a child's log file.
   ui::stop_process(desk.state, "lan-recv");
