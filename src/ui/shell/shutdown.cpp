@@ -27,8 +27,7 @@ bool child_is_busy(const AppState& state, const std::string& key) {
     if (request.session_key == key) return true;
   if (key == "lan-recv" && lan_receiver_busy(state)) return true;
   if (auto it = state.sessions.find(key);
-      it != state.sessions.end() &&
-      it->second.transfer_started())
+      it != state.sessions.end() && it->second.transfer_started())
     return true;
   if (is_sender_kind(process_kind(key)))
     for (const auto& task : state.send_tasks)
