@@ -33,6 +33,9 @@ struct SendCase {
   const char* record_status;
 };
 
+// Shown by its name, not as the bytes of the case.
+void PrintTo(const SendCase& c, std::ostream* out) { *out << c.name; }
+
 class SendEnd : public Completion, public ::testing::WithParamInterface<SendCase> {};
 
 TEST_P(SendEnd, SettlesRecordsOnceAndTells) {
@@ -195,6 +198,8 @@ struct ReceiveCase {
   bool notified;
   bool recorded;
 };
+
+void PrintTo(const ReceiveCase& c, std::ostream* out) { *out << c.name; }
 
 class ReceiveEnd : public Completion, public ::testing::WithParamInterface<ReceiveCase> {};
 
