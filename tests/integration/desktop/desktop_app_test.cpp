@@ -248,7 +248,7 @@ TEST(DesktopApp, TheWindowReopensWhereItWasAndNeverSmallerThanItsMinimum) {
   Desktop desktop(lab, home);
   ASSERT_TRUE(desktop.wait_for_lifecycle(kShown)) << desktop.process().err();
   auto info = window_info(lab.display(), shown_window(lab));
-  ASSERT_TRUE(info);
+  ASSERT_TRUE(info) << lifecycle_text(home);
   EXPECT_EQ(info->x, 123);
   EXPECT_EQ(info->y, 77);
   EXPECT_EQ(info->width, 810);

@@ -82,11 +82,13 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 }
 
 Lab::Lab(bool tray_host) {
-  // The server picks a free display itself and names it on the given descriptor.
+  // The server picks a free display itself and names it on the given descriptor. It never
+  // resets: without a tray host, the server would otherwise restart whenever its last client
+  // leaves, and a desktop started just then could not connect.
   x_server_ = start("/usr/bin/Xvfb",
                     {"-displayfd", "1", "-screen", "0",
                      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                     "-nolisten", "tcp"},
+                     "-nolisten", "tcp", "-noreset"},
                     {});
   std::string number = first_line(*x_server_);
   if (number.empty()) throw std::runtime_error("the X server named no display");
