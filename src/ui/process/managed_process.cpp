@@ -70,19 +70,27 @@ bool write_child_input(ManagedProcess& process, std::string_view line) {
   sigset_t pending;
   sigpending(&pending);
   bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-  ssize_t n;
-  do {
-    n = ::write(process.stdin->get(), line.data(), line.size());
-  } while (n < 0 && errno == EINTR);
-  int error = errno;
-  if (n < 0 && error == EPIPE && !was_pending) {
+  size_t written = 0;
+  int error = 0;
+  while (written < line.size()) {
+    ssize_t n = ::write(process.stdin->get(), line.data() + written, line.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    written += size_t(n);
+  }
+  // A reader that goes away mid-write raises SIGPIPE even when part of the text went out.
+  sigpending(&pending);
+  if (!was_pending && sigismember(&pending, SIGPIPE) == 1) {
     timespec zero{0, 0};
     sigtimedwait(&pipe_only, nullptr, &zero);
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   // The caller may report why the write failed.
   errno = error;
-  return n == ssize_t(line.size());
+  return written == line.size();
 }
 
 std::vector<ChildExit> poll_ended_children(ProcessMap& processes) {
