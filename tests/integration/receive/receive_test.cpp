@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "core/output.h"
+#include "core/ticket.h"
 #include "engine/close_reasons.h"
 #include "engine/receive/receiver.h"
 #include "engine/storage/checkpoint.h"
 #include "engine/storage/partial_paths.h"
-#include "core/ticket.h"
 #include "scripted_sender.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
@@ -280,8 +281,12 @@ TEST_F(ReceiveTest, RecvCommandNamesTheItemsThatFailedTheirHash) {
     EXPECT_EQ(sender.verdict, "FAIL");
     auto done = recv.wait(std::chrono::seconds(60));
     EXPECT_EQ(done.exit_status, 1) << done.out;
-    const std::string last = done.out.substr(done.out.rfind('\n', done.out.size() - 2) + 1);
-    EXPECT_EQ(last, c.error + "\n");
+    // The last error line names the items; a connection's closing note may still follow it.
+    std::string last_error;
+    std::istringstream lines(done.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("ERROR: ")) last_error = line;
+    EXPECT_EQ(last_error, c.error) << done.out;
   }
 }
 
