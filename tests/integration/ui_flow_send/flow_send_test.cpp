@@ -346,7 +346,7 @@ TEST(FlowSend, AFileAFolderAndATextArriveWholeAndAreRecordedOnce) {
   EXPECT_EQ(record->item_names.size(), 3u);
 
   // The placeholder waited for the connection and went at the first item; then a task per item,
-  // each from "传输中" to "完成" with all its bytes.
+  // in progress or complete whenever it was seen, ending "完成" with all its bytes.
   ASSERT_TRUE(desk.trail.contains(placeholder));
   EXPECT_EQ(desk.trail[placeholder].front(), "等待连接");
   auto tasks = desk.tasks_of(key);
@@ -357,8 +357,12 @@ TEST(FlowSend, AFileAFolderAndATextArriveWholeAndAreRecordedOnce) {
     sizes[task->path] = task->total_bytes;
     EXPECT_EQ(task->status, "完成") << task->path;
     EXPECT_EQ(task->done_bytes, task->total_bytes) << task->path;
+    // A small item can begin and end between two looks at the clock, so its first status seen
+    // may already be the last.
     const auto& statuses = desk.trail[task->id];
-    EXPECT_EQ(statuses.front(), "传输中") << task->path;
+    ASSERT_FALSE(statuses.empty()) << task->path;
+    for (const auto& status : statuses)
+      EXPECT_TRUE(status == "传输中" || status == "完成") << task->path << ": " << status;
     EXPECT_EQ(statuses.back(), "完成") << task->path;
   }
   // Each task's own size is not checked: the engine prints the receiver's late confirmations of
