@@ -188,10 +188,10 @@ ApplicationWindow {
     property bool show_update_dialog: false
 
     // Sizes the image viewer lays itself out with: never larger than the image itself.
-    readonly property real viewer_fit_scale: enlarged_probe.implicitWidth <= 0 || enlarged_probe.implicitHeight <= 0 ? 1.0 : Math.min((width * 0.8 - 32) / enlarged_probe.implicitWidth, (height * 0.8 - 56) / enlarged_probe.implicitHeight, 1.0)
-    readonly property real viewer_image_width: enlarged_probe.implicitWidth * viewer_fit_scale
-    readonly property real viewer_image_height: enlarged_probe.implicitHeight * viewer_fit_scale
-    readonly property real viewer_card_width: Math.max(160, viewer_image_width + 32)
+    readonly property real image_scale: enlarged_probe.implicitWidth <= 0 || enlarged_probe.implicitHeight <= 0 ? 1.0 : Math.min((width * 0.8 - 32) / enlarged_probe.implicitWidth, (height * 0.8 - 56) / enlarged_probe.implicitHeight, 1.0)
+    readonly property real image_width: enlarged_probe.implicitWidth * image_scale
+    readonly property real image_height: enlarged_probe.implicitHeight * image_scale
+    readonly property real image_frame_width: Math.max(160, image_width + 32)
 
     // Notification callbacks, handled by the glue.
     signal add_custom_relay(string relay_url)
@@ -344,15 +344,15 @@ ApplicationWindow {
         sourceComponent: ModalLayer {}
     }
 
-    OverlaySlot { name: "delete_device_dialog"; active: root.show_delete_device_dialog }
-    OverlaySlot { name: "history_delete_dialog"; active: root.show_history_delete_dialog }
-    OverlaySlot { name: "machine_identity_mismatch_dialog"; active: root.show_mismatch_dialog }
-    OverlaySlot { name: "receive_pairing_dialog"; active: root.show_receive_pairing_dialog }
-    OverlaySlot { name: "add_paired_device_dialog"; active: root.show_add_device_dialog }
-    OverlaySlot { name: "device_name_dialog"; active: root.show_device_name_dialog }
-    OverlaySlot { name: "toast_popup"; active: root.toast_text.length > 0 }
-    OverlaySlot { name: "NoticeBox"; active: root.error_message.length > 0 }
-    OverlaySlot { name: "ImageViewer"; active: root.show_image_viewer }
-    OverlaySlot { name: "AboutDialog"; active: root.show_about_dialog }
-    OverlaySlot { name: "UpdateDialog"; active: root.show_update_dialog }
+    OverlaySlot { name: "delete_device_dialog"; active: root.show_delete_device_dialog; visible: active; sourceComponent: Component { DeleteDeviceDialog { window_root: root } } }
+    OverlaySlot { name: "history_delete_dialog"; active: root.show_history_delete_dialog; visible: active; sourceComponent: Component { HistoryDeleteDialog { window_root: root } } }
+    OverlaySlot { name: "machine_identity_mismatch_dialog"; active: root.show_mismatch_dialog; visible: active; sourceComponent: Component { MismatchDialog { window_root: root } } }
+    OverlaySlot { name: "receive_pairing_dialog"; active: root.show_receive_pairing_dialog; visible: active; sourceComponent: Component { ReceivePairingDialog { window_root: root } } }
+    OverlaySlot { name: "add_paired_device_dialog"; active: root.show_add_device_dialog; visible: active; sourceComponent: Component { AddPairedDeviceDialog { window_root: root } } }
+    OverlaySlot { name: "device_name_dialog"; active: root.show_device_name_dialog; visible: active; sourceComponent: Component { DeviceNameDialog { window_root: root } } }
+    OverlaySlot { name: "toast_popup"; active: root.toast_text.length > 0; visible: active; sourceComponent: Component { Toast { window_root: root } } }
+    OverlaySlot { name: "NoticeBox"; active: root.error_message.length > 0; visible: active; sourceComponent: Component { NoticeBox { window_root: root } } }
+    OverlaySlot { name: "ImageViewer"; active: root.show_image_viewer; visible: active; sourceComponent: Component { ImageViewer { window_root: root } } }
+    OverlaySlot { name: "AboutDialog"; active: root.show_about_dialog; visible: active; sourceComponent: Component { AboutDialog { window_root: root } } }
+    OverlaySlot { name: "UpdateDialog"; active: root.show_update_dialog; visible: active; sourceComponent: Component { UpdateDialog { window_root: root } } }
 }

@@ -95,7 +95,7 @@ ApplicationWindow {
                 y: 24 + 12
                 width: content.width
                 height: content.message_height
-                text: qsTr("来自 {} 的设备想向你发送内容，是否接受？").replace("{}", () => root.peer_name)
+                text: Kz.format(qsTr("来自 {} 的设备想向你发送内容，是否接受？"), [root.peer_name])
                 font.pixelSize: 13
                 color: root.dark_mode ? "#d2dce1" : "#374151"
                 wrapMode: Text.Wrap

@@ -30,11 +30,15 @@ class ListModel : public QAbstractListModel {
     return parent.isValid() ? 0 : int(rows_.size());
   }
 
+  // A field called "index" is published as "list_index": a delegate's own `index` (its place in
+  // the model) would hide a role of that name.
   QHash<int, QByteArray> roleNames() const override {
     QHash<int, QByteArray> names;
     int role = Qt::UserRole + 1;
-    Row::for_each_field(rows_.empty() ? Row{} : rows_.front(),
-                        [&](const char* name, const auto&) { names.insert(role++, name); });
+    Row::for_each_field(rows_.empty() ? Row{} : rows_.front(), [&](const char* name, const auto&) {
+      QByteArray role_name(name);
+      names.insert(role++, role_name == "index" ? QByteArrayLiteral("list_index") : role_name);
+    });
     return names;
   }
 

@@ -18,6 +18,7 @@
 
 #include "service/route.h"
 #include "ui/binding/format.h"
+#include "ui/binding/handlers.h"
 #include "ui/binding/sync_ui.h"
 #include "ui/composer/send_list.h"
 #include "ui/devices/codes.h"
@@ -27,8 +28,8 @@
 #include "ui/process/child_start.h"
 #include "ui/process/process_control.h"
 #include "ui/process/task_groups.h"
+#include "ui/shell/announcement_windows.h"
 #include "ui/shell/application_icons.h"
-#include "ui/shell/close_request.h"
 #include "ui/shell/data_folder.h"
 #include "ui/shell/dock_progress.h"
 #include "ui/shell/drag_drop_log.h"
@@ -39,6 +40,7 @@
 #include "ui/shell/single_instance.h"
 #include "ui/shell/update_check.h"
 #include "ui/shell/window_event_hook.h"
+#include "ui/shell/window_language.h"
 #include "ui/windows.h"
 
 namespace ui {
@@ -114,31 +116,13 @@ void fill_windows(AppWindow& main_window, TransferTasksWindow& tasks_window, App
   main_window.set_remote_receive_code(text("remoteReceiveCode"));
 }
 
-// The handlers the shell itself needs: page choice, the transfer-tasks window and the
-// incoming-request window.
+// The windows' handlers: every main-window callback and its close request, the transfer-tasks
+// window and the incoming-request window.
 void bind_shell_callbacks(AppWindow& main_window, TransferTasksWindow& tasks_window,
                           IncomingRequestWindow& request_window, const SharedState& shared) {
-  auto main_handle = main_window.as_weak();
-  main_window.on_select_page([main_handle, shared](const QString& page) {
-    auto window = main_handle.upgrade();
-    if (!window) return;
-    {
-      auto state = shared->borrow();
-      state->current_page = page.toStdString();
-      if (page == QStringLiteral("send")) state->refresh_staging_capabilities(false);
-    }
-    if (page != QStringLiteral("settings")) window->set_settings_tap_count(0);
-    refresh(main_handle, shared);
-  });
-  main_window.on_open_transfer_task_window([main_handle, shared] {
-    auto window = main_handle.upgrade();
-    if (!window) return;
-    show_transfer_task_window(*window, *shared->borrow());
-  });
+  bind_callbacks(main_window, shared);
   bind_transfer_task_window_callbacks(main_window, tasks_window, shared);
   bind_incoming_request_window_callbacks(main_window, request_window, shared);
-  main_window.on_close_request(
-      [main_handle, shared] { return handle_main_window_close(main_handle, shared); });
 }
 
 // The 120 ms heartbeat: tray, geometry, drops, events, icons, refreshes, shutdown, publication.
@@ -173,6 +157,7 @@ void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, H
     refresh_transfer_speeds(*state);
     std::erase_if(state->announcement_windows,
                   [](const auto& announcement) { return !announcement->window()->isVisible(); });
+    show_zori_announcement_window(*window, *state);
     bool active = state->staging_upload_active;
     for (const auto* tasks : {&state->send_tasks, &state->receive_tasks})
       for (const auto& task : *tasks)
@@ -201,7 +186,9 @@ void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, H
     update_shell_taskbar_progress(*state);
   }
   spawn_folder_scans(events, std::move(scans));
-  if (done) QCoreApplication::quit();
+  // Not quit(): that first asks every window to close, and a non-dismissible announcement
+  // refuses, which would cancel the quit and leave the update installer waiting.
+  if (done) QCoreApplication::exit(0);
 }
 
 std::string joined_process_keys(const AppState& state) {
@@ -283,6 +270,7 @@ util::Result<void> run() {
 
   std::string preference = normalized_language_preference(built.setting("language"));
   std::string language = normalized_language(preference);
+  KZ_TRY_VOID(util::with_context(select_window_language(language), "select UI language"));
   fill_windows(*main_window, *tasks_window, built, language, preference);
 
   auto shared = std::make_shared<StateCell>(std::move(built));

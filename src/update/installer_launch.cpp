@@ -57,6 +57,9 @@ tl::expected<fs::path, UpdateInstallLaunchError> running_executable() {
 #endif
 }
 
+#if defined(__APPLE__)
+constexpr const char* kPlatformWord = "macos";
+
 bool is_bundle(const fs::path& p) {
   std::string ext = p.extension().string();
   for (char& c : ext) {
@@ -64,6 +67,34 @@ bool is_bundle(const fs::path& p) {
   }
   return ext == ".app";
 }
+
+// The innermost application bundle holding the executable.
+tl::expected<fs::path, UpdateInstallLaunchError> update_target(const fs::path& canonical) {
+  for (fs::path p = canonical;; p = p.parent_path()) {
+    if (is_bundle(p)) return p;
+    if (p == p.parent_path() || p.empty()) break;
+  }
+  return tl::unexpected(failed("the running executable is not inside a macOS application bundle"));
+}
+
+bool intact_installation(const fs::path& target) {
+  std::error_code ec;
+  return fs::is_directory(target, ec) && fs::is_regular_file(target / "Contents/Info.plist", ec) &&
+         fs::is_regular_file(target / "Contents/MacOS/RarorUvud", ec);
+}
+#else
+constexpr const char* kPlatformWord = "linux";
+
+// The executable itself is what the installer replaces.
+tl::expected<fs::path, UpdateInstallLaunchError> update_target(const fs::path& canonical) {
+  return canonical;
+}
+
+bool intact_installation(const fs::path& target) {
+  std::error_code ec;
+  return fs::is_regular_file(target, ec) && ::access(target.c_str(), X_OK) == 0;
+}
+#endif
 
 tl::expected<void, UpdateInstallLaunchError> probe_write_access(const fs::path& parent, pid_t pid) {
   fs::path probe =
@@ -119,23 +150,14 @@ tl::expected<pid_t, UpdateInstallLaunchError> launch_update_installer(
   fs::path canonical = fs::canonical(executable, ec);
   if (ec) return tl::unexpected(failed_os(ec, "resolve the running RarorUvud executable"));
 
-  std::optional<fs::path> target;
-  for (fs::path p = canonical;; p = p.parent_path()) {
-    if (is_bundle(p)) {
-      target = p;
-      break;
-    }
-    if (p == p.parent_path() || p.empty()) break;
-  }
-  if (!target)
-    return tl::unexpected(
-        failed("the running executable is not inside a macOS application bundle"));
-  fs::path parent = target->parent_path();
-  if (parent.empty() || parent == *target) {
+  auto located = update_target(canonical);
+  if (!located) return tl::unexpected(located.error());
+  const fs::path target = *located;
+  fs::path parent = target.parent_path();
+  if (parent.empty() || parent == target) {
     return tl::unexpected(failed("update target has no parent directory"));
   }
-  if (!fs::is_directory(*target, ec) || !fs::is_regular_file(*target / "Contents/Info.plist", ec) ||
-      !fs::is_regular_file(*target / "Contents/MacOS/RarorUvud", ec)) {
+  if (!intact_installation(target)) {
     return tl::unexpected(failed("the current application installation has an unexpected layout"));
   }
 
@@ -170,9 +192,9 @@ tl::expected<pid_t, UpdateInstallLaunchError> launch_update_installer(
   std::vector<std::string> args = {"/bin/sh",
                                    script.string(),
                                    std::to_string(pid),
-                                   "macos",
+                                   kPlatformWord,
                                    archive.string(),
-                                   target->string(),
+                                   target.string(),
                                    "",
                                    (logs / "update-install.log").string(),
                                    updates.string()};

@@ -1,6 +1,7 @@
-// Starting the update installer: checks that the application runs from an intact application
-// bundle in a folder it may write to, writes the installer script into the updates folder and
-// starts it through /bin/sh without waiting; the caller then quits so the script can proceed.
+// Starting the update installer: checks that the application runs from an intact installation (an
+// application bundle on macOS, the executable file itself elsewhere) in a folder it may write to,
+// writes the installer script into the updates folder and starts it through /bin/sh without
+// waiting; the caller then quits so the script can proceed.
 #pragma once
 
 #include <sys/types.h>

@@ -1,5 +1,7 @@
 #include "fakes/fake_rendezvous.h"
 
+#include "fakes/fake_update.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <stdexcept>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -59,6 +62,20 @@ std::string FakeRendezvous::new_token() {
 }
 
 FakeRendezvous::FakeRendezvous() : server_(std::make_unique<httplib::Server>()) {
+  serve("127.0.0.1", 0);
+  base_url_ = "http://127.0.0.1:" + std::to_string(port_);
+}
+
+FakeRendezvous::FakeRendezvous(const TestCertificates& certificates, const std::string& address,
+                               int port)
+    : server_(std::make_unique<httplib::SSLServer>(certificates.cert_file.c_str(),
+                                                   certificates.key_file.c_str())) {
+  if (!server_->is_valid()) throw std::runtime_error("test TLS server could not load its key");
+  serve(address, port);
+  base_url_ = "https://" + address + ":" + std::to_string(port_);
+}
+
+void FakeRendezvous::serve(const std::string& address, int port) {
   auto handler = [this](const httplib::Request& in, httplib::Response& out) {
     LoggedRequest req;
     req.method = in.method;
@@ -114,7 +131,9 @@ FakeRendezvous::FakeRendezvous() : server_(std::make_unique<httplib::Server>()) 
   server_->Put(".*", handler);
   server_->Delete(".*", handler);
   server_->Patch(".*", handler);
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  port_ = port == 0 ? server_->bind_to_any_port(address)
+                    : (server_->bind_to_port(address, port) ? port : -1);
+  if (port_ < 0) throw std::runtime_error("fake rendezvous could not listen on " + address);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -139,7 +158,7 @@ void FakeRendezvous::hang() {
 }
 
 std::string FakeRendezvous::url() const {
-  return "http://127.0.0.1:" + std::to_string(port_);
+  return base_url_;
 }
 
 std::vector<LoggedRequest> FakeRendezvous::requests() const {

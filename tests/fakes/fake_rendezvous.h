@@ -24,6 +24,8 @@ class Server;
 
 namespace fakes {
 
+struct TestCertificates;
+
 struct LoggedRequest {
   std::string method;
   std::string path;                                          // without the query
@@ -86,6 +88,9 @@ class FakeRendezvous {
  public:
   // Listens on 127.0.0.1 with an ephemeral port.
   FakeRendezvous();
+  // Serves HTTPS with the given certificate on `address` and `port`, as the built-in service does
+  // where tests map its host name to that address.
+  FakeRendezvous(const TestCertificates& certificates, const std::string& address, int port);
   ~FakeRendezvous();
   FakeRendezvous(const FakeRendezvous&) = delete;
   FakeRendezvous& operator=(const FakeRendezvous&) = delete;
@@ -138,8 +143,11 @@ class FakeRendezvous {
   std::string stored_ticket(const std::string& ticket) const;
   void hang();
 
+  void serve(const std::string& address, int port);
+
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
+  std::string base_url_;
   int port_ = 0;
 
   mutable std::mutex mutex_;

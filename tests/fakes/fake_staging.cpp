@@ -203,6 +203,8 @@ FakeStaging::FakeStaging(FakeRendezvous& service, std::filesystem::path storage_
 }
 
 FakeStaging::~FakeStaging() {
+  // The service's staging routes call into this object: stop serving them before it goes.
+  service_.stop();
   storage_->stop();
   if (storage_thread_.joinable()) storage_thread_.join();
 }

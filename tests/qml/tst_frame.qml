@@ -276,8 +276,9 @@ TestCase {
         waitForRendering(w.contentItem)
         var image = grabImage(w.contentItem)
         image.save(screenshot_dir + "/frame-" + data.tag + ".png")
-        // The window background and the rail show the theme's colours.
-        verify(Qt.colorEqual(image.pixel(600, 400), data.theme === "dark" ? "#182229" : "#ffffff"))
+        // The window background (in the margin right of the page) and the rail show the theme's
+        // colours.
+        verify(Qt.colorEqual(image.pixel(1150, 400), data.theme === "dark" ? "#182229" : "#ffffff"))
         verify(Qt.colorEqual(image.pixel(100, 360), data.theme === "dark" ? "#202d35" : "#f4f5f7"))
     }
 

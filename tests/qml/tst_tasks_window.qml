@@ -313,7 +313,7 @@ TestCase {
             { tag: "files", files_only: true, counts: ["12", "5", "7"], text: "共 12 个文件 · 已完成 5 个 · 还剩 7 个" },
             { tag: "items", files_only: false, counts: ["3", "1", "2"], text: "共 3 个项目 · 已完成 1 个 · 还剩 2 个" },
             { tag: "empty numbers", files_only: true, counts: ["", "", ""], text: "共  个文件 · 已完成  个 · 还剩  个" },
-            { tag: "placeholder in a number", files_only: false, counts: ["%2", "%3", "9"], text: "共 %2 个项目 · 已完成 %3 个 · 还剩 9 个" }
+            { tag: "placeholder in a number", files_only: false, counts: ["{1}", "{2}", "9"], text: "共 {1} 个项目 · 已完成 {2} 个 · 还剩 9 个" }
         ]
     }
 

@@ -26,9 +26,19 @@ int main(int argc, char** argv) {
 // The leak checker of the sanitizer build reads these suppressions from the test program itself.
 // Qt's scene graph keeps the textures and pixmaps of a window that was shown until its render loop
 // ends, which a test program's exit does not wait for; those blocks belong to Qt, not to the code
-// under test.
+// under test. Fontconfig keeps the patterns of fonts a test measured in caches of its own until the
+// process ends.
+#if defined(__SANITIZE_ADDRESS__)
+// A library unloaded before the leak check leaves its blocks with no name to suppress them by:
+// test programs keep every library loaded until they end, so a report names the library.
+extern "C" int dlclose(void*) {
+  return 0;
+}
+#endif
+
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libQt6Quick.so\n"
          "leak:libQt6Gui.so\n"
+         "leak:libfontconfig.so\n"
          "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
 }

@@ -70,7 +70,7 @@ Rectangle {
         dark_colors: ["#3B2E1A", "#7C4A12", "#F0B34F", "#F7D89A"]
     }
 
-    PageSlot { id: send_page; name: "SendPage"; active: column.page === "send"; arrangement: column.arrangement }
+    PageSlot { id: send_page; name: "SendPage"; active: column.page === "send"; arrangement: column.arrangement; sourceComponent: SendPage { window_root: column.window_root } }
     Loader {
         id: send_bar
         objectName: "send_bar_slot"
@@ -79,12 +79,12 @@ Rectangle {
         y: active && column.arrangement.send_bar ? column.arrangement.send_bar.y : 0
         width: column.inner_width
         height: 56
-        sourceComponent: EmptyPage { objectName: "SendBar" }
+        sourceComponent: SendBar { window_root: column.window_root }
     }
-    PageSlot { id: receive_page; name: "ReceivePage"; active: column.page === "receive"; arrangement: column.arrangement }
-    PageSlot { id: history_page; name: "HistoryPage"; active: column.page === "history"; arrangement: column.arrangement }
-    PageSlot { id: help_page; name: "HelpPage"; active: column.page === "help"; arrangement: column.arrangement }
-    PageSlot { id: settings_page; name: "settings_scroll_view"; active: column.page === "settings"; arrangement: column.arrangement }
+    PageSlot { id: receive_page; name: "ReceivePage"; active: column.page === "receive"; arrangement: column.arrangement; sourceComponent: ReceivePage { window_root: column.window_root } }
+    PageSlot { id: history_page; name: "HistoryPage"; active: column.page === "history"; arrangement: column.arrangement; sourceComponent: HistoryPage { window_root: column.window_root } }
+    PageSlot { id: help_page; name: "HelpPage"; active: column.page === "help"; arrangement: column.arrangement; sourceComponent: HelpPage { objectName: "HelpPage"; window_root: column.window_root } }
+    PageSlot { id: settings_page; name: "settings_scroll_view"; active: column.page === "settings"; arrangement: column.arrangement; sourceComponent: SettingsPage { window_root: column.window_root } }
 
     MainFooter {
         id: footer

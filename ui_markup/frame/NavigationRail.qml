@@ -88,6 +88,7 @@ Rectangle {
         y: rail.height - 35 - rail.slogan_height
         width: 156
         text: qsTr("做最快的文件传输工具")
+        wrapMode: Text.WordWrap
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: rail.dark ? "#a0b0b7" : "#6b7280"
@@ -108,7 +109,7 @@ Rectangle {
             objectName: "RailVersionText"
             width: 172
             height: 16
-            text: qsTr("版本 %1").arg(rail.window_root.app_version)
+            text: Kz.format(qsTr("版本 {0}"), [rail.window_root.app_version])
             textFormat: Text.PlainText
             font.pixelSize: 10
             verticalAlignment: Text.AlignVCenter

@@ -37,10 +37,8 @@ Rectangle {
     readonly property bool cancel_shown: status !== "完成" && status !== "失败" && status !== "正在取消…" && status !== "已取消" && status !== "接收方拒绝"
 
     readonly property string counts_line: {
-        var template = row && row.files_only ? qsTr("共 %1 个文件 · 已完成 %2 个 · 还剩 %3 个") : qsTr("共 %1 个项目 · 已完成 %2 个 · 还剩 %3 个")
-        var values = row ? [row.total_count, row.completed_count, row.remaining_count] : ["", "", ""]
-        // One pass, so a number that itself holds "%2" is not substituted again.
-        return template.replace(/%([123])/g, (match, digit) => values[Number(digit) - 1])
+        var template = row && row.files_only ? qsTr("共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个") : qsTr("共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个")
+        return Kz.format(template, row ? [row.total_count, row.completed_count, row.remaining_count] : ["", "", ""])
     }
 
     // The card's inner width: the list less 16 px each side, less 8 px of padding each side.

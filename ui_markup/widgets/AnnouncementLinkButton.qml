@@ -11,6 +11,9 @@ Rectangle {
     radius: 7
     border.width: 0
     color: area.containsMouse ? (dark_mode ? "#293840" : "#eef5f4") : "transparent"
+    Accessible.role: Accessible.Link
+    Accessible.name: label
+    Accessible.onPressAction: button.clicked()
 
     Text {
         objectName: "label"

@@ -17,6 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr size_t kMaxConcurrentReceives = 4;
+// Well inside the desktop's 2 s shutdown deadline, and longer than the cancel watcher's look.
+constexpr auto kInputClosedGrace = std::chrono::milliseconds(1000);
 
 std::string lower_ascii(std::string text) {
   for (char& c : text) {
@@ -65,6 +67,7 @@ struct LoopEvent {
     Command,      // `command` from an embedding host's feed
     FeedClosed,   // the host's feed has ended
     WorkerEnded,  // `normal_end` tells a worker's own end from an abort or a failure
+    GraceOver,    // the time given to workers to act on their last commands has passed
   };
   Kind kind = Kind::LinesClosed;
   std::optional<p2p::Connection> connection;
@@ -178,6 +181,19 @@ class WorkerPool {
     std::erase_if(workers_, [](const rt::TaskHandle& w) { return w.finished(); });
     grant();
   }
+  // Waits until every worker has ended by itself or `grace` has passed, whichever comes first;
+  // other events are dropped. Workers woken by a command just sent get to act on it.
+  asio::awaitable<void> wait_for_workers(std::chrono::steady_clock::duration grace) {
+    if (running_ == 0) co_return;
+    rt::TaskHandle timer = rt::spawn_scoped(push_after(grace, events_));
+    while (running_ > 0) {
+      auto e = co_await events_->pop();
+      if (!e || e->kind == LoopEvent::Kind::GraceOver) break;
+      if (e->kind == LoopEvent::Kind::WorkerEnded) --running_;
+    }
+    timer.abort();
+    std::erase_if(workers_, [](const rt::TaskHandle& w) { return w.finished(); });
+  }
   // Aborts every worker and waits until each has reported its end; other events are dropped.
   asio::awaitable<void> abort_and_drain() {
     for (auto& w : workers_) w.abort();
@@ -190,6 +206,12 @@ class WorkerPool {
   }
 
  private:
+  static asio::awaitable<void> push_after(std::chrono::steady_clock::duration delay,
+                                          std::shared_ptr<LoopEvents> events) {
+    co_await rt::sleep_for(delay);
+    events->push(event_of(LoopEvent::Kind::GraceOver));
+  }
+
   // With four transfers running, connections wait in the endpoint until a worker ends.
   void grant() {
     if (accepting_ || running_ >= kMaxConcurrentReceives) return;
@@ -358,7 +380,12 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         if (auto command = parse_approval_command(event->line)) approvals.send(*command);
         break;
       case LoopEvent::Kind::LinesClosed:
-        // The desktop application has gone: stop every transfer and end.
+        // The desktop application has gone: stop every transfer and end. Its last lines are
+        // often cancels of requests just before the input closes; closing the channel wakes
+        // every request still awaiting a decision, and the short grace lets each act on its
+        // cancel, so the sender is told, before the rest are aborted.
+        approvals.close();
+        co_await pool.wait_for_workers(kInputClosedGrace);
         co_await pool.abort_and_drain();
         co_return util::Result<void>{};
       case LoopEvent::Kind::WorkerEnded:
@@ -387,6 +414,7 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
       }
       case LoopEvent::Kind::Command:
       case LoopEvent::Kind::FeedClosed:
+      case LoopEvent::Kind::GraceOver:
         break;
     }
   }
@@ -439,6 +467,7 @@ asio::awaitable<util::Result<void>> run_android_lan_receive_loop(
       }
       case LoopEvent::Kind::Line:
       case LoopEvent::Kind::LinesClosed:
+      case LoopEvent::Kind::GraceOver:
         break;
     }
   }

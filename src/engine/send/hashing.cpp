@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/memory_payload.h"
+#include "core/memory_payload.h"
 #include "util/sha256_hasher.h"
 
 namespace engine {

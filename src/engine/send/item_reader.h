@@ -1,7 +1,7 @@
 // Opening a prepared item's data for sending: its registered in-memory payload, or its file.
 #pragma once
 
-#include "engine/memory_payload.h"
+#include "core/memory_payload.h"
 #include "engine/send/transfer_item.h"
 #include "util/asio.h"
 #include "util/error.h"

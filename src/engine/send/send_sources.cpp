@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/memory_payload.h"
+#include "core/memory_payload.h"
 #include "engine/send/hashing.h"
 #include "util/runtime.h"
 #include "util/utf8.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/send/folder_filter.h"
+#include "core/folder_filter.h"
 #include "engine/send/transfer_item.h"
 #include "engine/send/unique_name.h"
 #include "util/asio.h"

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/memory_payload.h"
 #include "core/output.h"
-#include "engine/memory_payload.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
 

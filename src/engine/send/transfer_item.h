@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/send/folder_filter.h"
+#include "core/folder_filter.h"
 #include "util/encoding.h"
 #include "util/error.h"
 

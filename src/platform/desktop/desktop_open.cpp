@@ -36,12 +36,18 @@ void reveal_in_file_manager(const QString& path) {
   QProcess::startDetached(QStringLiteral("open"), {QStringLiteral("-R"), path});
 #else
   const QString absolute = QFileInfo(path).absoluteFilePath();
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  // Without a session bus the call below never reports back: open the folder at once instead.
+  if (!bus.isConnected()) {
+    open_with_desktop(QFileInfo(absolute).absolutePath());
+    return;
+  }
   auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
                                              QStringLiteral("/org/freedesktop/FileManager1"),
                                              QStringLiteral("org.freedesktop.FileManager1"),
                                              QStringLiteral("ShowItems"));
   call << QStringList{QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)} << QString();
-  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
                    [absolute](QDBusPendingCallWatcher* finished) {
                      if (finished->isError()) open_with_desktop(QFileInfo(absolute).absolutePath());

@@ -1,4 +1,5 @@
-// One item of the send list.
+// One item of the send list, the request for its folder's background count, and the shared bytes
+// of an item that exists only in memory.
 #pragma once
 
 #include <QImage>
@@ -15,30 +16,26 @@
 namespace ui {
 
 struct Attachment {
-  // The local path; for typed text and pasted images a virtual path of the memory payload
-  // registry.
+  // Present exactly for items added by path that turned out to be folders.
+  std::optional<uint64_t> scan_id;
+  // The counts of that folder's scan; absent until it reports.
+  std::optional<FolderStats> folder_stats;
+  // The canonical path of an item added by path; the virtual path of an in-memory item.
   std::string path;
-  ContentKind kind;
-  // The bytes of an item that exists only in memory.
+  // A type icon from the system, or the thumbnail of an image.
+  std::optional<QImage> icon;
+  // The bytes of an in-memory item, registered under `path` in the payload registry.
   std::shared_ptr<const std::vector<uint8_t>> payload;
-  // The file at the path belongs to the application and goes when the item leaves the list.
-  bool temporary = false;
-  // The folder scan whose result this item waits for; 0 when none.
-  uint64_t pending_scan_id = 0;
-  std::optional<FolderStats> stats;
-  // A size the item stores itself (a pasted image); otherwise the path is measured.
-  std::optional<uint64_t> size;
-  // The decoded thumbnail of a pasted image.
-  std::optional<QImage> thumbnail;
+  bool in_memory = false;
+  ContentKind kind;
 
   bool is_folder() const { return kind == ContentKind::Folder; }
-  bool in_memory() const { return payload != nullptr; }
 };
 
-// What `add_attachment` asks to be scanned in the background.
+// One folder to be counted in the background.
 struct FolderScanRequest {
-  uint64_t scan_id = 0;
   std::string path;
+  uint64_t scan_id = 0;
 };
 
 }  // namespace ui

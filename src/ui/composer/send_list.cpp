@@ -1,59 +1,18 @@
 #include "ui/composer/send_list.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <set>
 #include <system_error>
+#include <thread>
 
+#include "core/memory_payload.h"
 #include "ui/composer/filter_schemes.h"
-#include "util/encoding.h"
+#include "util/thread_name.h"
 #include "util/utf8.h"
 
 namespace ui {
-
-std::string normalized_path_key(const std::string& path) {
-  std::error_code error;
-  auto canonical = std::filesystem::canonical(path, error);
-  std::string text = utf8::to_valid(error ? path : canonical.string());
-  std::replace(text.begin(), text.end(), '/', '\\');
-  return text;
-}
-
-std::optional<FolderScanRequest> add_attachment(AppState& state, const std::string& path,
-                                                ContentKind kind, bool temporary,
-                                                std::optional<QImage> preview) {
-  std::error_code error;
-  auto status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status)) return std::nullopt;
-  auto canonical = std::filesystem::canonical(path, error);
-  std::string item_path = error ? path : canonical.string();
-  std::string key = normalized_path_key(item_path);
-  for (const auto& item : state.attachments)
-    if (normalized_path_key(item.path) == key) return std::nullopt;
-  Attachment item;
-  item.path = item_path;
-  item.kind = std::filesystem::is_directory(status) ? ContentKind(ContentKind::Folder) : kind;
-  item.temporary = temporary;
-  item.thumbnail = std::move(preview);
-  std::optional<FolderScanRequest> scan;
-  if (item.is_folder()) {
-    item.pending_scan_id = state.folder_scan_counter;
-    scan = FolderScanRequest{state.folder_scan_counter, item_path};
-    state.folder_scan_counter =
-        state.folder_scan_counter == UINT64_MAX ? 1 : state.folder_scan_counter + 1;
-  }
-  state.attachments.push_back(std::move(item));
-  return scan;
-}
-
-// The folder walk and the size limits come with the send composer; until then a folder keeps
-// waiting for its counts and no limit notice is shown.
-void spawn_folder_scans(const EventQueueHandle&, std::vector<FolderScanRequest>) {}
-
-void check_attachment_limits(AppState&) {}
 
 namespace {
 
@@ -64,55 +23,171 @@ uint64_t saturating_add(uint64_t a, uint64_t b) {
                                                       : a + b;
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
+std::string canonical_or_given(const std::string& path) {
+  std::error_code error;
+  auto canonical = fs::canonical(path, error);
+  return error ? path : canonical.string();
+}
+
+bool is_folder_following_links(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+std::string last_component(const std::string& path) {
+  return utf8::to_valid(fs::path(path).filename().string());
+}
+
+uint64_t next_scan_id(uint64_t id) {
+  return id == std::numeric_limits<uint64_t>::max() ? 1 : id + 1;
+}
+
+// The entries of a folder with their own types; an unreadable folder has none and an entry
+// whose type cannot be read comes with `readable` false.
+struct Entry {
+  fs::path path;
+  fs::file_status status;
+  bool readable = true;
+};
+
+template <typename Visit>
+void for_each_entry(const fs::path& folder, Visit visit) {
+  std::error_code error;
+  fs::directory_iterator it(folder, error), end;
+  for (; !error && it != end; it.increment(error)) {
+    std::error_code entry_error;
+    auto status = it->symlink_status(entry_error);
+    visit(Entry{it->path(), status, !entry_error});
+  }
+}
+
+uint64_t item_count_below(const fs::path& folder) {
+  uint64_t count = 0;
+  for_each_entry(folder, [&](const Entry& entry) {
+    count = saturating_add(count, 1);
+    if (entry.readable && fs::is_directory(entry.status))
+      count = saturating_add(count, item_count_below(entry.path));
   });
+  return count;
 }
 
-bool folder_listed(const FolderFilterRules& filter, std::string_view name) {
-  for (const auto& entry : filter.folders)
-    if (ascii_iequal(util::trim(entry), name)) return true;
-  return false;
+uint64_t file_count_of(const fs::path& path, fs::file_status status) {
+  if (fs::is_regular_file(status)) return 1;
+  if (!fs::is_directory(status)) return 0;
+  uint64_t count = 0;
+  for_each_entry(path, [&](const Entry& entry) {
+    if (entry.readable) count = saturating_add(count, file_count_of(entry.path, entry.status));
+  });
+  return count;
 }
 
-// Name and extension rules; wildcard patterns are the engine's, which applies the whole filter
-// when it sends.
-bool file_excluded(const FolderFilterRules& filter, std::string_view name) {
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  std::string_view extension = name.substr(dot + 1);
-  for (const auto& entry : filter.extensions) {
-    std::string_view listed = util::trim(entry);
-    if (!listed.empty() && listed.front() == '.') listed.remove_prefix(1);
-    if (!listed.empty() && ascii_iequal(listed, extension)) return true;
-  }
-  return false;
-}
-
-std::optional<FolderFilterRules> saved_scheme_rules(const AppState& state, std::string_view id) {
-  auto saved = nlohmann::json::parse(state.setting("folderFilterProfiles"), nullptr, false);
-  if (!saved.is_array()) return std::nullopt;
-  auto list = [](const nlohmann::json& rules, const char* key) {
-    std::vector<std::string> entries;
-    if (rules.contains(key) && rules[key].is_array())
-      for (const auto& entry : rules[key])
-        if (entry.is_string()) entries.push_back(entry.get<std::string>());
-    return entries;
-  };
-  for (const auto& entry : saved) {
-    if (!entry.is_object() || !entry.contains("id") || entry["id"] != id ||
-        !entry.contains("rules") || !entry["rules"].is_object())
-      continue;
-    const auto& rules = entry["rules"];
-    return FolderFilterRules{list(rules, "folders"), list(rules, "extensions"),
-                             list(rules, "patterns")};
-  }
-  return std::nullopt;
+uint64_t folder_count_below(const fs::path& folder) {
+  uint64_t count = 0;
+  for_each_entry(folder, [&](const Entry& entry) {
+    if (entry.readable && fs::is_directory(entry.status))
+      count = saturating_add(saturating_add(count, 1), folder_count_below(entry.path));
+  });
+  return count;
 }
 
 }  // namespace
+
+std::string normalized_path_key(const std::string& path) {
+  std::string text = utf8::to_valid(canonical_or_given(path));
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+
+std::optional<FolderScanRequest> add_attachment(AppState& state, const std::string& path,
+                                                ContentKind kind, bool in_memory,
+                                                std::optional<QImage> icon) {
+  std::error_code error;
+  auto status = fs::status(path, error);
+  if (error || !fs::exists(status)) return std::nullopt;
+  Attachment item;
+  item.path = canonical_or_given(path);
+  const std::string key = normalized_path_key(item.path);
+  for (const auto& listed : state.attachments)
+    if (normalized_path_key(listed.path) == key) return std::nullopt;
+  item.kind = fs::is_directory(status) ? ContentKind(ContentKind::Folder) : kind;
+  if (icon) {
+    item.icon = std::move(icon);
+  } else if (item.kind != ContentKind::Image) {
+    if (auto system_icon = state.shell_file_icon(path, item.kind == ContentKind::Folder))
+      item.icon = std::move(*system_icon);
+    state.append_drag_drop_log(
+        item.icon ? "Windows Shell icon extracted for attachment"
+                  : "Windows Shell icon extraction failed; UI will use the type icon");
+  }
+  std::optional<FolderScanRequest> scan;
+  if (item.is_folder()) {
+    item.scan_id = state.folder_scan_counter;
+    scan = FolderScanRequest{item.path, state.folder_scan_counter};
+    state.folder_scan_counter = next_scan_id(state.folder_scan_counter);
+  }
+  item.in_memory = in_memory;
+  state.attachments.push_back(std::move(item));
+  if (scan) schedule_folder_filter_preview(state);
+  return scan;
+}
+
+bool remove_attachment(AppState& state, size_t index) {
+  if (index >= state.attachments.size()) return false;
+  state.attachments.erase(state.attachments.begin() + std::ptrdiff_t(index));
+  schedule_folder_filter_preview(state);
+  return true;
+}
+
+void clear_attachments(AppState& state) {
+  state.attachments.clear();
+  schedule_folder_filter_preview(state);
+}
+
+void spawn_folder_scans(const EventQueueHandle& events, std::vector<FolderScanRequest> scans) {
+  for (auto& scan : scans) {
+    try {
+      std::thread([events, scan = std::move(scan)] {
+        util::set_current_thread_name("kavri-zori-folder-scan");
+        FolderStats stats = scan_folder_stats_with_filter(scan.path, FolderFilterRules{});
+        push_event(events, UiEvent::FolderScanned{scan.scan_id, stats});
+      }).detach();
+    } catch (const std::system_error&) {
+      // The folder stays without counts; the send starter measures it itself.
+    }
+  }
+}
+
+void apply_folder_scan(AppState& state, uint64_t scan_id, const FolderStats& stats) {
+  for (Attachment& item : state.attachments) {
+    if (item.scan_id == scan_id) {
+      item.folder_stats = stats;
+      break;
+    }
+  }
+  // Also when the item was removed meanwhile: the limits are counted over what is left.
+  check_attachment_limits(state);
+}
+
+void check_attachment_limits(AppState& state) {
+  uint64_t items = 0;
+  uint64_t bytes = 0;
+  for (const auto& item : deduplicate_attachments(state.attachments)) {
+    if (item.is_folder()) {
+      if (!item.folder_stats) continue;
+      items = saturating_add(items,
+                             saturating_add(item.folder_stats->folders, item.folder_stats->files));
+      bytes = saturating_add(bytes, item.folder_stats->bytes);
+    } else {
+      items = saturating_add(items, 1);
+      bytes = saturating_add(bytes, attachment_size(item));
+    }
+  }
+  if (items > kSendItemLimit) {
+    state.notice = state.text("发送项目超过 10 万个。");
+  } else if (bytes > kSendByteLimit) {
+    state.notice = state.text("发送总量超过 20 GiB。");
+  }
+}
 
 std::vector<Attachment> deduplicate_attachments(const std::vector<Attachment>& items) {
   std::vector<Attachment> unique;
@@ -125,10 +200,8 @@ std::vector<Attachment> deduplicate_attachments(const std::vector<Attachment>& i
     keys.push_back(std::move(key));
   }
   std::vector<std::string> folders;
-  for (size_t i = 0; i < unique.size(); ++i) {
-    std::error_code error;
-    if (fs::is_directory(unique[i].path, error)) folders.push_back(keys[i]);
-  }
+  for (size_t i = 0; i < unique.size(); ++i)
+    if (is_folder_following_links(unique[i].path)) folders.push_back(keys[i]);
   std::vector<Attachment> kept;
   for (size_t i = 0; i < unique.size(); ++i) {
     const std::string& key = keys[i];
@@ -146,10 +219,15 @@ std::vector<Attachment> deduplicate_attachments(const std::vector<Attachment>& i
 std::string attachment_name(const Attachment& item) {
   if (item.kind == ContentKind::Text) return "文本消息";
   if (item.kind == ContentKind::Image) return "剪贴板图片";
-  return utf8::to_valid(fs::path(item.path).filename().string());
+  return last_component(item.path);
+}
+
+uint64_t attachment_size(const Attachment& item) {
+  return item.payload ? item.payload->size() : path_size(item.path);
 }
 
 uint64_t path_size(const std::string& path) {
+  if (auto bytes = memory_payload::get(path)) return bytes->size();
   std::error_code error;
   auto status = fs::symlink_status(path, error);
   if (error) return 0;
@@ -159,60 +237,61 @@ uint64_t path_size(const std::string& path) {
   }
   if (!fs::is_directory(status)) return 0;
   uint64_t total = 0;
-  fs::directory_iterator it(path, error), end;
-  for (; !error && it != end; it.increment(error)) {
-    std::error_code entry_error;
-    auto entry_status = it->symlink_status(entry_error);
-    if (entry_error) continue;
-    if (fs::is_directory(entry_status)) {
-      total = saturating_add(total, path_size(it->path().string()));
-    } else if (fs::is_regular_file(entry_status)) {
-      auto size = it->file_size(entry_error);
-      if (!entry_error) total = saturating_add(total, size);
+  for_each_entry(path, [&](const Entry& entry) {
+    if (!entry.readable) return;
+    if (fs::is_directory(entry.status)) {
+      total = saturating_add(total, path_size(entry.path.string()));
+    } else if (fs::is_regular_file(entry.status)) {
+      std::error_code size_error;
+      auto size = fs::file_size(entry.path, size_error);
+      if (!size_error) total = saturating_add(total, size);
     }
-  }
+  });
   return total;
 }
 
-uint64_t attachment_size(const Attachment& item) {
-  if (item.payload) return item.payload->size();
-  if (item.size) return *item.size;
-  return path_size(item.path);
+uint64_t path_item_count(const std::string& path) {
+  std::error_code error;
+  auto status = fs::symlink_status(path, error);
+  if (error) return 0;
+  if (fs::is_regular_file(status)) return 1;
+  return fs::is_directory(status) ? item_count_below(path) : 0;
 }
 
-FolderFilterRules active_folder_filter(const AppState& state) {
-  std::string id = state.setting("folderFilterSelected");
-  if (auto built_in = built_in_filter_profile(id)) return built_in->rules;
-  return saved_scheme_rules(state, id).value_or(FolderFilterRules{});
+uint64_t path_file_count(const std::string& path) {
+  std::error_code error;
+  auto status = fs::symlink_status(path, error);
+  return error ? 0 : file_count_of(path, status);
+}
+
+uint64_t path_folder_count(const std::string& path) {
+  return is_folder_following_links(path) ? folder_count_below(path) : 0;
 }
 
 FolderStats scan_folder_stats_with_filter(const std::string& path,
                                           const FolderFilterRules& filter) {
-  std::error_code error;
-  if (!fs::is_directory(path, error)) return {};
-  if (folder_listed(filter, utf8::to_valid(fs::path(path).filename().string()))) return {};
+  if (!is_folder_following_links(path)) return {};
+  if (filter.excludes_root(last_component(path))) return {};
   FolderStats stats{1, 0, 0};
-  std::vector<fs::path> stack = {path};
+  std::vector<std::pair<fs::path, std::string>> stack = {{path, ""}};
   while (!stack.empty()) {
-    fs::path folder = std::move(stack.back());
+    auto [folder, prefix] = std::move(stack.back());
     stack.pop_back();
-    fs::directory_iterator it(folder, error), end;
-    for (; !error && it != end; it.increment(error)) {
-      std::error_code entry_error;
-      auto status = it->symlink_status(entry_error);
-      if (entry_error) continue;
-      std::string name = utf8::to_valid(it->path().filename().string());
-      if (fs::is_regular_file(status)) {
-        if (file_excluded(filter, name)) continue;
+    for_each_entry(folder, [&](const Entry& entry) {
+      if (!entry.readable) return;
+      std::string name = utf8::to_valid(entry.path.filename().string());
+      std::string relative = prefix.empty() ? name : prefix + "/" + name;
+      if (fs::is_regular_file(entry.status)) {
+        if (filter.excludes_file(entry.path.string(), relative)) return;
         stats.files = saturating_add(stats.files, 1);
-        auto size = it->file_size(entry_error);
-        if (!entry_error) stats.bytes = saturating_add(stats.bytes, size);
-      } else if (fs::is_directory(status) && !folder_listed(filter, name)) {
+        std::error_code size_error;
+        auto size = fs::file_size(entry.path, size_error);
+        if (!size_error) stats.bytes = saturating_add(stats.bytes, size);
+      } else if (fs::is_directory(entry.status) && !filter.excludes_directory(name, relative)) {
         stats.folders = saturating_add(stats.folders, 1);
-        stack.push_back(it->path());
+        stack.emplace_back(entry.path, std::move(relative));
       }
-    }
-    error.clear();
+    });
   }
   return stats;
 }

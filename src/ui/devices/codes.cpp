@@ -2,8 +2,14 @@
 
 #include <sodium.h>
 
+#include <QString>
+#include <QTextBoundaryFinder>
+
+#include <vector>
+
 #include "core/identity.h"
 #include "ui/process/process_control.h"
+#include "ui/shell/clock_ids.h"
 #include "ui/windows.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
@@ -15,16 +21,41 @@ std::u32string trimmed_code_points(std::string_view text) {
   return utf8::decode_lossy(util::trim(text));
 }
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+// The byte offsets in the UTF-8 text where its user-perceived characters end, in order.
+std::vector<size_t> grapheme_ends(std::string_view text) {
+  QString string = QString::fromUtf8(text.data(), qsizetype(text.size()));
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, string);
+  std::vector<size_t> ends;
+  size_t bytes = 0;
+  qsizetype from = 0;
+  for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+    bytes += size_t(string.mid(from, at - from).toUtf8().size());
+    ends.push_back(bytes);
+    from = at;
   }
-  return true;
+  return ends;
 }
 
 }  // namespace
+
+bool is_valid_favorite_device_name(std::string_view name) {
+  std::string_view trimmed = util::trim(name);
+  if (trimmed.empty() || grapheme_count(trimmed) > 20) return false;
+  for (char32_t c : utf8::decode_lossy(trimmed))
+    if (utf8::is_control(c)) return false;
+  return true;
+}
+
+size_t grapheme_count(std::string_view text) {
+  return grapheme_ends(text).size();
+}
+
+std::string first_graphemes(std::string_view text, size_t limit) {
+  auto ends = grapheme_ends(text);
+  if (ends.size() <= limit) return utf8::encode(utf8::decode_lossy(text));
+  std::string_view kept = text.substr(0, limit == 0 ? 0 : ends[limit - 1]);
+  return utf8::encode(utf8::decode_lossy(kept));
+}
 
 bool is_valid_device_name(std::string_view name) {
   auto points = trimmed_code_points(name);
@@ -41,12 +72,19 @@ bool is_valid_identity_code(std::string_view code) {
   return true;
 }
 
-std::string new_identity_code() {
+std::string identity_code_from_key_hex(std::string_view key_hex) {
   static constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(key_hex.data()),
+                     key_hex.size());
   std::string code;
-  for (int i = 0; i < 10; ++i)
-    code += kAlphabet[randombytes_uniform(static_cast<uint32_t>(kAlphabet.size()))];
+  for (size_t i = 0; i < 10; ++i) code += kAlphabet[digest[i] % 32];
   return code;
+}
+
+// The key only lends its randomness; it is not kept.
+std::string new_identity_code() {
+  return identity_code_from_key_hex(engine::generate_secret_key_hex());
 }
 
 std::string normalize_pairing_code(std::string_view text) {
@@ -58,16 +96,6 @@ std::string normalize_pairing_code(std::string_view text) {
   return out;
 }
 
-std::string display_peer_name(std::string_view announced, std::string_view device_id) {
-  std::string name = utf8::encode(trimmed_code_points(announced));
-  if (name.empty() || equals_ignoring_ascii_case(name, "Kavri Device") ||
-      equals_ignoring_ascii_case(name, "Kavri 设备")) {
-    auto id = utf8::decode_lossy(device_id);
-    return "设备 " + utf8::encode(id.substr(0, 6));
-  }
-  return name;
-}
-
 void regenerate_occupied_identity_code(AppState& state, AppWindow* main_window) {
   std::string old_code = state.setting("remoteReceiveCode");
   std::string code;
@@ -77,7 +105,8 @@ void regenerate_occupied_identity_code(AppState& state, AppWindow* main_window) 
   state.settings["remoteReceiveToken"] = "";
   state.persist_settings();
   state.remote_online = false;
-  state.status_text = "身份码无法继续使用，正在自动获取新码。";
+  state.receive_service_stopped = false;
+  state.status_text = state.text("身份码无法继续使用，正在自动获取新码。");
   if (main_window) main_window->set_remote_receive_code(QString::fromStdString(code));
   if (state.processes.contains("lan-recv")) {
     state.receive_restart_after_stop = true;
@@ -87,19 +116,23 @@ void regenerate_occupied_identity_code(AppState& state, AppWindow* main_window) 
   }
 }
 
+// A new device id and endpoint key: other devices see a new device, and favourites paired with
+// the old endpoint learn of the change when they look the code up again.
 void reset_cloned_device_identity(AppState& state, AppWindow* main_window) {
   std::string name = engine::default_device_name();
+  std::string device_id = new_id();
   state.settings["deviceName"] = name;
+  state.settings["deviceId"] = device_id;
   state.settings["remoteReceiveCode"] = "";
   state.settings["remoteReceiveToken"] = "";
   state.settings["remoteReceiveSecret"] = engine::generate_secret_key_hex();
-  state.lan_discovery.update_identity(state.setting("deviceId"), name);
+  state.lan_discovery.update_identity(device_id, name);
   state.persist_settings();
   if (!main_window) return;
   auto shown = QString::fromStdString(name);
   main_window->set_device_name(shown);
   main_window->set_saved_device_name(shown);
-  main_window->set_device_name_valid(is_valid_device_name(name));
+  main_window->set_device_name_valid(true);
   main_window->set_remote_receive_code(QString());
 }
 

@@ -1,5 +1,7 @@
-// LAN discovery as the state holds it: three records shared with the discovery threads (whether
-// they run, whether this device announces itself, and what it announces).
+// LAN discovery: this device announces itself to the other instances on the local network and
+// lists what they announce, without any server. A listener and an announcer thread run from start
+// to shutdown, a refresher thread per refresh; they share with the UI thread only the records
+// below and report through the event queue.
 #pragma once
 
 #include <atomic>
@@ -15,7 +17,7 @@ namespace ui {
 struct LanAnnouncement {
   std::string device_id;
   std::string device_name;
-  std::optional<std::string> ticket;  // this device's own LAN ticket
+  std::optional<std::string> ticket;  // this device's own LAN ticket; nothing is announced without
 };
 
 struct SharedLanAnnouncement {
@@ -27,21 +29,24 @@ class LanDiscovery {
  public:
   LanDiscovery();
 
+  // Starts the listener and the announcer once; later calls do nothing.
+  void start(const EventQueueHandle& events);
   // The own LAN ticket that later announcements carry.
   void set_ticket(std::string ticket);
-  // Forgets the own LAN ticket, so that no later announcement carries it.
+  // Forgets the own LAN ticket; when there was one, the other devices are told goodbye.
   void clear_ticket();
   void update_identity(std::string device_id, std::string device_name);
-  // The goodbye datagram for this device.
+  // One goodbye to all, from a socket of its own; nothing while the device id is empty.
   static void announce_offline(SharedLanAnnouncement& announcement);
-  // Starts active probing; whether it could be started.
+  // Starts a six-second active probe; whether its thread started. Its end comes as BusyCleared.
   bool refresh(const EventQueueHandle& events);
-  // Clears the announcing flag and the own ticket.
+  // At shutdown: the threads end and the own ticket is withdrawn.
   void stop_announcing();
   LanAnnouncement announcement() const;
 
   std::shared_ptr<std::atomic<bool>> running;
-  // The announcing flag: false stops announcing.
+  // Whether this device makes itself visible (announcements and probe answers); listening and
+  // refreshing go on either way.
   std::shared_ptr<std::atomic<bool>> enabled;
   std::shared_ptr<SharedLanAnnouncement> record;
 };

@@ -17,6 +17,7 @@
 #include "core/identity.h"
 #include "core/ticket.h"
 #include "ui/binding/format.h"
+#include "ui/devices/favorites.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/history/recorders.h"
 #include "ui/process/task_groups.h"
@@ -29,7 +30,6 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr std::string_view kFavoritePrefix = "favorite:";
 constexpr std::string_view kAlreadyFavorite = "此设备已在常用设备中。";
 
 QString qt(const std::string& text) {
@@ -49,11 +49,8 @@ std::optional<std::string> kept_ticket(const room::IdentityRecord& record,
 // A selected favourite stays selected only while it can be reached: online with its own ticket,
 // or offline while staging can carry the send.
 void check_favorite_selection(AppState& state) {
-  if (!state.selected_device.starts_with(kFavoritePrefix)) return;
-  auto it = state.favorites.find(state.selected_device.substr(kFavoritePrefix.size()));
-  if (it == state.favorites.end() || it->second.needs_repair ||
-      (!it->second.ticket && !state.staging_capabilities.enabled))
-    state.selected_device.clear();
+  auto endpoint = favorite_key_of(state.selected_device);
+  if (endpoint && !favorite_selectable(state, *endpoint)) state.selected_device.clear();
 }
 
 void show_add_device_status(AppWindow& window, AppState& state, std::string text) {
@@ -116,18 +113,22 @@ std::optional<uint64_t> read_u64(std::string_view text) {
   return value;
 }
 
-// The limit of a "staging_source_too_large:{size}:{limit}" error.
+// The limit of a "staging_source_too_large:{size}:{limit}" error: the second of the pieces after
+// the marker that read as numbers.
 std::optional<uint64_t> staging_size_limit(std::string_view error) {
   constexpr std::string_view marker = "staging_source_too_large:";
   auto at = error.find(marker);
   if (at == std::string_view::npos) return std::nullopt;
   std::string_view rest = error.substr(at + marker.size());
-  auto colon = rest.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  std::string_view limit = rest.substr(colon + 1);
-  limit = limit.substr(0, limit.find(':'));
-  if (!read_u64(rest.substr(0, colon))) return std::nullopt;
-  return read_u64(limit);
+  std::vector<uint64_t> numbers;
+  while (numbers.size() < 2) {
+    size_t colon = rest.find(':');
+    if (auto number = read_u64(rest.substr(0, colon))) numbers.push_back(*number);
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  if (numbers.size() < 2) return std::nullopt;
+  return numbers[1];
 }
 
 struct FailureMessage {
@@ -247,7 +248,7 @@ void handle_favorite_status(AppState& state, UiEvent::FavoriteStatus event) {
     if (!event.record) {
       device.ticket.reset();
       device.needs_repair = false;
-    } else if (std::string(util::trim(event.record->endpoint_id)) == device.endpoint_id) {
+    } else if (event.record->endpoint_id == device.endpoint_id) {
       auto ticket = kept_ticket(*event.record, device.endpoint_id);
       device.needs_repair = event.record->online && !ticket;
       device.ticket = std::move(ticket);
@@ -336,12 +337,6 @@ std::string staging_failure_message(std::string_view language, std::string_view 
     for (auto needle : row.needles)
       if (lower.find(needle) != std::string::npos) return ui_text(language, row.message);
   return ui_format(language, "暂存发送失败：{0}", std::vector<std::string>{std::string(error)});
-}
-
-// The folder-filter preview comes with the send list's folder scans; until then a new request
-// only supersedes the older ones, so that their late results are dropped.
-void schedule_folder_filter_preview(AppState& state) {
-  state.folder_preview_request = ++*state.folder_preview_counter;
 }
 
 }  // namespace ui

@@ -9,7 +9,6 @@
 
 #include "ui/binding/format.h"
 #include "ui/composer/send_list.h"
-#include "ui/devices/codes.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/shell/lifecycle_log.h"
 #include "ui/shell/shell_actions.h"
@@ -71,24 +70,27 @@ void handle_output_closed(AppState& state, std::string key) {
 }
 
 void handle_folder_scanned(AppState& state, UiEvent::FolderScanned event) {
-  for (Attachment& item : state.attachments) {
-    if (item.pending_scan_id == event.scan_id) {
-      item.stats = event.stats;
-      break;
-    }
-  }
-  // Also when the item was removed meanwhile: the limits are counted over what is left.
-  check_attachment_limits(state);
+  apply_folder_scan(state, event.scan_id, event.stats);
+}
+
+// The map also holds this device's pairing-code cards, keyed by their host process key: a
+// datagram that names one must neither turn it into a stranger's ticket nor remove it.
+bool is_pairing_code_card(const AppState& state, const std::string& key) {
+  auto entry = state.lan_peers.find(key);
+  return entry != state.lan_peers.end() && entry->second.room_process_key;
 }
 
 void handle_lan_peer_seen(AppState& state, PeerDevice device) {
-  device.name = display_peer_name(device.name, device.device_id);
+  if (is_pairing_code_card(state, device.device_id)) return;
+  device.room_code.reset();
+  device.room_process_key.reset();
   device.last_seen_ms = state.now_ms();
   std::string id = device.device_id;
   state.lan_peers.insert_or_assign(std::move(id), std::move(device));
 }
 
 void handle_lan_peer_gone(AppState& state, const std::string& device_id) {
+  if (is_pairing_code_card(state, device_id)) return;
   state.lan_peers.erase(device_id);
   if (state.selected_device == device_id) state.selected_device.clear();
 }

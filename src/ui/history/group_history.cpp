@@ -2,7 +2,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/message_folder.h"
 #include "ui/binding/format.h"
+#include "ui/history/history_file.h"
 #include "ui/history/recorders.h"
 #include "ui/process/completion.h"
 #include "ui/process/task_rows.h"
@@ -25,10 +27,9 @@ const char* kind_word(ContentKind kind) {
   return "file";
 }
 
-// The part after the last "/" of a manifest path, as the history shows it.
-std::string wire_relative_filename(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return safe_display_filename(slash == std::string::npos ? path : path.substr(slash + 1));
+// The name the sender used, as the history shows it.
+std::string sender_name(const std::string& manifest_path) {
+  return safe_display_filename(wire_relative_filename(manifest_path));
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -37,6 +38,11 @@ std::string joined(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
+
+std::string wire_relative_filename(const std::string& manifest_path) {
+  size_t slash = manifest_path.rfind('/');
+  return slash == std::string::npos ? manifest_path : manifest_path.substr(slash + 1);
+}
 
 void append_task_group_history(AppState& state, std::string_view group, bool sent, bool success,
                                bool cancelled, bool declined, bool peer_cancelled,
@@ -64,9 +70,9 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
   bool all_folders = true;
   for (const TransferTask* row : rows) {
     std::string name = row->title;
-    if (!sent && !row->location.empty()) name = task_item_name(row->kind, row->location);
+    if (!sent) name = saved_received_filename(row->location).value_or(row->title);
     record.item_names.push_back(name);
-    record.items.push_back({name, sent ? std::string() : wire_relative_filename(row->path),
+    record.items.push_back({name, sent ? std::string() : sender_name(row->path),
                             kind_word(row->kind), row->location, row->note});
     any_done = any_done || row->status == "完成";
     if (row->kind == ContentKind::Folder) {
@@ -103,6 +109,7 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
   record.bytes = all_folders ? largest_folder : bytes;
   record.target = rows.front()->partner;
   record.peer = rows.front()->partner;
+  record.method = rows.front()->method;
   record.success = success;
   record.cancelled = cancelled;
   record.declined = declined;
@@ -130,6 +137,8 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
   record.direction = "received";
   record.target = session.partner;
   record.peer = session.partner;
+  record.peer_endpoint_id = session.code;
+  record.method = session.method;
   record.time_ms = state.now_ms();
   record.location = receive_folder;
   if (cancelled)
@@ -161,17 +170,19 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
     for (const TransferTask* row : rows) row_bytes += row->total_bytes;
     for (const auto& name : names) {
       const TransferTask* row = row_of(name);
-      std::string shown =
-          row && !row->location.empty() ? task_item_name(row->kind, row->location) : name;
+      std::string shown = row ? saved_received_filename(row->location).value_or(name) : name;
       record.item_names.push_back(shown);
       if (row) {
         record.items.push_back(
-            {shown, wire_relative_filename(name), kind_word(row->kind), row->location, row->note});
+            {shown, sender_name(name), kind_word(row->kind), row->location, row->note});
       } else {
-        auto kind = session.item_kinds.find(name);
-        record.items.push_back({shown, wire_relative_filename(name),
-                                kind == session.item_kinds.end() ? "file" : kind->second,
-                                joined(receive_folder, name), ""});
+        auto found_kind = session.item_kinds.find(name);
+        std::string kind = found_kind == session.item_kinds.end() ? "file" : found_kind->second;
+        // Texts and images that no row names were kept with the received messages.
+        bool message = kind == "text" || kind == "image" || kind == "clipboard-image";
+        std::string folder =
+            message ? engine::storage::message_payload_directory().string() : receive_folder;
+        record.items.push_back({shown, sender_name(name), kind, joined(folder, name), ""});
       }
     }
     record.title = names.size() == 1 ? record.item_names.front()
@@ -188,7 +199,7 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
       } else if (row->kind == ContentKind::Image) {
         record.status = record.item_names.front();
       } else {
-        record.status = row->location.empty() ? row->path : record.item_names.front();
+        record.status = saved_received_filename(row->location).value_or(row->path);
       }
       record.location =
           row && !row->location.empty() ? row->location : joined(receive_folder, names.front());

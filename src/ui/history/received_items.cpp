@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ui/binding/format.h"
+#include "ui/composer/clipboard_images.h"
 #include "ui/history/recorders.h"
 #include "ui/process/task_rows.h"
 #include "util/utf8.h"
@@ -20,10 +21,23 @@ uint64_t file_size_or_zero(const std::string& path) {
   return error ? 0 : size;
 }
 
+// A received text is kept in the state and the history up to its first 1 MiB (never cutting a
+// character); the file keeps all of it.
+constexpr size_t kReceivedTextLimit = 1 << 20;
+
 std::string read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text(kReceivedTextLimit + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(in.gcount()));
+  if (text.size() > kReceivedTextLimit) {
+    // Cut before the character that the limit would split, and only then.
+    size_t cut = kReceivedTextLimit;
+    while (cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+  }
+  return text;
 }
 
 TransferTask* receive_task(AppState& state, const std::string& group, const std::string& path) {
@@ -86,13 +100,20 @@ void record_received(AppState& state, const std::string& key, const std::string&
   TransferSession* session = found == state.sessions.end() ? nullptr : &found->second;
 
   std::string text;
+  std::optional<QImage> preview;
   if (content == ContentKind::Text) {
     text = read_text(destination);
     state.last_received_text = text;
+  } else if (content == ContentKind::Image) {
+    preview = load_image_preview(destination);
   }
   bool folder_expects_items = false;
   if (session) {
-    session->completed_paths.insert(manifest_path);
+    // A repeated line for the same item counts its bytes once.
+    bool added = session->completed_paths.insert(manifest_path).second;
+    if (added && content != ContentKind::Folder)
+      session->saved_bytes =
+          size > UINT64_MAX - session->saved_bytes ? UINT64_MAX : session->saved_bytes + size;
     if (content == ContentKind::Text) session->collected_texts.push_back(text);
     if (top_level_folder) {
       record_top_level_folder(state, *session, manifest_path, destination);
@@ -110,6 +131,8 @@ void record_received(AppState& state, const std::string& key, const std::string&
       row->done_bytes = row->total_bytes;
       row->partner = session->partner;
       row->location = destination;
+      row->note = text;
+      row->preview = preview;
     }
   }
   std::string name = std::filesystem::path(destination).filename().string();

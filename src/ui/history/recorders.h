@@ -1,8 +1,11 @@
 // What a finished or progressing transfer leaves in the history.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/state/app_state.h"
 
@@ -17,5 +20,14 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
 // One received item of a "saved item:" line, in the receive session and its task.
 void record_received(AppState& state, const std::string& key, const std::string& kind,
                      const std::string& manifest_path, const std::string& destination);
+
+// The part of a manifest path after its last "/".
+std::string wire_relative_filename(const std::string& manifest_path);
+// "文本消息" for a text, "剪贴板图片" for an image, else the path's last component.
+std::string attachment_history_name(const Attachment& item);
+// The items of a send made from the send list; pasted images are copied into the data folder.
+std::vector<HistoryItemRecord> send_history_item_details(const std::vector<Attachment>& items,
+                                                         const std::filesystem::path& data_dir,
+                                                         uint64_t time_ms);
 
 }  // namespace ui

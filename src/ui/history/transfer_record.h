@@ -27,6 +27,8 @@ struct TransferRecord {
   bool declined = false;
   std::string peer_endpoint_id;
   std::string cancelling_side;
+  // The connection ("P2P" or "中继") of a transfer that ended in this run; not kept in the file.
+  std::string method;
   bool operator==(const TransferRecord&) const = default;
 };
 

@@ -128,7 +128,9 @@ void record_send(AppState& state, const TransferSession& session, const Outcome&
       summary = record.item_names.front();
     } else if (record.kind == "folder") {
       auto [folders, files] = tree_entries(item.path);
-      uint64_t count = item.stats ? item.stats->files + (item.stats->folders - 1) : folders + files;
+      uint64_t count = item.folder_stats
+                           ? item.folder_stats->files + (item.folder_stats->folders - 1)
+                           : folders + files;
       summary = state.format("包含 {0} 个项目", {std::to_string(count)});
     } else {
       summary = item.path;
@@ -166,14 +168,6 @@ void notify(AppState& state, const TransferSession& session, bool sent, const Ou
   show_transfer_notification(setting, facts, [texts](const QString& source) {
     return QString::fromStdString(texts->text(source.toStdString()));
   });
-}
-
-void delete_temporary_files(const TransferSession& session) {
-  for (const auto& item : session.attachments)
-    if (item.temporary && !item.payload) {
-      std::error_code ignored;
-      fs::remove(item.path, ignored);
-    }
 }
 
 // Finishing without a session: the session was finished (and recorded) already when the engine
@@ -218,8 +212,8 @@ TransferNotificationFacts transfer_notification_facts(const AppState& state,
       ++images;
     } else if (item.is_folder() || is_directory(item.path)) {
       ++folders;
-      files =
-          saturating_add(files, item.stats ? item.stats->files : tree_entries(item.path).second);
+      files = saturating_add(
+          files, item.folder_stats ? item.folder_stats->files : tree_entries(item.path).second);
     } else {
       ++files;
     }
@@ -255,7 +249,6 @@ void finish_send_session(AppState& state, const std::string& key, bool success) 
   }
   if (!session.attachments.empty()) record_send(state, session, outcome);
   notify(state, session, true, outcome);
-  delete_temporary_files(session);
 
   for (auto& task : state.send_tasks) {
     if (task.group != session.group) continue;

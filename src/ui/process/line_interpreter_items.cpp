@@ -93,7 +93,7 @@ void start_sent_item(Line& line, TransferSession* session, const ItemHeader& hea
   } else if (kind == ContentKind::Image) {
     if (const Attachment* image = attachment_named(
             session, header.path, [](const Attachment& a) { return a.kind == ContentKind::Image; }))
-      task.preview = image->thumbnail;
+      task.preview = image->icon;
   }
   task.location = header.path;
   if (top_level_folder) {

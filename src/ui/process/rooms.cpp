@@ -6,14 +6,13 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
 #include "ui/devices/codes.h"
+#include "ui/devices/discovery_datagrams.h"
 #include "ui/process/command_lines.h"
 #include "ui/process/launch.h"
 #include "ui/process/task_groups.h"
 #include "ui/shell/clock_ids.h"
-#include "util/encoding.h"
 
 namespace ui {
 namespace {
@@ -33,18 +32,6 @@ bool code_on_a_card(const AppState& state, std::string_view code) {
   for (const auto& [key, peer] : state.lan_peers)
     if (peer.room_code == code) return true;
   return false;
-}
-
-// The model this device announces on its cards, read once.
-const std::string& local_device_model() {
-  static const std::string model = [] {
-    std::ifstream product("/sys/devices/virtual/dmi/id/product_name");
-    std::string name;
-    std::getline(product, name);
-    std::string trimmed(util::trim(name));
-    return trimmed.empty() ? std::string("Linux") : trimmed;
-  }();
-  return model;
 }
 
 }  // namespace
@@ -134,10 +121,12 @@ void create_random_send_room(AppState& state, uint8_t attempt) {
   if (state.selected_device == key) state.selected_device.clear();
 }
 
+// Only the child's own card goes: an entry that is no card of it (a LAN device under the same
+// key among them) stays.
 void remove_host_pairing_card(AppState& state, const std::string& key) {
   state.room_expiry.erase(key);
   for (auto it = state.lan_peers.begin(); it != state.lan_peers.end();) {
-    if (it->first == key || it->second.room_process_key == key) {
+    if (it->second.room_process_key == key) {
       if (state.selected_device == it->first) state.selected_device.clear();
       it = state.lan_peers.erase(it);
     } else {

@@ -162,6 +162,7 @@ bool start_send(AppState& state, const std::string& text) {
                  fmt::format("text-{}-{}.txt", state.now_ms(), new_id()))
                     .string();
     item.kind = ContentKind::Text;
+    item.in_memory = true;
     item.payload = std::make_shared<const std::vector<uint8_t>>(text.begin(), text.end());
     items.push_back(std::move(item));
   }
@@ -177,8 +178,8 @@ bool start_send(AppState& state, const std::string& text) {
       continue;
     }
     if (item.is_folder()) continue;
-    bool regular = !item.in_memory() && is_regular_file(item.path);
-    if (regular || item.in_memory()) {
+    bool regular = !item.in_memory && is_regular_file(item.path);
+    if (regular || item.in_memory) {
       counters.total_items = saturating_add(counters.total_items, 1);
       sends_file_or_bytes = true;
     }
@@ -192,8 +193,8 @@ bool start_send(AppState& state, const std::string& text) {
     bool folders_hold_files = false;
     for (const auto& item : items) {
       if (!stats_of(item)) continue;
-      uint64_t files =
-          item.stats ? item.stats->files : scan_folder_stats_with_filter(item.path, {}).files;
+      uint64_t files = item.folder_stats ? item.folder_stats->files
+                                         : scan_folder_stats_with_filter(item.path, {}).files;
       folders_hold_files = folders_hold_files || files > 0;
     }
     if (folders_hold_files)

@@ -1,5 +1,6 @@
 #include "ui/process/task_rows.h"
 
+#include "ui/shell/localisation.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -27,6 +28,34 @@ std::optional<std::string_view> last_component(std::string_view path) {
 }
 
 }  // namespace
+
+std::string transfer_state_icon(std::string_view status) {
+  if (status == "完成") return "success";
+  if (status == "失败" || status == "接收方拒绝") return "failed";
+  if (status == "传输中" || status == "中继发送中" || status == "中继接收中" ||
+      status == "正在取消…")
+    return "transferring";
+  return "waiting";
+}
+
+void localize_transfer_rows(std::string_view language, std::vector<TransferRow>& rows,
+                            std::vector<TransferItemRow>& items) {
+  auto shown = [&](QString& text) {
+    text = QString::fromStdString(ui_text_for_display(language, text.toStdString()));
+  };
+  for (auto& row : rows) {
+    shown(row.partner_name);
+    shown(row.detail);
+    shown(row.progress_text);
+    shown(row.remaining_time);
+    shown(row.speed);
+  }
+  for (auto& item : items) {
+    if (item.kind == "text") item.name = QString::fromStdString(ui_text(language, "文本消息"));
+    if (item.kind == "image") item.name = QString::fromStdString(ui_text(language, "剪贴板图片"));
+    shown(item.detail);
+  }
+}
 
 std::string task_item_name(ContentKind kind, std::string_view path) {
   if (kind == ContentKind::Text) return "文本消息";

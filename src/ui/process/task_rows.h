@@ -1,14 +1,35 @@
-// Small operations over task rows shared by the windows and the transfer tracking.
+// The cards of the transfer-tasks window, built afresh from one task list on every publication,
+// and the small operations over task rows shared by the windows and the transfer tracking.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
+#include "ui/row_records.h"
 #include "ui/state/app_state.h"
 
 namespace ui {
+
+// One card per task group, newest group first, and the current-item line of each expanded card.
+struct TaskRows {
+  std::vector<TransferRow> cards;
+  std::vector<TransferItemRow> items;
+};
+
+// The cards of one direction's task list. Reads the setting "language"; changes nothing but the
+// file-icon cache.
+TaskRows task_rows(const std::vector<TransferTask>& tasks,
+                   const std::map<std::string, TransferSession>& sessions,
+                   const std::unordered_set<std::string>& expanded, bool send, AppState& state);
+// Translates the texts the cards hold with run-time values in them.
+void localize_transfer_rows(std::string_view language, std::vector<TransferRow>& rows,
+                            std::vector<TransferItemRow>& items);
+// "success", "failed", "transferring" or "waiting" for a status text.
+std::string transfer_state_icon(std::string_view status);
 
 // The name a task shows for an item: "文本消息", "剪贴板图片", or the path's last component.
 std::string task_item_name(ContentKind kind, std::string_view path);

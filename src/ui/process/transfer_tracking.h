@@ -39,7 +39,7 @@ struct TransferTask {
   throughput::ThroughputWindow throughput;
   std::string status;
   std::string error;
-  // The text itself for a sent text item.
+  // The text itself for a text item.
   std::string note;
   std::string method = "P2P";
   std::string location;
@@ -88,6 +88,8 @@ struct TransferSession {
   uint64_t text_bytes = 0;
   uint64_t image_count = 0;
   uint64_t transferred_bytes = 0;
+  // What the saved items held, each item counted once.
+  uint64_t saved_bytes = 0;
   // The endpoint is ready: the receive service's own session from its start, a hosted room once
   // the engine confirmed its code.
   bool ready = false;

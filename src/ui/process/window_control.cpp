@@ -248,8 +248,11 @@ void bind_incoming_request_window_callbacks(AppWindow& main_window,
   request_window.on_close_request([main_handle, request_handle, state] {
     if (auto window = request_handle.upgrade()) {
       std::string id = window->get_request_id().toStdString();
-      if (!id.empty() && !state->borrowed())
+      if (!id.empty() && !state->borrowed()) {
         answer_incoming_request(main_handle, request_handle, state, id, false);
+        // The answer hid the window and its pass may have shown it again for the next request.
+        return WindowObject::CloseResponse::KeepShown;
+      }
     }
     return WindowObject::CloseResponse::Hide;
   });

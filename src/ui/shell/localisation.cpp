@@ -1,13 +1,16 @@
 #include "ui/shell/localisation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include <QLocale>
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
+#include "ui/catalogs/embedded_catalogs.h"
 #include "ui/shell/lifecycle_log.h"
 #include "util/decimal.h"
 #include "util/encoding.h"
@@ -16,13 +19,9 @@ namespace ui {
 
 namespace {
 
-// The catalogs compiled into the program, (code, JSON text), in the order en, fr, it, ja, es, de,
-// ko. None is compiled in yet, so every text shows in its source form.
-constexpr std::span<const std::pair<std::string_view, std::string_view>> kCatalogSources{};
-
 const TranslationCatalogs& program_catalogs() {
   static const TranslationCatalogs catalogs = [] {
-    auto built = ui_catalogs(kCatalogSources);
+    auto built = ui_catalogs(embedded_catalog_sources());
     if (!built) {
       // A catalog that does not parse is a defect of the build.
       ui_lifecycle_log("panic: " + built.error().chain() + "; location=ui catalogs; backtrace=");
@@ -52,20 +51,33 @@ util::Result<TranslationCatalogs> ui_catalogs(
     std::span<const std::pair<std::string_view, std::string_view>> sources) {
   TranslationCatalogs catalogs;
   for (const auto& [code, text] : sources) {
+    auto invalid = [&](std::string_view why) {
+      return util::fail(std::string(code) +
+                        ", UI translation catalog must be valid JSON: " + std::string(why));
+    };
+    // The parser keeps the last of two equal keys; a catalog must not depend on that order.
+    std::string duplicate;
+    std::set<std::string, std::less<>> keys;
+    auto watch = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+      if (depth == 1 && event == nlohmann::json::parse_event_t::key && duplicate.empty() &&
+          !keys.insert(parsed.get<std::string>()).second) {
+        duplicate = parsed.get<std::string>();
+      }
+      return true;
+    };
     nlohmann::json parsed;
     try {
-      parsed = nlohmann::json::parse(text);
+      parsed = nlohmann::json::parse(text, watch);
     } catch (const nlohmann::json::exception& e) {
-      return util::fail(std::string(code) +
-                        ", UI translation catalog must be valid JSON: " + e.what());
+      return invalid(e.what());
     }
-    if (!parsed.is_object()) {
-      return util::fail(std::string(code) +
-                        ", UI translation catalog must be valid JSON: not a JSON object");
-    }
+    if (!parsed.is_object()) return invalid("not a JSON object");
+    if (!duplicate.empty()) return invalid("duplicate key \"" + duplicate + "\"");
     TranslationCatalog& catalog = catalogs[std::string(code)];
     for (const auto& [source, translation] : parsed.items()) {
-      if (translation.is_string()) catalog[source] = translation.get<std::string>();
+      if (!translation.is_string())
+        return invalid("translation of \"" + source + "\" is not a text");
+      catalog[source] = translation.get<std::string>();
     }
   }
   return catalogs;
@@ -163,6 +175,79 @@ std::string ui_text(std::string_view language, std::string_view source) {
 std::string ui_format(std::string_view language, std::string_view source,
                       std::span<const std::string> values) {
   return format_translation(ui_text(language, source), values);
+}
+
+const std::vector<TranslationTemplate>& ui_templates(std::string_view code) {
+  using Templates = std::map<std::string, std::vector<TranslationTemplate>, std::less<>>;
+  static const Templates templates = [] {
+    Templates built;
+    for (const auto& [language, catalog] : program_catalogs()) {
+      auto& list = built[language];
+      for (const auto& [source, translation] : catalog) {
+        auto placeholders = translation_placeholders(source);
+        if (!placeholders.empty()) list.push_back({source, translation, std::move(placeholders)});
+      }
+      std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        if (a.source.size() != b.source.size()) return a.source.size() > b.source.size();
+        return a.source < b.source;
+      });
+    }
+    return built;
+  }();
+  static const std::vector<TranslationTemplate> none;
+  auto found = templates.find(code);
+  return found == templates.end() ? none : found->second;
+}
+
+namespace {
+
+std::optional<std::vector<std::string>> match_placeholders(
+    std::string_view text, std::string_view source,
+    const std::vector<TranslationPlaceholder>& placeholders) {
+  if (placeholders.empty()) return std::nullopt;
+  std::string_view rest = text;
+  std::string_view lead = source.substr(0, placeholders.front().start);
+  if (!rest.starts_with(lead)) return std::nullopt;
+  rest.remove_prefix(lead.size());
+  size_t count = 0;
+  for (const auto& placeholder : placeholders) count = std::max(count, placeholder.index + 1);
+  std::vector<std::string> values(count);
+  for (size_t i = 0; i < placeholders.size(); ++i) {
+    size_t literal_end = i + 1 < placeholders.size() ? placeholders[i + 1].start : source.size();
+    std::string_view literal =
+        source.substr(placeholders[i].end, literal_end - placeholders[i].end);
+    if (literal.empty()) {
+      values[placeholders[i].index] = std::string(rest);
+      rest = {};
+      continue;
+    }
+    size_t found = rest.find(literal);
+    if (found == std::string_view::npos) return std::nullopt;
+    values[placeholders[i].index] = std::string(rest.substr(0, found));
+    rest.remove_prefix(found + literal.size());
+  }
+  if (!rest.empty()) return std::nullopt;
+  return values;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> match_template(std::string_view text,
+                                                       std::string_view source) {
+  return match_placeholders(text, source, translation_placeholders(source));
+}
+
+std::string ui_text_for_display(std::string_view language, std::string_view text) {
+  std::string code = normalized_language(language);
+  if (code == "zh-CN") return std::string(text);
+  if (const TranslationCatalog* catalog = ui_catalog(code)) {
+    if (auto found = catalog->find(text); found != catalog->end()) return found->second;
+  }
+  for (const auto& entry : ui_templates(code)) {
+    if (auto values = match_placeholders(text, entry.source, entry.placeholders))
+      return format_translation(entry.translation, *values);
+  }
+  return std::string(text);
 }
 
 }  // namespace ui

@@ -56,5 +56,21 @@ std::string ui_text(std::string_view language, std::string_view source);
 // The translated template, filled.
 std::string ui_format(std::string_view language, std::string_view source,
                       std::span<const std::string> values);
+struct TranslationTemplate {
+  std::string source;
+  std::string translation;
+  // The source's placeholders, found once: every text shown is matched against every template.
+  std::vector<TranslationPlaceholder> placeholders;
+};
+// The catalog entries of the language code whose source holds a placeholder, longest source
+// first (equal lengths by bytes); built once.
+const std::vector<TranslationTemplate>& ui_templates(std::string_view code);
+// The values that fill the source template to give the text, by placeholder index; nothing when
+// the text is not that template filled in.
+std::optional<std::vector<std::string>> match_template(std::string_view text,
+                                                       std::string_view source);
+// The translation of a text that may already hold run-time values: its catalog entry, else the
+// first template it fills (values kept as they are), else the text itself.
+std::string ui_text_for_display(std::string_view language, std::string_view text);
 
 }  // namespace ui

@@ -27,16 +27,21 @@ void hide_main_window_to_tray(WindowObject& main_window, bool& main_window_hidde
       ok_or_error(window != nullptr), window && window->isVisible(), main_window_hidden));
 }
 
+bool bring_window_forward(WindowObject& window_object) {
+  QQuickWindow* window = window_object.window();
+  if (!window) return false;
+  window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+  if (!window->handle()) return false;
+  window->setVisible(true);
+  window->raise();
+  window->requestActivate();
+  return true;
+}
+
 void show_main_window(WindowObject& main_window, bool& main_window_hidden, const LogLine& log) {
   const bool shown = main_window.show().has_value();
   QQuickWindow* window = main_window.window();
-  if (window) window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-  const bool native = window && window->handle();
-  if (native) {
-    window->setVisible(true);
-    window->raise();
-    window->requestActivate();
-  }
+  const bool native = bring_window_forward(main_window);
   if (shown || native) main_window_hidden = false;
   log(
       fmt::format("main window show requested; framework_show={}; native_window_available={}; "

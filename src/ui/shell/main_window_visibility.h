@@ -14,6 +14,10 @@ namespace ui {
 void hide_main_window_to_tray(WindowObject& main_window, bool& main_window_hidden,
                               const std::function<void()>& persist_geometry, const LogLine& log);
 
+// Un-minimises the window and, when it has a native window, maps it, raises it and asks for the
+// keyboard focus; tells whether the native window was there.
+bool bring_window_forward(WindowObject& window);
+
 // Shows the window un-minimised and gives it the keyboard focus; `main_window_hidden` becomes
 // false when either the show or the native window went through.
 void show_main_window(WindowObject& main_window, bool& main_window_hidden, const LogLine& log);

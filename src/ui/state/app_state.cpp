@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "ui/composer/send_list.h"
 #include "ui/shell/clock_ids.h"
 #include "ui/shell/drag_drop_log.h"
 #include "ui/shell/localisation.h"
@@ -22,35 +23,6 @@ void AppState::persist_settings() {
   save_settings(data_dir, settings);
 }
 
-// The history file's record format comes with the history itself; until then records live in
-// memory only and nothing reads or writes "history.tsv".
-void AppState::persist_history() {}
-
-void AppState::append_record(TransferRecord record) {
-  record.id = fmt::format("record-{}-{}", now_ms(), record_counter++);
-  history.push_back(std::move(record));
-  if (history.size() > kHistoryLimit)
-    history.erase(history.begin(), history.begin() + (history.size() - kHistoryLimit));
-  persist_history();
-}
-
-void AppState::persist_favorites() {
-  auto list = nlohmann::ordered_json::array();
-  for (const auto& [endpoint, favorite] : favorites)
-    list.push_back({{"code", favorite.code},
-                    {"alias", favorite.alias},
-                    {"endpoint_id", favorite.endpoint_id}});
-  settings["favoriteDevices"] = list.dump();
-  persist_settings();
-}
-
-// Favourite devices are not loaded yet, so there is never one to check; the due time still moves
-// as the check's own interval says.
-void AppState::refresh_favorite_status() {
-  if (favorite_status_running || now() < favorite_status_due) return;
-  favorite_status_due = now() + std::chrono::seconds(30);
-}
-
 void AppState::append_log(std::string line) {
   if (!transfer_logs_enabled->load()) return;
   if (log_lines.size() >= kLogLineLimit) log_lines.pop_front();
@@ -64,9 +36,11 @@ void AppState::append_drag_drop_log(std::string_view message) {
   append_drag_drop_log_file(data_dir, line);
 }
 
-// File-type icons come with the send list's rows.
-QImage AppState::shell_file_icon(const std::string&) {
-  return {};
+std::optional<QImage> AppState::shell_file_icon(const std::string& path, bool is_directory) const {
+  if (path.empty()) return std::nullopt;
+  std::string key =
+      fmt::format("{}|directory={}", normalized_path_key(path), is_directory ? "true" : "false");
+  return file_icon_cache.try_emplace(key).first->second;
 }
 
 std::string AppState::text(std::string_view source) const {

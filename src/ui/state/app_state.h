@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/folder_filter.h"
 #include "platform/desktop/tray_icon.h"
 #include "staging/api.h"
 #include "ui/composer/attachment.h"
@@ -59,13 +60,7 @@ struct StateClock {
 
 // The rules of a folder-filter scheme: folder names, file extensions and wildcard patterns that a
 // send leaves out of its folders.
-struct FolderFilterRules {
-  std::vector<std::string> folders;
-  std::vector<std::string> extensions;
-  std::vector<std::string> patterns;
-
-  bool operator==(const FolderFilterRules&) const = default;
-};
+using FolderFilterRules = engine::FolderFilter;
 
 // The Settings page's scheme editor: the rules and the three editor texts.
 struct FolderFilterDraft {
@@ -123,6 +118,8 @@ struct AppState {
   // Rewrites the settings file from the map; never fails (a file that could not be read at start
   // is left alone for the rest of the run).
   void persist_settings();
+  // Reads "history.tsv"; a file that cannot be read is set aside and the history starts empty.
+  void load_history();
   void persist_history();
   // Assigns the record its id, appends it and keeps the newest 500.
   void append_record(TransferRecord record);
@@ -132,7 +129,9 @@ struct AppState {
   // The in-app log, at most 2,000 lines, kept only while transfer logs are on.
   void append_log(std::string line);
   void append_drag_drop_log(std::string_view message);
-  QImage shell_file_icon(const std::string& path);
+  // The file-type icon of the path from the icon cache; a path seen for the first time is
+  // remembered as having none.
+  std::optional<QImage> shell_file_icon(const std::string& path, bool is_directory) const;
 
   Instant now() const { return clock.steady(); }
   uint64_t now_ms() const { return clock.wall_ms(); }
@@ -151,8 +150,11 @@ struct AppState {
   SettingsMap settings;
   // False while a settings file that could not be read is still in place.
   bool settings_may_save = true;
+  // False while a history file that could not be read nor set aside is still in place.
+  bool history_may_save = true;
   std::unique_ptr<platform::TrayIcon> menu_bar_icon;
-  std::map<std::string, std::optional<QImage>> file_icon_cache;
+  // Filled by lookups while the state is only read.
+  mutable std::map<std::string, std::optional<QImage>> file_icon_cache;
   std::map<std::string, std::optional<QImage>> history_preview_cache;
   std::map<std::string, std::pair<uint64_t, uint64_t>> history_folder_counts;
   std::vector<Attachment> attachments;
@@ -176,6 +178,8 @@ struct AppState {
   // Where the transfer-tasks window opens next; lives only as long as the process.
   std::optional<WindowGeometry> task_window_geometry;
   std::optional<WeakWindow<IncomingRequestWindow>> incoming_request_window;
+  // When the publishing pass last popped the incoming-request window up.
+  std::optional<Instant> request_window_shown_at;
   std::vector<std::shared_ptr<AnnouncementWindow>> announcement_windows;
   std::deque<update::announcement::Announcement> announcement_queue;
   std::optional<WeakWindow<QuitConfirmationWindow>> quit_window;
@@ -208,6 +212,7 @@ struct AppState {
   std::unordered_set<std::string> expanded_history;
   std::unordered_set<std::string> selected_history;
   std::optional<HistoryDeleteRequest> pending_history_delete;
+  bool history_management = false;
   std::vector<TransferRecord> history;
   std::string current_page = "send";
   std::map<std::string, uint8_t> room_code_attempts;

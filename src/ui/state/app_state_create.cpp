@@ -7,6 +7,7 @@
 #include "service/route.h"
 #include "ui/composer/filter_schemes.h"
 #include "ui/devices/codes.h"
+#include "ui/devices/favorites.h"
 #include "ui/list_model.h"
 #include "ui/shell/localisation.h"
 #include "ui/shell/relay_settings.h"
@@ -36,10 +37,7 @@ bool choose_editor_scheme(AppState& state) {
   } else if (editor_filter_profile_exists(state, state.setting("folderFilterSelected"))) {
     choice = state.setting("folderFilterSelected");
   }
-  // Saved and overridden rules come with the scheme editor; until then a scheme shows its
-  // built-in rules, or none.
-  auto built_in = built_in_filter_profile(choice);
-  set_editor_filter_draft(state, built_in ? built_in->rules : FolderFilterRules{});
+  set_editor_filter_draft(state, filter_profile_rules(state, choice));
   if (stored != state.settings.end() && stored->second == choice) return false;
   state.settings["folderFilterEditorSelected"] = choice;
   return true;
@@ -109,6 +107,7 @@ AppState AppState::create(std::filesystem::path data_dir, EventQueueHandle event
   state.relay_usage_month_bytes = repair.relay_usage_month_bytes;
 
   update_model(*state.models.custom_relays, relay_rows(state.setting("customRelays")));
+  state.load_history();
 
   if (choose_editor_scheme(state)) save = true;
   if (repair.retired_announcement_keys) {
@@ -118,7 +117,7 @@ AppState AppState::create(std::filesystem::path data_dir, EventQueueHandle event
   if (settle_device_name(state.settings)) save = true;
   if (settle_identity(state.settings)) save = true;
 
-  // Favourite devices are read with the devices themselves; the check still keeps its schedule.
+  state.favorites = parse_favorite_devices(state.setting("favoriteDevices"));
   state.refresh_favorite_status();
   state.settings["language"] = normalized_language_preference(state.setting("language"));
   if (save) state.persist_settings();
@@ -128,9 +127,7 @@ AppState AppState::create(std::filesystem::path data_dir, EventQueueHandle event
   if (state.lan_discovery.enabled->exchange(allowed) && !allowed) {
     LanDiscovery::announce_offline(*state.lan_discovery.record);
   }
-  // The listener and the announcer threads come with LAN discovery itself; the running flag is
-  // set all the same, as the shutdown clears it.
-  state.lan_discovery.running->exchange(true);
+  state.lan_discovery.start(state.events);
   state.lan_refresh_running = state.lan_discovery.refresh(state.events);
   return state;
 }

@@ -103,6 +103,9 @@ void save_custom_relay_list(AppState& state, std::vector<std::string> relays) {
   store_relay_list(state.settings, relays);
   update_model(*state.models.custom_relays, relay_rows(state.setting("customRelays")));
   state.persist_settings();
+  // The receive service takes its relays on its command line, and only in automatic mode.
+  if (state.setting("connectionMode") == "auto" && state.processes.contains("lan-recv"))
+    state.receive_restart_pending = true;
 }
 
 }  // namespace ui

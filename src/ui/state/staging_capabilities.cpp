@@ -1,14 +1,12 @@
 // The staging service's capability query, at most one at a time, on a thread of its own with a
 // private async runtime; its answer comes back through the event queue.
-#include <exception>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "staging/api.h"
+#include "ui/staging_send/private_runtime.h"
 #include "ui/state/app_state.h"
 #include "update/update_http.h"
-#include "util/asio.h"
 #include "util/encoding.h"
 
 namespace ui {
@@ -17,34 +15,11 @@ namespace {
 
 UiEvent::StagingCapabilitiesChecked query_capabilities(std::optional<std::string> rendezvous) {
   UiEvent::StagingCapabilitiesChecked checked;
-  try {
-    asio::io_context io(1);
-    std::optional<util::Result<staging::StagingCapabilities>> result;
-    std::string failure = "staging capabilities query ended without a result";
-    asio::co_spawn(io, staging::fetch_capabilities(std::move(rendezvous)),
-                   [&](std::exception_ptr error, util::Result<staging::StagingCapabilities> value) {
-                     if (!error) {
-                       result = std::move(value);
-                       return;
-                     }
-                     try {
-                       std::rethrow_exception(error);
-                     } catch (const std::exception& e) {
-                       failure = e.what();
-                     } catch (...) {
-                     }
-                   });
-    io.run();
-    if (!result) {
-      checked.error = failure;
-    } else if (*result) {
-      checked.capabilities = std::move(**result);
-    } else {
-      checked.error = result->error().chain();
-    }
-  } catch (const std::system_error& e) {
-    checked.error = e.what();
-  }
+  auto result = run_on_private_runtime(staging::fetch_capabilities(std::move(rendezvous)), "");
+  if (result)
+    checked.capabilities = std::move(*result);
+  else
+    checked.error = result.error().chain();
   return checked;
 }
 

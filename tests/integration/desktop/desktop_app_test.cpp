@@ -45,17 +45,6 @@ bool viewable(const Lab& lab, uint32_t window) {
   return info && info->viewable;
 }
 
-// Opens the tray icon's menu with the right button and picks its last entry, "退出".
-void choose_quit_in_tray_menu(const Lab& lab) {
-  std::optional<std::pair<int, int>> icon;
-  ASSERT_TRUE(wait_until([&] { return (icon = tray_icon_centre(lab.display())).has_value(); }));
-  EXPECT_EQ(run(lab.display(), "xdotool mousemove " + std::to_string(icon->first) + " " +
-                                   std::to_string(icon->second) + " click 3"),
-            "");
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(run(lab.display(), "xdotool key Up key Return"), "");
-}
-
 TEST(DesktopApp, FirstStartWritesItsSettingsAndQuitsFromTheTrayMenu) {
   Lab lab(true);
   Home home;
@@ -93,7 +82,7 @@ TEST(DesktopApp, FirstStartWritesItsSettingsAndQuitsFromTheTrayMenu) {
     if (at < expected.size() && line.starts_with(expected[at])) ++at;
   EXPECT_EQ(at, expected.size()) << "missing: " << expected[std::min(at, expected.size() - 1)];
 
-  choose_quit_in_tray_menu(lab);
+  ASSERT_TRUE(choose_quit_in_tray_menu(lab));
   EXPECT_EQ(desktop.wait_exit(10s), 0);
   lines = home.lifecycle();
   EXPECT_EQ(starting_with(lines, "tray menu exit selected; shutdown queued").size(), 1u);

@@ -1,5 +1,7 @@
 #include "desktop_lab.h"
 
+#include <QGuiApplication>
+
 #include <sys/stat.h>
 #include <xcb/xcb.h>
 
@@ -72,6 +74,16 @@ std::string run(const std::string& display, const std::string& command) {
   return result.exit_status == 0 ? result.out : "ERROR: " + result.out + result.err;
 }
 
+std::string run_apart(const std::string& display, const std::string& command,
+                      const std::string& net_namespace) {
+  std::string quoted = "'";
+  for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  return run(display, (net_namespace.empty() ? std::string("/usr/bin/unshare --net")
+                                             : "/usr/sbin/ip netns exec " + net_namespace) +
+                          " /bin/sh -c " + quoted);
+}
+
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
@@ -95,8 +107,11 @@ Lab::Lab(bool tray_host) {
   display_ = ":" + number;
   // A socket path, not an abstract name: the desktop runs in another network namespace.
   bus_ = "unix:path=" + path("bus");
-  bus_daemon_ = start("/usr/bin/dbus-daemon",
-                      {"--session", "--nofork", "--nopidfile", "--address=" + bus_}, {});
+  // The accessibility bus that the session bus starts on demand puts its socket in the runtime
+  // folder: the lab's own, not one that other labs share.
+  bus_daemon_ =
+      start("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + bus_},
+            {{"XDG_RUNTIME_DIR", directory_.path()}, {"DISPLAY", std::nullopt}});
   if (!wait_until([&] { return fs::exists(path("bus")); }, 20s))
     throw std::runtime_error("the session bus did not start");
   notifications_ = start(KAVRI_DBUS_STUB, {notification_record(), "--notifications"},
@@ -161,13 +176,31 @@ std::vector<std::string> starting_with(const std::vector<std::string>& lines,
   return found;
 }
 
-Desktop::Desktop(const Lab& lab, const Home& home, std::vector<std::string> extra_env)
+Desktop::Desktop(const Lab& lab, const Home& home, std::vector<std::string> extra_env,
+                 const std::string& net_namespace, const Launch& launch)
     : home_(home) {
   test_support::ProcessSpec spec;
+  const std::string program = launch.program.empty() ? KAVRI_BINARY : launch.program;
+  const std::string prelude = launch.prelude.empty() ? "" : launch.prelude + " && ";
   // Loopback only, with a multicast route so that LAN discovery finds an interface to use.
-  spec.program = "/usr/bin/unshare";
-  spec.args = {"--net", "/bin/sh", "-c",
-               "ip link set lo up && ip route add 224.0.0.0/4 dev lo && exec \"$0\"", KAVRI_BINARY};
+  if (net_namespace.empty()) {
+    spec.program = "/usr/bin/unshare";
+    spec.args = {"--net", "/bin/sh", "-c",
+                 prelude + "ip link set lo up && ip route add 224.0.0.0/4 dev lo && exec \"$0\"",
+                 program};
+    if (!prelude.empty()) spec.args.insert(spec.args.begin() + 1, "--mount");
+  } else {
+    // `ip netns exec` gives the program a mount namespace of its own too.
+    spec.program = "/usr/sbin/ip";
+    spec.args = {
+        "netns",
+        "exec",
+        net_namespace,
+        "/bin/sh",
+        "-c",
+        prelude + "ip link set lo up && ip route replace 224.0.0.0/4 dev lo && exec \"$0\"",
+        program};
+  }
   std::string runtime =
       home.runtime_override.empty() ? home.runtime().string() : home.runtime_override;
   spec.env = {{"KAVRI_PORT_MAPPING", "off"},
@@ -186,6 +219,8 @@ Desktop::Desktop(const Lab& lab, const Home& home, std::vector<std::string> extr
     spec.env[entry.substr(0, equals)] = entry.substr(equals + 1);
   }
   spec.timeout = 60s;
+  // As from a desktop launcher: the home folder is where the file dialogs open.
+  spec.cwd = home.home().string();
   process_ = std::make_unique<test_support::Child>(spec);
 }
 
@@ -281,8 +316,7 @@ bool request_close(const std::string& display, uint32_t window) {
                  reinterpret_cast<const char*>(&event));
   // A round trip: the server has handled the event before this connection goes, which it may
   // otherwise drop unhandled when it sees the connection close first.
-  auto reply =
-      xcb_get_input_focus_reply(x.connection, xcb_get_input_focus(x.connection), nullptr);
+  auto reply = xcb_get_input_focus_reply(x.connection, xcb_get_input_focus(x.connection), nullptr);
   bool sent = reply != nullptr;
   std::free(reply);
   return sent;
@@ -324,6 +358,26 @@ bool tray_host_present(const std::string& display) {
   bool owned = reply && reply->owner != XCB_NONE;
   std::free(reply);
   return owned;
+}
+
+bool choose_quit_in_tray_menu(const Lab& lab) {
+  std::optional<std::pair<int, int>> icon;
+  if (!wait_until([&] { return (icon = tray_icon_centre(lab.display())).has_value(); }))
+    return false;
+  if (!run(lab.display(), "xdotool mousemove " + std::to_string(icon->first) + " " +
+                              std::to_string(icon->second) + " click 3")
+           .empty())
+    return false;
+  std::this_thread::sleep_for(500ms);
+  return run(lab.display(), "xdotool key Up key Return").empty();
+}
+
+void ensure_test_application() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 3;
+  static char name[] = "desktop-tests", platform[] = "-platform", offscreen[] = "offscreen";
+  static char* argv[] = {name, platform, offscreen, nullptr};
+  static QGuiApplication application(argc, argv);
 }
 
 }  // namespace desktop_lab

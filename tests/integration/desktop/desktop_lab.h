@@ -75,9 +75,20 @@ class Home {
   test_support::TempDir root_;
 };
 
+// How a desktop starts, where a test needs more than the built executable as it is.
+struct Launch {
+  std::string program;  // another copy of the executable; empty: the built one
+  // Shell commands joined by "&&" run just before the program in its own mount namespace, as
+  // in binding files over system ones (host_redirect::HostRedirect::bind_commands).
+  std::string prelude;
+};
+
 class Desktop {
  public:
-  Desktop(const Lab& lab, const Home& home, std::vector<std::string> extra_env = {});
+  // With `net_namespace`, the desktop runs in that named namespace, which the test made and may
+  // share with the services and peers it starts; without, in an anonymous one of its own.
+  Desktop(const Lab& lab, const Home& home, std::vector<std::string> extra_env = {},
+          const std::string& net_namespace = {}, const Launch& launch = {});
   ~Desktop();
 
   test_support::Child& process() { return *process_; }
@@ -109,6 +120,20 @@ bool request_close(const std::string& display, uint32_t window);
 std::optional<std::pair<int, int>> tray_icon_centre(const std::string& display);
 // Whether a tray host owns the system tray selection.
 bool tray_host_present(const std::string& display);
+// Opens the tray icon's menu with the right button and picks its last entry, "退出". False when
+// no icon shows or a pointer or key command fails.
+bool choose_quit_in_tray_menu(const Lab& lab);
+
+// Runs a shell command against the lab's display from inside the named network namespace, or from
+// an anonymous one without a name. There the display is reached through its socket file, never
+// through the machine-wide abstract socket name, which a display of the same number elsewhere on
+// the machine may hold.
+std::string run_apart(const std::string& display, const std::string& command,
+                      const std::string& net_namespace = {});
+
+// The test program's own application object, made on first use on the offscreen platform: QtDBus
+// and font measurement want one, and one kind must serve both in a program that runs every test.
+void ensure_test_application();
 
 // Polls `done` every 50 ms for at most `limit`.
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s);

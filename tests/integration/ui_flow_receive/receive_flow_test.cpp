@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
+// QtTest's pointer helpers end with qApp->processEvents(); with the widgets module in the build
+// qApp is a QApplication cast, and these tests run a QGuiApplication.
+#undef QT_WIDGETS_LIB
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +28,8 @@
 #include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
 #include "support/process.h"
+#include "ui/binding/handlers.h"
+#include "ui/binding/sync_ui.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/process/receive_starters.h"
 #include "ui/process/window_control.h"
@@ -225,7 +232,10 @@ TEST_F(ReceiveFlow, TheSecondOfTwoRequestsIsApprovedAndTheFirstDeclinedByTheWind
   request_window->set_request_id(QString::fromStdString(keys[0]));
   ASSERT_TRUE(request_window->show());
   request_window->invoke_approve_request(QString::fromStdString(keys[1]));
-  EXPECT_FALSE(request_window->window()->isVisible());
+  // The answer hid the window; the pass that follows it brings the first request, still
+  // undecided, back up.
+  EXPECT_TRUE(request_window->window()->isVisible());
+  EXPECT_EQ(request_window->get_request_id().toStdString(), keys[0]);
   {
     auto& s = state();
     EXPECT_EQ(s.pending_requests[0].decision, ui::PendingRequest::kUndecided);
@@ -460,4 +470,164 @@ TEST_F(ReceiveFlow, ACancelAfterTheFilesWereCommittedCancelsNothing) {
   EXPECT_TRUE(state().cancel_requested.empty());
 }
 
+// The main window's Receive and History pages over the same service: the pointer answers a
+// request on its card, and the received file shows as an entry of today that opens to its row.
+class ReceivePageFlow : public ReceiveFlow {
+ protected:
+  void SetUp() override {
+    ReceiveFlow::SetUp();
+    if (HasFatalFailure()) return;
+    ui::bind_receive_callbacks(*main_window, shared);
+    ui::bind_history_callbacks(*main_window, shared);
+    const auto& models = state().models;
+    main_window->set_incoming_requests(models.incoming_requests);
+    main_window->set_history_items(models.history_items);
+    main_window->set_history_details(models.history_details);
+    main_window->set_history_image_previews(models.history_image_previews);
+    main_window->window()->resize(1160, 790);
+    main_window->window()->show();
+    state().current_page = "receive";
+    ASSERT_TRUE(shown([&] { return find("ReceivePage") != nullptr; }, 5s));
+  }
+
+  // Waits as the desktop runs: each tick is followed by the publishing pass.
+  bool shown(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    return wait_for(
+        [&] {
+          ui::sync_ui(*main_window, state());
+          QCoreApplication::processEvents();
+          return done();
+        },
+        limit);
+  }
+
+  static QQuickItem* find_in(QQuickItem* item, const QString& name) {
+    if (!item || !item->isVisible()) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+      if (QQuickItem* found = find_in(child, name)) return found;
+    return nullptr;
+  }
+  QQuickItem* find(const char* name) {
+    return find_in(main_window->window()->contentItem(), QString::fromLatin1(name));
+  }
+  QString text_of(const char* name) {
+    QQuickItem* item = find(name);
+    return item ? item->property("text").toString() : QString();
+  }
+
+  // A click of the primary button at the item's centre, delivered as the pointer delivers it.
+  void click(QQuickItem* item) {
+    QQuickWindow* window = main_window->window();
+    // A picture lays the scene out, so the item is where the pointer will be.
+    window->grabWindow();
+    QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+  }
+};
+
+TEST_F(ReceivePageFlow, AcceptOnTheCardReceivesTheFileAndTheHistoryListsIt) {
+  const fs::path file = source_file("accepted.bin", 120000, 5);
+  test_support::Child& sender = send(file);
+  ASSERT_TRUE(shown([&] { return find("accept_button") != nullptr; }, 20s)) << service_output();
+  const std::string key = request_keys().at(0);
+  EXPECT_EQ(text_of("pending_header").toStdString(), "待确认任务 · 1");
+  EXPECT_TRUE(text_of("title_text").endsWith(QStringLiteral(" 想发给你")));
+  click(find("accept_button"));
+  auto sent = sender.wait(20s);
+  EXPECT_EQ(sent.exit_status, 0) << sent.out << sent.err;
+  EXPECT_EQ(service_said("receiver approved incoming transfer"), 1u) << service_output();
+  EXPECT_EQ(test_support::read_file(fs::path(out.path()) / "accepted.bin"),
+            test_support::read_file(file));
+  ASSERT_TRUE(shown([&] { return find("RequestCard") == nullptr; }, 10s));
+  EXPECT_NE(find("empty_hint"), nullptr);
+  ASSERT_TRUE(shown([&] { return !new_records().empty(); }, 10s)) << service_output();
+
+  state().current_page = "history";
+  ASSERT_TRUE(shown([&] { return find("HistoryEntryCard") != nullptr; }, 5s));
+  EXPECT_EQ(text_of("group_text").toStdString(), "今天");
+  click(find("HistoryExpandButton"));
+  ASSERT_TRUE(shown([&] { return find("HistoryFileDetail") != nullptr; }, 5s));
+  EXPECT_EQ(text_of("name_text").toStdString(), "accepted.bin");
+  // The received file is there, so the row offers to show it.
+  EXPECT_NE(find("HistoryRevealButton"), nullptr);
+}
+
+TEST_F(ReceivePageFlow, DeclineOnTheCardLeavesNoButtonsAndFailsTheSender) {
+  test_support::Child& sender = send(source_file("declined.bin", 40000, 6));
+  ASSERT_TRUE(shown([&] { return find("decline_button") != nullptr; }, 20s)) << service_output();
+  click(find("decline_button"));
+  // The handler republished before it returned: the card now says it is declining.
+  EXPECT_EQ(text_of("status_text").toStdString(), "正在拒绝请求…");
+  EXPECT_EQ(find("decline_button"), nullptr);
+  EXPECT_EQ(find("accept_button"), nullptr);
+  auto sent = sender.wait(20s);
+  EXPECT_EQ(sent.exit_status, 1) << sent.out << sent.err;
+  EXPECT_NE((sent.out + sent.err).find("receiver declined the transfer"), std::string::npos)
+      << sent.out << sent.err;
+  ASSERT_TRUE(shown([&] { return find("RequestCard") == nullptr; }, 10s)) << service_output();
+  EXPECT_FALSE(fs::exists(fs::path(out.path()) / "declined.bin"));
+}
+
+TEST_F(ReceivePageFlow, ACodeReceiveStartedAsTheDialogWillIsCancelledOnItsCard) {
+  // The receive takes the Settings page's values first: the page shows the test's folder.
+  main_window->set_recv_out_dir(QString::fromStdString(out.path()));
+  // No sender takes the code: the service holds the claim unanswered, so the receive waits.
+  fakes::Scripted hold;
+  hold.action = fakes::Scripted::Action::Hang;
+  services->rendezvous->script(hold);
+  main_window->invoke_start_receive(QStringLiteral("K7M4Q2"));
+  std::string key;
+  for (const auto& [receive, status] : state().pending_code_receives) key = receive;
+  ASSERT_TRUE(key.starts_with("recv:")) << state().notice;
+  ASSERT_TRUE(state().processes.contains(key));
+  ASSERT_TRUE(shown([&] { return find("cancel_button") != nullptr; }, 5s));
+  EXPECT_EQ(text_of("title_text").toStdString(), "使用配对码 K7M4Q2");
+  EXPECT_EQ(find("accept_button"), nullptr);
+  click(find("cancel_button"));
+  EXPECT_FALSE(state().pending_code_receives.contains(key));
+  ASSERT_TRUE(shown([&] { return find("RequestCard") == nullptr; }, 5s));
+  EXPECT_NE(find("empty_hint"), nullptr);
+  ASSERT_TRUE(shown([&] { return !state().processes.contains(key); }, 10s));
+}
+
+}  // namespace
+
+namespace {
+// The first record of an empty history brings the list and, opened, its content block into being
+// as its rows arrive: each shows its rows once.
+TEST_F(ReceivePageFlow, AFirstRecordIsListedOnceWithOneThumbnailPerPicture) {
+  const fs::path picture = fs::path(out.path()) / "photo.png";
+  QImage flat(212, 112, QImage::Format_RGB32);
+  flat.fill(Qt::magenta);
+  ASSERT_TRUE(flat.save(QString::fromStdString(picture.string())));
+  {
+    auto& s = state();
+    ui::TransferRecord r;
+    r.id = "r-image";
+    r.time_ms = 1;
+    r.direction = "received";
+    r.kind = "image";
+    r.title = "photo.png";
+    r.success = true;
+    r.item_names = {"photo.png"};
+    r.items = {{"photo.png", "", "image", picture.string(), ""}};
+    s.history.push_back(r);
+    s.expanded_history.insert("r-image");
+    s.current_page = "history";
+  }
+  ASSERT_TRUE(shown([&] { return find("HistoryImageStrip") != nullptr; }, 5s));
+  EXPECT_EQ(state().models.history_image_previews->count(), 1);
+  int thumbs = 0, cards = 0;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (item->objectName() == "HistoryEntryCard" && item->isVisible()) ++cards;
+    if (item->objectName() == "HistoryImageThumb" && item->isVisible()) {
+      ++thumbs;
+    }
+    for (auto* c : item->childItems()) walk(c);
+  };
+  walk(main_window->window()->contentItem());
+  EXPECT_EQ(cards, 1);
+  EXPECT_EQ(thumbs, 1);
+}
 }  // namespace

@@ -124,7 +124,9 @@ class Desk {
     initial.engine_executable = KAVRI_BINARY;
     initial.transfer_logs_enabled->store(true);
     initial.notify_transfer = [](const ui::TransferNotificationFacts&) {};
-    initial.settings = {{"connectionMode", "direct"},
+    // Texts are compared in their Chinese source form.
+    initial.settings = {{"language", "zh-CN"},
+                        {"connectionMode", "direct"},
                         {"tries", "4"},
                         {"probeSecs", "8"},
                         {"observeSecs", "0"},

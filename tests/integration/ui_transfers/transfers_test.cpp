@@ -61,7 +61,9 @@ struct Desk {
     state.data_dir = data.path();
     state.events = events.queue;
     state.engine_executable = KAVRI_BINARY;
-    state.settings = {{"connectionMode", "direct"},
+    // Texts are compared in their Chinese source form.
+    state.settings = {{"language", "zh-CN"},
+                      {"connectionMode", "direct"},
                       {"tries", "4"},
                       {"probeSecs", "8"},
                       {"observeSecs", "0"},
@@ -212,7 +214,9 @@ TEST(Transfers, TheReceiveServiceKeepsItsSecretsAndTakesDecisionsByRequest) {
 
   ui::start_lan_receive_service(desk.state, nullptr);
   ASSERT_TRUE(desk.state.processes.contains("lan-recv")) << desk.state.notice;
-  EXPECT_EQ(desk.state.status_text, "正在获取身份码并启动接收服务，请稍候。");
+  // The status follows the chosen language.
+  EXPECT_EQ(desk.state.status_text,
+            "Getting an identity code and starting the receive service. Please wait.");
   ASSERT_TRUE(desk.state.sessions.contains("lan-recv"));
   EXPECT_TRUE(desk.state.sessions.at("lan-recv").ready);
   EXPECT_EQ(desk.state.sessions.at("lan-recv").partner, "局域网设备");

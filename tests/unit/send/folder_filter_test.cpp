@@ -1,4 +1,4 @@
-#include "engine/send/folder_filter.h"
+#include "core/folder_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/memory_payload.h"
+#include "core/memory_payload.h"
 
 #include <fcntl.h>
 #include <unistd.h>

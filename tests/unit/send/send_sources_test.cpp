@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/memory_payload.h"
+#include "core/memory_payload.h"
 #include "test_support.h"
 #include "util/runtime.h"
 

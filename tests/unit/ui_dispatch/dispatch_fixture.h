@@ -56,6 +56,8 @@ class Dispatch : public ::testing::Test {
     // A staging send's end asks the staging service for its capabilities: here a port on loopback
     // where nothing listens.
     state.settings["sendRendezvous"] = "http://127.0.0.1:9";
+    // The texts are checked in the form the program writes them.
+    state.settings["language"] = "zh-CN";
     state.transfer_logs_enabled->store(true);
     state.clock.steady = [this] { return now; };
     state.clock.wall_ms = [this] { return wall_ms; };

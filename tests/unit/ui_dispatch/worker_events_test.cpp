@@ -65,14 +65,14 @@ TEST_F(Dispatch, FolderScanResultGoesToTheItemWaitingForIt) {
     ui::Attachment item;
     item.path = path;
     item.kind = ui::ContentKind::Folder;
-    item.pending_scan_id = uint64_t(scan);
+    item.scan_id = uint64_t(scan);
     state.attachments.push_back(item);
   }
   ui::FolderStats stats{.folders = 2, .files = 3, .bytes = 4};
   ui::dispatch_event(*window, state, ui::UiEvent::FolderScanned{6, stats});
-  EXPECT_FALSE(state.attachments[0].stats);
-  EXPECT_EQ(state.attachments[1].stats, stats);
-  EXPECT_FALSE(state.attachments[2].stats);
+  EXPECT_FALSE(state.attachments[0].folder_stats);
+  EXPECT_EQ(state.attachments[1].folder_stats, stats);
+  EXPECT_FALSE(state.attachments[2].folder_stats);
 }
 
 TEST_F(Dispatch, FilterPreviewOfAnOlderRequestIsDropped) {
@@ -88,16 +88,16 @@ TEST_F(Dispatch, FilterPreviewOfAnOlderRequestIsDropped) {
   EXPECT_EQ(state.folder_preview_result->files_excluded, 11u);
 }
 
-TEST_F(Dispatch, LanPeerSeenReplacesTheDeviceWithItsDisplayNameAndTime) {
-  ui::PeerDevice first = peer_device("abcdef123456", "Kavri Device");
-  first.ticket = "t1";
+TEST_F(Dispatch, LanPeerSeenReplacesTheDeviceAsHeardWithItsTime) {
+  ui::PeerDevice first = peer_device("abcdef123456", "设备 abcdef");
+  first.ticket = "kn1.t1";
   ui::dispatch_event(*window, state, ui::UiEvent::LanPeerSeen{first});
   ASSERT_TRUE(state.lan_peers.contains("abcdef123456"));
   EXPECT_EQ(state.lan_peers["abcdef123456"].name, "设备 abcdef");
   EXPECT_EQ(state.lan_peers["abcdef123456"].last_seen_ms, wall_ms);
 
   wall_ms += 1500;
-  ui::PeerDevice again = peer_device("abcdef123456", "  Office PC ");
+  ui::PeerDevice again = peer_device("abcdef123456", "Office PC");
   again.address = "10.0.0.2";
   ui::dispatch_event(*window, state, ui::UiEvent::LanPeerSeen{again});
   ASSERT_EQ(state.lan_peers.size(), 1u);

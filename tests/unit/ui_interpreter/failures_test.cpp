@@ -81,7 +81,7 @@ TEST_F(Failures, SenderCancelledAsTheReceiverSeesIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    state = ui::AppState();
+    state = source_language_state();
     state.sessions[c.key].group = c.key;
     add_task(state.receive_tasks, c.key, "传输中");
     line(c.key, c.text);
@@ -99,7 +99,7 @@ TEST_F(Failures, ReceiverCancelledAsTheSenderSeesIt) {
        {"TRANSFER_CANCELLED_BY_RECEIVER", "batch failed: receiver cancelled transfer",
         "ERROR: closed: RECEIVER-CANCELLED"}) {
     SCOPED_TRACE(text);
-    state = ui::AppState();
+    state = source_language_state();
     send_session("send:1");
     line("send:1", text);
     EXPECT_EQ(statuses(state.send_tasks, "send:1"), Lines{"正在取消…"});
@@ -142,7 +142,7 @@ TEST_F(Failures, PhrasesInsideNamesAreNoCancelOrFailure) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    state = ui::AppState();
+    state = source_language_state();
     state.sessions[c.key].group = c.key;
     state.sessions[c.key].plan_sent = true;
     state.pending_code_receives["recv:1"] = "配对码验证成功，等待发送方传输请求";
@@ -170,7 +170,7 @@ TEST_F(Failures, PeerFailureEndsBothKindsOfSession) {
   EXPECT_EQ(state.notice, message);
   EXPECT_EQ(state.toast, message);
 
-  state = ui::AppState();
+  state = source_language_state();
   ui::TransferSession& own = state.sessions["recv:1"];
   own.group = "recv:1";
   own.progress_task_id = 3;
@@ -220,7 +220,7 @@ TEST_F(Failures, SendFailureMessages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    state = ui::AppState();
+    state = source_language_state();
     state.sessions[c.key].group = c.key;
     line(c.key, c.text);
     EXPECT_EQ(state.notice, c.notice);
@@ -261,7 +261,7 @@ TEST_F(Failures, ClaimFailuresOfAPairingCodeReceive) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    state = ui::AppState();
+    state = source_language_state();
     claim_session("recv:1", "KZ7Q2M");
     line("recv:1", c.text);
     EXPECT_FALSE(state.pending_code_receives.contains("recv:1"));
@@ -285,7 +285,7 @@ TEST_F(Failures, ReceiveFailureMessages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    state = ui::AppState();
+    state = source_language_state();
     ui::TransferSession& own = state.sessions["lan-recv:2"];
     own.group = "lan-recv:2:g";
     own.progress_task_id = 9;

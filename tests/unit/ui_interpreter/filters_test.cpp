@@ -61,7 +61,7 @@ TEST_F(Filters, ProgressLinesOfStoppedTransfersAreDropped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    state = ui::AppState();
+    state = source_language_state();
     bool sender = c.key.starts_with("send");
     running(c.key, sender);
     c.setup(*this, c.key);
@@ -100,7 +100,7 @@ TEST_F(Filters, CancellationLinesPassTheCancelFilters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    state = ui::AppState();
+    state = source_language_state();
     state.sessions[c.key].group = c.key;
     add_task(c.key.starts_with("send") ? state.send_tasks : state.receive_tasks, c.key,
              "正在取消…");

@@ -31,6 +31,8 @@ void Interpreter::SetUp() {
   state.data_dir = dir.path();
   state.events = ui::make_event_queue();
   state.transfer_logs_enabled->store(true);
+  // The texts are checked in the form the program writes them.
+  state.settings["language"] = "zh-CN";
   state.clock.steady = [this] { return now; };
   state.clock.wall_ms = [this] { return wall_ms; };
   auto created = ui::AppWindow::create();

@@ -30,6 +30,13 @@ std::vector<std::string> transcript(const std::string& name, const std::string& 
 // The base64url text (no padding) of a JSON text, as INCOMING_REQUEST carries it.
 std::string encoded(const std::string& json);
 
+// A fresh state whose texts stay in the form the program writes them.
+inline ui::AppState source_language_state() {
+  ui::AppState fresh;
+  fresh.settings["language"] = "zh-CN";
+  return fresh;
+}
+
 class Interpreter : public ::testing::Test {
  public:
   void SetUp() override;

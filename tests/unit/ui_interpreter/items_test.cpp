@@ -234,7 +234,7 @@ TEST_F(Items, SentItemsTakeTheirSessionsAttachments) {
   ui::Attachment image;
   image.path = "/tmp/shots/shot.png";
   image.kind = ui::ContentKind::Image;
-  image.thumbnail = QImage(4, 3, QImage::Format_ARGB32);
+  image.icon = QImage(4, 3, QImage::Format_ARGB32);
   own.attachments.push_back(image);
   own.folders["docs"] = {7, 70};
   line("send:1", "=== item #1/2: image | shot.png ===");
@@ -322,7 +322,7 @@ TEST_F(Items, ReceiveResults) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    state = ui::AppState();
+    state = source_language_state();
     ui::TransferSession& own = state.sessions["recv:1"];
     own.group = "recv:1";
     own.total_bytes = 30;
@@ -368,7 +368,7 @@ TEST_F(Items, ConnectionPathOfTheSelectedPiece) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    state = ui::AppState();
+    state = source_language_state();
     state.sessions[c.key].group = c.key;
     state.sessions[c.key].method = "连接中";
     auto& list = c.key.starts_with("send") ? state.send_tasks : state.receive_tasks;

@@ -280,7 +280,7 @@ TEST_F(Requests, DeclineEchoNamesThePeer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    state = ui::AppState();
+    state = source_language_state();
     c.setup(*this);
     line("recv:1", "receiver declined incoming transfer");
     EXPECT_EQ(state.status_text, c.status);

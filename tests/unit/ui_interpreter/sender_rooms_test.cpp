@@ -135,7 +135,7 @@ TEST_F(SenderRooms, TakenCodeIsRetriedWhileAttemptsRemain) {
   const std::vector<Case> cases = {{1, true}, {4, true}, {5, false}, {{}, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.attempt ? int(*c.attempt) : -1);
-    state = ui::AppState();
+    state = source_language_state();
     host_session("host:1", "KZ7Q2M");
     state.room_code_attempts.erase("host:1");
     if (c.attempt) state.room_code_attempts["host:1"] = *c.attempt;

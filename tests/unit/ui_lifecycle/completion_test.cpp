@@ -34,7 +34,9 @@ struct SendCase {
 };
 
 // Shown by its name, not as the bytes of the case.
-void PrintTo(const SendCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SendCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SendEnd : public Completion, public ::testing::WithParamInterface<SendCase> {};
 
@@ -171,16 +173,16 @@ TEST_F(Completion, SendLocationIsTheCommonFolderOnly) {
   }
 }
 
-TEST_F(Completion, TemporaryFilesOfTheSendAreDeleted) {
+// The send list holds no files of the application's own: a finished send deletes nothing.
+TEST_F(Completion, FinishingASendDeletesNoFile) {
   auto kept = file_item(data_dir_ / "kept.png", "k");
-  auto temporary = file_item(data_dir_ / "pasted.png", "t");
-  temporary.temporary = true;
-  temporary.kind = ui::ContentKind::Image;
+  auto image = file_item(data_dir_ / "pasted.png", "t");
+  image.kind = ui::ContentKind::Image;
   state.sessions["send:t"].group = "send:t";
-  state.sessions["send:t"].attachments = {kept, temporary};
+  state.sessions["send:t"].attachments = {kept, image};
   ui::finish_send_session(state, "send:t", true);
   EXPECT_TRUE(std::filesystem::exists(kept.path));
-  EXPECT_FALSE(std::filesystem::exists(temporary.path));
+  EXPECT_TRUE(std::filesystem::exists(image.path));
   ASSERT_EQ(notifications.size(), 1u);
   EXPECT_EQ(notifications[0].images, 1u);
   EXPECT_EQ(notifications[0].files, 1u);
@@ -199,7 +201,9 @@ struct ReceiveCase {
   bool recorded;
 };
 
-void PrintTo(const ReceiveCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReceiveCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ReceiveEnd : public Completion, public ::testing::WithParamInterface<ReceiveCase> {};
 

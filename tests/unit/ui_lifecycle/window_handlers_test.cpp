@@ -67,7 +67,7 @@ TEST_F(Handlers, TogglesKeepOneExpandedCardPerDirection) {
   EXPECT_EQ(borrowed->expanded_receive_groups, (std::unordered_set<std::string>{"r"}));
 }
 
-TEST_F(Handlers, ApprovingAnswersExactlyTheShownRequestAndHides) {
+TEST_F(Handlers, ApprovingAnswersExactlyTheShownRequestAndShowsTheNextUndecided) {
   auto record = data_dir_ / "service.in";
   state.processes["lan-recv"] = recording_child(record);
   state.pending_requests = {request("lan-recv:3"), request("lan-recv:12")};
@@ -75,7 +75,9 @@ TEST_F(Handlers, ApprovingAnswersExactlyTheShownRequestAndHides) {
   request_window->set_request_id(QStringLiteral("lan-recv:12"));
   ASSERT_TRUE(request_window->show());
   request_window->invoke_approve_request(QStringLiteral("lan-recv:12"));
-  EXPECT_FALSE(request_window->window()->isVisible());
+  // Hidden by the answer, the window comes back at once with the request still waiting.
+  EXPECT_TRUE(request_window->window()->isVisible());
+  EXPECT_EQ(request_window->get_request_id(), QStringLiteral("lan-recv:3"));
   EXPECT_EQ(wait_for_content(record, 10), "ACCEPT\t12\n");
   auto borrowed = shared->borrow();
   EXPECT_EQ(borrowed->pending_requests[0].decision, ui::PendingRequest::kUndecided);

@@ -176,7 +176,7 @@ TEST_F(PairedDevices, AFavouriteKnownUnderAnotherCodeTakesTheNewCodeAndTicket) {
   EXPECT_EQ(favorite.ticket, device.ticket);
   EXPECT_FALSE(favorite.needs_repair);
   EXPECT_EQ(state.setting("favoriteDevices"),
-            R"([{"code":")" + kCode + R"(","alias":"客厅","endpoint_id":")" + device.id + R"("}])");
+            R"([{"alias":"客厅","code":")" + kCode + R"(","endpoint_id":")" + device.id + R"("}])");
   EXPECT_EQ(state.status_text, kAlready);
   EXPECT_EQ(window->get_add_device_status(), "");
   EXPECT_FALSE(window->get_show_add_device_dialog());

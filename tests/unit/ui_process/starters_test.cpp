@@ -35,7 +35,11 @@ struct StarterState {
   StarterState() {
     state.data_dir = dir.path();
     state.events = ui::make_event_queue();
-    state.settings = {{"recvOut", dir / "in"}, {"connectionMode", "direct"}, {"tries", "4"}};
+    // The texts are checked in the form the program writes them.
+    state.settings = {{"recvOut", dir / "in"},
+                      {"connectionMode", "direct"},
+                      {"tries", "4"},
+                      {"language", "zh-CN"}};
     // Nothing may start in a refusal; a start that gets this far fails.
     state.engine_executable = dir / "no-such-engine";
   }
@@ -436,6 +440,18 @@ struct ShellChildren : StarterState {
   std::map<std::string, std::vector<std::string>> seen;
 };
 
+// The child's arguments once its shell has replaced itself with `sleep`: until the exec is done
+// the kernel shows the shell's arguments, or none while the new image is being set up.
+std::vector<std::string> arguments_after_exec(pid_t pid) {
+  std::vector<std::string> args;
+  for (auto limit = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < limit;
+       std::this_thread::sleep_for(10ms)) {
+    args = test_support::process_arguments(pid);
+    if (!args.empty() && args.front() == "sleep") break;
+  }
+  return args;
+}
+
 TEST(Launch, RegistersTheChildWithItsLogFileAndReadsItsLines) {
   ShellChildren s;
   s.state.transfer_logs_enabled->store(true);
@@ -450,7 +466,7 @@ TEST(Launch, RegistersTheChildWithItsLogFileAndReadsItsLines) {
   const fs::path log = *s.state.last_log_path;
   EXPECT_EQ(log.parent_path(), fs::path(s.dir.path()) / "logs");
   EXPECT_TRUE(fs::is_directory(log.parent_path()));
-  EXPECT_EQ(test_support::process_arguments(s.state.processes.at("send:1").child.pid()),
+  EXPECT_EQ(arguments_after_exec(s.state.processes.at("send:1").child.pid()),
             (std::vector<std::string>{"sleep", "30"}));
   ASSERT_EQ(s.state.log_lines.size(), 2u);
   EXPECT_EQ(s.state.log_lines[0], "--- 发送到 Peer：已启动 ---");
@@ -460,7 +476,7 @@ TEST(Launch, RegistersTheChildWithItsLogFileAndReadsItsLines) {
   ASSERT_TRUE(ui::launch_core(s.state, "recv:2", {"-c", "exec sleep 30", "--manual-accept"}, "x"));
   EXPECT_FALSE(s.state.last_log_path) << "the newest child has no log file";
   EXPECT_TRUE(s.state.processes.at("recv:2").stdin);
-  EXPECT_EQ(test_support::process_arguments(s.state.processes.at("recv:2").child.pid()),
+  EXPECT_EQ(arguments_after_exec(s.state.processes.at("recv:2").child.pid()),
             (std::vector<std::string>{"sleep", "30"}));
 }
 

@@ -68,12 +68,12 @@ TEST(FormatTranslation, FillsByIndex) {
   for (const auto& [text, filled] : cases) EXPECT_EQ(ui::format_translation(text, two), filled);
 }
 
-TEST(UiText, SourceTextsWithoutCatalogs) {
+TEST(UiText, CatalogTranslations) {
   EXPECT_EQ(ui::ui_text("zh-CN", "全部"), "全部");
-  EXPECT_EQ(ui::ui_text("fr", "全部"), "全部");
+  EXPECT_EQ(ui::ui_text("fr", "全部"), "Tous");
   EXPECT_EQ(ui::ui_text("fr", ""), "");
   EXPECT_EQ(ui::ui_format("en", "中继服务器地址无效：{0}", std::vector<std::string>{"x:"}),
-            "中继服务器地址无效：x:");
+            "Invalid relay server address: x:");
   EXPECT_EQ(ui::ui_catalog("zh-CN"), nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -219,14 +220,14 @@ TEST(Shutdown, ASecondBeginChangesNothingAndTheDeadlineEndsTheWait) {
   desk.state.closed_outputs.insert("send:busy");
   desk.state.receive_restart_after_stop = true;
   desk.state.lan_discovery.record->value.ticket = "own ticket";
-  desk.state.lan_discovery.enabled->store(true);
+  desk.state.lan_discovery.running->store(true);
   auto started = desk.clock;
 
   EXPECT_FALSE(ui::advance_application_shutdown(desk.state)) << "no shutdown under way";
   ui::begin_application_shutdown(desk.state);
   ASSERT_TRUE(eventually([&] { return desk.input_of("send:busy") == "CANCEL\n"; }));
   EXPECT_EQ(desk.state.shutdown_deadline, started + 2s);
-  EXPECT_FALSE(desk.state.lan_discovery.enabled->load());
+  EXPECT_FALSE(desk.state.lan_discovery.running->load());
   EXPECT_FALSE(desk.state.lan_discovery.announcement().ticket);
 
   desk.clock = started + 1s;
@@ -246,9 +247,17 @@ TEST(Shutdown, ASecondBeginChangesNothingAndTheDeadlineEndsTheWait) {
   EXPECT_TRUE(ui::advance_application_shutdown(desk.state));
   pid_t pid = desk.pids.at("send:busy");
   int status = 0;
-  ASSERT_TRUE(eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }))
-      << "killed at the deadline, not only forgotten";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  // The child never ends by itself. When the kill lands before the state lets go of it, the state
+  // reaps it on the way out and the pid is no longer ours to wait for; otherwise the test reaps it.
+  bool reaped_here = false;
+  ASSERT_TRUE(eventually([&] {
+    pid_t reaped = waitpid(pid, &status, WNOHANG);
+    reaped_here = reaped == pid;
+    return reaped_here || (reaped == -1 && errno == ECHILD);
+  })) << "killed at the deadline, not only forgotten";
+  if (reaped_here) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  }
   EXPECT_TRUE(desk.state.processes.empty());
   EXPECT_TRUE(desk.state.closed_outputs.empty());
   EXPECT_FALSE(desk.state.shutting_down);

@@ -133,7 +133,7 @@ TEST(AppStateCreate, FirstStartWritesEveryStartValue) {
 
   EXPECT_TRUE(state.lan_discovery.enabled->load());
   EXPECT_TRUE(state.lan_discovery.running->load());
-  EXPECT_FALSE(state.lan_refresh_running);
+  EXPECT_TRUE(state.lan_refresh_running) << "the first refresh runs";
   auto announced = state.lan_discovery.announcement();
   EXPECT_EQ(announced.device_id, state.settings["deviceId"]);
   EXPECT_EQ(announced.device_name, state.settings["deviceName"]);

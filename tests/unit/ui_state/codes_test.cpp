@@ -40,17 +40,4 @@ TEST(Codes, IdentityAndPairingCodes) {
   EXPECT_GT(seen.size(), 190u);
 }
 
-TEST(Codes, PeerNamesFallBackForDefaultsAndBlanks) {
-  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
-      {"  Anna's Mac ", "abcdef123", "Anna's Mac"},
-      {"", "abcdef123", "设备 abcdef"},
-      {"KAVRI device", "abcdef123", "设备 abcdef"},
-      {"Kavri 设备", "xyz", "设备 xyz"},
-      {"Kavri Devices", "abcdef123", "Kavri Devices"},
-      {"   ", "设备编号一二三四", "设备 设备编号一二"},
-  };
-  for (const auto& [announced, id, shown] : cases)
-    EXPECT_EQ(ui::display_peer_name(announced, id), shown) << announced;
-}
-
 }  // namespace

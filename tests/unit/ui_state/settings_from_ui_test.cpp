@@ -20,6 +20,8 @@ using state_test::TempDir;
 struct SettingsPageFixture : ::testing::Test {
   SettingsPageFixture() {
     state = state_test::start_state(data.path(), events);
+    // The texts are checked in the form the program writes them.
+    state.settings["language"] = "zh-CN";
     auto created = ui::AppWindow::create();
     if (!created) std::abort();
     window = *created;

@@ -93,6 +93,8 @@ TEST_F(WindowGlue, WithoutATrayTheIconFailsAndTheCloseActionFallsBackToExit) {
     ui::AppState state;
     state.data_dir = data.path();
     state.events = ui::make_event_queue();
+    // The texts are checked in the form the program writes them.
+    state.settings["language"] = "zh-CN";
     main_->set_close_action(QString::fromUtf8(c.close_action));
     ASSERT_TRUE(main_->show());
     if (c.hidden) ui::hide_main_window_to_tray(*main_, state);
@@ -256,17 +258,21 @@ TEST_F(WindowGlue, FilesDroppedOnTheSendPageBecomeOneBatch) {
   EXPECT_EQ(state_.attachments[0].path, fs::canonical(a).string());
   EXPECT_TRUE(state_.attachments[1].is_folder());
   ASSERT_EQ(scans.size(), 1u);
-  EXPECT_EQ(scans[0].scan_id, state_.attachments[1].pending_scan_id);
+  EXPECT_EQ(scans[0].scan_id, *state_.attachments[1].scan_id);
   ASSERT_GE(state_.log_lines.size(), 2u);
   auto last = state_.log_lines.back();
   EXPECT_NE(last.find("Attachment list updated: added 3 item(s), ignored 2 duplicate/missing "
                       "item(s)"),
             std::string::npos)
       << last;
-  auto flushed = state_.log_lines[state_.log_lines.size() - 2];
+  // Each added item logs its icon between the batch line and the summary.
+  auto flushed = state_.log_lines[state_.log_lines.size() - 5];
   EXPECT_NE(flushed.find("drop batch flushed: 5 path(s), 1 folder(s), 4 file(s)"),
             std::string::npos)
       << flushed;
+  for (size_t i = state_.log_lines.size() - 4; i < state_.log_lines.size() - 1; ++i)
+    EXPECT_NE(state_.log_lines[i].find("Windows Shell icon extraction failed"), std::string::npos)
+        << state_.log_lines[i];
 
   // The drag-and-drop log names no file.
   std::ifstream log(fs::path(data_.path()) / "logs" / "kavri-zori-ui-dragdrop.log");

@@ -1,5 +1,5 @@
-// Starting the installer: finding the bundle, the layout and write checks, the script file and the
-// arguments the started /bin/sh gets.
+// Starting the installer: the installed executable it replaces, the layout and write checks, the
+// script file and the arguments the started /bin/sh gets.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -22,11 +22,11 @@ using test_support::write_file;
 using namespace update;
 using test_support::TempDir;
 
-// An application bundle with the layout the launcher expects.
-fs::path make_bundle(const fs::path& bundle, const std::string& executable = "RarorUvud") {
-  write_file(bundle / "Contents/Info.plist", "<plist/>");
-  write_file(bundle / "Contents/MacOS" / executable, "#!/bin/sh\n");
-  return bundle / "Contents/MacOS" / executable;
+// An installed program: an executable file.
+fs::path make_program(const fs::path& path) {
+  write_file(path, "#!/bin/sh\n");
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  return path;
 }
 
 std::vector<std::string> cmdline_of(pid_t pid) {
@@ -42,35 +42,30 @@ std::vector<std::string> cmdline_of(pid_t pid) {
   return args;
 }
 
-TEST(InstallerLaunch, RefusesWhatIsNotAnIntactBundle) {
+TEST(InstallerLaunch, RefusesWhatIsNotAnIntactInstallation) {
   TempDir dir;
   fs::path root = dir.path();
-  fs::path loose = root / "bin/RarorUvud";
-  write_file(loose, "x");
-  fs::path wrong_name = make_bundle(root / "Wrong.app", "Other");
-  fs::path no_plist = root / "NoPlist.app/Contents/MacOS/RarorUvud";
-  write_file(no_plist, "x");
+  fs::path not_executable = root / "bin/RarorUvud";
+  write_file(not_executable, "x");
+  fs::path folder = root / "folder/RarorUvud";
+  fs::create_directories(folder);
   struct Case {
     const char* name;
     fs::path executable;
     std::string error;
   };
   const Case cases[] = {
-      {"outside any bundle", loose,
-       "the running executable is not inside a macOS application bundle"},
-      {"the test program itself", "",
-       "the running executable is not inside a macOS application bundle"},
-      {"main executable with another name", wrong_name,
+      {"a file that cannot be run", not_executable,
        "the current application installation has an unexpected layout"},
-      {"no Info.plist", no_plist, "the current application installation has an unexpected layout"},
-      {"executable that does not exist", root / "none.app/Contents/MacOS/RarorUvud",
+      {"a folder", folder, "the current application installation has an unexpected layout"},
+      {"an executable that does not exist", root / "none/RarorUvud",
        "resolve the running RarorUvud executable: "},
   };
   for (const auto& c : cases) {
     InstallerLaunchContext context;
     context.executable = c.executable;
     context.data_dir = root / "data";
-    auto launched = launch_update_installer(root / "update.zip", context);
+    auto launched = launch_update_installer(root / "update.tar.gz", context);
     ASSERT_FALSE(launched) << c.name;
     EXPECT_EQ(launched.error().kind(), UpdateInstallLaunchError::Kind::Failed) << c.name;
     EXPECT_EQ(launched.error().display().substr(0, c.error.size()), c.error) << c.name;
@@ -81,11 +76,13 @@ TEST(InstallerLaunch, RefusesWhatIsNotAnIntactBundle) {
 TEST(InstallerLaunch, StartsTheScriptWithItsArguments) {
   TempDir dir;
   fs::path root = dir.path();
-  // The innermost bundle is the target; its extension is matched in any letter case.
-  make_bundle(root / "Apps/Outer.app");
-  fs::path exe = make_bundle(root / "Apps/Outer.app/Contents/Inner.APP");
-  fs::path archive = root / "data/updates/RarorUvud-1.0.8-macos.zip";
-  write_file(archive, "not a zip archive");
+  // The target is the executable a link leads to, not the link.
+  fs::path installed = make_program(root / "Apps/RarorUvud");
+  fs::path exe = root / "bin/kavri-zori";
+  fs::create_directories(exe.parent_path());
+  fs::create_symlink(installed, exe);
+  fs::path archive = root / "data/updates/RarorUvud-1.0.8-linux.tar.gz";
+  write_file(archive, "not a tar archive");
 
   // The script waits for this process to end before it touches anything.
   test_support::ProcessSpec app_spec;
@@ -106,10 +103,9 @@ TEST(InstallerLaunch, StartsTheScriptWithItsArguments) {
   EXPECT_EQ(read_file(script), installer_script_text());
   EXPECT_EQ(fs::status(script).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
-  std::vector<std::string> expected = {
-      "/bin/sh", script.string(),  std::to_string(app.pid()),
-      "macos",   archive.string(), fs::canonical(root / "Apps/Outer.app/Contents/Inner.APP"),
-      "",        log.string(),     updates.string()};
+  std::vector<std::string> expected = {"/bin/sh", script.string(),  std::to_string(app.pid()),
+                                       "linux",   archive.string(), fs::canonical(installed),
+                                       "",        log.string(),     updates.string()};
   // The child has replaced its image once its command line shows the script.
   std::vector<std::string> seen;
   for (int i = 0; i < 100 && seen != expected; ++i) {
@@ -118,7 +114,7 @@ TEST(InstallerLaunch, StartsTheScriptWithItsArguments) {
   }
   EXPECT_EQ(seen, expected);
   // No write-access probe is left behind.
-  for (const auto& e : fs::directory_iterator(root / "Apps/Outer.app/Contents")) {
+  for (const auto& e : fs::directory_iterator(root / "Apps")) {
     EXPECT_EQ(e.path().filename().string().find(".raroruvud-update-write-check"),
               std::string::npos);
   }
@@ -128,13 +124,11 @@ TEST(InstallerLaunch, StartsTheScriptWithItsArguments) {
   int status = 0;
   ASSERT_EQ(waitpid(*launched, &status, 0), *launched);
   ASSERT_TRUE(WIFEXITED(status));
-  // This machine cannot unpack a macOS archive; the installation stays as it was.
+  // The archive is no archive; the installation stays as it was.
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(read_file(log).find("installation failed: could not extract the macOS update archive"),
-            std::string::npos)
-      << read_file(log);
+  EXPECT_NE(read_file(log).find("installation failed: "), std::string::npos) << read_file(log);
   EXPECT_FALSE(fs::exists(script));
-  EXPECT_TRUE(fs::exists(exe));
+  EXPECT_EQ(read_file(installed), "#!/bin/sh\n");
   EXPECT_TRUE(fs::exists(archive));
 }
 

@@ -1,0 +1,223 @@
+// The History page's values: the footer and counts, the filter and search, and the rows with the
+// open entry's detail blocks and image previews.
+#include <climits>
+#include <ctime>
+
+#include "ui/binding/format.h"
+#include "ui/binding/publish.h"
+#include "ui/composer/clipboard_images.h"
+#include "ui/composer/send_list.h"
+#include "ui/history/history_details.h"
+#include "ui/list_model.h"
+#include "ui/shell/localisation.h"
+#include "ui/staging_send/staging_send.h"
+#include "util/encoding.h"
+
+namespace ui {
+namespace {
+
+int capped(size_t count) {
+  return static_cast<int>(std::min<size_t>(count, INT_MAX));
+}
+
+QString qt(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+std::string translated(const std::string& language, std::string_view source,
+                       std::vector<std::string> values = {}) {
+  return format_translation(ui_text(language, source), values);
+}
+
+struct LocalDate {
+  int year = 0, yday = -1;
+  bool operator==(const LocalDate&) const = default;
+};
+
+std::optional<LocalDate> local_date(int64_t seconds) {
+  std::time_t t = std::time_t(seconds);
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return std::nullopt;
+  return LocalDate{local.tm_year, local.tm_yday};
+}
+
+std::string summary_of(const TransferRecord& record, const std::vector<HistoryItemRecord>& details,
+                       const std::string& language, bool expired, uint64_t expiry, uint64_t now) {
+  if (record.kind == "staging" && !expired)
+    return translated(language, "已暂存 · 等待对方取件（剩余 {0}） · 仅对方可取",
+                      {format_staging_remaining(language, expiry - now)});
+  if (record.kind == "staging") return ui_text(language, "已过期 · 对方未取件");
+  if (record.cancelled && details.empty()) {
+    std::string status(util::trim(record.status));
+    return status.empty() ? ui_text(language, "已取消，未完成任何项目") : status;
+  }
+  return history_content_summary(language, details);
+}
+
+std::string status_text_of(const TransferRecord& record, bool expired) {
+  if (record.kind == "staging") return expired ? "已过期" : "等待对方取件";
+  if (record.declined) return "接收方拒绝";
+  if (record.cancelled)
+    return record.cancelling_side == "receiver" ? "接收方取消"
+           : record.cancelling_side == "sender" ? "发送方取消"
+                                                : "已取消";
+  return record.success ? "成功" : "失败";
+}
+
+std::string kind_label_of(const std::string& kind) {
+  if (kind == "staging-received") return "经暂存";
+  if (kind == "staging") return "暂存";
+  if (kind == "batch") return "多个项目";
+  if (kind == "folder" || kind == "directory") return "文件夹";
+  if (kind == "text") return "文本";
+  if (kind == "image" || kind == "clipboard-image") return "剪贴板图片";
+  return "文件";
+}
+
+std::string title_of(const TransferRecord& record, const std::string& language) {
+  if (record.kind == "text") return ui_text(language, "文本消息");
+  if (record.kind == "clipboard-image") return ui_text(language, "剪贴板图片");
+  if (record.kind == "staging") return ui_text(language, "暂存包");
+  if (record.kind == "batch") return ui_text_for_display(language, record.title);
+  return record.title;
+}
+
+bool can_expand(const std::vector<HistoryItemRecord>& details) {
+  for (const auto& item : details)
+    if (!util::trim(item.name).empty() || !item.path.empty() || !item.text.empty()) return true;
+  return false;
+}
+
+struct HistoryRows {
+  std::vector<HistoryRow> rows;
+  std::vector<HistoryDetailRow> details;
+  std::vector<HistoryImagePreviewRow> previews;
+};
+
+// The open entry's blocks: a content block for its texts and previews, then one row per item
+// that is no text.
+int add_detail_blocks(AppState& state, const std::vector<HistoryItemRecord>& items,
+                      const std::string& language, HistoryRows& out) {
+  std::string texts;
+  bool any_text = false;
+  std::vector<HistoryDetailRow> rows;
+  std::vector<HistoryImagePreviewRow> previews;
+  for (const auto& item : items) {
+    if (history_detail_kind(item) == "text") {
+      texts += (any_text ? "\n\n" : "") + item.text;
+      any_text = true;
+      continue;
+    }
+    HistoryDetailRow row = make_history_detail_row(state, item, language);
+    row.file_summary = qt(ui_text_for_display(language, row.file_summary.toStdString()));
+    if (row.kind == "image" && row.has_preview_image)
+      previews.push_back({row.path, row.preview_image});
+    rows.push_back(std::move(row));
+  }
+  if (any_text || !previews.empty()) {
+    HistoryDetailRow content;
+    content.kind = "content";
+    content.name = qt(ui_text(language, "内容"));
+    content.text_content = qt(texts);
+    content.row_height = previews.empty() ? 106 : 166;
+    rows.insert(rows.begin(), std::move(content));
+  }
+  int height = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i].show_divider = i + 1 < rows.size();
+    height += rows[i].row_height + (i ? 6 : 0);
+  }
+  out.details.insert(out.details.end(), rows.begin(), rows.end());
+  out.previews.insert(out.previews.end(), previews.begin(), previews.end());
+  return height;
+}
+
+HistoryRows build_history_rows(AppState& state, const std::string& language) {
+  HistoryRows out;
+  std::string search = lower_case(state.history_search);
+  uint64_t now = state.now_ms();
+  auto today = local_date(int64_t(now / 1000));
+  auto yesterday = local_date(int64_t(now / 1000) - 86400);
+  std::string previous_group;
+  const HistoryVisibility visible(state.history, state.history_filter, search);
+  for (auto it = state.history.rbegin(); it != state.history.rend(); ++it) {
+    const TransferRecord& record = *it;
+    if (!visible(record)) continue;
+    HistoryRow row;
+    auto date = local_date(int64_t(record.time_ms / 1000));
+    std::string group = date && today && *date == *today           ? "today"
+                        : date && yesterday && *date == *yesterday ? "yesterday"
+                                                                   : "older";
+    if (group != previous_group)
+      row.group_label = qt(ui_text(language, group == "today"       ? "今天"
+                                             : group == "yesterday" ? "昨天"
+                                                                    : "更早"));
+    previous_group = group;
+    row.time_with_date = group == "older";
+    row.time_text = qt(format_timestamp(record.time_ms, row.time_with_date));
+    row.id = qt(record.id);
+    row.selected = state.selected_history.contains(record.id);
+    auto details = history_item_details(record);
+    row.can_expand = can_expand(details);
+    row.expanded = row.can_expand && state.expanded_history.contains(record.id);
+    uint64_t expiry = staging_expiry_ms(record);
+    bool expired = record.kind == "staging" && now >= expiry;
+    row.summary = qt(
+        ui_text_for_display(language, summary_of(record, details, language, expired, expiry, now)));
+    row.status = expired || record.declined || (!record.success && !record.cancelled) ? "failed"
+                 : record.cancelled                                                   ? "cancelled"
+                                                                                      : "success";
+    row.status_text = qt(ui_text(language, status_text_of(record, expired)));
+    row.kind_label = qt(ui_text(language, kind_label_of(record.kind)));
+    row.title = qt(title_of(record, language));
+    row.direction = qt(record.direction);
+    row.direction_text = qt(translated(
+        language, record.direction == "sent" ? "发送给 {0}" : "接收自 {0}", {record.target}));
+    row.method = qt(ui_text(language, record.method.empty() ? "未知" : record.method));
+    row.can_retry = record.direction == "sent" && !record.success && !record.declined;
+    if (!row.can_retry) row.can_retry = staging_history_can_retry(record, now);
+    if (row.expanded) row.details_height = add_detail_blocks(state, details, language, out);
+    out.rows.push_back(std::move(row));
+  }
+  return out;
+}
+
+}  // namespace
+
+void publish_history_summary(AppWindow& window, AppState& state, const std::string& language) {
+  size_t sent = 0, received = 0;
+  for (const auto& record : state.history) {
+    if (record.direction == "sent") ++sent;
+    if (record.direction == "received") ++received;
+  }
+  auto visible = visible_history_ids(state);
+  bool all_selected = !visible.empty();
+  for (const auto& id : visible) all_selected = all_selected && state.selected_history.contains(id);
+  window.set_all_visible_history_selected(all_selected);
+  window.set_footer_history_summary(qt(translated(
+      language, "共 {0} 条历史记录，发送 {1} 条，接收 {2} 条",
+      {std::to_string(state.history.size()), std::to_string(sent), std::to_string(received)})));
+  window.set_history_total_count(capped(state.history.size()));
+  window.set_selected_history_count(capped(state.selected_history.size()));
+  window.set_history_management(state.history_management);
+  const auto& pending = state.pending_history_delete;
+  window.set_show_history_delete_dialog(pending.has_value());
+  window.set_history_delete_all(pending && pending->all);
+  window.set_history_delete_count(!pending       ? 0
+                                  : pending->all ? capped(state.history.size())
+                                                 : capped(pending->record_ids.size()));
+}
+
+void publish_history_query(AppWindow& window, AppState& state, const std::string&) {
+  window.set_history_filter(qt(state.history_filter));
+  window.set_history_search(qt(state.history_search));
+}
+
+void publish_history_rows(AppWindow&, AppState& state, const std::string& language) {
+  HistoryRows built = build_history_rows(state, language);
+  update_model(*state.models.history_items, built.rows);
+  update_model(*state.models.history_details, built.details);
+  update_model(*state.models.history_image_previews, built.previews);
+}
+
+}  // namespace ui

@@ -1,0 +1,530 @@
+// What the Settings page's values do in the running application: the device name in the LAN
+// announcement and in the receive service's environment, discovery's goodbye, auto-accept and
+// notifications for a real sender, the receive service's network flags after an idle restart,
+// what closing the window does, and theme and language on the other pages. The desktop, its
+// engine children, the sender and a listener for the announcements share one network namespace
+// with loopback and a link that leads nowhere; the pointer and keys change the values.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop_lab.h"
+#include "support/files_and_tickets.h"
+#include "support/netns.h"
+#include "support/process.h"
+#include "ui/devices/discovery_datagrams.h"
+
+namespace {
+
+using namespace desktop_lab;
+namespace fs = std::filesystem;
+
+constexpr const char* kShown = "main window shown before event loop; result=ok";
+constexpr const char* kServiceStarted =
+    "child process assigned to kill-on-close job; key=lan-recv; pid=";
+// The main window's place and size, written into its settings before it starts.
+constexpr int kWidth = 1160, kHeight = 790;
+
+// What one process of the receive service was started with.
+struct ServiceChild {
+  pid_t pid = 0;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;
+
+  bool has(const std::string& arg) const {
+    return std::find(args.begin(), args.end(), arg) != args.end();
+  }
+  // The arguments that follow each `flag`.
+  std::vector<std::string> after(const std::string& flag) const {
+    std::vector<std::string> values;
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == flag) values.push_back(args[i + 1]);
+    return values;
+  }
+};
+
+std::map<std::string, std::string> process_environment(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  std::map<std::string, std::string> env;
+  for (std::string entry; std::getline(in, entry, '\0');) {
+    auto equals = entry.find('=');
+    if (equals != std::string::npos) env[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  return env;
+}
+
+// Everything that reaches the discovery port on loopback inside a namespace: a socket of the
+// group the desktops announce to, made in that namespace and kept there.
+class DiscoveryListener {
+ public:
+  explicit DiscoveryListener(const std::string& ns) {
+    std::thread([&] {
+      int handle = ::open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
+      if (handle < 0 || ::setns(handle, CLONE_NEWNET) != 0) return;
+      ::close(handle);
+      int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      int on = 1;
+      ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      local.sin_port = htons(ui::kDiscoveryPort);
+      local.sin_addr.s_addr = htonl(INADDR_ANY);
+      ip_mreq group{};
+      inet_pton(AF_INET, std::string(ui::kDiscoveryGroup).c_str(), &group.imr_multiaddr);
+      group.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+      timeval timeout{0, 100'000};
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+          ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) == 0)
+        fd_ = fd;
+      else
+        ::close(fd);
+    }).join();
+  }
+  ~DiscoveryListener() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ready() const { return fd_ >= 0; }
+
+  // Drops what arrived so far.
+  void clear() {
+    drain();
+    heard_.clear();
+  }
+  // Everything heard since the last clear.
+  const std::vector<std::string>& heard() {
+    drain();
+    return heard_;
+  }
+  // The announced device whose name is `name`, waiting up to `limit`.
+  std::optional<ui::PeerDevice> announcement(const std::string& name,
+                                             std::chrono::milliseconds limit = 10s) {
+    std::optional<ui::PeerDevice> found;
+    wait_until(
+        [&] {
+          for (const auto& datagram : heard())
+            if (auto peer = ui::decode_discovery_peer(datagram, ""); peer && peer->name == name)
+              found = std::move(peer);
+          return found.has_value();
+        },
+        limit);
+    return found;
+  }
+  size_t announcements() {
+    return size_t(std::count_if(heard().begin(), heard().end(), [](const std::string& datagram) {
+      return ui::decode_discovery_peer(datagram, "").has_value();
+    }));
+  }
+  std::vector<std::string> goodbyes() {
+    std::vector<std::string> ids;
+    for (const auto& datagram : heard())
+      if (auto id = ui::decode_discovery_bye(datagram, "")) ids.push_back(*id);
+    return ids;
+  }
+
+ private:
+  void drain() {
+    char buffer[65536];
+    for (ssize_t got; (got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+      heard_.emplace_back(buffer, size_t(got));
+  }
+
+  int fd_ = -1;
+  std::vector<std::string> heard_;
+};
+
+class SettingsActs : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = netns::impossible({"xdotool", "import"}); !why.empty()) GTEST_SKIP() << why;
+    ns = "kzset" + netns::unique_tag();
+    ASSERT_TRUE(spaces.add(ns)) << spaces.failure();
+    ASSERT_TRUE(spaces.run("ip -n " + ns + " link set lo multicast on")) << spaces.failure();
+    ASSERT_TRUE(spaces.run("ip -n " + ns + " route add 224.0.0.0/4 dev lo")) << spaces.failure();
+    // LAN-only receiving wants a local network besides loopback: a link whose two ends both lie
+    // in the namespace, so it leads nowhere else.
+    ASSERT_TRUE(spaces.run("ip -n " + ns + " link add kzlan0 type veth peer name kzlan1"))
+        << spaces.failure();
+    ASSERT_TRUE(spaces.run("ip -n " + ns + " addr add 10.79.0.1/24 dev kzlan0"))
+        << spaces.failure();
+    ASSERT_TRUE(spaces.run("ip -n " + ns + " link set kzlan0 up")) << spaces.failure();
+    ASSERT_TRUE(spaces.run("ip -n " + ns + " link set kzlan1 up")) << spaces.failure();
+    listener = std::make_unique<DiscoveryListener>(ns);
+    ASSERT_TRUE(listener->ready());
+    fs::create_directories(inbox);
+  }
+
+  void TearDown() override {
+    peers.clear();
+    desktop.reset();
+  }
+
+  // Starts the desktop over what the settings file holds, with the given values written over it.
+  void start(const std::map<std::string, std::string>& changes) {
+    auto settings = home.read_settings();
+    for (const auto& [key, value] : changes) settings[key] = value;
+    home.write_settings(settings);
+    const size_t before = starting_with(home.lifecycle(), kShown).size();
+    desktop = std::make_unique<Desktop>(lab, home, std::vector<std::string>{}, ns);
+    ASSERT_TRUE(wait_until([&] {
+      desktop->process().pump(1ms);
+      return starting_with(home.lifecycle(), kShown).size() > before;
+    })) << desktop->process().err();
+    std::string geometry;
+    ASSERT_TRUE(wait_until([&] {
+      geometry = here("xdotool search --onlyvisible --name '^RarorUvud$' getwindowgeometry %@");
+      return geometry.find("Position: 0,0") != std::string::npos &&
+             geometry.find("Geometry: " + std::to_string(kWidth) + "x" + std::to_string(kHeight)) !=
+                 std::string::npos;
+    })) << geometry;
+  }
+
+  void column_pictures(const std::string& name);
+  // Opens a page from the rail, then takes the pointer off the window, so that no hover colour
+  // or tooltip is in the pictures that follow.
+  void open_page(int rail_y) {
+    click(86, rail_y);
+    EXPECT_EQ(here("xdotool mousemove 1220 400"), "");
+    std::this_thread::sleep_for(700ms);
+  }
+  std::string here(const std::string& command) { return run_apart(lab.display(), command, ns); }
+
+  QImage picture(const std::string& name) {
+    const std::string file = std::string(KAVRI_TEST_BINARY_DIR "/") + name + ".png";
+    EXPECT_EQ(here("import -window root " + file), "");
+    return QImage(QString::fromStdString(file));
+  }
+
+  void click(int x, int y) {
+    EXPECT_EQ(here("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"),
+              "");
+  }
+
+  // The pid of the newest receive service process after `after` of them, once it runs.
+  std::optional<ServiceChild> service(size_t after) {
+    std::optional<ServiceChild> found;
+    wait_until([&] {
+      auto started = starting_with(home.lifecycle(), kServiceStarted);
+      if (started.size() <= after) return false;
+      ServiceChild child;
+      child.pid = pid_t(std::stol(started.back().substr(std::string(kServiceStarted).size())));
+      child.args = test_support::process_arguments(child.pid);
+      child.env = process_environment(child.pid);
+      if (child.args.empty() || child.env.empty()) return false;
+      found = std::move(child);
+      return true;
+    });
+    return found;
+  }
+  size_t services_started() { return starting_with(home.lifecycle(), kServiceStarted).size(); }
+
+  test_support::Child& sender(const std::string& ticket, const fs::path& file) {
+    test_support::ProcessSpec spec =
+        test_support::engine({"send", ticket, file.string(), "--no-relay"});
+    spec.env["XDG_DATA_HOME"] = peer_home.path();
+    spec.env["XDG_CONFIG_HOME"] = peer_home.path();
+    spec.env["HOME"] = peer_home.path();
+    spec.timeout = 40s;
+    peers.push_back(std::make_unique<test_support::Child>(netns::inside(ns, spec)));
+    return *peers.back();
+  }
+
+  fs::path source_file(const std::string& name, size_t size, unsigned seed) {
+    fs::path file = fs::path(source.path()) / name;
+    test_support::write_file(file, test_support::random_bytes(size, seed));
+    return file;
+  }
+
+  std::vector<std::string> notifications() {
+    return test_support::read_lines(lab.notification_record());
+  }
+
+  std::string lifecycle_text() {
+    std::string text;
+    for (const auto& line : home.lifecycle()) text += line + "\n";
+    return text;
+  }
+  // The lifecycle log and every child's log, for the message of a failed expectation.
+  std::string logs_text() {
+    std::string text = lifecycle_text();
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(home.data_dir() / "logs", ignored))
+      if (entry.path().filename().string().find("lifecycle") == std::string::npos)
+        text += entry.path().string() + ":\n" + test_support::read_file(entry.path()) + "\n";
+    return text;
+  }
+
+  Lab lab{true};
+  netns::Namespaces spaces;
+  std::string ns;
+  std::unique_ptr<DiscoveryListener> listener;
+  Home home;
+  fs::path inbox = home.home() / "inbox";
+  test_support::TempDir source, peer_home;
+  std::unique_ptr<Desktop> desktop;
+  std::vector<std::unique_ptr<test_support::Child>> peers;
+};
+
+// Where the Settings page's controls are at 1160 x 790 with the page scrolled to its top; found on
+// the real window's picture.
+constexpr int kSettingsEntryY = 65 + 4 * 40 + 18;
+constexpr int kNameField[2] = {700, 147};
+constexpr int kDiscoverySwitch[2] = {1084, 249};
+// With LAN only, the one-line note stands where the identity code was.
+constexpr int kDiscoverySwitchLanOnly[2] = {1084, 228};
+constexpr int kAutoAcceptSwitch[2] = {1084, 483};
+constexpr int kNotificationsSwitch[2] = {1084, 593};
+// With LAN only, a row shorter than the identity code's above them.
+constexpr int kDarkSegmentLanOnly[2] = {987, 625};
+constexpr int kLanguageComboLanOnly[2] = {992, 725};
+// A screenful (five wheel steps) down.
+constexpr int kLanOnlyMode[2] = {288, 635};
+constexpr int kSendEntryY = 65 + 18;
+// A point of the page's own background, right of the Send page's content.
+constexpr int kPagePixel[2] = {1150, 300};
+
+const std::map<std::string, std::string> kFirstStart = {{"deviceName", "Desk Ü 7"},
+                                                        {"allowLanDiscovery", "true"},
+                                                        {"autoAcceptRequests", "true"},
+                                                        {"notifications", "true"},
+                                                        {"connectionMode", "direct"},
+                                                        {"transferLogsEnabled", "false"},
+                                                        {"recvRendezvous", "http://127.0.0.1:9"},
+                                                        {"sendRendezvous", "http://127.0.0.1:9"},
+                                                        {"closeAction", "tray"},
+                                                        {"language", "en"},
+                                                        {"theme", "light"},
+                                                        {"windowX", "0"},
+                                                        {"windowY", "0"},
+                                                        {"windowWidth", std::to_string(kWidth)},
+                                                        {"windowHeight", std::to_string(kHeight)}};
+
+// First start: the stored name is announced and given to the receive service, a sender's file
+// lands unasked with a notification, and the window hides to the tray on close. On the page the
+// name changes (an idle restart of the service under the new name), auto-accept, notifications
+// and discovery go off (a goodbye, then silence). The second start keeps all of it: no
+// announcement, a sender waits unanswered with no notification, LAN-only and a log file for the
+// service; discovery on again announces the new name.
+TEST_F(SettingsActs, NameDiscoveryAutoAcceptNotificationsAndCloseChoiceAct) {
+  auto first = kFirstStart;
+  first["recvOut"] = inbox.string();
+  start(first);
+  const std::string device_id = home.read_settings()["deviceId"];
+  ASSERT_FALSE(device_id.empty());
+  auto child = service(0);
+  ASSERT_TRUE(child) << logs_text();
+  EXPECT_EQ(child->env["KAVRI_DEVICE_NAME"], "Desk Ü 7");
+  EXPECT_TRUE(child->has("--no-relay"));
+  EXPECT_FALSE(child->has("--lan-only"));
+  EXPECT_FALSE(child->has("--log"));
+  EXPECT_TRUE(child->after("--relay-url").empty());
+  auto announced = listener->announcement("Desk Ü 7");
+  ASSERT_TRUE(announced) << listener->heard().size() << " datagrams";
+  EXPECT_EQ(announced->device_id, device_id);
+
+  // Auto-accept and notifications on: the file lands unasked and the user is told.
+  const fs::path first_file = source_file("first.bin", 90000, 3);
+  auto sent = sender(announced->ticket.value_or(""), first_file).wait(30s);
+  EXPECT_EQ(sent.exit_status, 0) << sent.out << sent.err;
+  EXPECT_EQ(test_support::read_file(inbox / "first.bin"), test_support::read_file(first_file));
+  EXPECT_TRUE(wait_until([&] { return !notifications().empty(); }, 10s));
+  const size_t told = notifications().size();
+
+  // A new name through the field and Return: the idle service restarts under it.
+  open_page(kSettingsEntryY);
+  picture("settings_acts_page_light_en");
+  click(kNameField[0], kNameField[1]);
+  EXPECT_EQ(here("xdotool key ctrl+a && xdotool type --delay 20 'Studio 9' && xdotool key Return"),
+            "");
+  auto renamed = service(1);
+  ASSERT_TRUE(renamed) << logs_text();
+  EXPECT_NE(renamed->pid, child->pid);
+  EXPECT_EQ(renamed->env["KAVRI_DEVICE_NAME"], "Studio 9");
+  EXPECT_TRUE(renamed->has("--no-relay"));
+  listener->clear();
+  EXPECT_TRUE(listener->announcement("Studio 9"));
+  EXPECT_TRUE(wait_until([&] { return home.read_settings()["deviceName"] == "Studio 9"; }));
+
+  click(kAutoAcceptSwitch[0], kAutoAcceptSwitch[1]);
+  click(kNotificationsSwitch[0], kNotificationsSwitch[1]);
+  EXPECT_TRUE(wait_until([&] {
+    auto saved = home.read_settings();
+    return saved["autoAcceptRequests"] == "false" && saved["notifications"] == "false";
+  }));
+  // Discovery off: one goodbye, then silence over more than two announcement periods.
+  listener->clear();
+  click(kDiscoverySwitch[0], kDiscoverySwitch[1]);
+  EXPECT_TRUE(wait_until(
+      [&] {
+        auto ids = listener->goodbyes();
+        return std::find(ids.begin(), ids.end(), device_id) != ids.end();
+      },
+      5s));
+  EXPECT_TRUE(wait_until([&] { return home.read_settings()["allowLanDiscovery"] == "false"; }));
+  listener->clear();
+  std::this_thread::sleep_for(4500ms);
+  EXPECT_EQ(listener->announcements(), 0u);
+
+  // "tray": closing hides the window and the application stays.
+  auto window = find_window(lab.display(), "RarorUvud");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(request_close(lab.display(), *window));
+  EXPECT_TRUE(wait_until(
+      [&] {
+        auto info = window_info(lab.display(), *window);
+        return info && !info->viewable;
+      },
+      5s));
+  EXPECT_FALSE(desktop->wait_exit(1s).has_value());
+  ASSERT_TRUE(choose_quit_in_tray_menu(lab));
+  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
+
+  // Second start: what the page chose is back, with LAN only and transfer logs from the file.
+  auto saved = home.read_settings();
+  EXPECT_EQ(saved["deviceName"], "Studio 9");
+  EXPECT_EQ(saved["allowLanDiscovery"], "false");
+  const size_t services = services_started();
+  listener->clear();
+  start({{"connectionMode", "lan"}, {"transferLogsEnabled", "true"}, {"closeAction", "exit"}});
+  auto second = service(services);
+  ASSERT_TRUE(second) << logs_text();
+  EXPECT_EQ(second->env["KAVRI_DEVICE_NAME"], "Studio 9");
+  EXPECT_TRUE(second->has("--lan-only"));
+  EXPECT_FALSE(second->has("--no-relay"));
+  ASSERT_EQ(second->after("--log").size(), 1u);
+  EXPECT_TRUE(second->after("--log")[0].starts_with((home.data_dir() / "logs").string()));
+  std::this_thread::sleep_for(4500ms);
+  EXPECT_EQ(listener->announcements(), 0u);
+
+  open_page(kSettingsEntryY);
+  picture("settings_acts_page_lan_en");
+  click(kDiscoverySwitchLanOnly[0], kDiscoverySwitchLanOnly[1]);
+  auto again = listener->announcement("Studio 9");
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(wait_until([&] { return home.read_settings()["allowLanDiscovery"] == "true"; }));
+
+  // Auto-accept off: the sender waits for an answer no one gives; notifications off: no Notify.
+  const fs::path second_file = source_file("second.bin", 90000, 4);
+  test_support::Child& waiting = sender(again->ticket.value_or(""), second_file);
+  std::this_thread::sleep_for(5s);
+  EXPECT_FALSE(waiting.exited());
+  EXPECT_FALSE(fs::exists(inbox / "second.bin"));
+  EXPECT_EQ(notifications().size(), told);
+
+  // "exit": closing quits.
+  window = find_window(lab.display(), "RarorUvud");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(request_close(lab.display(), *window));
+  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
+  EXPECT_FALSE(fs::exists(inbox / "second.bin"));
+}
+
+// The Settings column from its top down, one picture per screenful, kept under the build folder.
+// The page scrolls by the wheel over its middle.
+void SettingsActs::column_pictures(const std::string& name) {
+  here("xdotool mousemove 660 400 click --repeat 30 4");
+  std::this_thread::sleep_for(350ms);
+  for (int screenful = 1; screenful <= 4; ++screenful) {
+    picture(name + "_" + std::to_string(screenful));
+    here("xdotool mousemove 660 400 click --repeat 5 5");
+    std::this_thread::sleep_for(350ms);
+  }
+  here("xdotool mousemove 660 400 click --repeat 30 4");
+  std::this_thread::sleep_for(350ms);
+}
+
+// A connection mode chosen on the page restarts the idle receive service with that mode's flags;
+// the theme and the language chosen there recolour and retranslate the other pages at once, and
+// both are back after a restart.
+TEST_F(SettingsActs, ModeThemeAndLanguageChangeTheServiceAndEveryPageAtOnce) {
+  auto first = kFirstStart;
+  first["recvOut"] = inbox.string();
+  first["connectionMode"] = "auto";
+  first["recvRelay"] = "https://relay-a.test:7443\nhttps://relay-b.test:7443";
+  first["closeAction"] = "exit";
+  start(first);
+  auto child = service(0);
+  ASSERT_TRUE(child) << logs_text();
+  EXPECT_EQ(child->after("--relay-url"),
+            (std::vector<std::string>{"https://relay-a.test:7443/", "https://relay-b.test:7443/"}));
+  EXPECT_FALSE(child->has("--no-relay"));
+  EXPECT_FALSE(child->has("--lan-only"));
+
+  open_page(kSettingsEntryY);
+  column_pictures("settings_column_light_en");
+  // "LAN only", a screenful down.
+  here("xdotool mousemove 660 400 click --repeat 5 5");
+  std::this_thread::sleep_for(600ms);
+  picture("settings_acts_modes");
+  click(kLanOnlyMode[0], kLanOnlyMode[1]);
+  auto restarted = service(1);
+  ASSERT_TRUE(restarted) << logs_text();
+  EXPECT_TRUE(restarted->has("--lan-only"));
+  EXPECT_TRUE(restarted->after("--relay-url").empty());
+  EXPECT_TRUE(wait_until([&] { return home.read_settings()["connectionMode"] == "lan"; }));
+
+  // Light: the Send page is white; dark chosen on Settings, it is dark at once.
+  open_page(kSendEntryY);
+  const QColor light_send =
+      picture("settings_acts_send_light_en").pixelColor(kPagePixel[0], kPagePixel[1]);
+  const QImage english_rail = picture("settings_acts_send_light_en").copy(0, 60, 170, 200);
+  open_page(kSettingsEntryY);
+  here("xdotool mousemove 660 400 click --repeat 30 4");
+  std::this_thread::sleep_for(600ms);
+  click(kDarkSegmentLanOnly[0], kDarkSegmentLanOnly[1]);
+  EXPECT_TRUE(wait_until([&] { return home.read_settings()["theme"] == "dark"; }));
+  click(kLanguageComboLanOnly[0], kLanguageComboLanOnly[1]);
+  std::this_thread::sleep_for(500ms);
+  // The list opened under the pointer goes again; on the closed box, the key above English picks
+  // Simplified Chinese.
+  EXPECT_EQ(here("xdotool key Escape && xdotool key Up"), "");
+  EXPECT_TRUE(wait_until([&] { return home.read_settings()["language"] == "zh-CN"; }));
+  std::this_thread::sleep_for(500ms);
+  column_pictures("settings_column_dark_zh");
+  open_page(kSendEntryY);
+  QImage dark_send = picture("settings_acts_send_dark_zh");
+  EXPECT_EQ(light_send, QColor("#ffffff"));
+  EXPECT_EQ(dark_send.pixelColor(kPagePixel[0], kPagePixel[1]), QColor("#182229"));
+  EXPECT_NE(dark_send.copy(0, 60, 170, 200), english_rail) << "the rail kept its English";
+
+  auto window = find_window(lab.display(), "RarorUvud");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(request_close(lab.display(), *window));
+  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
+
+  // Back after a restart: dark and Chinese from the first picture, the service LAN-only.
+  const size_t services = services_started();
+  start({});
+  auto again = service(services);
+  ASSERT_TRUE(again) << logs_text();
+  EXPECT_TRUE(again->has("--lan-only"));
+  open_page(kSendEntryY);
+  QImage restarted_send = picture("settings_acts_send_dark_zh_restarted");
+  EXPECT_EQ(restarted_send.pixelColor(kPagePixel[0], kPagePixel[1]), QColor("#182229"));
+  EXPECT_EQ(restarted_send.copy(0, 60, 170, 200), dark_send.copy(0, 60, 170, 200));
+  window = find_window(lab.display(), "RarorUvud");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(request_close(lab.display(), *window));
+  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
+}
+
+}  // namespace

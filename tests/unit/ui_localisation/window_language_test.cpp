@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QQuickItem>
+
+#include <string>
+
+#include "ui/shell/window_language.h"
+#include "ui/windows.h"
+
+namespace {
+
+// The item of that name anywhere below the item, following visual children as well, since a
+// repeater's delegates need not be object children of the item that shows them.
+QQuickItem* find_item(QQuickItem* root, const QString& name) {
+  if (root->objectName() == name) return root;
+  for (QQuickItem* child : root->childItems()) {
+    if (QQuickItem* found = find_item(child, name)) return found;
+  }
+  return nullptr;
+}
+
+QString item_text(ui::WindowObject& window, const char* name, const char* property) {
+  QCoreApplication::processEvents();
+  QQuickItem* item = find_item(window.window()->contentItem(), QString::fromUtf8(name));
+  return item ? item->property(property).toString() : QStringLiteral("<no item>");
+}
+
+TEST(WindowLanguage, SelectingRetranslatesOpenWindowsAtOnce) {
+  auto created = ui::AppWindow::create();
+  ASSERT_TRUE(created) << created.error().report();
+  auto main_window = *created;
+  main_window->set_app_version(QStringLiteral("1.2.3"));
+  auto tasks = *ui::TransferTasksWindow::create();
+  tasks->set_active_task_count(4);
+
+  const std::tuple<std::string, QString, QString, QString> cases[] = {
+      // code, navigation label, version line, tasks window count
+      {"en", "Send", "Version 1.2.3", "Transfers in progress · 4"},
+      {"fr", "Envoyer", "Version 1.2.3", "Transferts en cours · 4"},
+      {"ja", QString::fromUtf8("送信"), QString::fromUtf8("バージョン 1.2.3"),
+       QString::fromUtf8("進行中の転送 · 4")},
+      {"zh-CN", QString::fromUtf8("发送"), QString::fromUtf8("版本 1.2.3"),
+       QString::fromUtf8("进行中的传输 · 4")},
+      {"de", "Senden", "Version 1.2.3", QString::fromUtf8("Laufende Übertragungen · 4")},
+  };
+  for (const auto& [code, label, version, count] : cases) {
+    auto selected = ui::select_window_language(code);
+    ASSERT_TRUE(selected) << selected.error().chain();
+    EXPECT_EQ(item_text(*main_window, "RailNavItem_send", "label"), label) << code;
+    EXPECT_EQ(item_text(*main_window, "RailVersionText", "text"), version) << code;
+    EXPECT_EQ(item_text(*tasks, "count_text", "text"), count) << code;
+  }
+}
+
+TEST(WindowLanguage, EveryCodeHasATranslationAndOthersFailKeepingTheLast) {
+  for (const char* code : {"en", "fr", "it", "ja", "es", "de", "ko", "zh-CN"}) {
+    auto selected = ui::select_window_language(code);
+    EXPECT_TRUE(selected) << code << ": " << selected.error().chain();
+  }
+  auto main_window = *ui::AppWindow::create();
+  ASSERT_TRUE(ui::select_window_language("it"));
+  auto failed = ui::select_window_language("xx");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().chain(), "no compiled-in window translation for \"xx\"");
+  EXPECT_EQ(item_text(*main_window, "RailNavItem_send", "label"), "Invia");
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+import QtQuick
+import Kavri
+import QtQuick.Layouts
+
+// Confirms unpinning a favourite device; both answers go to the glue, which closes the dialog.
+ConfirmDialog {
+    id: dialog
+    objectName: "delete_device_dialog"
+    card_width: 430
+    card_height: 178
+
+    DialogTitle { dark: dialog.dark; text: qsTr("确认取消固定") }
+    DialogMessage { dark: dialog.dark; text: dialog.window_root.delete_device_name }
+    DialogButtonRow {
+        DialogCancelButton {
+            tooltip_text: qsTr("保留此常用设备。")
+            onClicked: dialog.answer_once(function () { dialog.window_root.cancel_delete_device() })
+        }
+        DialogButton {
+            objectName: "primary_button"
+            window_root: dialog.window_root
+            Layout.preferredWidth: 90
+            Layout.preferredHeight: 36
+            look: "danger"
+            font_size: 13
+            label: qsTr("删除")
+            tooltip_text: qsTr("确认从常用设备中移除。")
+            onClicked: dialog.answer_once(function () { dialog.window_root.confirm_delete_device() })
+        }
+    }
+}

@@ -1,0 +1,83 @@
+import QtQuick
+import Kavri
+
+// A dialog's own button: "secondary" (outlined), "accent" (filled with the accent, with a disabled
+// look while it may not act) or "danger" (red). The background follows the pointer over 120 ms;
+// there is no pressed look. A click, or the default accessibility action, raises one callback.
+Rectangle {
+    id: button
+    property var window_root
+    property string look: "accent"
+    property string label: ""
+    property int font_size: 13
+    property string tooltip_text: ""
+    // Only the accent look can be inert; the other two always act.
+    property bool active: true
+    property color outline_color: "#d0d5dd"
+    readonly property bool dark: window_root ? window_root.dark_mode : false
+    readonly property bool acts: look !== "accent" || active
+    readonly property bool hovered: touch.containsMouse && acts
+    readonly property color accent: window_root ? window_root.accent_color : "#0f766e"
+    readonly property color accent_dark: window_root ? window_root.accent_color_dark : "#0b5e55"
+    readonly property color hover_fill: dark ? "#33434b" : "#e9eef0"
+    // The colour the background settles on; the drawn one follows it over 120 ms.
+    readonly property color target_color: look === "secondary"
+        ? (hovered ? hover_fill : Qt.rgba(hover_fill.r, hover_fill.g, hover_fill.b, 0))
+        : look === "danger" ? (hovered ? "#912018" : "#b42318")
+        : !active ? (dark ? "#27343a" : "#f2f4f5")
+        : hovered ? accent_dark : accent
+    readonly property color label_color: look === "secondary" ? (dark ? "#e5edf0" : "#111827")
+        : look === "danger" ? "#ffffff"
+        : !active ? "#98a2b3"
+        : Qt.colorEqual(accent, "#b08d2f") ? "#111827" : "#ffffff"
+    signal clicked()
+
+    function press() {
+        if (acts)
+            clicked()
+    }
+
+    height: 36
+    radius: 7
+    border.width: look === "secondary" ? 1 : 0
+    border.color: look === "secondary" ? outline_color : "transparent"
+    color: target_color
+    Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: button.press()
+
+    Text {
+        objectName: "label"
+        x: 8
+        width: button.width - 16
+        height: button.height
+        text: button.label
+        textFormat: Text.PlainText
+        font.pixelSize: button.font_size
+        font.weight: 600
+        color: button.label_color
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    // Stays hoverable while inert so that the tooltip still shows; clicks then do nothing.
+    MouseArea {
+        id: touch
+        objectName: "area"
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: button.acts ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: button.press()
+    }
+    Loader {
+        objectName: "tooltip_slot"
+        active: button.tooltip_text.length > 0
+        visible: active
+        anchors.fill: parent
+        sourceComponent: DelayedToolTip { area: touch; text: button.tooltip_text }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+
+// What the list slot shows when no entry passes the filter and the search (or none exists).
+Rectangle {
+    id: empty
+    objectName: "HistoryEmptyState"
+    property var window_root: null
+    readonly property bool dark: window_root ? window_root.dark_mode : false
+    color: "transparent"
+
+    Column {
+        width: empty.width
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 6
+        Text {
+            objectName: "empty_title"
+            width: parent.width
+            text: qsTr("没有找到传输记录")
+            textFormat: Text.PlainText
+            font.pixelSize: 15
+            font.weight: 500
+            color: empty.dark ? "#e5edf0" : "#111827"
+            horizontalAlignment: Text.AlignHCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            objectName: "empty_hint"
+            width: parent.width
+            text: qsTr("更换筛选条件或清空搜索关键词试试。")
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: empty.dark ? "#a0b0b7" : "#6b7280"
+            horizontalAlignment: Text.AlignHCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}

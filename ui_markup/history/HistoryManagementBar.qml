@@ -1,0 +1,66 @@
+import QtQuick
+import Kavri
+
+// Management mode's actions under the toolbar: select (or deselect) what the list shows, ask to
+// delete the selection, ask to clear everything. The deletions wait for the dialog.
+Item {
+    id: bar
+    objectName: "HistoryManagementBar"
+    property var window_root: null
+    readonly property bool dark: window_root ? window_root.dark_mode : false
+    property int visible_count: 0
+    readonly property bool all_selected: window_root ? window_root.all_visible_history_selected : false
+    readonly property int selected_count: window_root ? window_root.selected_history_count : 0
+    readonly property int total_count: window_root ? window_root.history_total_count : 0
+    height: 36
+
+    HistoryBarButton {
+        objectName: "select_all_button"
+        window_root: bar.window_root
+        x: 0
+        width: 132
+        border.width: 1
+        label: bar.all_selected ? qsTr("取消全选") : qsTr("全选当前结果")
+        tooltip_text: bar.all_selected ? qsTr("取消选择当前结果中的记录。") : qsTr("选择当前筛选和搜索结果中的所有记录。")
+        condition: bar.visible_count > 0
+        hover_fill: bar.dark ? "#33434b" : "#e9eef0"
+        label_color: bar.dark ? "#e5edf0" : "#111827"
+        onActivated: bar.window_root.select_all_visible_history()
+    }
+    Text {
+        objectName: "bar_spacer"
+        x: 140
+        width: Math.max(0, bar.width - 394)
+        height: 36
+        text: ""
+        Accessible.role: Accessible.StaticText
+        Accessible.name: ""
+    }
+    HistoryBarButton {
+        objectName: "delete_selected_button"
+        window_root: bar.window_root
+        x: bar.width - 90 - 8 - 148
+        width: 148
+        border.width: 0
+        label: Kz.format(qsTr("删除所选 ({})"), [bar.selected_count])
+        tooltip_text: qsTr("删除所选历史记录。")
+        condition: bar.selected_count > 0
+        idle_fill: "#b42318"
+        hover_fill: "#912018"
+        label_color: "#ffffff"
+        onActivated: bar.window_root.request_delete_selected_history()
+    }
+    HistoryBarButton {
+        objectName: "clear_all_button"
+        window_root: bar.window_root
+        x: bar.width - 90
+        width: 90
+        border.width: 1
+        label: qsTr("清空全部")
+        tooltip_text: qsTr("清空本机的全部历史记录。")
+        condition: bar.total_count > 0
+        hover_fill: bar.dark ? "#522a2a" : "#fee4e2"
+        label_color: "#b42318"
+        onActivated: bar.window_root.request_clear_history()
+    }
+}

@@ -1,0 +1,422 @@
+import QtQuick
+import Kavri
+import "../js/Colors.js" as Colors
+import "../js/UpdateLayout.js" as UpdateLayout
+
+// The update dialog: the running and the latest version, the package's size and SHA-256, and one
+// primary button that downloads, or installs once a verified package is ready. It shows what the
+// glue publishes and only raises download_update / install_update or closes itself.
+Item {
+    id: dialog
+    property var window_root
+    property bool awaiting_answer: false
+    readonly property bool dark: window_root ? window_root.dark_mode : false
+    readonly property color accent: window_root ? window_root.accent_color : "#0f766e"
+    readonly property color accent_dark: window_root ? window_root.accent_color_dark : "#0b5e55"
+    readonly property color tint: window_root ? window_root.accent_color_tint : "#f0faf8"
+    readonly property bool ready: window_root ? window_root.update_ready : false
+    readonly property bool downloading: window_root ? window_root.update_downloading : false
+    readonly property string error_text: window_root ? window_root.update_error : ""
+    // "ready", "downloading", "failed" or "available".
+    readonly property string state_name: ready ? "ready" : downloading ? "downloading" : error_text.length > 0 ? "failed" : "available"
+    readonly property string primary_label: ready ? qsTr("立即重启安装") : downloading ? qsTr("正在下载…") : error_text.length > 0 ? qsTr("重新下载") : qsTr("立即更新")
+    readonly property color secondary_text: dark ? "#a0b0b7" : "#6b7280"
+    readonly property color strong_text: dark ? "#e5edf0" : "#111827"
+    readonly property color detail_text: dark ? "#d2dce1" : "#374151"
+    readonly property var rows: UpdateLayout.card_rows(error_text.length > 0
+        ? [description.implicitHeight, heading.implicitHeight, note.implicitHeight, error_probe.implicitHeight]
+        : [description.implicitHeight, heading.implicitHeight, note.implicitHeight])
+    objectName: "UpdateDialog"
+    width: window_root ? window_root.width : 0
+    height: window_root ? window_root.height : 0
+
+    function close() {
+        window_root.show_update_dialog = false
+    }
+    function primary_action() {
+        if (downloading || awaiting_answer)
+            return
+        awaiting_answer = true
+        answer_window.restart()
+        if (ready)
+            window_root.install_update()
+        else
+            window_root.download_update()
+    }
+
+    // Callbacks reach the glue queued: its answer has arrived once the events before this
+    // zero-length timer have been handled.
+    Timer {
+        id: answer_window
+        interval: 0
+        onTriggered: dialog.awaiting_answer = false
+    }
+
+    MouseArea {
+        objectName: "backdrop"
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    Rectangle {
+        id: card
+        objectName: "card"
+        x: handle.dialog_x
+        y: handle.dialog_y
+        width: 500
+        height: 492
+        radius: 12
+        border.width: 1
+        color: dialog.dark ? "#202d35" : "#ffffff"
+        border.color: dialog.dark ? "#3b4a53" : "#e7e9ed"
+        clip: true
+
+        ModalDragHandle {
+            id: handle
+            objectName: "drag_handle"
+            area_width: dialog.width
+            area_height: dialog.height
+            dialog_width: 500
+            dialog_height: 492
+            dialog_x: (area_width - dialog_width) / 2
+            dialog_y: (area_height - dialog_height) / 2
+        }
+
+        Item {
+            id: header
+            objectName: "header_row"
+            x: 20
+            y: dialog.rows[0][0]
+            width: 460
+            height: 42
+            readonly property real title_width: Math.ceil(Math.max(title.implicitWidth, subtitle.implicitWidth))
+            readonly property var title_rows: UpdateLayout.share([title.implicitHeight, subtitle.implicitHeight], 42, 0, 1)
+            Rectangle {
+                objectName: "icon_badge"
+                width: 38
+                height: 38
+                radius: 10
+                color: dialog.tint
+                Image {
+                    x: 9
+                    y: 9
+                    width: 20
+                    height: 20
+                    sourceSize: Qt.size(20, 20)
+                    source: Colors.glyph("update", dialog.accent)
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: ""
+                }
+            }
+            Item {
+                objectName: "title_column"
+                x: 49
+                width: header.title_width
+                height: 42
+                UpdateText {
+                    id: title
+                    objectName: "title"
+                    y: header.title_rows[0][0]
+                    height: header.title_rows[0][1]
+                    text: dialog.ready ? qsTr("更新已准备就绪") : qsTr("发现新版本")
+                    font.pixelSize: 17
+                    font.weight: 600
+                    color: dialog.strong_text
+                }
+                UpdateText {
+                    id: subtitle
+                    objectName: "subtitle"
+                    y: header.title_rows[1][0]
+                    height: header.title_rows[1][1]
+                    text: qsTr("RarorUvud 有可用更新")
+                    font.pixelSize: 11
+                    color: dialog.secondary_text
+                }
+            }
+            Rectangle {
+                id: close_button
+                objectName: "close_button"
+                x: UpdateLayout.close_button_x(header.title_width)
+                width: 30
+                height: 30
+                radius: 15
+                readonly property color hover_fill: dialog.dark ? "#33434b" : "#f2f4f7"
+                color: close_area.containsMouse ? hover_fill : Qt.rgba(hover_fill.r, hover_fill.g, hover_fill.b, 0)
+                Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+                property color glyph_color: close_area.containsMouse ? (dialog.dark ? "#d2dce1" : "#374151") : dialog.secondary_text
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("关闭更新窗口")
+                Image {
+                    x: 8
+                    y: 8
+                    width: 14
+                    height: 14
+                    sourceSize: Qt.size(14, 14)
+                    source: Colors.glyph("task_cross", close_button.glyph_color)
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: ""
+                }
+                MouseArea {
+                    id: close_area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: dialog.close()
+                }
+            }
+        }
+
+        UpdateText {
+            id: description
+            objectName: "description"
+            x: 20
+            y: dialog.rows[1][0]
+            width: 460
+            height: dialog.rows[1][1]
+            text: qsTr("获取最新功能与修复。下载完成后，可选择立即重启安装。")
+            font.pixelSize: 12
+            wrapMode: Text.WordWrap
+            color: dialog.secondary_text
+        }
+
+        Rectangle {
+            id: versions
+            objectName: "version_panel"
+            x: 20
+            y: dialog.rows[2][0]
+            width: 460
+            height: 70
+            radius: 9
+            border.width: 1
+            border.color: card.border.color
+            color: dialog.dark ? "#202d35" : "#f7f9f9"
+            readonly property var places: UpdateLayout.version_panel(
+                Math.max(current_label.implicitWidth, current_value.implicitWidth),
+                Math.max(latest_label.implicitWidth, latest_value.implicitWidth))
+            Item {
+                objectName: "current_column"
+                x: versions.places.current
+                width: Math.ceil(Math.max(current_label.implicitWidth, current_value.implicitWidth))
+                height: 70
+                UpdateText {
+                    id: current_label
+                    y: (70 - implicitHeight - current_value.implicitHeight) / 2
+                    text: qsTr("当前版本")
+                    font.pixelSize: 10
+                    color: dialog.secondary_text
+                }
+                UpdateText {
+                    id: current_value
+                    objectName: "current_version"
+                    y: current_label.y + current_label.implicitHeight
+                    text: dialog.window_root ? dialog.window_root.app_version : ""
+                    font.pixelSize: 14
+                    font.weight: 600
+                    color: dialog.strong_text
+                }
+            }
+            UpdateText {
+                objectName: "arrow"
+                x: versions.places.arrow
+                width: 38
+                height: 70
+                text: "→"
+                font.pixelSize: 18
+                color: dialog.secondary_text
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            Item {
+                objectName: "latest_column"
+                x: versions.places.latest
+                width: Math.ceil(Math.max(latest_label.implicitWidth, latest_value.implicitWidth))
+                height: 70
+                UpdateText {
+                    id: latest_label
+                    y: (70 - implicitHeight - latest_value.implicitHeight) / 2
+                    text: qsTr("最新版本")
+                    font.pixelSize: 10
+                    color: dialog.accent
+                }
+                UpdateText {
+                    id: latest_value
+                    objectName: "latest_version"
+                    y: latest_label.y + latest_label.implicitHeight
+                    text: dialog.window_root ? dialog.window_root.update_version : ""
+                    font.pixelSize: 14
+                    font.weight: 600
+                    color: dialog.accent
+                }
+            }
+            Rectangle {
+                objectName: "availability_badge"
+                x: versions.places.badge
+                width: 75
+                height: 24
+                radius: 12
+                color: dialog.tint
+                readonly property real dot_x: Math.max(0, (64 - Math.ceil(availability.implicitWidth)) / 2)
+                Rectangle {
+                    x: parent.dot_x
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: dialog.accent
+                }
+                UpdateText {
+                    id: availability
+                    x: parent.dot_x + 11
+                    height: 24
+                    text: qsTr("可更新")
+                    font.pixelSize: 10
+                    font.weight: 600
+                    color: dialog.accent
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+        }
+
+        UpdateText {
+            id: heading
+            objectName: "package_heading"
+            x: 20
+            y: dialog.rows[3][0]
+            width: 460
+            height: dialog.rows[3][1]
+            text: qsTr("更新文件信息")
+            font.pixelSize: 13
+            font.weight: 600
+            color: dialog.strong_text
+        }
+
+        Rectangle {
+            id: package_panel
+            objectName: "package_panel"
+            x: 20
+            y: dialog.rows[4][0]
+            width: 460
+            height: 100
+            radius: 9
+            border.width: 1
+            border.color: card.border.color
+            color: dialog.dark ? "#202d35" : "#fbfcfc"
+            readonly property var lines: UpdateLayout.share([size_line.implicitHeight, checksum_label.implicitHeight, checksum.implicitHeight], 100, 10, 7)
+            UpdateText {
+                id: size_line
+                objectName: "size_line"
+                x: 13
+                y: package_panel.lines[0][0]
+                width: 434
+                height: package_panel.lines[0][1]
+                text: Kz.format(qsTr("下载包大小：{}"), [dialog.window_root ? dialog.window_root.update_size : ""])
+                font.pixelSize: 11
+                color: dialog.detail_text
+            }
+            UpdateText {
+                id: checksum_label
+                x: 13
+                y: package_panel.lines[1][0]
+                width: 434
+                height: package_panel.lines[1][1]
+                text: qsTr("SHA-256 校验值")
+                font.pixelSize: 10
+                color: dialog.secondary_text
+            }
+            UpdateText {
+                id: checksum
+                objectName: "checksum"
+                x: 13
+                y: package_panel.lines[2][0]
+                width: 434
+                height: package_panel.lines[2][1]
+                text: dialog.window_root ? dialog.window_root.update_sha256 : ""
+                font.pixelSize: 9
+                color: dialog.detail_text
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
+
+        UpdateText {
+            id: note
+            objectName: "note"
+            x: 20
+            y: dialog.rows[5][0]
+            width: 460
+            height: dialog.rows[5][1]
+            text: qsTr("下载后将校验文件大小与 SHA-256；安装更新需要重新启动应用。")
+            font.pixelSize: 10
+            wrapMode: Text.WordWrap
+            color: dialog.secondary_text
+        }
+
+        // Measures the error text whether or not it is shown, so the rows can be laid out.
+        UpdateText {
+            id: error_probe
+            visible: false
+            width: 460
+            text: dialog.error_text
+            font.pixelSize: 11
+            wrapMode: Text.WordWrap
+        }
+        Loader {
+            objectName: "error_slot"
+            active: dialog.error_text.length > 0
+            visible: active
+            x: 20
+            y: active ? dialog.rows[6][0] : 0
+            width: 460
+            height: active ? dialog.rows[6][1] : 0
+            sourceComponent: UpdateText {
+                objectName: "error_text"
+                width: 460
+                text: dialog.error_text
+                font.pixelSize: 11
+                wrapMode: Text.WordWrap
+                color: dialog.dark ? "#fca5a5" : "#b42318"
+            }
+        }
+
+        Item {
+            objectName: "button_row"
+            x: 20
+            y: dialog.rows[dialog.rows.length - 1][0]
+            width: 460
+            height: 40
+            UpdateText {
+                x: 0
+                width: 204
+                height: 40
+                text: ""
+            }
+            DialogButton {
+                objectName: "later_button"
+                window_root: dialog.window_root
+                x: 213
+                width: 96
+                height: 38
+                look: "secondary"
+                outline_color: "#d0d5dd"
+                font_size: 12
+                label: qsTr("稍后")
+                tooltip_text: qsTr("稍后再安装更新。")
+                onClicked: dialog.close()
+            }
+            DialogButton {
+                objectName: "primary_button"
+                window_root: dialog.window_root
+                x: 318
+                width: 142
+                height: 38
+                look: "accent"
+                active: !dialog.downloading
+                font_size: 12
+                label: dialog.primary_label
+                tooltip_text: dialog.ready ? qsTr("关闭 RarorUvud 并重启以完成更新。") : qsTr("下载并校验适用于本平台的最新版本。")
+                onClicked: dialog.primary_action()
+            }
+        }
+    }
+}

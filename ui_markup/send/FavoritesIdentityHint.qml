@@ -1,0 +1,19 @@
+import QtQuick
+
+// The Favorites group's hint while it holds no device: how a device becomes a favourite.
+Text {
+    objectName: "FavoritesIdentityHint"
+    property var window_root
+    width: window_root.width - 256
+    height: 40
+    text: qsTr("输入对方在设置中分享的 10 位身份码，验证并命名后会显示在这里。")
+    textFormat: Text.PlainText
+    font.pixelSize: 12
+    color: window_root.dark_mode ? "#a0b0b7" : "#6b7280"
+    horizontalAlignment: Text.AlignLeft
+    verticalAlignment: Text.AlignVCenter
+    wrapMode: Text.NoWrap
+    elide: Text.ElideNone
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+}

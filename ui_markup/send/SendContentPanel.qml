@@ -1,0 +1,397 @@
+import QtQuick
+import Kavri
+import "../js/BoxLayout.js" as BoxLayout
+
+// The upper card of the Send page: the optional text with its pasted images, the send list with
+// its hint and drop highlight, the folder-filter chooser while folders are listed, and the
+// buttons that add and clear items. Everything shown is the main window's; every action is one
+// of its callbacks.
+Rectangle {
+    id: panel
+    objectName: "content_panel"
+    property var window_root
+    readonly property var w: window_root
+    readonly property bool dark: w.dark_mode
+    readonly property color primary_text: dark ? "#e5edf0" : "#111827"
+    readonly property color secondary_text: dark ? "#a0b0b7" : "#6b7280"
+    readonly property color disabled_text: dark ? "#8998a0" : "#9aa1ad"
+    readonly property color panel_background: dark ? "#202d35" : "#ffffff"
+    readonly property color field_background: dark ? "#293840" : "#ffffff"
+    readonly property color hairline: dark ? "#3b4a53" : "#e7e9ed"
+    readonly property bool mustard: Qt.colorEqual(w.accent_color, "#b08d2f")
+
+    readonly property int row_count: attachment_rows.count
+    readonly property bool has_images: w.clipboard_image_count > 0
+    readonly property bool has_folders: w.send_folder_count > 0
+    readonly property real content_width: w.width - 260
+    readonly property real text_box_height: has_images ? 138 : 58
+    readonly property real field_height: has_images ? 70 : 58
+    readonly property real list_height: row_count === 0 ? 78 : Math.max(78, Math.min(180, 36 * row_count))
+    readonly property real file_caption_y: 77 + text_box_height
+    readonly property real list_y: 104 + text_box_height
+    readonly property real folder_filter_y: list_y + list_height + 9
+    readonly property real add_row_y: folder_filter_y + (has_folders ? 73 : 0)
+    readonly property bool list_highlighted: w.main_drop_hover || list_touch.containsMouse
+
+    width: w.width - 236
+    height: add_row_y + 34 + 12
+    color: panel_background
+    border.width: 1
+    border.color: hairline
+    radius: 10
+
+    ModelRowCount { id: attachment_rows; model: panel.w.attachments }
+
+    component PanelText: Text {
+        textFormat: Text.PlainText
+        verticalAlignment: Text.AlignVCenter
+        maximumLineCount: 1
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    // Content header
+    Item {
+        objectName: "content_header_row"
+        x: 12
+        y: 12
+        width: panel.content_width
+        height: 22
+        PanelText {
+            objectName: "content_header_text"
+            x: 0
+            y: (22 - height) / 2
+            width: implicitWidth
+            text: qsTr("内容")
+            font.pixelSize: 14
+            font.weight: 600
+            color: panel.primary_text
+        }
+    }
+
+    // Text caption, spacer, text statistics
+    Item {
+        id: caption_row
+        objectName: "text_caption_row"
+        x: 12
+        y: 43
+        width: panel.content_width
+        height: 16
+        readonly property var widths: BoxLayout.sizes(width, [
+            BoxLayout.cell(0, text_caption.implicitWidth, Infinity, 0),
+            BoxLayout.cell(0, 0, Infinity, 1),
+            BoxLayout.cell(0, text_statistics.implicitWidth, Infinity, 0)], 8)
+        readonly property var starts: BoxLayout.starts(0, widths, 8)
+        PanelText {
+            id: text_caption
+            objectName: "text_caption"
+            x: caption_row.starts[0]
+            y: (16 - height) / 2
+            width: caption_row.widths[0]
+            text: qsTr("文字（可不填）")
+            font.pixelSize: 11
+            color: panel.secondary_text
+        }
+        PanelText {
+            objectName: "text_caption_spacer"
+            x: caption_row.starts[1]
+            y: (16 - height) / 2
+            width: caption_row.widths[1]
+            text: ""
+        }
+        PanelText {
+            id: text_statistics
+            objectName: "text_statistics"
+            x: caption_row.starts[2]
+            y: (16 - height) / 2
+            width: caption_row.widths[2]
+            text: panel.has_images
+                ? qsTr("文本 {0} B，图片 {1} 个").replace("{0}", String(panel.w.send_text_bytes)).replace("{1}", String(panel.w.clipboard_image_count))
+                : qsTr("文本数据量：{0} B").replace("{0}", String(panel.w.send_text_bytes))
+            font.pixelSize: 11
+            color: panel.secondary_text
+        }
+    }
+
+    // Text box: the pasted images above the text field, inside a frame drawn over both.
+    Rectangle {
+        id: text_box
+        objectName: "text_box"
+        x: 12
+        y: 68
+        width: panel.content_width
+        height: panel.text_box_height
+        radius: 7
+        border.width: 0
+        color: panel.field_background
+
+        Item {
+            objectName: "text_box_clip"
+            x: 0
+            y: 0
+            width: text_box.width
+            height: text_box.height
+            clip: true
+
+            Loader {
+                objectName: "image_strip_slot"
+                active: panel.has_images
+                visible: active
+                x: 0
+                y: 0
+                sourceComponent: PastedImageStrip { window_root: panel.w }
+            }
+            ClipboardPasteTextEdit {
+                id: send_text_field
+                objectName: "send_text_field"
+                x: 0
+                y: panel.has_images ? 68 : 0
+                width: panel.content_width
+                height: panel.field_height
+                text: panel.w.send_text
+                onTextChanged: if (panel.w.send_text !== text) panel.w.send_text = text
+                font_size: 13
+                placeholder_text: qsTr("请输入要发送的文本…")
+                text_color: panel.primary_text
+                placeholder_color: panel.secondary_text
+                selection_background: panel.w.accent_color
+                selection_foreground: panel.panel_background
+                key_pressed: function(event) {
+                    if (!(event.modifiers & Qt.ControlModifier) || event.key !== Qt.Key_V)
+                        return false
+                    return panel.w.paste_clipboard() === true
+                }
+                paste_requested: function() { return panel.w.paste_clipboard() === true }
+            }
+        }
+        Rectangle {
+            objectName: "text_box_frame"
+            x: 0
+            y: 0
+            width: text_box.width
+            height: text_box.height
+            radius: 7
+            color: "transparent"
+            border.width: 1
+            border.color: send_text_field.has_focus ? panel.w.accent_color : panel.hairline
+            Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+        }
+    }
+
+    // File caption, attachment summary, spacer, Clear
+    Item {
+        id: file_row
+        objectName: "file_caption_row"
+        x: 12
+        y: panel.file_caption_y
+        width: panel.content_width
+        height: 18
+        readonly property var widths: BoxLayout.sizes(width, [
+            BoxLayout.cell(0, file_caption.implicitWidth, Infinity, 0),
+            BoxLayout.cell(0, summary.implicitWidth, Infinity, 0),
+            BoxLayout.cell(0, 0, Infinity, 1),
+            BoxLayout.fixed(42)], 8)
+        readonly property var starts: BoxLayout.starts(0, widths, 8)
+        readonly property bool clear_active: panel.w.send_item_count > 0
+
+        PanelText {
+            id: file_caption
+            objectName: "file_caption"
+            x: file_row.starts[0]
+            y: (18 - height) / 2
+            width: file_row.widths[0]
+            text: qsTr("文件")
+            font.pixelSize: 12
+            color: panel.primary_text
+        }
+        PanelText {
+            id: summary
+            objectName: "attachment_summary"
+            x: file_row.starts[1]
+            y: (18 - height) / 2
+            width: file_row.widths[1]
+            text: panel.w.attachment_summary
+            font.pixelSize: 11
+            color: panel.secondary_text
+        }
+        PanelText {
+            objectName: "file_caption_spacer"
+            x: file_row.starts[2]
+            y: (18 - height) / 2
+            width: file_row.widths[2]
+            text: ""
+        }
+        Rectangle {
+            objectName: "clear_button"
+            x: file_row.starts[3]
+            y: -2
+            width: 42
+            height: 22
+            radius: 5
+            border.width: 0
+            color: clear_touch.containsMouse && panel.w.send_item_count >= 1 ? panel.w.accent_color_tint : "transparent"
+            Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+            Accessible.role: Accessible.Button
+            Accessible.name: clear_label.text
+            Accessible.onPressAction: if (file_row.clear_active) panel.w.clear_attachments()
+
+            PanelText {
+                id: clear_label
+                objectName: "clear_label"
+                x: (42 - implicitWidth) / 2
+                y: (22 - implicitHeight) / 2
+                width: implicitWidth
+                height: implicitHeight
+                text: qsTr("清空")
+                font.pixelSize: 11
+                horizontalAlignment: Text.AlignHCenter
+                color: !file_row.clear_active ? panel.disabled_text : clear_touch.containsMouse ? panel.w.accent_color_dark : panel.w.accent_color
+            }
+            MouseArea {
+                id: clear_touch
+                objectName: "clear_area"
+                x: 0
+                y: 0
+                width: 42
+                height: 22
+                enabled: file_row.clear_active
+                hoverEnabled: true
+                cursorShape: file_row.clear_active ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: if (file_row.clear_active) panel.w.clear_attachments()
+            }
+        }
+    }
+
+    // List area: hint or send list, the touch area over both, the frame over everything.
+    Rectangle {
+        id: list_area
+        objectName: "list_area"
+        x: 12
+        y: panel.list_y
+        width: panel.content_width
+        height: panel.list_height
+        radius: 7
+        border.width: 0
+        color: panel.list_highlighted ? panel.w.accent_color_tint : panel.field_background
+        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+
+        Item {
+            objectName: "list_area_clip"
+            x: 0
+            y: 0
+            width: list_area.width
+            height: list_area.height
+            clip: true
+
+            Loader {
+                objectName: "list_hint_slot"
+                active: panel.row_count === 0
+                visible: active
+                x: 12
+                y: 0
+                sourceComponent: Text {
+                    objectName: "list_hint"
+                    width: panel.w.width - 284
+                    height: panel.list_height
+                    text: qsTr("拖放文件到这里，或使用下方按钮添加")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.WordWrap
+                    color: list_touch.containsMouse ? panel.w.accent_color : panel.dark ? "#a0b0b7" : "#6b7280"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            Loader {
+                objectName: "send_list_slot"
+                active: panel.row_count > 0
+                visible: active
+                x: 0
+                y: 0
+                sourceComponent: SendList { window_root: panel.w; row_count: panel.row_count; height: panel.list_height }
+            }
+            MouseArea {
+                id: list_touch
+                objectName: "list_area_touch"
+                x: 0
+                y: 0
+                width: list_area.width
+                height: list_area.height
+                enabled: panel.row_count === 0
+                hoverEnabled: true
+                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onDoubleClicked: if (panel.row_count === 0) panel.w.choose_files()
+            }
+        }
+        Rectangle {
+            objectName: "list_area_frame"
+            x: 0
+            y: 0
+            width: list_area.width
+            height: list_area.height
+            radius: 7
+            color: "transparent"
+            border.width: 1
+            border.color: panel.list_highlighted ? panel.w.secondary_color : panel.hairline
+        }
+    }
+
+    Loader {
+        objectName: "folder_filter_slot"
+        active: panel.has_folders
+        visible: active
+        x: 0
+        y: panel.folder_filter_y
+        sourceComponent: FolderFilterChooser { window_root: panel.w }
+    }
+
+    // Add files, Add folder, drop hint
+    Item {
+        objectName: "add_button_row"
+        x: 12
+        y: panel.add_row_y
+        width: panel.content_width
+        height: 34
+
+        AddItemButton {
+            objectName: "add_files_button"
+            x: 0
+            y: 0
+            width: 132
+            label: qsTr("添加文件")
+            glyph: "document"
+            content_color: panel.mustard ? "#111827" : "#ffffff"
+            fill: panel.w.accent_color
+            hover_fill: panel.w.accent_color_dark
+            border.width: 0
+            onActivated: panel.w.choose_files()
+        }
+        AddItemButton {
+            objectName: "add_folder_button"
+            x: 140
+            y: 0
+            width: 112
+            label: qsTr("添加文件夹")
+            glyph: "folder"
+            content_color: panel.mustard ? "#8f7125" : panel.w.accent_color
+            fill: "transparent"
+            hover_fill: panel.dark ? "#293840" : panel.w.accent_color_tint
+            border.width: 1
+            border.color: panel.w.accent_color
+            onActivated: panel.w.choose_folder()
+        }
+        PanelText {
+            objectName: "drop_hint"
+            x: 260
+            y: (34 - height) / 2
+            width: Math.max(0, panel.content_width - 260)
+            text: qsTr("也可以拖放文件到此列表")
+            font.pixelSize: 11
+            color: panel.secondary_text
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideRight
+        }
+    }
+}

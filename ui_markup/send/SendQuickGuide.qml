@@ -1,0 +1,125 @@
+import QtQuick
+import Kavri
+import "../js/Colors.js" as Colors
+
+// The first-use card above the content panel: sending in three steps, and a button that hides
+// the card for good (the glue stores the dismissal in the settings).
+Rectangle {
+    id: guide
+    objectName: "SendQuickGuide"
+    property var window_root
+    property string button_label: qsTr("知道了")
+    readonly property bool dark: window_root ? window_root.dark_mode : false
+    readonly property color text_color: dark ? "#e5edf0" : "#111827"
+    readonly property color accent: window_root ? window_root.accent_color : "transparent"
+
+    // Icon, five texts, spacer and button, 8 px apart from 12 px in; the spacer takes the rest.
+    readonly property var text_items: [title, lead_in, step_one, step_two, step_three]
+    function text_x(k) {
+        var at = 12 + 16 + 8
+        for (var i = 0; i < k; ++i)
+            at += text_items[i].implicitWidth + 8
+        return at
+    }
+    readonly property real spacer_x: text_x(5)
+    readonly property real button_x: width - 8 - 58
+
+    function activate() { window_root.dismiss_send_quick_guide() }
+
+    width: window_root ? window_root.width - 236 : 0
+    height: 42
+    radius: 8
+    color: window_root ? window_root.accent_color_tint : "transparent"
+    border.width: 1
+    border.color: window_root ? window_root.secondary_color : "transparent"
+
+    Image {
+        objectName: "bulb_icon"
+        x: 12
+        y: 13
+        width: 16
+        height: 16
+        sourceSize: Qt.size(16, 16)
+        source: Colors.glyph("bulb", guide.text_color)
+        Accessible.role: Accessible.Graphic
+    }
+
+    component GuideText: Text {
+        y: (42 - implicitHeight) / 2
+        width: implicitWidth
+        height: implicitHeight
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        color: guide.text_color
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.NoWrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    GuideText {
+        id: title
+        objectName: "guide_title"
+        x: guide.text_x(0)
+        text: qsTr("第一次用？")
+        font.pixelSize: 12
+        font.weight: 600
+        color: guide.accent
+    }
+    GuideText { id: lead_in; objectName: "guide_lead_in"; x: guide.text_x(1); text: qsTr("跟着 3 步就能传文件：") }
+    GuideText { id: step_one; objectName: "guide_step_one"; x: guide.text_x(2); text: qsTr("① 选要传的东西") }
+    GuideText { id: step_two; objectName: "guide_step_two"; x: guide.text_x(3); text: qsTr("② 选传给谁") }
+    GuideText { id: step_three; objectName: "guide_step_three"; x: guide.text_x(4); text: qsTr("③ 点发送") }
+    GuideText {
+        objectName: "guide_spacer"
+        x: guide.spacer_x
+        width: Math.max(0, guide.button_x - 8 - guide.spacer_x)
+        text: ""
+    }
+
+    Rectangle {
+        objectName: "dismiss_button"
+        x: guide.button_x
+        y: 6
+        width: 58
+        height: 30
+        radius: 7
+        border.width: 0
+        color: dismiss_touch.containsMouse ? guide.window_root.accent_color_dark : guide.accent
+        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+        Accessible.role: Accessible.Button
+        Accessible.name: guide.button_label
+        Accessible.onPressAction: guide.activate()
+
+        Text {
+            objectName: "dismiss_label"
+            x: 8
+            y: 0
+            width: 42
+            height: 30
+            text: guide.button_label
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            font.weight: 600
+            color: Qt.colorEqual(guide.accent, "#b08d2f") ? "#111827" : "#ffffff"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        MouseArea {
+            id: dismiss_touch
+            objectName: "dismiss_area"
+            x: 0
+            y: 0
+            width: 58
+            height: 30
+            enabled: true
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: guide.activate()
+        }
+    }
+}

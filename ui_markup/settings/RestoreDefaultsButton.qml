@@ -1,0 +1,11 @@
+import QtQuick
+import QtQuick.Controls
+
+// Drops the own changes of the built-in scheme shown in the editor; the glue reports the outcome.
+Button {
+    objectName: "RestoreDefaultsButton"
+    property var window_root
+    text: qsTr("恢复内置默认")
+    Accessible.name: text
+    onClicked: window_root.folder_filter_restore_profile()
+}

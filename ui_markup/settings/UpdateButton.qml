@@ -1,0 +1,68 @@
+import QtQuick
+import Kavri
+
+// Check for updates, or, once one is known, open the update dialog. Inert while a check or a
+// download runs.
+Item {
+    id: button
+    objectName: "UpdateButton"
+    property var window_root
+    readonly property var app: window_root
+    readonly property bool highlighted: area.containsMouse || app.update_available
+    readonly property bool acts: !app.update_checking && !app.update_downloading
+    readonly property string label: app.update_checking ? qsTr("正在检查更新…") : app.update_available ? qsTr("立即更新") : qsTr("检查更新")
+    width: 132
+    height: 38
+    implicitWidth: 132
+    implicitHeight: 38
+    opacity: app.update_checking ? 0.72 : 1.0
+
+    function activate() {
+        if (app.update_available)
+            app.show_update_dialog = true
+        else
+            app.check_updates()
+    }
+
+    Rectangle {
+        objectName: "body"
+        width: 132
+        height: 38
+        radius: 8
+        border.width: 1
+        color: button.highlighted ? button.app.accent_color_tint : (button.app.dark_mode ? "#202d35" : "#ffffff")
+        border.color: button.highlighted ? button.app.accent_color : (button.app.dark_mode ? "#3b4a53" : "#e7e9ed")
+        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+        Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+        Accessible.role: Accessible.Button
+        Accessible.name: button.label
+        Accessible.onPressAction: button.activate()
+    }
+    SettingsLabel {
+        objectName: "label"
+        x: 8
+        width: 116
+        height: 38
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        font.pixelSize: 12
+        font.weight: Font.DemiBold
+        color: button.app.accent_color
+        text: button.label
+    }
+    MouseArea {
+        id: area
+        objectName: "area"
+        width: 132
+        height: 38
+        hoverEnabled: true
+        enabled: button.acts
+        cursorShape: button.acts ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: button.activate()
+    }
+    TooltipOverlayArea {
+        area: area
+        text: button.app.update_available ? qsTr("查看并安装可用更新。") : qsTr("检查是否有可用更新。")
+    }
+}

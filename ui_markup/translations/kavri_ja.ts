@@ -1,0 +1,2140 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja" sourcelanguage="zh_CN">
+<context>
+    <name>AboutCard</name>
+    <message>
+        <source>关于 RarorUvud</source>
+        <translation>RarorUvud について</translation>
+    </message>
+    <message>
+        <source>版本 %1 · %2</source>
+        <translation>バージョン %1 · %2</translation>
+    </message>
+</context>
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>版本 {0}</source>
+        <translation>バージョン {0}</translation>
+    </message>
+    <message>
+        <source>做最快的文件传输工具</source>
+        <translation>最速のファイル転送ツール</translation>
+    </message>
+    <message>
+        <source>官网</source>
+        <translation>公式サイト</translation>
+    </message>
+    <message>
+        <source>© 2025 RarorUvud</source>
+        <translation>© 2025 RarorUvud</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>关闭关于窗口。</source>
+        <translation>バージョン情報を閉じます。</translation>
+    </message>
+</context>
+<context>
+    <name>AccentNames</name>
+    <message>
+        <source>雾蓝</source>
+        <translation>ミスティブルー</translation>
+    </message>
+    <message>
+        <source>雾紫</source>
+        <translation>ミスティパープル</translation>
+    </message>
+    <message>
+        <source>陶土橙</source>
+        <translation>テラコッタオレンジ</translation>
+    </message>
+    <message>
+        <source>雾玫</source>
+        <translation>ダスティローズ</translation>
+    </message>
+    <message>
+        <source>松绿</source>
+        <translation>パイン グリーン</translation>
+    </message>
+    <message>
+        <source>芥末黄</source>
+        <translation>マスタード イエロー</translation>
+    </message>
+    <message>
+        <source>咖啡棕</source>
+        <translation>コーヒー ブラウン</translation>
+    </message>
+    <message>
+        <source>石板灰</source>
+        <translation>スレート グレー</translation>
+    </message>
+    <message>
+        <source>豆沙粉</source>
+        <translation>ダスティ ピンク</translation>
+    </message>
+    <message>
+        <source>青色</source>
+        <translation>ティール</translation>
+    </message>
+</context>
+<context>
+    <name>AddDeviceButton</name>
+    <message>
+        <source>添加常用设备</source>
+        <translation>お気に入りデバイスを追加</translation>
+    </message>
+    <message>
+        <source>添加远程设备</source>
+        <translation>リモート デバイスを追加</translation>
+    </message>
+</context>
+<context>
+    <name>AddPairedDeviceDialog</name>
+    <message>
+        <source>添加常用设备</source>
+        <translation>お気に入りデバイスを追加</translation>
+    </message>
+    <message>
+        <source>输入对方在设置中分享的 10 位身份码；验证后命名即可加入常用设备。</source>
+        <translation>相手の10文字のIDを入力して確認し、名前を選びます。</translation>
+    </message>
+    <message>
+        <source>10 位身份码</source>
+        <translation>10 文字の ID コード</translation>
+    </message>
+    <message>
+        <source>输入对方在设置页分享的 10 位身份码。</source>
+        <translation>他のデバイスの設定から共有されている 10 文字の ID コードを入力します。</translation>
+    </message>
+    <message>
+        <source>取消添加远程设备。</source>
+        <translation>リモート デバイスの追加をキャンセルします。</translation>
+    </message>
+    <message>
+        <source>验证并继续</source>
+        <translation>確認して続行します</translation>
+    </message>
+    <message>
+        <source>正在添加…</source>
+        <translation>追加中…</translation>
+    </message>
+    <message>
+        <source>验证设备身份后继续设置名称并加入常用设备。</source>
+        <translation> デバイス ID を確認し、お気に入りに追加する名前を選択します。</translation>
+    </message>
+</context>
+<context>
+    <name>AdvancedCard</name>
+    <message>
+        <source>高级设置</source>
+        <translation>詳細設定</translation>
+    </message>
+</context>
+<context>
+    <name>AnnouncementLinks</name>
+    <message>
+        <source>相关链接</source>
+        <translation>関連リンク</translation>
+    </message>
+</context>
+<context>
+    <name>AnnouncementWindow</name>
+    <message>
+        <source>公告</source>
+        <translation>お知らせ</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
+    <name>AppWindow</name>
+    <message>
+        <source>就绪</source>
+        <translation>準備完了</translation>
+    </message>
+    <message>
+        <source>共 0 项 · 约 0 B</source>
+        <translation>0 項目 · 約 0 B</translation>
+    </message>
+    <message>
+        <source>0 个请求待接受 · 0 个传输正在进行中</source>
+        <translation>確認待ち 0 件 · 転送中 0 件</translation>
+    </message>
+    <message>
+        <source>共 0 条历史记录，发送 0 条，接收 0 条</source>
+        <translation>履歴 0 件（送信 0 件、受信 0 件）</translation>
+    </message>
+    <message>
+        <source>设备名称用于让其他设备识别这台设备。</source>
+        <translation>デバイス名は、ほかのデバイスがこのデバイスを見分けるために使われます。</translation>
+    </message>
+    <message>
+        <source>RarorUvud</source>
+        <translation>RarorUvud</translation>
+    </message>
+</context>
+<context>
+    <name>AppearanceCard</name>
+    <message>
+        <source>跟随系统语言</source>
+        <translation>システムの言語に合わせる</translation>
+    </message>
+    <message>
+        <source>简体中文</source>
+        <translation>簡体字中国語</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Français</source>
+        <translation>Français</translation>
+    </message>
+    <message>
+        <source>Italiano</source>
+        <translation>Italiano</translation>
+    </message>
+    <message>
+        <source>日本語</source>
+        <translation>日本語</translation>
+    </message>
+    <message>
+        <source>Español</source>
+        <translation>Español</translation>
+    </message>
+    <message>
+        <source>Deutsch</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>한국어</source>
+        <translation>한국어</translation>
+    </message>
+    <message>
+        <source>强调色已更新。</source>
+        <translation>アクセントカラーが更新されました。</translation>
+    </message>
+    <message>
+        <source>通知与外观</source>
+        <translation>通知と外観</translation>
+    </message>
+    <message>
+        <source>完成通知</source>
+        <translation>完了通知</translation>
+    </message>
+    <message>
+        <source>传输完成时显示系统通知</source>
+        <translation>転送が完了したらシステム通知を表示します</translation>
+    </message>
+    <message>
+        <source>控制传输完成后是否显示系统通知。</source>
+        <translation>転送完了時にシステム通知を表示するかを選びます。</translation>
+    </message>
+    <message>
+        <source>界面主题</source>
+        <translation>テーマ</translation>
+    </message>
+    <message>
+        <source>选择浅色、深色或跟随系统</source>
+        <translation>ライト、ダーク、システムから選択</translation>
+    </message>
+    <message>
+        <source>浅色</source>
+        <translation>ライト</translation>
+    </message>
+    <message>
+        <source>切换到浅色主题。</source>
+        <translation>ライトテーマに切り替えます。</translation>
+    </message>
+    <message>
+        <source>使用浅色界面主题。</source>
+        <translation>ライトテーマを使用します。</translation>
+    </message>
+    <message>
+        <source>深色</source>
+        <translation>ダーク</translation>
+    </message>
+    <message>
+        <source>切换到暗色主题。</source>
+        <translation>ダークテーマに切り替えます。</translation>
+    </message>
+    <message>
+        <source>使用暗色界面主题。</source>
+        <translation>ダークテーマを使用します。</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>システム</translation>
+    </message>
+    <message>
+        <source>跟随 Windows 系统主题。</source>
+        <translation>システムのテーマに合わせます。</translation>
+    </message>
+    <message>
+        <source>界面主题跟随系统外观。</source>
+        <translation>テーマはシステムの外観に合わせます。</translation>
+    </message>
+    <message>
+        <source>强调色</source>
+        <translation>アクセントカラー</translation>
+    </message>
+    <message>
+        <source>选择应用界面的主色调</source>
+        <translation>アプリのアクセントカラーを選択します。</translation>
+    </message>
+    <message>
+        <source>界面语言</source>
+        <translation>言語</translation>
+    </message>
+    <message>
+        <source>选择应用显示语言</source>
+        <translation>アプリの表示言語を選択</translation>
+    </message>
+    <message>
+        <source>传输完成通知已开启。</source>
+        <translation>転送完了通知はオンです。</translation>
+    </message>
+    <message>
+        <source>传输完成通知已关闭。</source>
+        <translation>転送完了通知はオフです。</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardPasteTextEdit</name>
+    <message>
+        <source>剪切</source>
+        <translation>切り取り</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>貼り付け</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>すべて選択</translation>
+    </message>
+</context>
+<context>
+    <name>CloseBehaviourRow</name>
+    <message>
+        <source>关闭窗口时</source>
+        <translation>ウィンドウを閉じるとき</translation>
+    </message>
+    <message>
+        <source>选择关闭窗口后退出程序，或继续在系统托盘运行。</source>
+        <translation>ウィンドウを閉じたときに終了するか、トレイで実行を続けるかを選びます。</translation>
+    </message>
+    <message>
+        <source>直接退出</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <source>隐藏到托盘</source>
+        <translation>トレイに非表示</translation>
+    </message>
+    <message>
+        <source>关闭窗口时直接退出 RarorUvud。</source>
+        <translation>ウィンドウが閉じたら RarorUvud を終了します。</translation>
+    </message>
+    <message>
+        <source>关闭窗口后，RarorUvud 将继续在系统托盘运行。</source>
+        <translation>ウィンドウが閉じても RarorUvud をシステム トレイで実行したままにします。</translation>
+    </message>
+</context>
+<context>
+    <name>ClosePairingCodeButton</name>
+    <message>
+        <source>关闭此配对码接收入口。</source>
+        <translation>このペアリング コード レシーバーを閉じます。</translation>
+    </message>
+</context>
+<context>
+    <name>ContentColumn</name>
+    <message>
+        <source>服务器无法连接，请检查网络或稍后重试</source>
+        <translation>サーバーに接続できません。ネットワークを確認するか、後でもう一度お試しください</translation>
+    </message>
+    <message>
+        <source>主服务器暂时故障并在修复中，已自动切换到备用服务器，文件收发正常，部分功能可能受到影响或出现延时</source>
+        <translation>メインサーバーが一時的に障害中で修復しています。予備サーバーに自動で切り替えました。ファイルの送受信は正常ですが、一部の機能に影響や遅延が出る場合があります</translation>
+    </message>
+</context>
+<context>
+    <name>CreatePairingCodeButton</name>
+    <message>
+        <source>创建</source>
+        <translation>作成</translation>
+    </message>
+    <message>
+        <source>创建一个临时配对码供发送。</source>
+        <translation>送信用一時ペアリングコード作成</translation>
+    </message>
+    <message>
+        <source>最多同时创建 {0} 个配对码，请关闭已有配对码或取消等待中的传输。</source>
+        <translation>同時に作成できるペアリングコードは {0} 個までです。既存のコードを閉じるか、待機中の転送をキャンセルしてください。</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteDeviceDialog</name>
+    <message>
+        <source>确认取消固定</source>
+        <translation>固定解除を確認します</translation>
+    </message>
+    <message>
+        <source>保留此常用设备。</source>
+        <translation>このお気に入りのデバイスを保持します。</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>确认从常用设备中移除。</source>
+        <translation>このデバイスをお気に入りから削除することを確認します。</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteSchemeButton</name>
+    <message>
+        <source>删除自定义方案</source>
+        <translation>カスタムルールを削除</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceCardTooltipArea</name>
+    <message>
+        <source>在线时选择此设备；离线设备会保留在常用列表。</source>
+        <translation>オンライン中にこのデバイスを選択してください。オフラインのデバイスはお気に入りに残ります。</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceMoreButton</name>
+    <message>
+        <source>更多设备操作</source>
+        <translation>その他の端末操作</translation>
+    </message>
+    <message>
+        <source>修改设备名称</source>
+        <translation>デバイスの名前を変更</translation>
+    </message>
+    <message>
+        <source>取消固定此设备</source>
+        <translation>このデバイスのピン留めを解除</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceNameDialog</name>
+    <message>
+        <source>给此设备设置一个容易识别的名称。</source>
+        <translation>このデバイスの認識しやすい名前を選択します。</translation>
+    </message>
+    <message>
+        <source>设备名称</source>
+        <translation>デバイス名</translation>
+    </message>
+    <message>
+        <source>请输入设备名称。</source>
+        <translation>デバイス名を入力します。</translation>
+    </message>
+    <message>
+        <source>取消编辑设备名称。</source>
+        <translation>デバイス名の編集をキャンセルします。</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>保存设备名称。</source>
+        <translation>デバイス名を保存します。</translation>
+    </message>
+</context>
+<context>
+    <name>DialogCancelButton</name>
+    <message>
+        <source>取消</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyTaskNotice</name>
+    <message>
+        <source>暂无传输任务</source>
+        <translation>転送タスクはまだありません</translation>
+    </message>
+</context>
+<context>
+    <name>FavoritesIdentityHint</name>
+    <message>
+        <source>输入对方在设置中分享的 10 位身份码，验证并命名后会显示在这里。</source>
+        <translation>相手の10文字のIDを入力・確認し、名前を付けて追加します。</translation>
+    </message>
+</context>
+<context>
+    <name>FileRowIcon</name>
+    <message>
+        <source>文件夹</source>
+        <translation>フォルダー</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>画像</translation>
+    </message>
+    <message>
+        <source>文本内容</source>
+        <translation>テキストの内容</translation>
+    </message>
+    <message>
+        <source>多个文件</source>
+        <translation>複数のファイル</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>ファイル</translation>
+    </message>
+</context>
+<context>
+    <name>FolderFilterCard</name>
+    <message>
+        <source>文件夹过滤规则集</source>
+        <translation>フォルダーフィルターのルールセット</translation>
+    </message>
+    <message>
+        <source>保存常用过滤规则，添加文件夹时可直接套用。</source>
+        <translation>よく使うフィルターを保存し、フォルダー追加時に適用します。</translation>
+    </message>
+    <message>
+        <source>自定义方案修改后会自动保存。</source>
+        <translation>カスタムルールは編集すると自動で保存されます。</translation>
+    </message>
+    <message>
+        <source>内置方案也可以直接编辑，修改会保存到当前方案。</source>
+        <translation>組み込みルールも直接編集でき、変更は選択中のルールに保存されます。</translation>
+    </message>
+    <message>
+        <source>排除文件夹</source>
+        <translation>除外フォルダー</translation>
+    </message>
+    <message>
+        <source>例如 bin, obj, node_modules</source>
+        <translation>例: bin, obj, node_modules</translation>
+    </message>
+    <message>
+        <source>排除扩展名</source>
+        <translation>除外する拡張子</translation>
+    </message>
+    <message>
+        <source>例如 .dll, .exe, .pdb</source>
+        <translation>例: .dll, .exe, .pdb</translation>
+    </message>
+    <message>
+        <source>高级规则</source>
+        <translation>詳細ルール</translation>
+    </message>
+    <message>
+        <source>自定义方案名称</source>
+        <translation>カスタムルール名</translation>
+    </message>
+    <message>
+        <source>另存为新方案</source>
+        <translation>新しいルールとして保存</translation>
+    </message>
+</context>
+<context>
+    <name>FolderFilterChooser</name>
+    <message>
+        <source>过滤</source>
+        <translation>フィルター</translation>
+    </message>
+    <message>
+        <source>管理</source>
+        <translation>管理</translation>
+    </message>
+</context>
+<context>
+    <name>FooterTasksButton</name>
+    <message>
+        <source>无任务</source>
+        <translation>タスクなし</translation>
+    </message>
+    <message>
+        <source>{0} 个任务</source>
+        <translation>タスク {0} 件</translation>
+    </message>
+    <message>
+        <source>打开传输任务窗口。</source>
+        <translation>転送タスクのウィンドウを開きます。</translation>
+    </message>
+</context>
+<context>
+    <name>HelpDownloadSection</name>
+    <message>
+        <source>客户端下载</source>
+        <translation>RarorUvud をダウンロード</translation>
+    </message>
+    <message>
+        <source>选择你的设备平台，前往对应下载页面。</source>
+        <translation>お使いのプラットフォームを選んで、ダウンロードページを開きます。</translation>
+    </message>
+    <message>
+        <source>PC 版</source>
+        <translation>PC</translation>
+    </message>
+    <message>
+        <source>Linux 版</source>
+        <translation>Linux</translation>
+    </message>
+    <message>
+        <source>macOS 版</source>
+        <translation>macOS</translation>
+    </message>
+    <message>
+        <source>Android 版</source>
+        <translation>Android</translation>
+    </message>
+    <message>
+        <source>iPad / iPhone 版</source>
+        <translation>iPad / iPhone</translation>
+    </message>
+</context>
+<context>
+    <name>HelpNetworkExplanation</name>
+    <message>
+        <source>P2P 优先，传输路径更短</source>
+        <translation>P2P 優先で転送経路を短く</translation>
+    </message>
+    <message>
+        <source>双方设备尽量直接连接，减少中转延迟。</source>
+        <translation>できる限りデバイス同士を直接つなぎ、中継による遅延を減らします。</translation>
+    </message>
+    <message>
+        <source>发送设备</source>
+        <translation>送信側</translation>
+    </message>
+    <message>
+        <source>P2P 直连优先</source>
+        <translation>P2P 直接接続を優先</translation>
+    </message>
+    <message>
+        <source>接收设备</source>
+        <translation>受信側</translation>
+    </message>
+    <message>
+        <source>直连受限时，自动使用延迟较低的可用中继继续传输。</source>
+        <translation>直接接続が制限される場合は、遅延の少ない利用可能なリレーを自動で使って転送を続けます。</translation>
+    </message>
+    <message>
+        <source>可在设置中添加自定义中继，改善特定网络下的中转表现。</source>
+        <translation>「設定」でカスタムリレーを追加すると、特定のネットワークでの中継を改善できます。</translation>
+    </message>
+    <message>
+        <source>文件内容端到端加密</source>
+        <translation>ファイル内容をエンドツーエンドで暗号化</translation>
+    </message>
+    <message>
+        <source>文件、文本和图片都通过端到端加密连接传输。</source>
+        <translation>ファイル、テキスト、画像はすべてエンドツーエンドで暗号化された接続で転送されます。</translation>
+    </message>
+    <message>
+        <source>内容在发送设备加密，只能由接收设备解密。</source>
+        <translation>内容は送信側のデバイスで暗号化され、受信側のデバイスでのみ復号できます。</translation>
+    </message>
+    <message>
+        <source>中继只转发加密数据，无法读取文件内容。</source>
+        <translation>リレーは暗号化されたデータを転送するだけで、ファイルの内容を読むことはできません。</translation>
+    </message>
+</context>
+<context>
+    <name>HelpPage</name>
+    <message>
+        <source>帮助</source>
+        <translation>ヘルプ</translation>
+    </message>
+    <message>
+        <source>根据你和对方的网络关系，选择适合的连接方式。</source>
+        <translation>相手とのネットワーク関係に応じて、適した接続方法を選びましょう。</translation>
+    </message>
+    <message>
+        <source>为什么传得快，也更安全</source>
+        <translation>転送が速く安全な理由</translation>
+    </message>
+    <message>
+        <source>自动选择传输路径，并对文件内容加密。</source>
+        <translation>RarorUvud が転送経路を自動で選び、ファイルの内容を暗号化します。</translation>
+    </message>
+    <message>
+        <source>传输流程：准备内容 → 对方确认 → 开始传输</source>
+        <translation>転送の流れ：内容を選ぶ → 相手が承認 → 転送開始</translation>
+    </message>
+</context>
+<context>
+    <name>HelpScenarioCard</name>
+    <message>
+        <source>自己的设备互传</source>
+        <translation>自分のデバイス間で転送</translation>
+    </message>
+    <message>
+        <source>与局域网同事互传</source>
+        <translation>LAN 内の同僚と転送</translation>
+    </message>
+</context>
+<context>
+    <name>HelpScenarioGuide</name>
+    <message>
+        <source>自己的设备互传</source>
+        <translation>自分のデバイス間で転送</translation>
+    </message>
+    <message>
+        <source>手机与 PC</source>
+        <translation>スマホと PC</translation>
+    </message>
+    <message>
+        <source>同一局域网时直接选择设备；异地常用时添加为常用设备。</source>
+        <translation>同じ LAN ではデバイスを直接選び、離れた相手はよく使うデバイスに追加します。</translation>
+    </message>
+    <message>
+        <source>两台设备都打开 RarorUvud。</source>
+        <translation>両方のデバイスで RarorUvud を開きます。</translation>
+    </message>
+    <message>
+        <source>同一局域网：在“发送”页选择“附近设备”。</source>
+        <translation>同じ LAN：「送信」ページで「近くのデバイス」を選びます。</translation>
+    </message>
+    <message>
+        <source>常用设备：添加对方一次，之后直接选择。</source>
+        <translation>よく使うデバイス：相手を一度追加すれば、次回からは直接選べます。</translation>
+    </message>
+    <message>
+        <source>手机与 PC 的使用方式相同；接收方确认后开始传输。</source>
+        <translation>スマホでも PC でも手順は同じです。受信側が承認すると転送が始まります。</translation>
+    </message>
+    <message>
+        <source>与局域网同事互传</source>
+        <translation>LAN 内の同僚と転送</translation>
+    </message>
+    <message>
+        <source>附近设备</source>
+        <translation>近くのデバイス</translation>
+    </message>
+    <message>
+        <source>适合办公室同一局域网内的临时传输。</source>
+        <translation>オフィスの同じ LAN 内での一時的な転送に便利です。</translation>
+    </message>
+    <message>
+        <source>双方连接到同一局域网。</source>
+        <translation>両方のデバイスを同じ LAN に接続します。</translation>
+    </message>
+    <message>
+        <source>接收方在“设置”中开启“允许周围的人发现我”。</source>
+        <translation>受信側で「設定」の「近くの人に自分を表示する」をオンにします。</translation>
+    </message>
+    <message>
+        <source>发送方刷新列表，选择同事设备并发送。</source>
+        <translation>送信側で一覧を更新し、同僚のデバイスを選んで送信します。</translation>
+    </message>
+    <message>
+        <source>对方会看到请求摘要，并可确认或拒绝。</source>
+        <translation>相手にはリクエストの概要が表示され、承認または拒否できます。</translation>
+    </message>
+    <message>
+        <source>与远程用户互传</source>
+        <translation>離れた相手と転送</translation>
+    </message>
+    <message>
+        <source>常用设备</source>
+        <translation>よく使うデバイス</translation>
+    </message>
+    <message>
+        <source>临时连接可用配对码；频繁互传可添加为常用设备。</source>
+        <translation>一時的な接続はペアリングコードで、頻繁な転送はよく使うデバイスに追加して行います。</translation>
+    </message>
+    <message>
+        <source>临时传输：发送方创建配对码，对方在“接收”页输入。</source>
+        <translation>一時的な転送：送信側がペアリングコードを作成し、相手が「受信」ページで入力します。</translation>
+    </message>
+    <message>
+        <source>经常互传：双方分享“设置”页的身份码。</source>
+        <translation>頻繁な転送：お互いに「設定」ページの ID コードを共有します。</translation>
+    </message>
+    <message>
+        <source>在“发送”页添加并验证对方为常用设备。</source>
+        <translation>「送信」ページで相手をよく使うデバイスとして追加し、確認します。</translation>
+    </message>
+    <message>
+        <source>添加后直接选择常用设备；双向互传时双方各添加一次。</source>
+        <translation>追加後はよく使うデバイスを直接選べます。双方向で転送するには、お互いに一度ずつ追加します。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryCopyTextButton</name>
+    <message>
+        <source>复制文本内容</source>
+        <translation>テキスト コンテンツをコピー</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryDeleteDialog</name>
+    <message>
+        <source>清空全部历史记录？</source>
+        <translation>すべての履歴をクリアしますか?</translation>
+    </message>
+    <message>
+        <source>删除所选历史记录？</source>
+        <translation>選択した履歴エントリを削除しますか?</translation>
+    </message>
+    <message>
+        <source>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。</source>
+        <translation>履歴{}件を削除します。転送済みファイルは残ります。</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>取消删除历史记录。</source>
+        <translation>履歴エントリの削除をキャンセルします。</translation>
+    </message>
+    <message>
+        <source>清空全部</source>
+        <translation>すべてクリア</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>确认删除本机历史记录。</source>
+        <translation>このデバイスからの履歴エントリの削除を確認します。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryEmptyState</name>
+    <message>
+        <source>没有找到传输记录</source>
+        <translation>転送履歴が見つかりません</translation>
+    </message>
+    <message>
+        <source>更换筛选条件或清空搜索关键词试试。</source>
+        <translation>フィルターを変えるか、検索語を消してみてください。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryExpandButton</name>
+    <message>
+        <source>折叠本次传输详情</source>
+        <translation>転送の詳細を折りたたむ</translation>
+    </message>
+    <message>
+        <source>展开本次传输详情</source>
+        <translation>転送の詳細を展開します</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryFileDetail</name>
+    <message>
+        <source>双击打开此文件或文件夹。</source>
+        <translation>ダブルクリックしてこのファイルまたはフォルダーを開きます。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryFilterTabs</name>
+    <message>
+        <source>全部</source>
+        <translation>すべて</translation>
+    </message>
+    <message>
+        <source>显示所有历史记录。</source>
+        <translation>すべての履歴を表示します。</translation>
+    </message>
+    <message>
+        <source>我发送的</source>
+        <translation>自分が送信</translation>
+    </message>
+    <message>
+        <source>只显示发送记录。</source>
+        <translation>送信の記録だけを表示します。</translation>
+    </message>
+    <message>
+        <source>我接收的</source>
+        <translation>自分が受信</translation>
+    </message>
+    <message>
+        <source>只显示接收记录。</source>
+        <translation>受信の記録だけを表示します。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryImageThumb</name>
+    <message>
+        <source>点击放大预览图片。</source>
+        <translation>クリックすると画像プレビューが拡大します。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryManageToggle</name>
+    <message>
+        <source>完成</source>
+        <translation>完了</translation>
+    </message>
+    <message>
+        <source>管理</source>
+        <translation>管理</translation>
+    </message>
+    <message>
+        <source>退出历史记录管理模式。</source>
+        <translation>履歴の管理を終了します。</translation>
+    </message>
+    <message>
+        <source>进入历史记录管理模式。</source>
+        <translation>削除する履歴を選択します。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryManagementBar</name>
+    <message>
+        <source>取消全选</source>
+        <translation>すべて選択解除</translation>
+    </message>
+    <message>
+        <source>全选当前结果</source>
+        <translation>結果をすべて選択</translation>
+    </message>
+    <message>
+        <source>取消选择当前结果中的记录。</source>
+        <translation>現在の結果の記録の選択を解除します。</translation>
+    </message>
+    <message>
+        <source>选择当前筛选和搜索结果中的所有记录。</source>
+        <translation>現在のフィルターと検索に一致するすべての記録を選択します。</translation>
+    </message>
+    <message>
+        <source>删除所选 ({})</source>
+        <translation>選択項目を削除 ({})</translation>
+    </message>
+    <message>
+        <source>删除所选历史记录。</source>
+        <translation>選択した履歴を削除します。</translation>
+    </message>
+    <message>
+        <source>清空全部</source>
+        <translation>すべてクリア</translation>
+    </message>
+    <message>
+        <source>清空本机的全部历史记录。</source>
+        <translation>このデバイスに保存されたすべての履歴を消去します。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryPage</name>
+    <message>
+        <source>历史记录</source>
+        <translation>転送履歴</translation>
+    </message>
+    <message>
+        <source>按日期浏览发送与接收记录</source>
+        <translation>送信と受信の記録を日付ごとに表示します</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryRetryButton</name>
+    <message>
+        <source>重试</source>
+        <translation>再試行</translation>
+    </message>
+    <message>
+        <source>重试这次传输。</source>
+        <translation>この転送を再試行します。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryRevealButton</name>
+    <message>
+        <source>在文件管理器中显示此文件或文件夹</source>
+        <translation>ファイル エクスプローラーでこのファイルまたはフォルダーを表示</translation>
+    </message>
+</context>
+<context>
+    <name>HistorySearchField</name>
+    <message>
+        <source>搜索记录</source>
+        <translation>履歴を検索</translation>
+    </message>
+    <message>
+        <source>按名称、详情或设备名搜索历史记录。</source>
+        <translation>名前、詳細、デバイス名で履歴を検索します。</translation>
+    </message>
+</context>
+<context>
+    <name>HistorySelectionBox</name>
+    <message>
+        <source>取消选择此条历史记录。</source>
+        <translation>この履歴エントリの選択を解除します。</translation>
+    </message>
+    <message>
+        <source>选择此条历史记录。</source>
+        <translation>この履歴エントリを選択します。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryTextDetail</name>
+    <message>
+        <source>本次传输的只读文本内容。</source>
+        <translation> この転送からの読み取り専用テキスト コンテンツ。</translation>
+    </message>
+</context>
+<context>
+    <name>IdentityCodeCard</name>
+    <message>
+        <source>我的身份码</source>
+        <translation>私の ID コード</translation>
+    </message>
+    <message>
+        <source>分享此身份码，对方验证后会直接加入常用设备。</source>
+        <translation>他の人があなたを確認してお気に入りに追加できるように、この ID コードを共有します。</translation>
+    </message>
+    <message>
+        <source>复制身份码</source>
+        <translation>ID コードをコピー</translation>
+    </message>
+    <message>
+        <source>启动中</source>
+        <translation>開始中…</translation>
+    </message>
+    <message>
+        <source>复制此身份码，让对方直接添加本机。</source>
+        <translation>他の人がこのデバイスを追加できるように、この ID コードをコピーします。</translation>
+    </message>
+</context>
+<context>
+    <name>ImageViewer</name>
+    <message>
+        <source>图片预览</source>
+        <translation>画像プレビュー</translation>
+    </message>
+    <message>
+        <source>上一张图片</source>
+        <translation>前の画像</translation>
+    </message>
+    <message>
+        <source>下一张图片</source>
+        <translation>次の画像</translation>
+    </message>
+    <message>
+        <source>关闭图片预览。</source>
+        <translation>画像プレビューを閉じます。</translation>
+    </message>
+    <message>
+        <source>复制到剪贴板</source>
+        <translation>クリップボードにコピー</translation>
+    </message>
+    <message>
+        <source>保存到文件</source>
+        <translation>ファイルに保存</translation>
+    </message>
+</context>
+<context>
+    <name>IncomingRequestWindow</name>
+    <message>
+        <source>收到传输请求</source>
+        <translation>転送リクエストを受信しました</translation>
+    </message>
+    <message>
+        <source>来自 {} 的设备想向你发送内容，是否接受？</source>
+        <translation>{} のデバイスが内容を送信しようとしています。承諾しますか？</translation>
+    </message>
+    <message>
+        <source>请求摘要</source>
+        <translation>リクエストの概要</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>取消或拒绝这次接收请求。</source>
+        <translation>この受信リクエストをキャンセルまたは拒否します。</translation>
+    </message>
+    <message>
+        <source>接受</source>
+        <translation>承諾</translation>
+    </message>
+    <message>
+        <source>接受请求并开始接收文件。</source>
+        <translation>リクエストを承諾してファイルの受信を開始します。</translation>
+    </message>
+</context>
+<context>
+    <name>LanOnlyNote</name>
+    <message>
+        <source>局域网模式通过设备发现连接，不使用身份码。</source>
+        <translation>LAN のみモードではデバイス検出を使用して接続し、ID コードは使用しません。</translation>
+    </message>
+</context>
+<context>
+    <name>LineEdit</name>
+    <message>
+        <source>清除</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <source>剪切</source>
+        <translation>切り取り</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>貼り付け</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>元に戻す</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>やり直し</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>すべて選択</translation>
+    </message>
+</context>
+<context>
+    <name>MainFooter</name>
+    <message>
+        <source>远程常用设备可免去重复输入临时配对码。</source>
+        <translation>リモートのよく使うデバイスを使えば、一時ペアリングコードを毎回入力する必要がありません。</translation>
+    </message>
+    <message>
+        <source>请选择设备</source>
+        <translation>デバイスを選択してください</translation>
+    </message>
+</context>
+<context>
+    <name>MismatchDialog</name>
+    <message>
+        <source>远程接收身份已清除</source>
+        <translation>リモート受信IDを消去しました</translation>
+    </message>
+    <message>
+        <source>检测到此身份码已绑定到其他电脑。已重置本机设备名、局域网设备 ID 和远程接收密钥，并清除旧身份码与令牌。请注册并分享新身份码；联系人可能需要重新确认本机。</source>
+        <translation>このコードは別のコンピューターに紐付けられています。この端末の名前、LAN デバイス ID、受信キーをリセットし、旧コードとトークンを削除しました。新しいコードを登録して共有してください。連絡先はこの端末を再確認する必要がある場合があります。</translation>
+    </message>
+    <message>
+        <source>稍后</source>
+        <translation>後で</translation>
+    </message>
+    <message>
+        <source>稍后再重新注册远程接收身份。</source>
+        <translation>後で新しいリモート受信IDを登録します。</translation>
+    </message>
+    <message>
+        <source>重新注册新码</source>
+        <translation>新しいコードを登録</translation>
+    </message>
+    <message>
+        <source>生成新身份码并重新启动远程接收服务。</source>
+        <translation>新しいIDコードを生成してリモート受信サービスを再起動します。</translation>
+    </message>
+</context>
+<context>
+    <name>NavigationRail</name>
+    <message>
+        <source>Kavri</source>
+        <translation>Kavri</translation>
+    </message>
+    <message>
+        <source>Zori</source>
+        <translation>Zori</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>送信</translation>
+    </message>
+    <message>
+        <source>选择要发送的文本、文件或文件夹。</source>
+        <translation>送信するテキスト、ファイル、フォルダーを選びます。</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>受信</translation>
+    </message>
+    <message>
+        <source>查看并处理接收请求，跟踪传输进度。</source>
+        <translation>受信リクエストを確認・処理し、転送の進行状況を確認します。</translation>
+    </message>
+    <message>
+        <source>历史</source>
+        <translation>履歴</translation>
+    </message>
+    <message>
+        <source>查看过去的发送和接收记录。</source>
+        <translation>過去の送受信の記録を確認します。</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>ヘルプ</translation>
+    </message>
+    <message>
+        <source>查看传输场景和操作步骤。</source>
+        <translation>転送の利用シーンと操作手順を確認します。</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>配置设备名称、接收目录和界面主题。</source>
+        <translation>デバイス名、受信フォルダー、外観テーマを設定します。</translation>
+    </message>
+    <message>
+        <source>设备名称用于让其他设备识别这台设备。</source>
+        <translation>デバイス名は、ほかのデバイスがこのデバイスを見分けるために使われます。</translation>
+    </message>
+    <message>
+        <source>做最快的文件传输工具</source>
+        <translation>最速のファイル転送ツール</translation>
+    </message>
+    <message>
+        <source>版本 {0}</source>
+        <translation>バージョン {0}</translation>
+    </message>
+    <message>
+        <source>关于 RarorUvud</source>
+        <translation>RarorUvud について</translation>
+    </message>
+</context>
+<context>
+    <name>NearbyEmptyState</name>
+    <message>
+        <source>正在搜索附近设备</source>
+        <translation>近くのデバイスを検索中…</translation>
+    </message>
+    <message>
+        <source>暂无附近设备</source>
+        <translation>近くのデバイスが見つかりません</translation>
+    </message>
+    <message>
+        <source>请确认设备在同一网络</source>
+        <translation>デバイスが同じネットワークにあることを確認してください</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkCard</name>
+    <message>
+        <source>正在检测</source>
+        <translation>確認中</translation>
+    </message>
+    <message>
+        <source>无法连接</source>
+        <translation>接続できません</translation>
+    </message>
+    <message>
+        <source>网络与连接</source>
+        <translation>ネットワークと接続</translation>
+    </message>
+    <message>
+        <source>网络状态</source>
+        <translation>ネットワークの状態</translation>
+    </message>
+    <message>
+        <source>主服务器</source>
+        <translation>メインサーバー</translation>
+    </message>
+    <message>
+        <source>备用服务器</source>
+        <translation>予備サーバー</translation>
+    </message>
+    <message>
+        <source>局域网设备发现</source>
+        <translation>LAN デバイス検出</translation>
+    </message>
+    <message>
+        <source>已开启</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>已关闭</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>连接方式</source>
+        <translation>接続方法</translation>
+    </message>
+    <message>
+        <source>根据你和对方的网络关系，选择适合的连接方式。</source>
+        <translation>相手とのネットワークの関係に合わせて接続方法を選びます。</translation>
+    </message>
+    <message>
+        <source>自动（推荐）</source>
+        <translation>自動（推奨）</translation>
+    </message>
+    <message>
+        <source>优先直连，必要时使用中继</source>
+        <translation>直接接続を優先し、必要ならリレーを使用</translation>
+    </message>
+    <message>
+        <source>仅局域网</source>
+        <translation>LAN のみ</translation>
+    </message>
+    <message>
+        <source>仅发现并连接同一局域网的设备</source>
+        <translation>同じ LAN 上のデバイスだけを検出して接続</translation>
+    </message>
+    <message>
+        <source>仅直连</source>
+        <translation>直接接続のみ</translation>
+    </message>
+    <message>
+        <source>允许远程直连，不使用中继</source>
+        <translation>リレーを使わずにリモート直接接続を許可</translation>
+    </message>
+    <message>
+        <source>中继流量</source>
+        <translation>リレー通信量</translation>
+    </message>
+    <message>
+        <source>当前任务</source>
+        <translation>現在のタスク</translation>
+    </message>
+    <message>
+        <source>本月</source>
+        <translation>今月</translation>
+    </message>
+    <message>
+        <source>自定义中继服务器</source>
+        <translation>カスタムリレーサーバー</translation>
+    </message>
+    <message>
+        <source>自动模式下，自定义服务器会追加到默认中继，并用于发送和接收。</source>
+        <translation>自動モードでは、カスタムサーバーが既定のリレーに追加され、送受信に使われます。</translation>
+    </message>
+    <message>
+        <source>输入中继服务器 URL</source>
+        <translation>リレーサーバーの URL を入力</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>追加</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBox</name>
+    <message>
+        <source>提示</source>
+        <translation>お知らせ</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>关闭提示。</source>
+        <translation>このメッセージを閉じます。</translation>
+    </message>
+</context>
+<context>
+    <name>OpenLocationButton</name>
+    <message>
+        <source>打开此任务对应的文件或文件夹位置。</source>
+        <translation>このタスクのファイルまたはフォルダーの場所を開きます。</translation>
+    </message>
+</context>
+<context>
+    <name>PairingCodeChip</name>
+    <message>
+        <source>复制</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>待機中</translation>
+    </message>
+</context>
+<context>
+    <name>PairingCodeEmptyState</name>
+    <message>
+        <source>创建一个临时配对码供发送。</source>
+        <translation>送信用一時ペアリングコード作成</translation>
+    </message>
+</context>
+<context>
+    <name>PairingCodeLimitNotice</name>
+    <message>
+        <source>最多同时创建 {0} 个配对码，请关闭已有配对码或取消等待中的传输。</source>
+        <translation>同時に作成できるペアリングコードは {0} 個までです。既存のコードを閉じるか、待機中の転送をキャンセルしてください。</translation>
+    </message>
+</context>
+<context>
+    <name>PastedImageThumbnail</name>
+    <message>
+        <source>点击放大预览图片。</source>
+        <translation>クリックすると画像プレビューが拡大します。</translation>
+    </message>
+</context>
+<context>
+    <name>PatternEditor</name>
+    <message>
+        <source>通配模式</source>
+        <translation>ワイルドカード</translation>
+    </message>
+    <message>
+        <source>例如 *.log, **/cache/**</source>
+        <translation>例: *.log, **/cache/**</translation>
+    </message>
+    <message>
+        <source>* 匹配一层名称，** 可以跨文件夹层级。</source>
+        <translation>* は1階層、** は複数のフォルダー階層に一致します。</translation>
+    </message>
+</context>
+<context>
+    <name>PendingReceiveRow</name>
+    <message>
+        <source>取消当前配对码接收任务。</source>
+        <translation>現在のペアリングコード受信をキャンセルします。</translation>
+    </message>
+</context>
+<context>
+    <name>QuitConfirmationWindow</name>
+    <message>
+        <source>确认退出？</source>
+        <translation>終了しますか？</translation>
+    </message>
+    <message>
+        <source>退出应用将取消所有正在进行的任务。</source>
+        <translation>アプリを終了すると、進行中のタスクはすべてキャンセルされます。</translation>
+    </message>
+    <message>
+        <source>继续使用</source>
+        <translation>使い続ける</translation>
+    </message>
+    <message>
+        <source>返回应用并继续当前任务。</source>
+        <translation>アプリに戻って現在のタスクを続けます。</translation>
+    </message>
+    <message>
+        <source>退出并取消任务</source>
+        <translation>終了してタスクをキャンセル</translation>
+    </message>
+    <message>
+        <source>取消正在进行的任务并退出应用。</source>
+        <translation>実行中のタスクをキャンセルしてアプリを終了します。</translation>
+    </message>
+</context>
+<context>
+    <name>ReceiveCard</name>
+    <message>
+        <source>接收</source>
+        <translation>受信</translation>
+    </message>
+    <message>
+        <source>接收目录</source>
+        <translation>受信フォルダー</translation>
+    </message>
+    <message>
+        <source>收到的文件保存在这里</source>
+        <translation>受信したファイルはここに保存されます</translation>
+    </message>
+    <message>
+        <source>选择接收文件保存目录。</source>
+        <translation>受信ファイルのフォルダーを選択します。</translation>
+    </message>
+    <message>
+        <source>选择接收文件的保存目录。</source>
+        <translation>受信したファイルの保存先を選択します。</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>開く</translation>
+    </message>
+    <message>
+        <source>在文件资源管理器中打开当前接收目录。</source>
+        <translation>現在の受信フォルダーをファイルマネージャーで開きます。</translation>
+    </message>
+    <message>
+        <source>打开当前接收目录。</source>
+        <translation>現在の受信フォルダーを開きます。</translation>
+    </message>
+    <message>
+        <source>自动接收</source>
+        <translation>自動受信</translation>
+    </message>
+    <message>
+        <source>收到传输请求时直接接受，无需手动确认</source>
+        <translation>確認せずに転送リクエストを自動で受け入れます</translation>
+    </message>
+    <message>
+        <source>开启后，新收到的传输请求会自动接受。</source>
+        <translation>有効にすると、届いた転送リクエストを自動で受け入れます。</translation>
+    </message>
+    <message>
+        <source>自动接受已开启。</source>
+        <translation>自動受信はオンです。</translation>
+    </message>
+    <message>
+        <source>自动接受已关闭。</source>
+        <translation>自動受信はオフです。</translation>
+    </message>
+</context>
+<context>
+    <name>ReceivePage</name>
+    <message>
+        <source>输入发送方提供的配对码接收文件。</source>
+        <translation> ファイルを受信するには、送信者からのペアリング コードを入力します。</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>受信</translation>
+    </message>
+    <message>
+        <source>局域网接收</source>
+        <translation>LAN 受信中</translation>
+    </message>
+    <message>
+        <source>本机局域网接收已经启动</source>
+        <translation> このデバイスで LAN 受信が実行中です</translation>
+    </message>
+    <message>
+        <source>本机局域网接收尚未启动</source>
+        <translation> このデバイスで LAN 受信がまだ開始されていません</translation>
+    </message>
+    <message>
+        <source>使用配对码接收</source>
+        <translation>ペアリングコードで受信します</translation>
+    </message>
+    <message>
+        <source>配对成功后等待发送方发起传输；收到请求摘要后再决定是否接收。</source>
+        <translation>ペアリング後、リクエストを待ち、概要を確認してから受信します。</translation>
+    </message>
+    <message>
+        <source>待确认任务 · {}</source>
+        <translation>保留中のリクエスト · {}</translation>
+    </message>
+    <message>
+        <source>暂无任务，当有任务需要确认时将会在这里显示</source>
+        <translation>まだタスクはありません。承認が必要なリクエストがここに表示されます。</translation>
+    </message>
+</context>
+<context>
+    <name>ReceivePairingDialog</name>
+    <message>
+        <source>使用配对码接收</source>
+        <translation>ペアリングコードで受信します</translation>
+    </message>
+    <message>
+        <source>输入发送方提供的 6–8 位配对码，仅支持 A–Z 和 0–9。</source>
+        <translation>A ～ Z と 0 ～ 9 のみを使用して、送信者の 6 ～ 8 文字のペアリング コードを入力します。</translation>
+    </message>
+    <message>
+        <source>6–8 位配对码</source>
+        <translation>6 ～ 8 文字のペアリング コード</translation>
+    </message>
+    <message>
+        <source>输入 6–8 位 A–Z 字母或 0–9 数字；小写字母会自动转为大写。</source>
+        <translation> 6 ～ 8 文字の A ～ Z または数字 0 ～ 9 を入力します。小文字は大文字に変換されます。</translation>
+    </message>
+    <message>
+        <source>取消使用配对码接收。</source>
+        <translation>ペアリング コードによる受信をキャンセルします。</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>连接发送方并等待接收请求。</source>
+        <translation>送信者に接続し、受信リクエストを待ちます。</translation>
+    </message>
+</context>
+<context>
+    <name>RefreshDevicesButton</name>
+    <message>
+        <source>刷新设备</source>
+        <translation>デバイスを更新</translation>
+    </message>
+    <message>
+        <source>刷新附近设备列表。</source>
+        <translation>近くのデバイスのリストを更新します。</translation>
+    </message>
+</context>
+<context>
+    <name>RelayRowView</name>
+    <message>
+        <source>删除此中继服务器</source>
+        <translation>このリレー サーバーを削除します</translation>
+    </message>
+</context>
+<context>
+    <name>RequestCard</name>
+    <message>
+        <source> 想发给你</source>
+        <translation> あなたに送信を希望しています</translation>
+    </message>
+    <message>
+        <source>取消或拒绝这次接收请求。</source>
+        <translation>この受信要求をキャンセルまたは拒否します。</translation>
+    </message>
+    <message>
+        <source>接受</source>
+        <translation>承諾</translation>
+    </message>
+    <message>
+        <source>接受请求并开始接收文件。</source>
+        <translation>要求を承諾してファイルの受信を開始します。</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>取消当前配对码接收任务。</source>
+        <translation>このペアリング コード受信タスクをキャンセルします。</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreDefaultsButton</name>
+    <message>
+        <source>恢复内置默认</source>
+        <translation>組み込みの既定値に戻す</translation>
+    </message>
+</context>
+<context>
+    <name>SchemeModifiedMarker</name>
+    <message>
+        <source>已修改</source>
+        <translation>変更済み</translation>
+    </message>
+</context>
+<context>
+    <name>SendBar</name>
+    <message>
+        <source>正在暂存</source>
+        <translation>一時保管中…</translation>
+    </message>
+    <message>
+        <source>暂存发送</source>
+        <translation>一時保管に送信</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>送信</translation>
+    </message>
+    <message>
+        <source>互联网不可用，但附近设备仍可通过局域网发送。</source>
+        <translation>インターネットに接続できなくても、近くのデバイスにはローカルネットワーク経由で送信できます。</translation>
+    </message>
+    <message>
+        <source>请先添加要发送的内容。</source>
+        <translation>送信する内容を追加してください。</translation>
+    </message>
+    <message>
+        <source>加密保存到服务器，对方上线后取件</source>
+        <translation>サーバーに暗号化して保存し、相手がオンラインになったら受け取れます</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4}</source>
+        <translation>{4} にテキスト {0} B、画像 {1} 個、ファイル {2} 個、フォルダー {3} 個を送信</translation>
+    </message>
+    <message>
+        <source>请选择设备</source>
+        <translation>デバイスを選択します</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>操作</translation>
+    </message>
+</context>
+<context>
+    <name>SendContentPanel</name>
+    <message>
+        <source>内容</source>
+        <translation>コンテンツ</translation>
+    </message>
+    <message>
+        <source>文字（可不填）</source>
+        <translation>テキスト（任意）</translation>
+    </message>
+    <message>
+        <source>文本 {0} B，图片 {1} 个</source>
+        <translation>テキスト {0} B、画像 {1} 個</translation>
+    </message>
+    <message>
+        <source>文本数据量：{0} B</source>
+        <translation>テキストデータ量：{0} B</translation>
+    </message>
+    <message>
+        <source>请输入要发送的文本…</source>
+        <translation>送信するテキストを入力…</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>ファイル</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <source>拖放文件到这里，或使用下方按钮添加</source>
+        <translation>ここにファイルをドロップするか、下のボタンから追加してください</translation>
+    </message>
+    <message>
+        <source>添加文件</source>
+        <translation>ファイルを追加</translation>
+    </message>
+    <message>
+        <source>添加文件夹</source>
+        <translation>フォルダーを追加</translation>
+    </message>
+    <message>
+        <source>也可以拖放文件到此列表</source>
+        <translation>このリストにファイルをドロップすることもできます</translation>
+    </message>
+</context>
+<context>
+    <name>SendDevicePanel</name>
+    <message>
+        <source>设备</source>
+        <translation>デバイス</translation>
+    </message>
+    <message>
+        <source>还没选择设备</source>
+        <translation>端末が選択されていません</translation>
+    </message>
+    <message>
+        <source>常用设备 {0}</source>
+        <translation>お気に入り ({0})</translation>
+    </message>
+    <message>
+        <source>附近设备 {0}</source>
+        <translation>近く ({0})</translation>
+    </message>
+    <message>
+        <source>配对码</source>
+        <translation>ペアリングコード</translation>
+    </message>
+</context>
+<context>
+    <name>SendListRow</name>
+    <message>
+        <source>双击打开此文件或文件夹。</source>
+        <translation>ダブルクリックしてこのファイルまたはフォルダーを開きます。</translation>
+    </message>
+    <message>
+        <source>从发送列表中移除此项。</source>
+        <translation>この項目を送信リストから削除してください。</translation>
+    </message>
+</context>
+<context>
+    <name>SendModeArrow</name>
+    <message>
+        <source>直接发送</source>
+        <translation>直接送信</translation>
+    </message>
+    <message>
+        <source>点对点传输，对方立即收到</source>
+        <translation>ピアツーピアで転送し、相手にすぐ届きます</translation>
+    </message>
+    <message>
+        <source>发送到暂存</source>
+        <translation>一時保管に送信</translation>
+    </message>
+    <message>
+        <source>加密保存到服务器，对方上线后取件</source>
+        <translation>サーバーに暗号化して保存し、相手がオンラインになったら受け取れます</translation>
+    </message>
+</context>
+<context>
+    <name>SendPage</name>
+    <message>
+        <source>发送</source>
+        <translation>送信</translation>
+    </message>
+</context>
+<context>
+    <name>SendQuickGuide</name>
+    <message>
+        <source>知道了</source>
+        <translation>確認しました</translation>
+    </message>
+    <message>
+        <source>第一次用？</source>
+        <translation>初めてですか？</translation>
+    </message>
+    <message>
+        <source>跟着 3 步就能传文件：</source>
+        <translation>次の3ステップでファイルを送信できます：</translation>
+    </message>
+    <message>
+        <source>① 选要传的东西</source>
+        <translation>① 送信内容を選ぶ</translation>
+    </message>
+    <message>
+        <source>② 选传给谁</source>
+        <translation>② 送信先を選ぶ</translation>
+    </message>
+    <message>
+        <source>③ 点发送</source>
+        <translation>③ 送信</translation>
+    </message>
+</context>
+<context>
+    <name>ServerInUseMarker</name>
+    <message>
+        <source>当前使用</source>
+        <translation>使用中</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDeviceCard</name>
+    <message>
+        <source>设备</source>
+        <translation>デバイス</translation>
+    </message>
+    <message>
+        <source>设备名称</source>
+        <translation>デバイス名</translation>
+    </message>
+    <message>
+        <source>其他设备看到的名称</source>
+        <translation>他のデバイスに表示される名前</translation>
+    </message>
+    <message>
+        <source>设备名称用于让其他设备识别这台设备。</source>
+        <translation>デバイス名は、ほかのデバイスがこのデバイスを見分けるために使われます。</translation>
+    </message>
+    <message>
+        <source>设置其他设备看到的本机名称。</source>
+        <translation>他のデバイスに表示されるこのデバイスの名前を設定します。</translation>
+    </message>
+    <message>
+        <source>确认设备名称</source>
+        <translation>デバイス名を確認します</translation>
+    </message>
+    <message>
+        <source>允许周围的人发现我</source>
+        <translation>近くの人に見つけてもらう</translation>
+    </message>
+    <message>
+        <source>允许同一局域网内的 RarorUvud 设备发现本机</source>
+        <translation>同じローカルネットワーク上の RarorUvud デバイスがこのデバイスを見つけられるようにします</translation>
+    </message>
+    <message>
+        <source>开启后，本机会出现在同一局域网的附近设备列表中。关闭后仍可发现其他设备。</source>
+        <translation>オンにすると、近くのデバイスが LAN 上でこのデバイスを見つけられます。オフでも他のデバイスは見つけられます。</translation>
+    </message>
+    <message>
+        <source>使用增强型设备发现</source>
+        <translation>拡張デバイス検出を使用</translation>
+    </message>
+    <message>
+        <source>开启后可以提高局域网设备的成功率(需要管理员权限)</source>
+        <translation>LAN での検出が改善される場合があります（管理者権限が必要）。</translation>
+    </message>
+    <message>
+        <source>开启增强型设备发现时检查防火墙规则；需要时请求管理员授权。</source>
+        <translation>有効にするとファイアウォールを確認し、必要な場合のみ管理者の承認を求めます。</translation>
+    </message>
+    <message>
+        <source>局域网设备发现已开启。</source>
+        <translation>LAN 検出はオンです。</translation>
+    </message>
+    <message>
+        <source>局域网设备发现已关闭。</source>
+        <translation>LAN 検出はオフです。</translation>
+    </message>
+    <message>
+        <source>增强型设备发现已开启。</source>
+        <translation>拡張デバイス検出はオンです。</translation>
+    </message>
+    <message>
+        <source>增强型设备发现已关闭。</source>
+        <translation>拡張デバイス検出はオフです。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsHeader</name>
+    <message>
+        <source>设置</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>管理设备信息、接收偏好与界面外观</source>
+        <translation>デバイス情報、受信設定、外観を管理します</translation>
+    </message>
+</context>
+<context>
+    <name>StagingHintBubble</name>
+    <message>
+        <source>点下拉箭头可以暂存发送，对方上线后取件</source>
+        <translation>下向き矢印から一時保管に送信できます。相手がオンラインになったら受け取れます。</translation>
+    </message>
+</context>
+<context>
+    <name>TaskCancelButton</name>
+    <message>
+        <source>取消这项发送传输。</source>
+        <translation>この送信をキャンセルします。</translation>
+    </message>
+    <message>
+        <source>取消这项接收传输。</source>
+        <translation>この受信をキャンセルします。</translation>
+    </message>
+</context>
+<context>
+    <name>TaskCard</name>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个</source>
+        <translation>{0} 個中 {1} 個のファイルが完了 · 残り {2} 個</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</source>
+        <translation>{0} 項目中 {1} 項目が完了 · 残り {2} 項目</translation>
+    </message>
+</context>
+<context>
+    <name>TaskExpandButton</name>
+    <message>
+        <source>折叠传输项目详情</source>
+        <translation>転送項目の詳細を隠す</translation>
+    </message>
+    <message>
+        <source>展开传输项目详情</source>
+        <translation>転送項目の詳細を表示</translation>
+    </message>
+</context>
+<context>
+    <name>TaskItemList</name>
+    <message>
+        <source>已完成项目</source>
+        <translation>完了した項目</translation>
+    </message>
+    <message>
+        <source>失败项目</source>
+        <translation>失敗した項目</translation>
+    </message>
+    <message>
+        <source>正在取消</source>
+        <translation>キャンセル中</translation>
+    </message>
+    <message>
+        <source>已取消项目</source>
+        <translation>キャンセルした項目</translation>
+    </message>
+    <message>
+        <source>接收方拒绝</source>
+        <translation>受信側が拒否</translation>
+    </message>
+    <message>
+        <source>正在发送</source>
+        <translation>送信中</translation>
+    </message>
+    <message>
+        <source>正在接收</source>
+        <translation>受信中</translation>
+    </message>
+</context>
+<context>
+    <name>TransferDirectionIcon</name>
+    <message>
+        <source>发送方向：数据由本机发送。</source>
+        <translation>方向：このデバイスから送信。</translation>
+    </message>
+    <message>
+        <source>接收方向：数据由本机接收。</source>
+        <translation>方向：このデバイスで受信。</translation>
+    </message>
+</context>
+<context>
+    <name>TransferLogsRow</name>
+    <message>
+        <source>传输日志</source>
+        <translation>転送ログ</translation>
+    </message>
+    <message>
+        <source>此设置会保留到下次启动；正在传输的任务不会中断。</source>
+        <translation>この設定は次回起動時まで保持されます。進行中の転送は続行されます。</translation>
+    </message>
+    <message>
+        <source>传输日志已开启。</source>
+        <translation>転送ログがオンです。</translation>
+    </message>
+    <message>
+        <source>传输日志已关闭。</source>
+        <translation>転送ログがオフです。</translation>
+    </message>
+</context>
+<context>
+    <name>TransferMethodIcon</name>
+    <message>
+        <source>发送到暂存</source>
+        <translation>一時保管に送信</translation>
+    </message>
+    <message>
+        <source>P2P 直连：设备之间直接传输。</source>
+        <translation>P2P 直接接続：デバイス同士で直接転送します。</translation>
+    </message>
+    <message>
+        <source>中继传输：通过中继节点转发。</source>
+        <translation>リレー転送：リレーノードを経由して転送します。</translation>
+    </message>
+    <message>
+        <source>传输方式未知：记录中没有保存连接方式。</source>
+        <translation>転送方式不明：記録に接続方式が保存されていません。</translation>
+    </message>
+</context>
+<context>
+    <name>TransferStatusIcon</name>
+    <message>
+        <source>传输状态：已完成。</source>
+        <translation>転送状態：完了。</translation>
+    </message>
+    <message>
+        <source>传输状态：失败。</source>
+        <translation>転送状態：失敗。</translation>
+    </message>
+    <message>
+        <source>传输状态：传输中。</source>
+        <translation>転送状態：転送中。</translation>
+    </message>
+    <message>
+        <source>传输状态：等待中。</source>
+        <translation>転送状態：待機中。</translation>
+    </message>
+</context>
+<context>
+    <name>TransferTasksWindow</name>
+    <message>
+        <source>传输任务</source>
+        <translation>転送タスク</translation>
+    </message>
+    <message>
+        <source>进行中的传输 · {0}</source>
+        <translation>進行中の転送 · {0}</translation>
+    </message>
+    <message>
+        <source>隐藏任务窗口。</source>
+        <translation>タスクウィンドウを隠します。</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateButton</name>
+    <message>
+        <source>正在检查更新…</source>
+        <translation>更新を確認しています…</translation>
+    </message>
+    <message>
+        <source>立即更新</source>
+        <translation>今すぐ更新</translation>
+    </message>
+    <message>
+        <source>检查更新</source>
+        <translation>更新を確認</translation>
+    </message>
+    <message>
+        <source>查看并安装可用更新。</source>
+        <translation>利用可能な更新を確認してインストールします。</translation>
+    </message>
+    <message>
+        <source>检查是否有可用更新。</source>
+        <translation>利用可能な更新があるか確認します。</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>立即重启安装</source>
+        <translation>再起動してインストール</translation>
+    </message>
+    <message>
+        <source>正在下载…</source>
+        <translation>ダウンロード中…</translation>
+    </message>
+    <message>
+        <source>重新下载</source>
+        <translation>再ダウンロード</translation>
+    </message>
+    <message>
+        <source>立即更新</source>
+        <translation>今すぐ更新</translation>
+    </message>
+    <message>
+        <source>更新已准备就绪</source>
+        <translation>アップデートの準備完了</translation>
+    </message>
+    <message>
+        <source>发现新版本</source>
+        <translation>アップデートがあります</translation>
+    </message>
+    <message>
+        <source>RarorUvud 有可用更新</source>
+        <translation>RarorUvud のアップデートがあります</translation>
+    </message>
+    <message>
+        <source>关闭更新窗口</source>
+        <translation>アップデート画面を閉じる</translation>
+    </message>
+    <message>
+        <source>获取最新功能与修复。下载完成后，可选择立即重启安装。</source>
+        <translation>最新の機能と修正を入手できます。ダウンロード後に再起動してインストールできます。</translation>
+    </message>
+    <message>
+        <source>当前版本</source>
+        <translation>現在のバージョン</translation>
+    </message>
+    <message>
+        <source>最新版本</source>
+        <translation>最新バージョン</translation>
+    </message>
+    <message>
+        <source>可更新</source>
+        <translation>更新あり</translation>
+    </message>
+    <message>
+        <source>更新文件信息</source>
+        <translation>アップデートファイルの情報</translation>
+    </message>
+    <message>
+        <source>下载包大小：{}</source>
+        <translation>ダウンロードサイズ: {}</translation>
+    </message>
+    <message>
+        <source>SHA-256 校验值</source>
+        <translation>SHA-256 チェックサム</translation>
+    </message>
+    <message>
+        <source>下载后将校验文件大小与 SHA-256；安装更新需要重新启动应用。</source>
+        <translation>ダウンロードはサイズと SHA-256 チェックサムで検証されます。インストールするにはアプリを再起動してください。</translation>
+    </message>
+    <message>
+        <source>稍后</source>
+        <translation>後で</translation>
+    </message>
+    <message>
+        <source>稍后再安装更新。</source>
+        <translation>後でアップデートをインストールします。</translation>
+    </message>
+    <message>
+        <source>关闭 RarorUvud 并重启以完成更新。</source>
+        <translation>RarorUvud を終了して再起動し、インストールを完了します。</translation>
+    </message>
+    <message>
+        <source>下载并校验适用于本平台的最新版本。</source>
+        <translation>このプラットフォーム向けの最新バージョンをダウンロードして検証します。</translation>
+    </message>
+</context>
+</TS>

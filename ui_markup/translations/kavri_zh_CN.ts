@@ -1,0 +1,2140 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
+<context>
+    <name>AboutCard</name>
+    <message>
+        <source>关于 RarorUvud</source>
+        <translation>关于 RarorUvud</translation>
+    </message>
+    <message>
+        <source>版本 %1 · %2</source>
+        <translation>版本 %1 · %2</translation>
+    </message>
+</context>
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>版本 {0}</source>
+        <translation>版本 {0}</translation>
+    </message>
+    <message>
+        <source>做最快的文件传输工具</source>
+        <translation>做最快的文件传输工具</translation>
+    </message>
+    <message>
+        <source>官网</source>
+        <translation>官网</translation>
+    </message>
+    <message>
+        <source>© 2025 RarorUvud</source>
+        <translation>© 2025 RarorUvud</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>关闭关于窗口。</source>
+        <translation>关闭关于窗口。</translation>
+    </message>
+</context>
+<context>
+    <name>AccentNames</name>
+    <message>
+        <source>雾蓝</source>
+        <translation>雾蓝</translation>
+    </message>
+    <message>
+        <source>雾紫</source>
+        <translation>雾紫</translation>
+    </message>
+    <message>
+        <source>陶土橙</source>
+        <translation>陶土橙</translation>
+    </message>
+    <message>
+        <source>雾玫</source>
+        <translation>雾玫</translation>
+    </message>
+    <message>
+        <source>松绿</source>
+        <translation>松绿</translation>
+    </message>
+    <message>
+        <source>芥末黄</source>
+        <translation>芥末黄</translation>
+    </message>
+    <message>
+        <source>咖啡棕</source>
+        <translation>咖啡棕</translation>
+    </message>
+    <message>
+        <source>石板灰</source>
+        <translation>石板灰</translation>
+    </message>
+    <message>
+        <source>豆沙粉</source>
+        <translation>豆沙粉</translation>
+    </message>
+    <message>
+        <source>青色</source>
+        <translation>青色</translation>
+    </message>
+</context>
+<context>
+    <name>AddDeviceButton</name>
+    <message>
+        <source>添加常用设备</source>
+        <translation>添加常用设备</translation>
+    </message>
+    <message>
+        <source>添加远程设备</source>
+        <translation>添加远程设备</translation>
+    </message>
+</context>
+<context>
+    <name>AddPairedDeviceDialog</name>
+    <message>
+        <source>添加常用设备</source>
+        <translation>添加常用设备</translation>
+    </message>
+    <message>
+        <source>输入对方在设置中分享的 10 位身份码；验证后命名即可加入常用设备。</source>
+        <translation>输入对方在设置中分享的 10 位身份码；验证后命名即可加入常用设备。</translation>
+    </message>
+    <message>
+        <source>10 位身份码</source>
+        <translation>10 位身份码</translation>
+    </message>
+    <message>
+        <source>输入对方在设置页分享的 10 位身份码。</source>
+        <translation>输入对方在设置页分享的 10 位身份码。</translation>
+    </message>
+    <message>
+        <source>取消添加远程设备。</source>
+        <translation>取消添加远程设备。</translation>
+    </message>
+    <message>
+        <source>验证并继续</source>
+        <translation>验证并继续</translation>
+    </message>
+    <message>
+        <source>正在添加…</source>
+        <translation>正在添加…</translation>
+    </message>
+    <message>
+        <source>验证设备身份后继续设置名称并加入常用设备。</source>
+        <translation>验证设备身份后继续设置名称并加入常用设备。</translation>
+    </message>
+</context>
+<context>
+    <name>AdvancedCard</name>
+    <message>
+        <source>高级设置</source>
+        <translation>高级设置</translation>
+    </message>
+</context>
+<context>
+    <name>AnnouncementLinks</name>
+    <message>
+        <source>相关链接</source>
+        <translation>相关链接</translation>
+    </message>
+</context>
+<context>
+    <name>AnnouncementWindow</name>
+    <message>
+        <source>公告</source>
+        <translation>公告</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>AppWindow</name>
+    <message>
+        <source>就绪</source>
+        <translation>就绪</translation>
+    </message>
+    <message>
+        <source>共 0 项 · 约 0 B</source>
+        <translation>共 0 项 · 约 0 B</translation>
+    </message>
+    <message>
+        <source>0 个请求待接受 · 0 个传输正在进行中</source>
+        <translation>0 个请求待接受 · 0 个传输正在进行中</translation>
+    </message>
+    <message>
+        <source>共 0 条历史记录，发送 0 条，接收 0 条</source>
+        <translation>共 0 条历史记录，发送 0 条，接收 0 条</translation>
+    </message>
+    <message>
+        <source>设备名称用于让其他设备识别这台设备。</source>
+        <translation>设备名称用于让其他设备识别这台设备。</translation>
+    </message>
+    <message>
+        <source>RarorUvud</source>
+        <translation>RarorUvud</translation>
+    </message>
+</context>
+<context>
+    <name>AppearanceCard</name>
+    <message>
+        <source>跟随系统语言</source>
+        <translation>跟随系统语言</translation>
+    </message>
+    <message>
+        <source>简体中文</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Français</source>
+        <translation>Français</translation>
+    </message>
+    <message>
+        <source>Italiano</source>
+        <translation>Italiano</translation>
+    </message>
+    <message>
+        <source>日本語</source>
+        <translation>日本語</translation>
+    </message>
+    <message>
+        <source>Español</source>
+        <translation>Español</translation>
+    </message>
+    <message>
+        <source>Deutsch</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>한국어</source>
+        <translation>한국어</translation>
+    </message>
+    <message>
+        <source>强调色已更新。</source>
+        <translation>强调色已更新。</translation>
+    </message>
+    <message>
+        <source>通知与外观</source>
+        <translation>通知与外观</translation>
+    </message>
+    <message>
+        <source>完成通知</source>
+        <translation>完成通知</translation>
+    </message>
+    <message>
+        <source>传输完成时显示系统通知</source>
+        <translation>传输完成时显示系统通知</translation>
+    </message>
+    <message>
+        <source>控制传输完成后是否显示系统通知。</source>
+        <translation>控制传输完成后是否显示系统通知。</translation>
+    </message>
+    <message>
+        <source>界面主题</source>
+        <translation>界面主题</translation>
+    </message>
+    <message>
+        <source>选择浅色、深色或跟随系统</source>
+        <translation>选择浅色、深色或跟随系统</translation>
+    </message>
+    <message>
+        <source>浅色</source>
+        <translation>浅色</translation>
+    </message>
+    <message>
+        <source>切换到浅色主题。</source>
+        <translation>切换到浅色主题。</translation>
+    </message>
+    <message>
+        <source>使用浅色界面主题。</source>
+        <translation>使用浅色界面主题。</translation>
+    </message>
+    <message>
+        <source>深色</source>
+        <translation>深色</translation>
+    </message>
+    <message>
+        <source>切换到暗色主题。</source>
+        <translation>切换到暗色主题。</translation>
+    </message>
+    <message>
+        <source>使用暗色界面主题。</source>
+        <translation>使用暗色界面主题。</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>跟随系统</translation>
+    </message>
+    <message>
+        <source>跟随 Windows 系统主题。</source>
+        <translation>跟随 Windows 系统主题。</translation>
+    </message>
+    <message>
+        <source>界面主题跟随系统外观。</source>
+        <translation>界面主题跟随系统外观。</translation>
+    </message>
+    <message>
+        <source>强调色</source>
+        <translation>强调色</translation>
+    </message>
+    <message>
+        <source>选择应用界面的主色调</source>
+        <translation>选择应用界面的主色调</translation>
+    </message>
+    <message>
+        <source>界面语言</source>
+        <translation>界面语言</translation>
+    </message>
+    <message>
+        <source>选择应用显示语言</source>
+        <translation>选择应用显示语言</translation>
+    </message>
+    <message>
+        <source>传输完成通知已开启。</source>
+        <translation>传输完成通知已开启。</translation>
+    </message>
+    <message>
+        <source>传输完成通知已关闭。</source>
+        <translation>传输完成通知已关闭。</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardPasteTextEdit</name>
+    <message>
+        <source>剪切</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>全选</translation>
+    </message>
+</context>
+<context>
+    <name>CloseBehaviourRow</name>
+    <message>
+        <source>关闭窗口时</source>
+        <translation>关闭窗口时</translation>
+    </message>
+    <message>
+        <source>选择关闭窗口后退出程序，或继续在系统托盘运行。</source>
+        <translation>选择关闭窗口后退出程序，或继续在系统托盘运行。</translation>
+    </message>
+    <message>
+        <source>直接退出</source>
+        <translation>直接退出</translation>
+    </message>
+    <message>
+        <source>隐藏到托盘</source>
+        <translation>隐藏到托盘</translation>
+    </message>
+    <message>
+        <source>关闭窗口时直接退出 RarorUvud。</source>
+        <translation>关闭窗口时直接退出 RarorUvud。</translation>
+    </message>
+    <message>
+        <source>关闭窗口后，RarorUvud 将继续在系统托盘运行。</source>
+        <translation>关闭窗口后，RarorUvud 将继续在系统托盘运行。</translation>
+    </message>
+</context>
+<context>
+    <name>ClosePairingCodeButton</name>
+    <message>
+        <source>关闭此配对码接收入口。</source>
+        <translation>关闭此配对码接收入口。</translation>
+    </message>
+</context>
+<context>
+    <name>ContentColumn</name>
+    <message>
+        <source>服务器无法连接，请检查网络或稍后重试</source>
+        <translation>服务器无法连接，请检查网络或稍后重试</translation>
+    </message>
+    <message>
+        <source>主服务器暂时故障并在修复中，已自动切换到备用服务器，文件收发正常，部分功能可能受到影响或出现延时</source>
+        <translation>主服务器暂时故障并在修复中，已自动切换到备用服务器，文件收发正常，部分功能可能受到影响或出现延时</translation>
+    </message>
+</context>
+<context>
+    <name>CreatePairingCodeButton</name>
+    <message>
+        <source>创建</source>
+        <translation>创建</translation>
+    </message>
+    <message>
+        <source>创建一个临时配对码供发送。</source>
+        <translation>创建一个临时配对码供发送。</translation>
+    </message>
+    <message>
+        <source>最多同时创建 {0} 个配对码，请关闭已有配对码或取消等待中的传输。</source>
+        <translation>最多同时创建 {0} 个配对码，请关闭已有配对码或取消等待中的传输。</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteDeviceDialog</name>
+    <message>
+        <source>确认取消固定</source>
+        <translation>确认取消固定</translation>
+    </message>
+    <message>
+        <source>保留此常用设备。</source>
+        <translation>保留此常用设备。</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>确认从常用设备中移除。</source>
+        <translation>确认从常用设备中移除。</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteSchemeButton</name>
+    <message>
+        <source>删除自定义方案</source>
+        <translation>删除自定义方案</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceCardTooltipArea</name>
+    <message>
+        <source>在线时选择此设备；离线设备会保留在常用列表。</source>
+        <translation>在线时选择此设备；离线设备会保留在常用列表。</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceMoreButton</name>
+    <message>
+        <source>更多设备操作</source>
+        <translation>更多设备操作</translation>
+    </message>
+    <message>
+        <source>修改设备名称</source>
+        <translation>修改设备名称</translation>
+    </message>
+    <message>
+        <source>取消固定此设备</source>
+        <translation>取消固定此设备</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceNameDialog</name>
+    <message>
+        <source>给此设备设置一个容易识别的名称。</source>
+        <translation>给此设备设置一个容易识别的名称。</translation>
+    </message>
+    <message>
+        <source>设备名称</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>请输入设备名称。</source>
+        <translation>请输入设备名称。</translation>
+    </message>
+    <message>
+        <source>取消编辑设备名称。</source>
+        <translation>取消编辑设备名称。</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>保存设备名称。</source>
+        <translation>保存设备名称。</translation>
+    </message>
+</context>
+<context>
+    <name>DialogCancelButton</name>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyTaskNotice</name>
+    <message>
+        <source>暂无传输任务</source>
+        <translation>暂无传输任务</translation>
+    </message>
+</context>
+<context>
+    <name>FavoritesIdentityHint</name>
+    <message>
+        <source>输入对方在设置中分享的 10 位身份码，验证并命名后会显示在这里。</source>
+        <translation>输入对方在设置中分享的 10 位身份码，验证并命名后会显示在这里。</translation>
+    </message>
+</context>
+<context>
+    <name>FileRowIcon</name>
+    <message>
+        <source>文件夹</source>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>文本内容</source>
+        <translation>文本内容</translation>
+    </message>
+    <message>
+        <source>多个文件</source>
+        <translation>多个文件</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>文件</translation>
+    </message>
+</context>
+<context>
+    <name>FolderFilterCard</name>
+    <message>
+        <source>文件夹过滤规则集</source>
+        <translation>文件夹过滤规则集</translation>
+    </message>
+    <message>
+        <source>保存常用过滤规则，添加文件夹时可直接套用。</source>
+        <translation>保存常用过滤规则，添加文件夹时可直接套用。</translation>
+    </message>
+    <message>
+        <source>自定义方案修改后会自动保存。</source>
+        <translation>自定义方案修改后会自动保存。</translation>
+    </message>
+    <message>
+        <source>内置方案也可以直接编辑，修改会保存到当前方案。</source>
+        <translation>内置方案也可以直接编辑，修改会保存到当前方案。</translation>
+    </message>
+    <message>
+        <source>排除文件夹</source>
+        <translation>排除文件夹</translation>
+    </message>
+    <message>
+        <source>例如 bin, obj, node_modules</source>
+        <translation>例如 bin, obj, node_modules</translation>
+    </message>
+    <message>
+        <source>排除扩展名</source>
+        <translation>排除扩展名</translation>
+    </message>
+    <message>
+        <source>例如 .dll, .exe, .pdb</source>
+        <translation>例如 .dll, .exe, .pdb</translation>
+    </message>
+    <message>
+        <source>高级规则</source>
+        <translation>高级规则</translation>
+    </message>
+    <message>
+        <source>自定义方案名称</source>
+        <translation>自定义方案名称</translation>
+    </message>
+    <message>
+        <source>另存为新方案</source>
+        <translation>另存为新方案</translation>
+    </message>
+</context>
+<context>
+    <name>FolderFilterChooser</name>
+    <message>
+        <source>过滤</source>
+        <translation>过滤</translation>
+    </message>
+    <message>
+        <source>管理</source>
+        <translation>管理</translation>
+    </message>
+</context>
+<context>
+    <name>FooterTasksButton</name>
+    <message>
+        <source>无任务</source>
+        <translation>无任务</translation>
+    </message>
+    <message>
+        <source>{0} 个任务</source>
+        <translation>{0} 个任务</translation>
+    </message>
+    <message>
+        <source>打开传输任务窗口。</source>
+        <translation>打开传输任务窗口。</translation>
+    </message>
+</context>
+<context>
+    <name>HelpDownloadSection</name>
+    <message>
+        <source>客户端下载</source>
+        <translation>客户端下载</translation>
+    </message>
+    <message>
+        <source>选择你的设备平台，前往对应下载页面。</source>
+        <translation>选择你的设备平台，前往对应下载页面。</translation>
+    </message>
+    <message>
+        <source>PC 版</source>
+        <translation>PC 版</translation>
+    </message>
+    <message>
+        <source>Linux 版</source>
+        <translation>Linux 版</translation>
+    </message>
+    <message>
+        <source>macOS 版</source>
+        <translation>macOS 版</translation>
+    </message>
+    <message>
+        <source>Android 版</source>
+        <translation>Android 版</translation>
+    </message>
+    <message>
+        <source>iPad / iPhone 版</source>
+        <translation>iPad / iPhone 版</translation>
+    </message>
+</context>
+<context>
+    <name>HelpNetworkExplanation</name>
+    <message>
+        <source>P2P 优先，传输路径更短</source>
+        <translation>P2P 优先，传输路径更短</translation>
+    </message>
+    <message>
+        <source>双方设备尽量直接连接，减少中转延迟。</source>
+        <translation>双方设备尽量直接连接，减少中转延迟。</translation>
+    </message>
+    <message>
+        <source>发送设备</source>
+        <translation>发送设备</translation>
+    </message>
+    <message>
+        <source>P2P 直连优先</source>
+        <translation>P2P 直连优先</translation>
+    </message>
+    <message>
+        <source>接收设备</source>
+        <translation>接收设备</translation>
+    </message>
+    <message>
+        <source>直连受限时，自动使用延迟较低的可用中继继续传输。</source>
+        <translation>直连受限时，自动使用延迟较低的可用中继继续传输。</translation>
+    </message>
+    <message>
+        <source>可在设置中添加自定义中继，改善特定网络下的中转表现。</source>
+        <translation>可在设置中添加自定义中继，改善特定网络下的中转表现。</translation>
+    </message>
+    <message>
+        <source>文件内容端到端加密</source>
+        <translation>文件内容端到端加密</translation>
+    </message>
+    <message>
+        <source>文件、文本和图片都通过端到端加密连接传输。</source>
+        <translation>文件、文本和图片都通过端到端加密连接传输。</translation>
+    </message>
+    <message>
+        <source>内容在发送设备加密，只能由接收设备解密。</source>
+        <translation>内容在发送设备加密，只能由接收设备解密。</translation>
+    </message>
+    <message>
+        <source>中继只转发加密数据，无法读取文件内容。</source>
+        <translation>中继只转发加密数据，无法读取文件内容。</translation>
+    </message>
+</context>
+<context>
+    <name>HelpPage</name>
+    <message>
+        <source>帮助</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>根据你和对方的网络关系，选择适合的连接方式。</source>
+        <translation>根据你和对方的网络关系，选择适合的连接方式。</translation>
+    </message>
+    <message>
+        <source>为什么传得快，也更安全</source>
+        <translation>为什么传得快，也更安全</translation>
+    </message>
+    <message>
+        <source>自动选择传输路径，并对文件内容加密。</source>
+        <translation>自动选择传输路径，并对文件内容加密。</translation>
+    </message>
+    <message>
+        <source>传输流程：准备内容 → 对方确认 → 开始传输</source>
+        <translation>传输流程：准备内容 → 对方确认 → 开始传输</translation>
+    </message>
+</context>
+<context>
+    <name>HelpScenarioCard</name>
+    <message>
+        <source>自己的设备互传</source>
+        <translation>自己的设备互传</translation>
+    </message>
+    <message>
+        <source>与局域网同事互传</source>
+        <translation>与局域网同事互传</translation>
+    </message>
+</context>
+<context>
+    <name>HelpScenarioGuide</name>
+    <message>
+        <source>自己的设备互传</source>
+        <translation>自己的设备互传</translation>
+    </message>
+    <message>
+        <source>手机与 PC</source>
+        <translation>手机与 PC</translation>
+    </message>
+    <message>
+        <source>同一局域网时直接选择设备；异地常用时添加为常用设备。</source>
+        <translation>同一局域网时直接选择设备；异地常用时添加为常用设备。</translation>
+    </message>
+    <message>
+        <source>两台设备都打开 RarorUvud。</source>
+        <translation>两台设备都打开 RarorUvud。</translation>
+    </message>
+    <message>
+        <source>同一局域网：在“发送”页选择“附近设备”。</source>
+        <translation>同一局域网：在“发送”页选择“附近设备”。</translation>
+    </message>
+    <message>
+        <source>常用设备：添加对方一次，之后直接选择。</source>
+        <translation>常用设备：添加对方一次，之后直接选择。</translation>
+    </message>
+    <message>
+        <source>手机与 PC 的使用方式相同；接收方确认后开始传输。</source>
+        <translation>手机与 PC 的使用方式相同；接收方确认后开始传输。</translation>
+    </message>
+    <message>
+        <source>与局域网同事互传</source>
+        <translation>与局域网同事互传</translation>
+    </message>
+    <message>
+        <source>附近设备</source>
+        <translation>附近设备</translation>
+    </message>
+    <message>
+        <source>适合办公室同一局域网内的临时传输。</source>
+        <translation>适合办公室同一局域网内的临时传输。</translation>
+    </message>
+    <message>
+        <source>双方连接到同一局域网。</source>
+        <translation>双方连接到同一局域网。</translation>
+    </message>
+    <message>
+        <source>接收方在“设置”中开启“允许周围的人发现我”。</source>
+        <translation>接收方在“设置”中开启“允许周围的人发现我”。</translation>
+    </message>
+    <message>
+        <source>发送方刷新列表，选择同事设备并发送。</source>
+        <translation>发送方刷新列表，选择同事设备并发送。</translation>
+    </message>
+    <message>
+        <source>对方会看到请求摘要，并可确认或拒绝。</source>
+        <translation>对方会看到请求摘要，并可确认或拒绝。</translation>
+    </message>
+    <message>
+        <source>与远程用户互传</source>
+        <translation>与远程用户互传</translation>
+    </message>
+    <message>
+        <source>常用设备</source>
+        <translation>常用设备</translation>
+    </message>
+    <message>
+        <source>临时连接可用配对码；频繁互传可添加为常用设备。</source>
+        <translation>临时连接可用配对码；频繁互传可添加为常用设备。</translation>
+    </message>
+    <message>
+        <source>临时传输：发送方创建配对码，对方在“接收”页输入。</source>
+        <translation>临时传输：发送方创建配对码，对方在“接收”页输入。</translation>
+    </message>
+    <message>
+        <source>经常互传：双方分享“设置”页的身份码。</source>
+        <translation>经常互传：双方分享“设置”页的身份码。</translation>
+    </message>
+    <message>
+        <source>在“发送”页添加并验证对方为常用设备。</source>
+        <translation>在“发送”页添加并验证对方为常用设备。</translation>
+    </message>
+    <message>
+        <source>添加后直接选择常用设备；双向互传时双方各添加一次。</source>
+        <translation>添加后直接选择常用设备；双向互传时双方各添加一次。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryCopyTextButton</name>
+    <message>
+        <source>复制文本内容</source>
+        <translation>复制文本内容</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryDeleteDialog</name>
+    <message>
+        <source>清空全部历史记录？</source>
+        <translation>清空全部历史记录？</translation>
+    </message>
+    <message>
+        <source>删除所选历史记录？</source>
+        <translation>删除所选历史记录？</translation>
+    </message>
+    <message>
+        <source>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。</source>
+        <translation>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>取消删除历史记录。</source>
+        <translation>取消删除历史记录。</translation>
+    </message>
+    <message>
+        <source>清空全部</source>
+        <translation>清空全部</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>确认删除本机历史记录。</source>
+        <translation>确认删除本机历史记录。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryEmptyState</name>
+    <message>
+        <source>没有找到传输记录</source>
+        <translation>没有找到传输记录</translation>
+    </message>
+    <message>
+        <source>更换筛选条件或清空搜索关键词试试。</source>
+        <translation>更换筛选条件或清空搜索关键词试试。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryExpandButton</name>
+    <message>
+        <source>折叠本次传输详情</source>
+        <translation>折叠本次传输详情</translation>
+    </message>
+    <message>
+        <source>展开本次传输详情</source>
+        <translation>展开本次传输详情</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryFileDetail</name>
+    <message>
+        <source>双击打开此文件或文件夹。</source>
+        <translation>双击打开此文件或文件夹。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryFilterTabs</name>
+    <message>
+        <source>全部</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>显示所有历史记录。</source>
+        <translation>显示所有历史记录。</translation>
+    </message>
+    <message>
+        <source>我发送的</source>
+        <translation>我发送的</translation>
+    </message>
+    <message>
+        <source>只显示发送记录。</source>
+        <translation>只显示发送记录。</translation>
+    </message>
+    <message>
+        <source>我接收的</source>
+        <translation>我接收的</translation>
+    </message>
+    <message>
+        <source>只显示接收记录。</source>
+        <translation>只显示接收记录。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryImageThumb</name>
+    <message>
+        <source>点击放大预览图片。</source>
+        <translation>点击放大预览图片。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryManageToggle</name>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>管理</source>
+        <translation>管理</translation>
+    </message>
+    <message>
+        <source>退出历史记录管理模式。</source>
+        <translation>退出历史记录管理模式。</translation>
+    </message>
+    <message>
+        <source>进入历史记录管理模式。</source>
+        <translation>进入历史记录管理模式。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryManagementBar</name>
+    <message>
+        <source>取消全选</source>
+        <translation>取消全选</translation>
+    </message>
+    <message>
+        <source>全选当前结果</source>
+        <translation>全选当前结果</translation>
+    </message>
+    <message>
+        <source>取消选择当前结果中的记录。</source>
+        <translation>取消选择当前结果中的记录。</translation>
+    </message>
+    <message>
+        <source>选择当前筛选和搜索结果中的所有记录。</source>
+        <translation>选择当前筛选和搜索结果中的所有记录。</translation>
+    </message>
+    <message>
+        <source>删除所选 ({})</source>
+        <translation>删除所选 ({})</translation>
+    </message>
+    <message>
+        <source>删除所选历史记录。</source>
+        <translation>删除所选历史记录。</translation>
+    </message>
+    <message>
+        <source>清空全部</source>
+        <translation>清空全部</translation>
+    </message>
+    <message>
+        <source>清空本机的全部历史记录。</source>
+        <translation>清空本机的全部历史记录。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryPage</name>
+    <message>
+        <source>历史记录</source>
+        <translation>历史记录</translation>
+    </message>
+    <message>
+        <source>按日期浏览发送与接收记录</source>
+        <translation>按日期浏览发送与接收记录</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryRetryButton</name>
+    <message>
+        <source>重试</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>重试这次传输。</source>
+        <translation>重试这次传输。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryRevealButton</name>
+    <message>
+        <source>在文件管理器中显示此文件或文件夹</source>
+        <translation>在文件管理器中显示此文件或文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>HistorySearchField</name>
+    <message>
+        <source>搜索记录</source>
+        <translation>搜索记录</translation>
+    </message>
+    <message>
+        <source>按名称、详情或设备名搜索历史记录。</source>
+        <translation>按名称、详情或设备名搜索历史记录。</translation>
+    </message>
+</context>
+<context>
+    <name>HistorySelectionBox</name>
+    <message>
+        <source>取消选择此条历史记录。</source>
+        <translation>取消选择此条历史记录。</translation>
+    </message>
+    <message>
+        <source>选择此条历史记录。</source>
+        <translation>选择此条历史记录。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryTextDetail</name>
+    <message>
+        <source>本次传输的只读文本内容。</source>
+        <translation>本次传输的只读文本内容。</translation>
+    </message>
+</context>
+<context>
+    <name>IdentityCodeCard</name>
+    <message>
+        <source>我的身份码</source>
+        <translation>我的身份码</translation>
+    </message>
+    <message>
+        <source>分享此身份码，对方验证后会直接加入常用设备。</source>
+        <translation>分享此身份码，对方验证后会直接加入常用设备。</translation>
+    </message>
+    <message>
+        <source>复制身份码</source>
+        <translation>复制身份码</translation>
+    </message>
+    <message>
+        <source>启动中</source>
+        <translation>启动中</translation>
+    </message>
+    <message>
+        <source>复制此身份码，让对方直接添加本机。</source>
+        <translation>复制此身份码，让对方直接添加本机。</translation>
+    </message>
+</context>
+<context>
+    <name>ImageViewer</name>
+    <message>
+        <source>图片预览</source>
+        <translation>图片预览</translation>
+    </message>
+    <message>
+        <source>上一张图片</source>
+        <translation>上一张图片</translation>
+    </message>
+    <message>
+        <source>下一张图片</source>
+        <translation>下一张图片</translation>
+    </message>
+    <message>
+        <source>关闭图片预览。</source>
+        <translation>关闭图片预览。</translation>
+    </message>
+    <message>
+        <source>复制到剪贴板</source>
+        <translation>复制到剪贴板</translation>
+    </message>
+    <message>
+        <source>保存到文件</source>
+        <translation>保存到文件</translation>
+    </message>
+</context>
+<context>
+    <name>IncomingRequestWindow</name>
+    <message>
+        <source>收到传输请求</source>
+        <translation>收到传输请求</translation>
+    </message>
+    <message>
+        <source>来自 {} 的设备想向你发送内容，是否接受？</source>
+        <translation>来自 {} 的设备想向你发送内容，是否接受？</translation>
+    </message>
+    <message>
+        <source>请求摘要</source>
+        <translation>请求摘要</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>取消或拒绝这次接收请求。</source>
+        <translation>取消或拒绝这次接收请求。</translation>
+    </message>
+    <message>
+        <source>接受</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>接受请求并开始接收文件。</source>
+        <translation>接受请求并开始接收文件。</translation>
+    </message>
+</context>
+<context>
+    <name>LanOnlyNote</name>
+    <message>
+        <source>局域网模式通过设备发现连接，不使用身份码。</source>
+        <translation>局域网模式通过设备发现连接，不使用身份码。</translation>
+    </message>
+</context>
+<context>
+    <name>LineEdit</name>
+    <message>
+        <source>清除</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>剪切</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>全选</translation>
+    </message>
+</context>
+<context>
+    <name>MainFooter</name>
+    <message>
+        <source>远程常用设备可免去重复输入临时配对码。</source>
+        <translation>远程常用设备可免去重复输入临时配对码。</translation>
+    </message>
+    <message>
+        <source>请选择设备</source>
+        <translation>请选择设备</translation>
+    </message>
+</context>
+<context>
+    <name>MismatchDialog</name>
+    <message>
+        <source>远程接收身份已清除</source>
+        <translation>远程接收身份已清除</translation>
+    </message>
+    <message>
+        <source>检测到此身份码已绑定到其他电脑。已重置本机设备名、局域网设备 ID 和远程接收密钥，并清除旧身份码与令牌。请注册并分享新身份码；联系人可能需要重新确认本机。</source>
+        <translation>检测到此身份码已绑定到其他电脑。已重置本机设备名、局域网设备 ID 和远程接收密钥，并清除旧身份码与令牌。请注册并分享新身份码；联系人可能需要重新确认本机。</translation>
+    </message>
+    <message>
+        <source>稍后</source>
+        <translation>稍后</translation>
+    </message>
+    <message>
+        <source>稍后再重新注册远程接收身份。</source>
+        <translation>稍后再重新注册远程接收身份。</translation>
+    </message>
+    <message>
+        <source>重新注册新码</source>
+        <translation>重新注册新码</translation>
+    </message>
+    <message>
+        <source>生成新身份码并重新启动远程接收服务。</source>
+        <translation>生成新身份码并重新启动远程接收服务。</translation>
+    </message>
+</context>
+<context>
+    <name>NavigationRail</name>
+    <message>
+        <source>Kavri</source>
+        <translation>Kavri</translation>
+    </message>
+    <message>
+        <source>Zori</source>
+        <translation>Zori</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>选择要发送的文本、文件或文件夹。</source>
+        <translation>选择要发送的文本、文件或文件夹。</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>接收</translation>
+    </message>
+    <message>
+        <source>查看并处理接收请求，跟踪传输进度。</source>
+        <translation>查看并处理接收请求，跟踪传输进度。</translation>
+    </message>
+    <message>
+        <source>历史</source>
+        <translation>历史</translation>
+    </message>
+    <message>
+        <source>查看过去的发送和接收记录。</source>
+        <translation>查看过去的发送和接收记录。</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>查看传输场景和操作步骤。</source>
+        <translation>查看传输场景和操作步骤。</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>配置设备名称、接收目录和界面主题。</source>
+        <translation>配置设备名称、接收目录和界面主题。</translation>
+    </message>
+    <message>
+        <source>设备名称用于让其他设备识别这台设备。</source>
+        <translation>设备名称用于让其他设备识别这台设备。</translation>
+    </message>
+    <message>
+        <source>做最快的文件传输工具</source>
+        <translation>做最快的文件传输工具</translation>
+    </message>
+    <message>
+        <source>版本 {0}</source>
+        <translation>版本 {0}</translation>
+    </message>
+    <message>
+        <source>关于 RarorUvud</source>
+        <translation>关于 RarorUvud</translation>
+    </message>
+</context>
+<context>
+    <name>NearbyEmptyState</name>
+    <message>
+        <source>正在搜索附近设备</source>
+        <translation>正在搜索附近设备</translation>
+    </message>
+    <message>
+        <source>暂无附近设备</source>
+        <translation>暂无附近设备</translation>
+    </message>
+    <message>
+        <source>请确认设备在同一网络</source>
+        <translation>请确认设备在同一网络</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkCard</name>
+    <message>
+        <source>正在检测</source>
+        <translation>正在检测</translation>
+    </message>
+    <message>
+        <source>无法连接</source>
+        <translation>无法连接</translation>
+    </message>
+    <message>
+        <source>网络与连接</source>
+        <translation>网络与连接</translation>
+    </message>
+    <message>
+        <source>网络状态</source>
+        <translation>网络状态</translation>
+    </message>
+    <message>
+        <source>主服务器</source>
+        <translation>主服务器</translation>
+    </message>
+    <message>
+        <source>备用服务器</source>
+        <translation>备用服务器</translation>
+    </message>
+    <message>
+        <source>局域网设备发现</source>
+        <translation>局域网设备发现</translation>
+    </message>
+    <message>
+        <source>已开启</source>
+        <translation>已开启</translation>
+    </message>
+    <message>
+        <source>已关闭</source>
+        <translation>已关闭</translation>
+    </message>
+    <message>
+        <source>连接方式</source>
+        <translation>连接方式</translation>
+    </message>
+    <message>
+        <source>根据你和对方的网络关系，选择适合的连接方式。</source>
+        <translation>根据你和对方的网络关系，选择适合的连接方式。</translation>
+    </message>
+    <message>
+        <source>自动（推荐）</source>
+        <translation>自动（推荐）</translation>
+    </message>
+    <message>
+        <source>优先直连，必要时使用中继</source>
+        <translation>优先直连，必要时使用中继</translation>
+    </message>
+    <message>
+        <source>仅局域网</source>
+        <translation>仅局域网</translation>
+    </message>
+    <message>
+        <source>仅发现并连接同一局域网的设备</source>
+        <translation>仅发现并连接同一局域网的设备</translation>
+    </message>
+    <message>
+        <source>仅直连</source>
+        <translation>仅直连</translation>
+    </message>
+    <message>
+        <source>允许远程直连，不使用中继</source>
+        <translation>允许远程直连，不使用中继</translation>
+    </message>
+    <message>
+        <source>中继流量</source>
+        <translation>中继流量</translation>
+    </message>
+    <message>
+        <source>当前任务</source>
+        <translation>当前任务</translation>
+    </message>
+    <message>
+        <source>本月</source>
+        <translation>本月</translation>
+    </message>
+    <message>
+        <source>自定义中继服务器</source>
+        <translation>自定义中继服务器</translation>
+    </message>
+    <message>
+        <source>自动模式下，自定义服务器会追加到默认中继，并用于发送和接收。</source>
+        <translation>自动模式下，自定义服务器会追加到默认中继，并用于发送和接收。</translation>
+    </message>
+    <message>
+        <source>输入中继服务器 URL</source>
+        <translation>输入中继服务器 URL</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>添加</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBox</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>关闭提示。</source>
+        <translation>关闭提示。</translation>
+    </message>
+</context>
+<context>
+    <name>OpenLocationButton</name>
+    <message>
+        <source>打开此任务对应的文件或文件夹位置。</source>
+        <translation>打开此任务对应的文件或文件夹位置。</translation>
+    </message>
+</context>
+<context>
+    <name>PairingCodeChip</name>
+    <message>
+        <source>复制</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>等待</translation>
+    </message>
+</context>
+<context>
+    <name>PairingCodeEmptyState</name>
+    <message>
+        <source>创建一个临时配对码供发送。</source>
+        <translation>创建一个临时配对码供发送。</translation>
+    </message>
+</context>
+<context>
+    <name>PairingCodeLimitNotice</name>
+    <message>
+        <source>最多同时创建 {0} 个配对码，请关闭已有配对码或取消等待中的传输。</source>
+        <translation>最多同时创建 {0} 个配对码，请关闭已有配对码或取消等待中的传输。</translation>
+    </message>
+</context>
+<context>
+    <name>PastedImageThumbnail</name>
+    <message>
+        <source>点击放大预览图片。</source>
+        <translation>点击放大预览图片。</translation>
+    </message>
+</context>
+<context>
+    <name>PatternEditor</name>
+    <message>
+        <source>通配模式</source>
+        <translation>通配模式</translation>
+    </message>
+    <message>
+        <source>例如 *.log, **/cache/**</source>
+        <translation>例如 *.log, **/cache/**</translation>
+    </message>
+    <message>
+        <source>* 匹配一层名称，** 可以跨文件夹层级。</source>
+        <translation>* 匹配一层名称，** 可以跨文件夹层级。</translation>
+    </message>
+</context>
+<context>
+    <name>PendingReceiveRow</name>
+    <message>
+        <source>取消当前配对码接收任务。</source>
+        <translation>取消当前配对码接收任务。</translation>
+    </message>
+</context>
+<context>
+    <name>QuitConfirmationWindow</name>
+    <message>
+        <source>确认退出？</source>
+        <translation>确认退出？</translation>
+    </message>
+    <message>
+        <source>退出应用将取消所有正在进行的任务。</source>
+        <translation>退出应用将取消所有正在进行的任务。</translation>
+    </message>
+    <message>
+        <source>继续使用</source>
+        <translation>继续使用</translation>
+    </message>
+    <message>
+        <source>返回应用并继续当前任务。</source>
+        <translation>返回应用并继续当前任务。</translation>
+    </message>
+    <message>
+        <source>退出并取消任务</source>
+        <translation>退出并取消任务</translation>
+    </message>
+    <message>
+        <source>取消正在进行的任务并退出应用。</source>
+        <translation>取消正在进行的任务并退出应用。</translation>
+    </message>
+</context>
+<context>
+    <name>ReceiveCard</name>
+    <message>
+        <source>接收</source>
+        <translation>接收</translation>
+    </message>
+    <message>
+        <source>接收目录</source>
+        <translation>接收目录</translation>
+    </message>
+    <message>
+        <source>收到的文件保存在这里</source>
+        <translation>收到的文件保存在这里</translation>
+    </message>
+    <message>
+        <source>选择接收文件保存目录。</source>
+        <translation>选择接收文件保存目录。</translation>
+    </message>
+    <message>
+        <source>选择接收文件的保存目录。</source>
+        <translation>选择接收文件的保存目录。</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>在文件资源管理器中打开当前接收目录。</source>
+        <translation>在文件资源管理器中打开当前接收目录。</translation>
+    </message>
+    <message>
+        <source>打开当前接收目录。</source>
+        <translation>打开当前接收目录。</translation>
+    </message>
+    <message>
+        <source>自动接收</source>
+        <translation>自动接收</translation>
+    </message>
+    <message>
+        <source>收到传输请求时直接接受，无需手动确认</source>
+        <translation>收到传输请求时直接接受，无需手动确认</translation>
+    </message>
+    <message>
+        <source>开启后，新收到的传输请求会自动接受。</source>
+        <translation>开启后，新收到的传输请求会自动接受。</translation>
+    </message>
+    <message>
+        <source>自动接受已开启。</source>
+        <translation>自动接受已开启。</translation>
+    </message>
+    <message>
+        <source>自动接受已关闭。</source>
+        <translation>自动接受已关闭。</translation>
+    </message>
+</context>
+<context>
+    <name>ReceivePage</name>
+    <message>
+        <source>输入发送方提供的配对码接收文件。</source>
+        <translation>输入发送方提供的配对码接收文件。</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>接收</translation>
+    </message>
+    <message>
+        <source>局域网接收</source>
+        <translation>局域网接收</translation>
+    </message>
+    <message>
+        <source>本机局域网接收已经启动</source>
+        <translation>本机局域网接收已经启动</translation>
+    </message>
+    <message>
+        <source>本机局域网接收尚未启动</source>
+        <translation>本机局域网接收尚未启动</translation>
+    </message>
+    <message>
+        <source>使用配对码接收</source>
+        <translation>使用配对码接收</translation>
+    </message>
+    <message>
+        <source>配对成功后等待发送方发起传输；收到请求摘要后再决定是否接收。</source>
+        <translation>配对成功后等待发送方发起传输；收到请求摘要后再决定是否接收。</translation>
+    </message>
+    <message>
+        <source>待确认任务 · {}</source>
+        <translation>待确认任务 · {}</translation>
+    </message>
+    <message>
+        <source>暂无任务，当有任务需要确认时将会在这里显示</source>
+        <translation>暂无任务，当有任务需要确认时将会在这里显示</translation>
+    </message>
+</context>
+<context>
+    <name>ReceivePairingDialog</name>
+    <message>
+        <source>使用配对码接收</source>
+        <translation>使用配对码接收</translation>
+    </message>
+    <message>
+        <source>输入发送方提供的 6–8 位配对码，仅支持 A–Z 和 0–9。</source>
+        <translation>输入发送方提供的 6–8 位配对码，仅支持 A–Z 和 0–9。</translation>
+    </message>
+    <message>
+        <source>6–8 位配对码</source>
+        <translation>6–8 位配对码</translation>
+    </message>
+    <message>
+        <source>输入 6–8 位 A–Z 字母或 0–9 数字；小写字母会自动转为大写。</source>
+        <translation>输入 6–8 位 A–Z 字母或 0–9 数字；小写字母会自动转为大写。</translation>
+    </message>
+    <message>
+        <source>取消使用配对码接收。</source>
+        <translation>取消使用配对码接收。</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>连接发送方并等待接收请求。</source>
+        <translation>连接发送方并等待接收请求。</translation>
+    </message>
+</context>
+<context>
+    <name>RefreshDevicesButton</name>
+    <message>
+        <source>刷新设备</source>
+        <translation>刷新设备</translation>
+    </message>
+    <message>
+        <source>刷新附近设备列表。</source>
+        <translation>刷新附近设备列表。</translation>
+    </message>
+</context>
+<context>
+    <name>RelayRowView</name>
+    <message>
+        <source>删除此中继服务器</source>
+        <translation>删除此中继服务器</translation>
+    </message>
+</context>
+<context>
+    <name>RequestCard</name>
+    <message>
+        <source> 想发给你</source>
+        <translation> 想发给你</translation>
+    </message>
+    <message>
+        <source>取消或拒绝这次接收请求。</source>
+        <translation>取消或拒绝这次接收请求。</translation>
+    </message>
+    <message>
+        <source>接受</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>接受请求并开始接收文件。</source>
+        <translation>接受请求并开始接收文件。</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>取消当前配对码接收任务。</source>
+        <translation>取消当前配对码接收任务。</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreDefaultsButton</name>
+    <message>
+        <source>恢复内置默认</source>
+        <translation>恢复内置默认</translation>
+    </message>
+</context>
+<context>
+    <name>SchemeModifiedMarker</name>
+    <message>
+        <source>已修改</source>
+        <translation>已修改</translation>
+    </message>
+</context>
+<context>
+    <name>SendBar</name>
+    <message>
+        <source>正在暂存</source>
+        <translation>正在暂存</translation>
+    </message>
+    <message>
+        <source>暂存发送</source>
+        <translation>暂存发送</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>互联网不可用，但附近设备仍可通过局域网发送。</source>
+        <translation>互联网不可用，但附近设备仍可通过局域网发送。</translation>
+    </message>
+    <message>
+        <source>请先添加要发送的内容。</source>
+        <translation>请先添加要发送的内容。</translation>
+    </message>
+    <message>
+        <source>加密保存到服务器，对方上线后取件</source>
+        <translation>加密保存到服务器，对方上线后取件</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4}</source>
+        <translation>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4}</translation>
+    </message>
+    <message>
+        <source>请选择设备</source>
+        <translation>请选择设备</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>操作</translation>
+    </message>
+</context>
+<context>
+    <name>SendContentPanel</name>
+    <message>
+        <source>内容</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>文字（可不填）</source>
+        <translation>文字（可不填）</translation>
+    </message>
+    <message>
+        <source>文本 {0} B，图片 {1} 个</source>
+        <translation>文本 {0} B，图片 {1} 个</translation>
+    </message>
+    <message>
+        <source>文本数据量：{0} B</source>
+        <translation>文本数据量：{0} B</translation>
+    </message>
+    <message>
+        <source>请输入要发送的文本…</source>
+        <translation>请输入要发送的文本…</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>拖放文件到这里，或使用下方按钮添加</source>
+        <translation>拖放文件到这里，或使用下方按钮添加</translation>
+    </message>
+    <message>
+        <source>添加文件</source>
+        <translation>添加文件</translation>
+    </message>
+    <message>
+        <source>添加文件夹</source>
+        <translation>添加文件夹</translation>
+    </message>
+    <message>
+        <source>也可以拖放文件到此列表</source>
+        <translation>也可以拖放文件到此列表</translation>
+    </message>
+</context>
+<context>
+    <name>SendDevicePanel</name>
+    <message>
+        <source>设备</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>还没选择设备</source>
+        <translation>还没选择设备</translation>
+    </message>
+    <message>
+        <source>常用设备 {0}</source>
+        <translation>常用设备 ({0})</translation>
+    </message>
+    <message>
+        <source>附近设备 {0}</source>
+        <translation>附近设备 ({0})</translation>
+    </message>
+    <message>
+        <source>配对码</source>
+        <translation>配对码</translation>
+    </message>
+</context>
+<context>
+    <name>SendListRow</name>
+    <message>
+        <source>双击打开此文件或文件夹。</source>
+        <translation>双击打开此文件或文件夹。</translation>
+    </message>
+    <message>
+        <source>从发送列表中移除此项。</source>
+        <translation>从发送列表中移除此项。</translation>
+    </message>
+</context>
+<context>
+    <name>SendModeArrow</name>
+    <message>
+        <source>直接发送</source>
+        <translation>直接发送</translation>
+    </message>
+    <message>
+        <source>点对点传输，对方立即收到</source>
+        <translation>点对点传输，对方立即收到</translation>
+    </message>
+    <message>
+        <source>发送到暂存</source>
+        <translation>发送到暂存</translation>
+    </message>
+    <message>
+        <source>加密保存到服务器，对方上线后取件</source>
+        <translation>加密保存到服务器，对方上线后取件</translation>
+    </message>
+</context>
+<context>
+    <name>SendPage</name>
+    <message>
+        <source>发送</source>
+        <translation>发送</translation>
+    </message>
+</context>
+<context>
+    <name>SendQuickGuide</name>
+    <message>
+        <source>知道了</source>
+        <translation>知道了</translation>
+    </message>
+    <message>
+        <source>第一次用？</source>
+        <translation>第一次用？</translation>
+    </message>
+    <message>
+        <source>跟着 3 步就能传文件：</source>
+        <translation>跟着 3 步就能传文件：</translation>
+    </message>
+    <message>
+        <source>① 选要传的东西</source>
+        <translation>① 选要传的东西</translation>
+    </message>
+    <message>
+        <source>② 选传给谁</source>
+        <translation>② 选传给谁</translation>
+    </message>
+    <message>
+        <source>③ 点发送</source>
+        <translation>③ 点发送</translation>
+    </message>
+</context>
+<context>
+    <name>ServerInUseMarker</name>
+    <message>
+        <source>当前使用</source>
+        <translation>当前使用</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDeviceCard</name>
+    <message>
+        <source>设备</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>设备名称</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>其他设备看到的名称</source>
+        <translation>其他设备看到的名称</translation>
+    </message>
+    <message>
+        <source>设备名称用于让其他设备识别这台设备。</source>
+        <translation>设备名称用于让其他设备识别这台设备。</translation>
+    </message>
+    <message>
+        <source>设置其他设备看到的本机名称。</source>
+        <translation>设置其他设备看到的本机名称。</translation>
+    </message>
+    <message>
+        <source>确认设备名称</source>
+        <translation>确认设备名称</translation>
+    </message>
+    <message>
+        <source>允许周围的人发现我</source>
+        <translation>允许周围的人发现我</translation>
+    </message>
+    <message>
+        <source>允许同一局域网内的 RarorUvud 设备发现本机</source>
+        <translation>允许同一局域网内的 RarorUvud 设备发现本机</translation>
+    </message>
+    <message>
+        <source>开启后，本机会出现在同一局域网的附近设备列表中。关闭后仍可发现其他设备。</source>
+        <translation>开启后，本机会出现在同一局域网的附近设备列表中。关闭后仍可发现其他设备。</translation>
+    </message>
+    <message>
+        <source>使用增强型设备发现</source>
+        <translation>使用增强型设备发现</translation>
+    </message>
+    <message>
+        <source>开启后可以提高局域网设备的成功率(需要管理员权限)</source>
+        <translation>开启后可以提高局域网设备的成功率(需要管理员权限)</translation>
+    </message>
+    <message>
+        <source>开启增强型设备发现时检查防火墙规则；需要时请求管理员授权。</source>
+        <translation>开启增强型设备发现时检查防火墙规则；需要时请求管理员授权。</translation>
+    </message>
+    <message>
+        <source>局域网设备发现已开启。</source>
+        <translation>局域网设备发现已开启。</translation>
+    </message>
+    <message>
+        <source>局域网设备发现已关闭。</source>
+        <translation>局域网设备发现已关闭。</translation>
+    </message>
+    <message>
+        <source>增强型设备发现已开启。</source>
+        <translation>增强型设备发现已开启。</translation>
+    </message>
+    <message>
+        <source>增强型设备发现已关闭。</source>
+        <translation>增强型设备发现已关闭。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsHeader</name>
+    <message>
+        <source>设置</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>管理设备信息、接收偏好与界面外观</source>
+        <translation>管理设备信息、接收偏好与界面外观</translation>
+    </message>
+</context>
+<context>
+    <name>StagingHintBubble</name>
+    <message>
+        <source>点下拉箭头可以暂存发送，对方上线后取件</source>
+        <translation>点下拉箭头可以暂存发送，对方上线后取件</translation>
+    </message>
+</context>
+<context>
+    <name>TaskCancelButton</name>
+    <message>
+        <source>取消这项发送传输。</source>
+        <translation>取消这项发送传输。</translation>
+    </message>
+    <message>
+        <source>取消这项接收传输。</source>
+        <translation>取消这项接收传输。</translation>
+    </message>
+</context>
+<context>
+    <name>TaskCard</name>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个</source>
+        <translation>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</source>
+        <translation>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</translation>
+    </message>
+</context>
+<context>
+    <name>TaskExpandButton</name>
+    <message>
+        <source>折叠传输项目详情</source>
+        <translation>折叠传输项目详情</translation>
+    </message>
+    <message>
+        <source>展开传输项目详情</source>
+        <translation>展开传输项目详情</translation>
+    </message>
+</context>
+<context>
+    <name>TaskItemList</name>
+    <message>
+        <source>已完成项目</source>
+        <translation>已完成项目</translation>
+    </message>
+    <message>
+        <source>失败项目</source>
+        <translation>失败项目</translation>
+    </message>
+    <message>
+        <source>正在取消</source>
+        <translation>正在取消</translation>
+    </message>
+    <message>
+        <source>已取消项目</source>
+        <translation>已取消项目</translation>
+    </message>
+    <message>
+        <source>接收方拒绝</source>
+        <translation>接收方拒绝</translation>
+    </message>
+    <message>
+        <source>正在发送</source>
+        <translation>正在发送</translation>
+    </message>
+    <message>
+        <source>正在接收</source>
+        <translation>正在接收</translation>
+    </message>
+</context>
+<context>
+    <name>TransferDirectionIcon</name>
+    <message>
+        <source>发送方向：数据由本机发送。</source>
+        <translation>发送方向：数据由本机发送。</translation>
+    </message>
+    <message>
+        <source>接收方向：数据由本机接收。</source>
+        <translation>接收方向：数据由本机接收。</translation>
+    </message>
+</context>
+<context>
+    <name>TransferLogsRow</name>
+    <message>
+        <source>传输日志</source>
+        <translation>传输日志</translation>
+    </message>
+    <message>
+        <source>此设置会保留到下次启动；正在传输的任务不会中断。</source>
+        <translation>此设置会保留到下次启动；正在传输的任务不会中断。</translation>
+    </message>
+    <message>
+        <source>传输日志已开启。</source>
+        <translation>传输日志已开启。</translation>
+    </message>
+    <message>
+        <source>传输日志已关闭。</source>
+        <translation>传输日志已关闭。</translation>
+    </message>
+</context>
+<context>
+    <name>TransferMethodIcon</name>
+    <message>
+        <source>发送到暂存</source>
+        <translation>发送到暂存</translation>
+    </message>
+    <message>
+        <source>P2P 直连：设备之间直接传输。</source>
+        <translation>P2P 直连：设备之间直接传输。</translation>
+    </message>
+    <message>
+        <source>中继传输：通过中继节点转发。</source>
+        <translation>中继传输：通过中继节点转发。</translation>
+    </message>
+    <message>
+        <source>传输方式未知：记录中没有保存连接方式。</source>
+        <translation>传输方式未知：记录中没有保存连接方式。</translation>
+    </message>
+</context>
+<context>
+    <name>TransferStatusIcon</name>
+    <message>
+        <source>传输状态：已完成。</source>
+        <translation>传输状态：已完成。</translation>
+    </message>
+    <message>
+        <source>传输状态：失败。</source>
+        <translation>传输状态：失败。</translation>
+    </message>
+    <message>
+        <source>传输状态：传输中。</source>
+        <translation>传输状态：传输中。</translation>
+    </message>
+    <message>
+        <source>传输状态：等待中。</source>
+        <translation>传输状态：等待中。</translation>
+    </message>
+</context>
+<context>
+    <name>TransferTasksWindow</name>
+    <message>
+        <source>传输任务</source>
+        <translation>传输任务</translation>
+    </message>
+    <message>
+        <source>进行中的传输 · {0}</source>
+        <translation>进行中的传输 · {0}</translation>
+    </message>
+    <message>
+        <source>隐藏任务窗口。</source>
+        <translation>隐藏任务窗口。</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateButton</name>
+    <message>
+        <source>正在检查更新…</source>
+        <translation>正在检查更新…</translation>
+    </message>
+    <message>
+        <source>立即更新</source>
+        <translation>立即更新</translation>
+    </message>
+    <message>
+        <source>检查更新</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>查看并安装可用更新。</source>
+        <translation>查看并安装可用更新。</translation>
+    </message>
+    <message>
+        <source>检查是否有可用更新。</source>
+        <translation>检查是否有可用更新。</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>立即重启安装</source>
+        <translation>立即重启安装</translation>
+    </message>
+    <message>
+        <source>正在下载…</source>
+        <translation>正在下载…</translation>
+    </message>
+    <message>
+        <source>重新下载</source>
+        <translation>重新下载</translation>
+    </message>
+    <message>
+        <source>立即更新</source>
+        <translation>立即更新</translation>
+    </message>
+    <message>
+        <source>更新已准备就绪</source>
+        <translation>更新已准备就绪</translation>
+    </message>
+    <message>
+        <source>发现新版本</source>
+        <translation>发现新版本</translation>
+    </message>
+    <message>
+        <source>RarorUvud 有可用更新</source>
+        <translation>RarorUvud 有可用更新</translation>
+    </message>
+    <message>
+        <source>关闭更新窗口</source>
+        <translation>关闭更新窗口</translation>
+    </message>
+    <message>
+        <source>获取最新功能与修复。下载完成后，可选择立即重启安装。</source>
+        <translation>获取最新功能与修复。下载完成后，可选择立即重启安装。</translation>
+    </message>
+    <message>
+        <source>当前版本</source>
+        <translation>当前版本</translation>
+    </message>
+    <message>
+        <source>最新版本</source>
+        <translation>最新版本</translation>
+    </message>
+    <message>
+        <source>可更新</source>
+        <translation>可更新</translation>
+    </message>
+    <message>
+        <source>更新文件信息</source>
+        <translation>更新文件信息</translation>
+    </message>
+    <message>
+        <source>下载包大小：{}</source>
+        <translation>下载包大小：{}</translation>
+    </message>
+    <message>
+        <source>SHA-256 校验值</source>
+        <translation>SHA-256 校验值</translation>
+    </message>
+    <message>
+        <source>下载后将校验文件大小与 SHA-256；安装更新需要重新启动应用。</source>
+        <translation>下载后将校验文件大小与 SHA-256；安装更新需要重新启动应用。</translation>
+    </message>
+    <message>
+        <source>稍后</source>
+        <translation>稍后</translation>
+    </message>
+    <message>
+        <source>稍后再安装更新。</source>
+        <translation>稍后再安装更新。</translation>
+    </message>
+    <message>
+        <source>关闭 RarorUvud 并重启以完成更新。</source>
+        <translation>关闭 RarorUvud 并重启以完成更新。</translation>
+    </message>
+    <message>
+        <source>下载并校验适用于本平台的最新版本。</source>
+        <translation>下载并校验适用于本平台的最新版本。</translation>
+    </message>
+</context>
+</TS>
