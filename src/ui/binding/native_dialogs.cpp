@@ -1,9 +1,11 @@
 #include "ui/binding/native_dialogs.h"
 
+#include <QFileDialog>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVariant>
 
@@ -29,10 +31,47 @@ QByteArray dialog_markup(DialogRequest::Kind kind) {
       return "import QtQuick\nimport QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.OpenFiles "
              "}\n";
     case DialogRequest::Kind::SaveFile:
-      return "import QtQuick\nimport QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.SaveFile "
-             "}\n";
+      break;
   }
   return {};
+}
+
+// The extension a save dialog appends to a bare name: the first one the first filter names
+// ("PNG image (*.png)" gives "png").
+QString default_suffix(const QStringList& filters) {
+  if (filters.isEmpty()) return {};
+  static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+  const QRegularExpressionMatch match = pattern.match(filters.front());
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// Save dialogs are the widget file dialog's: it is the platform's own where the platform theme
+// offers one, and where it offers none its built-in dialog can name a new file, which Qt Quick's
+// fallback dialog cannot (its accept button only opens existing files).
+void open_save_dialog(QWindow& parent, const DialogRequest& request, DialogChoice done) {
+  auto* dialog = new QFileDialog(nullptr, request.title);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  if (!request.name_filters.isEmpty()) dialog->setNameFilters(request.name_filters);
+  dialog->setDefaultSuffix(default_suffix(request.name_filters));
+  if (!request.start_folder.isEmpty()) dialog->setDirectory(request.start_folder);
+  if (!request.suggested_name.isEmpty()) dialog->selectFile(request.suggested_name);
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->createWinId();
+  if (QWindow* handle = dialog->windowHandle()) handle->setTransientParent(&parent);
+  auto pending = std::make_shared<DialogChoice>(std::move(done));
+  QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, pending](int result) {
+    if (!*pending) return;
+    DialogChoice finish = std::move(*pending);
+    *pending = nullptr;
+    std::vector<QString> chosen;
+    if (result == QDialog::Accepted)
+      for (const QString& path : dialog->selectedFiles())
+        if (!path.isEmpty()) chosen.push_back(path);
+    finish(std::move(chosen));
+  });
+  dialog->open();
 }
 
 std::vector<QString> local_paths(const QVariant& value) {
@@ -62,9 +101,7 @@ class DialogSession : public QObject {
  public slots:
   void accepted() {
     const char* property =
-        kind_ == DialogRequest::Kind::OpenFolder
-            ? "selectedFolder"
-            : (kind_ == DialogRequest::Kind::OpenFiles ? "selectedFiles" : "selectedFile");
+        kind_ == DialogRequest::Kind::OpenFolder ? "selectedFolder" : "selectedFiles";
     finish(dialog_ ? local_paths(dialog_->property(property)) : std::vector<QString>{});
   }
   void rejected() { finish({}); }
@@ -84,6 +121,8 @@ class DialogSession : public QObject {
 };
 
 void open_toolkit_dialog(QWindow& parent, const DialogRequest& request, DialogChoice done) {
+  if (request.kind == DialogRequest::Kind::SaveFile)
+    return open_save_dialog(parent, request, std::move(done));
   auto engine = ui_engine();
   if (!engine) return done({});
   QQmlComponent component(*engine);
@@ -94,11 +133,6 @@ void open_toolkit_dialog(QWindow& parent, const DialogRequest& request, DialogCh
     initial.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(request.start_folder));
   if (request.kind != DialogRequest::Kind::OpenFolder && !request.name_filters.isEmpty())
     initial.insert(QStringLiteral("nameFilters"), request.name_filters);
-  if (request.kind == DialogRequest::Kind::SaveFile && !request.suggested_name.isEmpty()) {
-    QString folder = request.start_folder.isEmpty() ? QStringLiteral(".") : request.start_folder;
-    initial.insert(QStringLiteral("selectedFile"),
-                   QUrl::fromLocalFile(folder + QStringLiteral("/") + request.suggested_name));
-  }
   // A component in error must not be instantiated: the toolkit crashes on it.
   QObject* dialog = component.isReady() ? component.createWithInitialProperties(initial) : nullptr;
   if (!dialog) {

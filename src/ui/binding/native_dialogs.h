@@ -31,7 +31,7 @@ using DialogRunner =
     std::function<void(QWindow& parent, const DialogRequest& request, DialogChoice done)>;
 
 // The toolkit's dialogs, transient for the parent: native where the platform theme has them,
-// else Qt Quick's own.
+// else the toolkit's own (Qt Quick's for opening, the widget dialog for saving).
 void open_toolkit_dialog(QWindow& parent, const DialogRequest& request, DialogChoice done);
 
 // Opens the dialog through the current runner (the toolkit's unless replaced).

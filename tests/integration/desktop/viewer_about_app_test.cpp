@@ -1,6 +1,7 @@
 // The running application's image viewer, opened from a history entry's thumbnail: paging with
 // its buttons and keys wraps round, the context menu copies the picture to the clipboard and
-// offers to save it under its own name. The About card's web row reaches the opener once.
+// saves it, offered under its own name, as a new file with the same bytes. The About card's web row
+// reaches the opener once.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "dialogs_lab.h"
+#include "support/png_bytes.h"
 #include "ui/history/history_file.h"
 
 namespace {
@@ -158,27 +160,34 @@ TEST_F(Viewer, ThumbnailOpensAWrappingViewerThatCopiesAndOffersToSaveAndAboutOpe
     EXPECT_EQ(copied.pixelColor(150, 100), kRed);
   }
 
-  // Save from the context menu: the file dialog offers the picture's own name in the home
-  // folder. (Accepting it in this toolkit's own dialog under the test display writes nothing yet;
-  // the saved bytes are not checked here.)
-  EXPECT_EQ(here("xdotool mousemove " + std::to_string(shown.x) + " " + std::to_string(shown.y) +
-                 " click 3"),
-            "");
-  ASSERT_TRUE(click("保存到文件")) << screen_reader->dump();
-  std::optional<AccessibleNode> name_field;
-  EXPECT_TRUE(wait_until(
-      [&] {
-        for (auto& node : screen_reader->showing())
-          if (node.role == kRoleText && node.text == "red.png")
-            return (name_field = node).has_value();
-        return false;
-      },
-      10s))
-      << screen_reader->dump();
-  EXPECT_TRUE(screen_reader->find(home.home().filename().string(), kRolePushButton))
-      << screen_reader->dump();
+  // Save from the context menu: the file dialog offers the picture's own name; Cancel writes
+  // nothing, and a new name typed into the dialog receives the picture's bytes unchanged.
+  auto open_save_dialog = [&] {
+    EXPECT_EQ(here("xdotool mousemove " + std::to_string(shown.x) + " " + std::to_string(shown.y) +
+                   " click 3"),
+              "");
+    EXPECT_TRUE(click("保存到文件")) << screen_reader->dump();
+    return wait_until(
+        [&] {
+          for (auto& node : screen_reader->showing())
+            if (node.role == kRoleText && node.text == "red.png") return true;
+          return false;
+        },
+        10s);
+  };
+  ASSERT_TRUE(open_save_dialog()) << screen_reader->dump();
   picture("dialogs_viewer_save_light_zh");
   ASSERT_TRUE(click("Cancel", kRolePushButton)) << screen_reader->dump();
+  EXPECT_TRUE(screen_reader->wait_gone("保存剪贴板图片"));
+  ASSERT_TRUE(open_save_dialog()) << screen_reader->dump();
+  const fs::path saved = fs::path(out.path()) / "saved copy";
+  retype(saved.string());
+  key("Return");
+  // The dialog appends the filter's extension to a bare name.
+  const fs::path written = fs::path(saved.string() + ".png");
+  EXPECT_TRUE(wait_until([&] { return fs::exists(written); }, 10s)) << screen_reader->dump();
+  EXPECT_TRUE(screen_reader->wait_for("图片已保存到所选文件。")) << screen_reader->dump();
+  EXPECT_EQ(test_support::read_file(written), test_support::read_file(red));
   EXPECT_TRUE(screen_reader->wait_gone("保存剪贴板图片"));
 
   // A press beside the card closes the viewer.
@@ -199,6 +208,13 @@ TEST_F(Viewer, ThumbnailOpensAWrappingViewerThatCopiesAndOffersToSaveAndAboutOpe
   EXPECT_TRUE(opened[0].starts_with("1\thttps://")) << opened[0];
   ASSERT_TRUE(click("关闭", kRolePushButton)) << screen_reader->dump();
   EXPECT_TRUE(screen_reader->wait_gone("© 2025 RarorUvud"));
+
+  // The picture replaced on disk by one whose header promises more pixels than may be decoded:
+  // its thumbnail, still shown, opens no viewer but the notice.
+  test_support::write_file(red, test_support::png_header(20000, 20000));
+  click(thumbnail.x, thumbnail.y);
+  EXPECT_TRUE(screen_reader->wait_for("无法加载这张历史图片。")) << screen_reader->dump();
+  EXPECT_FALSE(screen_reader->find("图片预览"));
 }
 
 }  // namespace

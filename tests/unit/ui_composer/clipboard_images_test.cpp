@@ -8,11 +8,10 @@
 
 #include <set>
 
-#include <zlib.h>
-
 #include "composer_fixture.h"
 #include "core/memory_payload.h"
 #include "support/offscreen_qt.h"
+#include "support/png_bytes.h"
 #include "ui/composer/clipboard_images.h"
 
 namespace composer_test {
@@ -158,15 +157,6 @@ TEST_F(Composer, OrientationTagsTurnFilesButNotPastedImages) {
 }
 
 // A PNG that is only its header: the dimensions it claims, no pixels.
-std::string png_header(uint32_t width, uint32_t height) {
-  auto be32 = [](uint32_t v) {
-    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-  };
-  std::string ihdr = "IHDR" + be32(width) + be32(height) + std::string{8, 6, 0, 0, 0};
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), uInt(ihdr.size()));
-  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(uint32_t(crc));
-}
-
 // A peer's image whose header promises more than the limit is refused before it is decoded, from
 // a file and from memory alike; one within the limit still opens.
 TEST_F(Composer, ImagesLargerThanTheLimitAreNotLoaded) {
@@ -176,9 +166,9 @@ TEST_F(Composer, ImagesLargerThanTheLimitAreNotLoaded) {
     bool in_memory;
   };
   const Case cases[] = {
-      {"huge file", png_header(20000, 20000), false},
-      {"huge in memory", png_header(20000, 20000), true},
-      {"just over the limit", png_header(8192, 8193), false},
+      {"huge file", test_support::png_header(20000, 20000), false},
+      {"huge in memory", test_support::png_header(20000, 20000), true},
+      {"just over the limit", test_support::png_header(8192, 8193), false},
   };
   for (const auto& c : cases) {
     std::string path;
