@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "accessible_tree.h"
 #include "desktop_lab.h"
 #include "support/files_and_tickets.h"
 #include "support/netns.h"
@@ -171,6 +172,7 @@ class SettingsActs : public testing::Test {
     listener = std::make_unique<DiscoveryListener>(ns);
     ASSERT_TRUE(listener->ready());
     fs::create_directories(inbox);
+    screen_reader = std::make_unique<AccessibilityBus>(lab);
   }
 
   void TearDown() override {
@@ -184,7 +186,7 @@ class SettingsActs : public testing::Test {
     for (const auto& [key, value] : changes) settings[key] = value;
     home.write_settings(settings);
     const size_t before = starting_with(home.lifecycle(), kShown).size();
-    desktop = std::make_unique<Desktop>(lab, home, std::vector<std::string>{}, ns);
+    desktop = std::make_unique<Desktop>(lab, home, screen_reader->env(), ns);
     ASSERT_TRUE(wait_until([&] {
       desktop->process().pump(1ms);
       return starting_with(home.lifecycle(), kShown).size() > before;
@@ -204,7 +206,23 @@ class SettingsActs : public testing::Test {
   void open_page(int rail_y) {
     click(86, rail_y);
     EXPECT_EQ(here("xdotool mousemove 1220 400"), "");
-    std::this_thread::sleep_for(700ms);
+    settle(700ms);
+  }
+  // Waits at least `at_least`, then until two pictures of the screen a moment apart are the same:
+  // a page switch, a scroll or a list that opens has come to rest however slowly the machine
+  // draws it. A screen that keeps changing (a blinking text cursor) ends the wait after 3 s.
+  void settle(std::chrono::milliseconds at_least) {
+    std::this_thread::sleep_for(at_least);
+    QImage last = picture("settle");
+    wait_until(
+        [&] {
+          std::this_thread::sleep_for(150ms);
+          QImage now = picture("settle");
+          bool same = now == last;
+          last = std::move(now);
+          return same;
+        },
+        3s);
   }
   std::string here(const std::string& command) { return run_apart(lab.display(), command, ns); }
 
@@ -274,6 +292,8 @@ class SettingsActs : public testing::Test {
   }
 
   Lab lab{true};
+  // Finds controls whose place depends on how far the page scrolled.
+  std::unique_ptr<AccessibilityBus> screen_reader;
   netns::Namespaces spaces;
   std::string ns;
   std::unique_ptr<DiscoveryListener> listener;
@@ -296,8 +316,6 @@ constexpr int kNotificationsSwitch[2] = {1084, 593};
 // With LAN only, a row shorter than the identity code's above them.
 constexpr int kDarkSegmentLanOnly[2] = {987, 625};
 constexpr int kLanguageComboLanOnly[2] = {992, 725};
-// A screenful (five wheel steps) down.
-constexpr int kLanOnlyMode[2] = {288, 635};
 constexpr int kSendEntryY = 65 + 18;
 // A point of the page's own background, right of the Send page's content.
 constexpr int kPagePixel[2] = {1150, 300};
@@ -442,14 +460,14 @@ TEST_F(SettingsActs, NameDiscoveryAutoAcceptNotificationsAndCloseChoiceAct) {
 // The page scrolls by the wheel over its middle.
 void SettingsActs::column_pictures(const std::string& name) {
   here("xdotool mousemove 660 400 click --repeat 30 4");
-  std::this_thread::sleep_for(350ms);
+  settle(350ms);
   for (int screenful = 1; screenful <= 4; ++screenful) {
     picture(name + "_" + std::to_string(screenful));
     here("xdotool mousemove 660 400 click --repeat 5 5");
-    std::this_thread::sleep_for(350ms);
+    settle(350ms);
   }
   here("xdotool mousemove 660 400 click --repeat 30 4");
-  std::this_thread::sleep_for(350ms);
+  settle(350ms);
 }
 
 // A connection mode chosen on the page restarts the idle receive service with that mode's flags;
@@ -473,9 +491,12 @@ TEST_F(SettingsActs, ModeThemeAndLanguageChangeTheServiceAndEveryPageAtOnce) {
   column_pictures("settings_column_light_en");
   // "LAN only", a screenful down.
   here("xdotool mousemove 660 400 click --repeat 5 5");
-  std::this_thread::sleep_for(600ms);
+  settle(600ms);
   picture("settings_acts_modes");
-  click(kLanOnlyMode[0], kLanOnlyMode[1]);
+  // How far the wheel scrolls depends on how fast its steps arrive: the option is found on screen.
+  auto lan_only = screen_reader->wait_for("LAN only");
+  ASSERT_TRUE(lan_only) << screen_reader->dump();
+  click(lan_only->centre_x(), lan_only->centre_y());
   auto restarted = service(1);
   ASSERT_TRUE(restarted) << logs_text();
   EXPECT_TRUE(restarted->has("--lan-only"));
@@ -489,16 +510,16 @@ TEST_F(SettingsActs, ModeThemeAndLanguageChangeTheServiceAndEveryPageAtOnce) {
   const QImage english_rail = picture("settings_acts_send_light_en").copy(0, 60, 170, 200);
   open_page(kSettingsEntryY);
   here("xdotool mousemove 660 400 click --repeat 30 4");
-  std::this_thread::sleep_for(600ms);
+  settle(600ms);
   click(kDarkSegmentLanOnly[0], kDarkSegmentLanOnly[1]);
   EXPECT_TRUE(wait_until([&] { return home.read_settings()["theme"] == "dark"; }));
   click(kLanguageComboLanOnly[0], kLanguageComboLanOnly[1]);
-  std::this_thread::sleep_for(500ms);
+  settle(500ms);
   // The list opened under the pointer goes again; on the closed box, the key above English picks
   // Simplified Chinese.
   EXPECT_EQ(here("xdotool key Escape && xdotool key Up"), "");
   EXPECT_TRUE(wait_until([&] { return home.read_settings()["language"] == "zh-CN"; }));
-  std::this_thread::sleep_for(500ms);
+  settle(500ms);
   column_pictures("settings_column_dark_zh");
   open_page(kSendEntryY);
   QImage dark_send = picture("settings_acts_send_dark_zh");
