@@ -189,6 +189,17 @@ class UpdateApp : public testing::Test {
     return wait_for(
         [&](const ScreenObjects& t) { return after(t, "更新文件信息", label, "push button"); });
   }
+  // The dialog's button once the dialog also reads `text` (and not `absent`, unless empty): the
+  // screen reader learns of the texts of one state change one after another, so a button of the
+  // new state can be seen beside a heading of the old one.
+  std::optional<ScreenObject> dialog_button_with(const std::string& label, const std::string& text,
+                                                 const std::string& absent = {}) {
+    return wait_for([&](const ScreenObjects& t) -> std::optional<ScreenObject> {
+      if (showing(t, text).empty() || (!absent.empty() && !showing(t, absent).empty()))
+        return std::nullopt;
+      return after(t, "更新文件信息", label, "push button");
+    });
+  }
 
   // The Settings page, its update button showing "立即更新" once the start-up check found 1.0.8,
   // and the dialog it opens, with its primary button and the page's status line as given.
@@ -272,7 +283,7 @@ TEST_F(UpdateApp, TheStartupCheckLeadsThroughTheDialogToTheRestartedNewVersion) 
   auto button = dialog_button("立即更新");
   ASSERT_TRUE(button);
   click(button->centre_x(), button->centre_y());
-  ASSERT_TRUE(dialog_button("重新下载")) << showing_names(tree);
+  ASSERT_TRUE(dialog_button_with("重新下载", kDownloadFailed)) << showing_names(tree);
   EXPECT_TRUE(after(tree, "更新文件信息", kDownloadFailed)) << showing_names(tree);
   picture("update_dialog_failed_light");
   expect_nothing_kept();
@@ -283,7 +294,7 @@ TEST_F(UpdateApp, TheStartupCheckLeadsThroughTheDialogToTheRestartedNewVersion) 
   ASSERT_TRUE(button);
   click(button->centre_x(), button->centre_y());
   ASSERT_TRUE(wait_until([&] { return server->requests().size() > requests; }));
-  ASSERT_TRUE(dialog_button("重新下载")) << showing_names(tree);
+  ASSERT_TRUE(dialog_button_with("重新下载", kDownloadFailed)) << showing_names(tree);
   EXPECT_TRUE(after(tree, "更新文件信息", kDownloadFailed)) << showing_names(tree);
   expect_nothing_kept();
 
@@ -296,7 +307,8 @@ TEST_F(UpdateApp, TheStartupCheckLeadsThroughTheDialogToTheRestartedNewVersion) 
   ASSERT_TRUE(dialog_button("正在下载…")) << showing_names(tree);
   picture("update_dialog_downloading_light");
   server->release_bodies();
-  ASSERT_TRUE(dialog_button("立即重启安装")) << showing_names(tree);
+  ASSERT_TRUE(dialog_button_with("立即重启安装", "更新已准备就绪", kDownloadFailed))
+      << showing_names(tree);
   EXPECT_FALSE(showing(tree, "更新已准备就绪").empty()) << showing_names(tree);
   EXPECT_TRUE(showing(tree, kDownloadFailed).empty()) << showing_names(tree);
   picture("update_dialog_ready_light");
@@ -362,7 +374,7 @@ TEST_F(UpdateApp, AnInstallWaitsForTheRunningTransfer) {
   auto button = dialog_button("立即更新");
   ASSERT_TRUE(button);
   click(button->centre_x(), button->centre_y());
-  ASSERT_TRUE(dialog_button("重新下载")) << showing_names(tree);
+  ASSERT_TRUE(dialog_button_with("重新下载", kDownloadFailed)) << showing_names(tree);
   picture("update_dialog_failed_dark");
   server->set(kPackagePath, {200, {}, archive, false, 1s});
   server->hold_bodies();
@@ -370,7 +382,8 @@ TEST_F(UpdateApp, AnInstallWaitsForTheRunningTransfer) {
   ASSERT_TRUE(dialog_button("正在下载…")) << showing_names(tree);
   picture("update_dialog_downloading_dark");
   server->release_bodies();
-  ASSERT_TRUE(dialog_button("立即重启安装")) << showing_names(tree);
+  ASSERT_TRUE(dialog_button_with("立即重启安装", "更新已准备就绪", kDownloadFailed))
+      << showing_names(tree);
   picture("update_dialog_ready_dark");
   auto later = dialog_button("稍后");
   ASSERT_TRUE(later);
