@@ -2,6 +2,8 @@
 // open entry's detail blocks and image previews.
 #include <climits>
 #include <ctime>
+#include <optional>
+#include <unordered_set>
 
 #include "ui/binding/format.h"
 #include "ui/binding/publish.h"
@@ -88,8 +90,7 @@ bool can_expand(const std::vector<HistoryItemRecord>& details) {
   return false;
 }
 
-struct HistoryRows {
-  std::vector<HistoryRow> rows;
+struct DetailBlocks {
   std::vector<HistoryDetailRow> details;
   std::vector<HistoryImagePreviewRow> previews;
 };
@@ -97,7 +98,7 @@ struct HistoryRows {
 // The open entry's blocks: a content block for its texts and previews, then one row per item
 // that is no text.
 int add_detail_blocks(AppState& state, const std::vector<HistoryItemRecord>& items,
-                      const std::string& language, HistoryRows& out) {
+                      const std::string& language, DetailBlocks& out) {
   std::string texts;
   bool any_text = false;
   std::vector<HistoryDetailRow> rows;
@@ -132,18 +133,111 @@ int add_detail_blocks(AppState& state, const std::vector<HistoryItemRecord>& ite
   return height;
 }
 
-HistoryRows build_history_rows(AppState& state, const std::string& language) {
-  HistoryRows out;
-  std::string search = lower_case(state.history_search);
+// One record's row, apart from its group label, its time and its detail blocks.
+HistoryRow record_row(const AppState& state, const TransferRecord& record,
+                      const std::string& language, uint64_t now) {
+  HistoryRow row;
+  row.id = qt(record.id);
+  row.selected = state.selected_history.contains(record.id);
+  auto details = history_item_details(record);
+  row.can_expand = can_expand(details);
+  row.expanded = row.can_expand && state.expanded_history.contains(record.id);
+  uint64_t expiry = staging_expiry_ms(record);
+  bool expired = record.kind == "staging" && now >= expiry;
+  row.summary = qt(
+      ui_text_for_display(language, summary_of(record, details, language, expired, expiry, now)));
+  row.status = expired || record.declined || (!record.success && !record.cancelled) ? "failed"
+               : record.cancelled                                                   ? "cancelled"
+                                                                                    : "success";
+  row.status_text = qt(ui_text(language, status_text_of(record, expired)));
+  row.kind_label = qt(ui_text(language, kind_label_of(record.kind)));
+  row.title = qt(title_of(record, language));
+  row.direction = qt(record.direction);
+  row.direction_text = qt(translated(
+      language, record.direction == "sent" ? "发送给 {0}" : "接收自 {0}", {record.target}));
+  row.method = qt(ui_text(language, record.method.empty() ? "未知" : record.method));
+  row.can_retry = record.direction == "sent" && !record.success && !record.declined;
+  if (!row.can_retry) row.can_retry = staging_history_can_retry(record, now);
+  return row;
+}
+
+// The first moment after `now_ms` at which "today" or "yesterday" names another date; soon when
+// the local calendar cannot be read.
+uint64_t next_day_change_ms(uint64_t now_ms) {
+  auto next_midnight = [](int64_t seconds) -> std::optional<int64_t> {
+    std::time_t t = std::time_t(seconds);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return std::nullopt;
+    local.tm_mday += 1;
+    local.tm_hour = local.tm_min = local.tm_sec = 0;
+    local.tm_isdst = -1;
+    std::time_t next = std::mktime(&local);
+    if (next == std::time_t(-1) || next <= t) return std::nullopt;
+    return int64_t(next);
+  };
+  int64_t seconds = int64_t(now_ms / 1000);
+  auto today_ends = next_midnight(seconds);
+  auto yesterday_ends = next_midnight(seconds - 86400);
+  if (!today_ends || !yesterday_ends) return now_ms + 1000;
+  return uint64_t(std::min(*today_ends, *yesterday_ends + 86400)) * 1000;
+}
+
+}  // namespace
+
+// Building the 500 rows of a full history is most of a pass, and between two passes the history
+// rarely changes: the rows are built again when the records, the filter, the search, the selection,
+// the open entries or the language changed, or the day turned under the group labels. Staging
+// entries (their remaining time, and whether the files a retry needs are still there) and open
+// entries (their detail blocks read the files) are built again on every pass.
+struct HistoryRowsMemo {
+  std::vector<TransferRecord> records;
+  std::string filter, search, language;
+  std::unordered_set<std::string> selected, expanded;
+  uint64_t built_ms = 0, valid_until_ms = 0;
+  std::vector<HistoryRow> rows;
+  std::vector<size_t> record_of_row;  // index into `records`
+  std::vector<size_t> live_rows;      // staging and open entries, in row order
+  bool all_visible_selected = false;
+};
+
+namespace {
+
+bool memo_is_current(const HistoryRowsMemo& memo, const AppState& state,
+                     const std::string& language, uint64_t now) {
+  return now >= memo.built_ms && now < memo.valid_until_ms && memo.language == language &&
+         memo.filter == state.history_filter && memo.search == state.history_search &&
+         memo.selected == state.selected_history && memo.expanded == state.expanded_history &&
+         memo.records == state.history;
+}
+
+// The memo of this state, built again when it does not hold for the state any more.
+HistoryRowsMemo& current_history_rows(AppState& state, const std::string& language) {
   uint64_t now = state.now_ms();
+  if (!state.history_rows_memo) state.history_rows_memo = std::make_shared<HistoryRowsMemo>();
+  HistoryRowsMemo& memo = *state.history_rows_memo;
+  if (memo_is_current(memo, state, language, now)) return memo;
+  memo.records = state.history;
+  memo.filter = state.history_filter;
+  memo.search = state.history_search;
+  memo.language = language;
+  memo.selected = state.selected_history;
+  memo.expanded = state.expanded_history;
+  memo.built_ms = now;
+  memo.valid_until_ms = next_day_change_ms(now);
+  memo.rows.clear();
+  memo.record_of_row.clear();
+  memo.live_rows.clear();
+  memo.all_visible_selected = false;
+  std::string search = lower_case(memo.search);
   auto today = local_date(int64_t(now / 1000));
   auto yesterday = local_date(int64_t(now / 1000) - 86400);
   std::string previous_group;
-  const HistoryVisibility visible(state.history, state.history_filter, search);
-  for (auto it = state.history.rbegin(); it != state.history.rend(); ++it) {
-    const TransferRecord& record = *it;
+  bool all_selected = true;
+  const HistoryVisibility visible(memo.records, memo.filter, search);
+  for (size_t index = memo.records.size(); index-- > 0;) {
+    const TransferRecord& record = memo.records[index];
     if (!visible(record)) continue;
-    HistoryRow row;
+    HistoryRow row = record_row(state, record, language, now);
     auto date = local_date(int64_t(record.time_ms / 1000));
     std::string group = date && today && *date == *today           ? "today"
                         : date && yesterday && *date == *yesterday ? "yesterday"
@@ -155,34 +249,17 @@ HistoryRows build_history_rows(AppState& state, const std::string& language) {
     previous_group = group;
     row.time_with_date = group == "older";
     row.time_text = qt(format_timestamp(record.time_ms, row.time_with_date));
-    row.id = qt(record.id);
-    row.selected = state.selected_history.contains(record.id);
-    auto details = history_item_details(record);
-    row.can_expand = can_expand(details);
-    row.expanded = row.can_expand && state.expanded_history.contains(record.id);
-    uint64_t expiry = staging_expiry_ms(record);
-    bool expired = record.kind == "staging" && now >= expiry;
-    row.summary = qt(
-        ui_text_for_display(language, summary_of(record, details, language, expired, expiry, now)));
-    row.status = expired || record.declined || (!record.success && !record.cancelled) ? "failed"
-                 : record.cancelled                                                   ? "cancelled"
-                                                                                      : "success";
-    row.status_text = qt(ui_text(language, status_text_of(record, expired)));
-    row.kind_label = qt(ui_text(language, kind_label_of(record.kind)));
-    row.title = qt(title_of(record, language));
-    row.direction = qt(record.direction);
-    row.direction_text = qt(translated(
-        language, record.direction == "sent" ? "发送给 {0}" : "接收自 {0}", {record.target}));
-    row.method = qt(ui_text(language, record.method.empty() ? "未知" : record.method));
-    row.can_retry = record.direction == "sent" && !record.success && !record.declined;
-    if (!row.can_retry) row.can_retry = staging_history_can_retry(record, now);
-    if (row.expanded) row.details_height = add_detail_blocks(state, details, language, out);
-    out.rows.push_back(std::move(row));
+    all_selected = all_selected && row.selected;
+    if (record.kind == "staging" || row.expanded) memo.live_rows.push_back(memo.rows.size());
+    memo.rows.push_back(std::move(row));
+    memo.record_of_row.push_back(index);
   }
-  return out;
+  memo.all_visible_selected = all_selected && !memo.rows.empty();
+  return memo;
 }
 
 }  // namespace
+
 
 void publish_history_summary(AppWindow& window, AppState& state, const std::string& language) {
   size_t sent = 0, received = 0;
@@ -190,10 +267,8 @@ void publish_history_summary(AppWindow& window, AppState& state, const std::stri
     if (record.direction == "sent") ++sent;
     if (record.direction == "received") ++received;
   }
-  auto visible = visible_history_ids(state);
-  bool all_selected = !visible.empty();
-  for (const auto& id : visible) all_selected = all_selected && state.selected_history.contains(id);
-  window.set_all_visible_history_selected(all_selected);
+  window.set_all_visible_history_selected(
+      current_history_rows(state, language).all_visible_selected);
   window.set_footer_history_summary(qt(translated(
       language, "共 {0} 条历史记录，发送 {1} 条，接收 {2} 条",
       {std::to_string(state.history.size()), std::to_string(sent), std::to_string(received)})));
@@ -214,8 +289,21 @@ void publish_history_query(AppWindow& window, AppState& state, const std::string
 }
 
 void publish_history_rows(AppWindow&, AppState& state, const std::string& language) {
-  HistoryRows built = build_history_rows(state, language);
-  update_model(*state.models.history_items, built.rows);
+  HistoryRowsMemo& memo = current_history_rows(state, language);
+  uint64_t now = state.now_ms();
+  DetailBlocks built;
+  for (size_t k : memo.live_rows) {
+    const TransferRecord& record = memo.records[memo.record_of_row[k]];
+    HistoryRow row = record_row(state, record, language, now);
+    HistoryRow& kept = memo.rows[k];
+    row.group_label = kept.group_label;
+    row.time_with_date = kept.time_with_date;
+    row.time_text = kept.time_text;
+    if (row.expanded)
+      row.details_height = add_detail_blocks(state, history_item_details(record), language, built);
+    kept = std::move(row);
+  }
+  update_model(*state.models.history_items, memo.rows);
   update_model(*state.models.history_details, built.details);
   update_model(*state.models.history_image_previews, built.previews);
 }

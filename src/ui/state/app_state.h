@@ -47,6 +47,7 @@ class IncomingRequestWindow;
 class QuitConfirmationWindow;
 class AnnouncementWindow;
 struct TransferNotificationFacts;
+struct HistoryRowsMemo;
 
 // The clocks the state reads, replaceable so that tests can stand exactly on a boundary.
 struct StateClock {
@@ -157,6 +158,8 @@ struct AppState {
   mutable std::map<std::string, std::optional<QImage>> file_icon_cache;
   std::map<std::string, std::optional<QImage>> history_preview_cache;
   std::map<std::string, std::pair<uint64_t, uint64_t>> history_folder_counts;
+  // The History rows of the last pass with what they were built from.
+  std::shared_ptr<HistoryRowsMemo> history_rows_memo;
   std::vector<Attachment> attachments;
   std::vector<std::filesystem::path> image_viewer_paths;
   std::shared_ptr<std::atomic<uint64_t>> folder_preview_counter =

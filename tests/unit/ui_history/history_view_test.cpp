@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -290,6 +291,94 @@ TEST_F(HistoryPage, OpeningDetailsKeepsOneEntryOpen) {
   EXPECT_TRUE(shared->borrow()->expanded_history.empty());
   window->invoke_show_history_note("文件名已调整：a → b");
   EXPECT_EQ(shared->borrow()->toast, "文件名已调整：a → b");
+}
+
+// The rows are kept from pass to pass while nothing they show changed: after every kind of change,
+// the next pass must show what a pass that builds every row anew shows.
+TEST_F(HistoryPage, EveryChangeReachesTheRowsOnTheNextPass) {
+  uint64_t now = 1'797'000'000'000;
+  std::string language = "zh-CN";
+  {
+    auto state = shared->borrow();
+    state->clock.wall_ms = [&now] { return now; };
+    for (size_t i = 0; i < 6; ++i) {
+      auto r = record("r" + std::to_string(i), i % 2 ? "received" : "sent");
+      r.time_ms = now - i * 3'600'000;
+      r.success = i != 2;
+      state->history.push_back(r);
+    }
+    write_file(dir.path() + "/kept.txt", "kept");
+    auto staged = record("staged", "sent", "staging");
+    staged.location = R"({"expires_at_ms":)" + std::to_string(now + 90'000) + "}";
+    staged.items = {{"kept.txt", "", "file", dir.path() + "/kept.txt", ""}};
+    state->history.push_back(staged);
+    auto opened = record("opened", "received", "file");
+    write_file(dir.path() + "/opened.bin", std::string(2048, 'x'));
+    opened.items = {{"opened.bin", "", "file", dir.path() + "/opened.bin", ""}};
+    state->history.push_back(opened);
+  }
+  auto pass = [&] {
+    auto state = shared->borrow();
+    ui::publish_history_summary(*window, *state, language);
+    ui::publish_history_rows(*window, *state, language);
+  };
+  struct Shown {
+    std::vector<ui::HistoryRow> rows;
+    std::vector<ui::HistoryDetailRow> details;
+    bool all_selected = false;
+    bool operator==(const Shown&) const = default;
+  };
+  auto shown = [&] {
+    auto state = shared->borrow();
+    Shown out;
+    for (int k = 0; k < state->models.history_items->count(); ++k)
+      out.rows.push_back(state->models.history_items->row(k));
+    for (int k = 0; k < state->models.history_details->count(); ++k)
+      out.details.push_back(state->models.history_details->row(k));
+    out.all_selected = window->get_all_visible_history_selected();
+    return out;
+  };
+  using State = ui::AppState;
+  struct Change {
+    const char* name;
+    std::function<void(State&)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [](State&) {}},
+      {"a record's title", [](State& s) { s.history[1].title = "renamed"; }},
+      {"a record's outcome", [](State& s) { s.history[2].success = true; }},
+      {"a record added", [&](State& s) { s.history.push_back(record("new", "sent", "text")); }},
+      {"a record removed", [](State& s) { s.history.erase(s.history.begin()); }},
+      {"the filter", [](State& s) { s.history_filter = "received"; }},
+      {"the search", [](State& s) { s.history_search = "R3"; }},
+      {"the search cleared", [](State& s) { s.history_search.clear(); s.history_filter = "all"; }},
+      {"every visible entry selected",
+       [](State& s) {
+         for (const auto& r : s.history) s.selected_history.insert(r.id);
+       }},
+      {"the selection emptied", [](State& s) { s.selected_history.clear(); }},
+      {"an entry opened", [](State& s) { s.expanded_history = {"opened"}; }},
+      {"the open entry's file grew",
+       [&](State&) { write_file(dir.path() + "/opened.bin", std::string(900'000, 'y')); }},
+      {"the open entry's file removed", [&](State&) { fs::remove(dir.path() + "/opened.bin"); }},
+      {"the language", [&](State&) { language = "en"; }},
+      {"a minute passed under the staging entry", [&](State&) { now += 60'000; }},
+      {"the staging entry expired", [&](State&) { now += 60'000; }},
+      {"the file its retry needs removed", [&](State&) { fs::remove(dir.path() + "/kept.txt"); }},
+      {"the day turned", [&](State&) { now += 86'400'000; }},
+      {"another day turned", [&](State&) { now += 86'400'000; }},
+      {"the clock set back", [&](State&) { now -= 3 * 86'400'000ull; }},
+  };
+  pass();
+  for (const auto& change : changes) {
+    change.apply(*shared->borrow());
+    pass();
+    Shown kept = shown();
+    shared->borrow()->history_rows_memo.reset();
+    pass();
+    EXPECT_EQ(kept, shown()) << change.name;
+    EXPECT_FALSE(kept.rows.empty()) << change.name;
+  }
 }
 
 TEST(HistoryVisibility, FilterSearchAndReceivedFolders) {
