@@ -555,17 +555,21 @@ void bench_scale(const Options& options, const Lab& lab) {
   pump_for(desktop, 10s);
   probes.collect();
   double pass_median = NAN, tick_median = NAN;
-  report("scaled: one publishing pass (Send page)", durations(probes.passes, &pass_median),
-         "< 2 ms", pass_median < 2.0);
-  report("scaled: one tick (Send page)", durations(probes.ticks, &tick_median), "< 5 ms",
-         tick_median < 5.0);
+  // Each median is taken before its report: the order in which a call's arguments are evaluated
+  // is not fixed.
+  std::string passes = durations(probes.passes, &pass_median);
+  std::string ticks = durations(probes.ticks, &tick_median);
+  report("scaled: one publishing pass (Send page)", passes, "< 2 ms", pass_median < 2.0);
+  report("scaled: one tick (Send page)", ticks, "< 5 ms", tick_median < 5.0);
   report("  frames put on screen in 10 s unchanged", std::to_string(probes.frames.size()),
          "0 (nothing written)", probes.frames.empty());
 
   // The History page from the rail.
+  // Every answer counts from the moment the input is sent: the desktop may handle it before
+  // xdotool has returned. The figures include xdotool's own start.
   probes.clear();
-  here(lab, fmt::format("xdotool mousemove {} {} click 1", kRailX, rail_y(kHistoryEntry)), ns);
   const uint64_t clicked = monotonic_ns();
+  here(lab, fmt::format("xdotool mousemove {} {} click 1", kRailX, rail_y(kHistoryEntry)), ns);
   Answer page = answer_after(probes, clicked);
   report("scaled: switch to History → pass / frame",
          fmt::format("{:.0f} / {:.0f} ms", page.pass_ms, page.frame_ms), "< 120 ms (a tick)",
@@ -575,10 +579,10 @@ void bench_scale(const Options& options, const Lab& lab) {
   probes.clear();
   pump_for(desktop, 10s);
   probes.collect();
-  report("scaled: one publishing pass (History page)", durations(probes.passes, &pass_median),
-         "< 2 ms", pass_median < 2.0);
-  report("scaled: one tick (History page)", durations(probes.ticks, &tick_median), "< 5 ms",
-         tick_median < 5.0);
+  passes = durations(probes.passes, &pass_median);
+  ticks = durations(probes.ticks, &tick_median);
+  report("scaled: one publishing pass (History page)", passes, "< 2 ms", pass_median < 2.0);
+  report("scaled: one tick (History page)", ticks, "< 5 ms", tick_median < 5.0);
   report("  frames put on screen in 10 s unchanged", std::to_string(probes.frames.size()),
          "0 (nothing written)", probes.frames.empty());
 
@@ -586,8 +590,8 @@ void bench_scale(const Options& options, const Lab& lab) {
   click(lab, ns, kSearchX, kSearchY);
   std::this_thread::sleep_for(500ms);
   probes.clear();
-  here(lab, "xdotool type --delay 0 7", ns);
   const uint64_t typed = monotonic_ns();
+  here(lab, "xdotool type --delay 0 7", ns);
   Answer search = answer_after(probes, typed);
   report("scaled: search \"7\" in History → pass / frame",
          fmt::format("{:.0f} / {:.0f} ms", search.pass_ms, search.frame_ms), "< 120 ms (a tick)",
@@ -603,8 +607,9 @@ void bench_scale(const Options& options, const Lab& lab) {
   click(lab, ns, kRailX, rail_y(kSendEntry));
   pump_for(desktop, 2s);
   probes.clear();
+  const uint64_t clicked_again = monotonic_ns();
   here(lab, fmt::format("xdotool mousemove {} {} click 1", kRailX, rail_y(kHistoryEntry)), ns);
-  Answer again = answer_after(probes, monotonic_ns());
+  Answer again = answer_after(probes, clicked_again);
   report("scaled: switch to History again → pass / frame",
          fmt::format("{:.0f} / {:.0f} ms", again.pass_ms, again.frame_ms), "< 120 ms (a tick)",
          again.frame_ms < 120);
