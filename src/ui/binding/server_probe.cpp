@@ -4,7 +4,6 @@
 #include <exception>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -39,21 +38,11 @@ asio::awaitable<void> probe_both(std::shared_ptr<service::HttpClient> client, st
       co_await (probe_one(client, std::move(primary)) && probe_one(client, std::move(backup)));
 }
 
-std::optional<ServerProbeBases>& replaced_bases() {
-  static std::optional<ServerProbeBases> bases;
-  return bases;
-}
-
 }  // namespace
 
 ServerProbeBases server_probe_bases() {
-  if (replaced_bases()) return *replaced_bases();
   return {std::string(service::builtin_primary_base()),
           std::string(service::builtin_backup_base())};
-}
-
-void set_server_probe_bases(std::optional<ServerProbeBases> bases) {
-  replaced_bases() = std::move(bases);
 }
 
 ServerProbeResult probe_servers(const std::string& primary_base, const std::string& backup_base) {

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "ui/shell/event_queue.h"
@@ -26,10 +25,9 @@ struct ServerProbeBases {
   std::string backup;
 };
 
-// The pair a probe measures: the default route's two servers, whatever rendezvous address the
-// environment names, unless replaced (tests measure servers of their own).
+// The pair a probe measures: the default route's two built-in servers, whatever rendezvous address
+// the environment names.
 ServerProbeBases server_probe_bases();
-void set_server_probe_bases(std::optional<ServerProbeBases> bases);
 
 // GET <base>/announcements on both servers at once; blocks until both have finished.
 ServerProbeResult probe_servers(const std::string& primary_base, const std::string& backup_base);

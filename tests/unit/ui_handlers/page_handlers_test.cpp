@@ -1,4 +1,4 @@
-// Page selection and the server probe against two servers of the test's own on 127.0.0.1.
+// Page selection, and the server probe against two servers of the test's own on 127.0.0.1.
 #include <httplib.h>
 
 #include <thread>
@@ -62,17 +62,13 @@ TEST(ServerProbe, AnswersOf200AreTimedAndAnythingElseIsUnreachable) {
   }
 }
 
-class PageHandlers : public Handlers {
- protected:
-  void TearDown() override {
-    ui::set_server_probe_bases(std::nullopt);
-    Handlers::TearDown();
-  }
-};
+using PageHandlers = Handlers;
 
-TEST_F(PageHandlers, SettingsShowsCheckingAtOnceAndThenTheMeasuredValues) {
-  StatusServer ok(200), missing(404);
-  ui::set_server_probe_bases(ui::ServerProbeBases{ok.base(), missing.base()});
+// The probe measures the built-in servers, which only the desktop tests map to servers of their
+// own; here, in a namespace with loopback alone, neither can be reached, and nothing leaves the
+// machine.
+TEST_F(PageHandlers, SettingsShowsCheckingAtOnceAndThenBothServersUnreachable) {
+  if (!process().isolated) GTEST_SKIP() << "the probe would leave this machine";
   window->set_primary_server_state(7);
   window->set_backup_server_state(7);
   window->set_settings_tap_count(3);
@@ -82,12 +78,15 @@ TEST_F(PageHandlers, SettingsShowsCheckingAtOnceAndThenTheMeasuredValues) {
   EXPECT_EQ(window->get_primary_server_state(), -2);
   EXPECT_EQ(window->get_backup_server_state(), -2);
   EXPECT_EQ(window->get_settings_tap_count(), 3);
-  ASSERT_TRUE(wait_until([&] {
-    poll();
-    return window->get_primary_server_state() != -2;
-  }));
-  EXPECT_GE(window->get_primary_server_state(), 0);
+  ASSERT_TRUE(wait_until(
+      [&] {
+        poll();
+        return window->get_primary_server_state() != -2 && window->get_backup_server_state() != -2;
+      },
+      2 * ui::kServerProbeTimeout + 5s));
+  EXPECT_EQ(window->get_primary_server_state(), -1);
   EXPECT_EQ(window->get_backup_server_state(), -1);
+  EXPECT_EQ(window->get_settings_tap_count(), 3);
 }
 
 TEST_F(PageHandlers, OtherPagesResetTheTapCount) {
