@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,6 +35,7 @@
 #include "support/netns.h"
 #include "support/process.h"
 #include "ui/devices/discovery_datagrams.h"
+#include "ui/shell/settings_file.h"
 
 namespace {
 
@@ -291,6 +294,25 @@ class SettingsActs : public testing::Test {
     return text;
   }
 
+  // Turns the wheel over the page, two notches at a time, until the object (of this role, unless
+  // 0) lies inside the window and stays where it is between two readings of the screen.
+  std::optional<AccessibleNode> scroll_to(const std::string& name, uint32_t role = 0) {
+    std::optional<AccessibleNode> last;
+    for (int notch = 0; notch < 40; ++notch) {
+      std::optional<AccessibleNode> now;
+      for (const auto& node : screen_reader->showing())
+        if (node.name == name && (role == 0 || node.role == role) && node.y >= 60 &&
+            node.y + node.height <= kHeight - 100 && node.x >= 170) {
+          now = node;
+          break;
+        }
+      if (now && last && now->x == last->x && now->y == last->y) return now;
+      last = now;
+      if (!now) here("xdotool mousemove 660 400 click --repeat 2 5");
+    }
+    return std::nullopt;
+  }
+
   Lab lab{true};
   // Finds controls whose place depends on how far the page scrolled.
   std::unique_ptr<AccessibilityBus> screen_reader;
@@ -546,6 +568,235 @@ TEST_F(SettingsActs, ModeThemeAndLanguageChangeTheServiceAndEveryPageAtOnce) {
   ASSERT_TRUE(window);
   ASSERT_TRUE(request_close(lab.display(), *window));
   EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
+}
+
+// How many pixels right of the rail have exactly this colour: the accent-coloured parts of a page,
+// since anti-aliased edges and the accent's tints are other colours.
+int pixels_of(const QImage& screen, const QColor& colour) {
+  int count = 0;
+  for (int y = 0; y < kHeight && y < screen.height(); ++y)
+    for (int x = 172; x < kWidth && x < screen.width(); ++x)
+      count += screen.pixelColor(x, y) == colour;
+  return count;
+}
+
+// An accent chosen in the picker recolours every page at once: what was teal on each page is
+// terracotta now, and no pixel of the old accent is left.
+TEST_F(SettingsActs, AnAccentChosenOnThePageRecoloursEveryPageAtOnce) {
+  auto first = kFirstStart;
+  first["recvOut"] = inbox.string();
+  first["closeAction"] = "exit";
+  first["accentTheme"] = "teal";
+  start(first);
+  const QColor teal("#0f766e"), terracotta("#c05621");
+  constexpr int kPages = 5;
+  std::vector<int> before(kPages);
+  for (int entry = 0; entry < kPages; ++entry) {
+    open_page(65 + entry * 40 + 18);
+    before[entry] = pixels_of(picture("settings_accent_teal_" + std::to_string(entry)), teal);
+    EXPECT_GT(before[entry], 0) << "page " << entry << " shows no accent";
+  }
+
+  // The picker from the Settings page: the chooser is the control right of its title. The page
+  // scrolls until it stands high enough for the list that opens under it to fit in the window.
+  std::optional<AccessibleNode> chooser;
+  for (int notch = 0; notch < 12; ++notch) {
+    chooser.reset();
+    for (const auto& node : screen_reader->showing())
+      if (node.name == "Accent color" && (!chooser || node.x > chooser->x)) chooser = node;
+    if (!chooser || chooser->y < 400) break;
+    here("xdotool mousemove 660 400 click 5");
+    settle(300ms);
+  }
+  ASSERT_TRUE(chooser && chooser->y < 400) << screen_reader->dump();
+  click(chooser->centre_x(), chooser->centre_y());
+  auto option = screen_reader->wait_for("Terracotta Orange", kRolePushButton);
+  ASSERT_TRUE(option) << screen_reader->dump();
+  click(option->centre_x(), option->centre_y());
+  EXPECT_TRUE(wait_until([&] { return home.read_settings()["accentTheme"] == "orange"; }));
+  EXPECT_EQ(here("xdotool mousemove 1220 400"), "");
+  settle(500ms);
+  const QImage settings_page = picture("settings_accent_terracotta_settings");
+  EXPECT_EQ(pixels_of(settings_page, teal), 0);
+  EXPECT_GT(pixels_of(settings_page, terracotta), 0);
+  for (int entry = 0; entry < kPages; ++entry) {
+    open_page(65 + entry * 40 + 18);
+    const QImage screen = picture("settings_accent_terracotta_" + std::to_string(entry));
+    EXPECT_EQ(pixels_of(screen, teal), 0) << "page " << entry;
+    EXPECT_GT(pixels_of(screen, terracotta), 0) << "page " << entry;
+  }
+  auto window = find_window(lab.display(), "RarorUvud");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(request_close(lab.display(), *window));
+  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
+}
+
+// A desktop without a screen in the test's namespace, found by LAN discovery: a real receiver that
+// takes what comes unasked into a folder of its own.
+class Receiver {
+ public:
+  Receiver(const std::string& ns, const std::string& name) {
+    for (const char* sub : {"data", "home", "share", "runtime", "in"})
+      fs::create_directories(fs::path(dir_.path()) / sub);
+    fs::permissions(fs::path(dir_.path()) / "runtime", fs::perms::owner_all,
+                    fs::perm_options::replace);
+    EXPECT_TRUE(ui::save_settings(fs::path(dir_.path()) / "data", {{"deviceName", name},
+                                                                   {"connectionMode", "direct"},
+                                                                   {"allowLanDiscovery", "true"},
+                                                                   {"autoAcceptRequests", "true"},
+                                                                   {"language", "en"},
+                                                                   {"recvOut", inbox().string()}}));
+    test_support::ProcessSpec spec;
+    spec.program = KAVRI_DESKTOP_DRIVER;
+    spec.args = {(fs::path(dir_.path()) / "data").string(), KAVRI_BINARY};
+    spec.env["HOME"] = (fs::path(dir_.path()) / "home").string();
+    spec.env["XDG_DATA_HOME"] = (fs::path(dir_.path()) / "share").string();
+    spec.env["XDG_RUNTIME_DIR"] = (fs::path(dir_.path()) / "runtime").string();
+    spec.env["KAVRI_RENDEZVOUS_URL"] = "http://127.0.0.1:9";
+    spec.env["DISPLAY"] = std::nullopt;
+    spec.env["WAYLAND_DISPLAY"] = std::nullopt;
+    spec.env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
+    spec.timeout = 90s;
+    child_ = std::make_unique<test_support::Child>(netns::inside(ns, spec));
+  }
+  ~Receiver() {
+    child_->write_stdin("quit\n");
+    child_->wait_for_output("{\"quit\":true}", 15s);
+    child_->wait(10s);
+  }
+  fs::path inbox() const { return fs::path(dir_.path()) / "in"; }
+  std::string output() { return child_->out() + child_->err(); }
+
+ private:
+  test_support::TempDir dir_;
+  std::unique_ptr<test_support::Child> child_;
+};
+
+// Relative path of every regular file below `root`.
+std::set<std::string> files_below(const fs::path& root) {
+  std::set<std::string> names;
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(root, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored))
+    if (it->is_regular_file()) names.insert(fs::relative(it->path(), root).string());
+  return names;
+}
+
+// The sending scheme "documents" edited on the page, its wildcard patterns typed anew: a folder
+// sent from the Send page to a real receiver leaves out what the edited scheme excludes (the
+// built-in extensions it kept, the new patterns) and carries what only the replaced pattern
+// excluded.
+TEST_F(SettingsActs, AnEditedSendingSchemeFiltersAFolderSend) {
+  const fs::path folder = home.home() / "outbox" / "project";
+  const std::map<std::string, std::string> files = {
+      {"keep.txt", "kept"},                  // no rule
+      {"old.tmp", "excluded by extension"},  // the scheme's own extensions, unchanged
+      {"run.log", "excluded by a new pattern"},
+      {"sub/draft-2.txt", "excluded by a new pattern, deeper down"},
+      {"sub/notes.txt", "kept, deeper down"},
+      {"~$report.doc", "excluded only by the pattern that was replaced"}};
+  for (const auto& [name, text] : files) {
+    fs::create_directories((folder / name).parent_path());
+    test_support::write_file(folder / name, text);
+  }
+  Receiver receiver(ns, "Receiver Q");
+  auto first = kFirstStart;
+  first["recvOut"] = inbox.string();
+  first["closeAction"] = "exit";
+  first["folderFilterSelected"] = "documents";
+  first["folderFilterEditorSelected"] = "documents";
+  first["sendQuickGuideDismissed"] = "true";
+  first["stagingQuickGuideDismissed"] = "true";
+  start(first);
+
+  // The patterns behind "Advanced rules", typed anew over the scheme's own.
+  open_page(kSettingsEntryY);
+  auto advanced = scroll_to("Advanced rules", kRolePushButton);
+  ASSERT_TRUE(advanced) << screen_reader->dump();
+  click(advanced->centre_x(), advanced->centre_y());
+  ASSERT_TRUE(scroll_to("Wildcard patterns")) << screen_reader->dump();
+  std::optional<AccessibleNode> field;
+  ASSERT_TRUE(wait_until([&] {
+    for (const auto& node : screen_reader->showing())
+      if (node.role == kRoleText && node.text == "~$*") field = node;
+    return field.has_value();
+  })) << screen_reader->dump();
+  click(field->centre_x(), field->centre_y());
+  EXPECT_EQ(here("xdotool key ctrl+a && xdotool type --delay 20 '*.log, draft-*'"), "");
+  ASSERT_TRUE(wait_until([&] {
+    const std::string overrides = home.read_settings()["folderFilterOverrides"];
+    return overrides.find("draft-*") != std::string::npos &&
+           overrides.find("~$*") == std::string::npos;
+  })) << home.read_settings()["folderFilterOverrides"];
+  picture("settings_scheme_edited");
+
+  // The Send page: the receiver, the folder through the folder dialog, Send.
+  open_page(kSendEntryY);
+  auto nearby = screen_reader->wait_for("Nearby (1)", kRolePushButton, 20s);
+  ASSERT_TRUE(nearby) << screen_reader->dump() << receiver.output();
+  click(nearby->centre_x(), nearby->centre_y());
+  auto device = screen_reader->wait_for("Receiver Q");
+  ASSERT_TRUE(device) << screen_reader->dump() << receiver.output();
+  click(device->centre_x(), device->centre_y());
+  auto add_folder = screen_reader->wait_for("Add folder");
+  ASSERT_TRUE(add_folder) << screen_reader->dump();
+  click(add_folder->centre_x(), add_folder->centre_y());
+  ASSERT_TRUE(screen_reader->wait_for("Choose a folder to send")) << screen_reader->dump();
+  settle(300ms);
+  // The dialog's path field, opened from the keyboard: the folder's parent, whose only folder the
+  // list then selects.
+  EXPECT_EQ(here("xdotool key ctrl+l && xdotool type --delay 20 '" + folder.parent_path().string() +
+                 "' && xdotool key Return"),
+            "");
+  settle(500ms);
+  picture("settings_scheme_folder_dialog");
+  auto listed = screen_reader->wait_for("project");
+  ASSERT_TRUE(listed) << screen_reader->dump();
+  click(listed->centre_x(), listed->centre_y());
+  auto open = screen_reader->wait_for("Open", kRolePushButton);
+  ASSERT_TRUE(open) << screen_reader->dump();
+  settle(300ms);
+  click(open->centre_x(), open->centre_y());
+  // The folder in the list: the footer counts one item, and the action bar's Send is the lowest.
+  std::optional<AccessibleNode> send;
+  ASSERT_TRUE(wait_until([&] {
+    bool counted = false;
+    send.reset();
+    for (const auto& node : screen_reader->showing()) {
+      counted = counted || node.name.starts_with("1 item");
+      if (node.name == "Send" && node.x > 900 && (!send || node.y > send->y)) send = node;
+    }
+    return counted && send;
+  })) << screen_reader->dump();
+  settle(300ms);
+  picture("settings_scheme_send_list");
+  click(send->centre_x(), send->centre_y());
+
+  const std::set<std::string> expected = {"project/keep.txt", "project/sub/notes.txt",
+                                          "project/~$report.doc"};
+  std::set<std::string> arrived;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        arrived = files_below(receiver.inbox());
+        return arrived == expected;
+      },
+      30s))
+      << [&] {
+           std::string names;
+           for (const auto& name : arrived) names += name + "\n";
+           return names + logs_text() + receiver.output();
+         }();
+  for (const auto& name : expected)
+    EXPECT_EQ(test_support::read_file(receiver.inbox() / name),
+              files.at(name.substr(std::string("project/").size())))
+        << name;
+  picture("settings_scheme_sent");
+  auto window = find_window(lab.display(), "RarorUvud");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(request_close(lab.display(), *window));
+  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
+  // Nothing else arrives after the send has ended.
+  EXPECT_EQ(files_below(receiver.inbox()), expected);
 }
 
 }  // namespace
