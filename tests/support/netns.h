@@ -56,8 +56,13 @@ class Namespaces {
   Namespaces() = default;
   Namespaces(const Namespaces&) = delete;
   Namespaces& operator=(const Namespaces&) = delete;
-  ~Namespaces() {
+  ~Namespaces() { remove(); }
+
+  // Deletes every namespace made so far, last first. A holder that is never destroyed (a test
+  // program's global environment) calls it when it is done, or the names outlive the program.
+  void remove() {
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) sh("ip netns del " + *it + " 2>&1");
+    made_.clear();
   }
 
   // The first failure of the calls below.

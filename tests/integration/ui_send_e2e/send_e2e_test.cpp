@@ -108,9 +108,11 @@ class Lab : public ::testing::Environment {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     app_ = std::make_unique<QApplication>(argc_, argv_);
   }
+  // gtest never destroys its environments: the namespaces go here, not with the object.
   void TearDown() override {
     app_.reset();
     display.reset();
+    namespaces.remove();
   }
 
   std::string skipped;
