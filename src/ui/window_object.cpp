@@ -85,6 +85,18 @@ QStringList WindowObject::string_list(const QVariant& value) {
   return value.toStringList();
 }
 
+QVariant WindowObject::property_value(const char* name) const {
+  auto found = properties_by_name_.find(name);
+  if (found == properties_by_name_.end()) {
+    const QMetaObject* markup = root_->metaObject();
+    int index = markup->indexOfProperty(name);
+    // A name the markup does not declare is read as QObject reads a dynamic property.
+    if (index < 0) return root_->property(name);
+    found = properties_by_name_.emplace(name, markup->property(index)).first;
+  }
+  return found->second.read(root_.get());
+}
+
 void WindowObject::write_variant(const char* name, const QVariant& value) {
   // QQmlProperty replaces a binding the property had, as an assignment in the markup would.
   QQmlProperty(root_.get(), QString::fromLatin1(name)).write(value);

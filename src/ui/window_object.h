@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QImage>
+#include <QMetaProperty>
 #include <QObject>
 #include <QQuickWindow>
 #include <QString>
@@ -17,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -98,9 +100,9 @@ class WindowObject : public QObject, public std::enable_shared_from_this<WindowO
       auto it = images_.find(name);
       return it == images_.end() ? QImage() : it->second;
     } else if constexpr (std::is_same_v<T, QStringList>) {
-      return string_list(root_->property(name));
+      return string_list(property_value(name));
     } else {
-      return root_->property(name).template value<T>();
+      return property_value(name).template value<T>();
     }
   }
 
@@ -140,7 +142,12 @@ class WindowObject : public QObject, public std::enable_shared_from_this<WindowO
 
  private:
   static QStringList string_list(const QVariant& value);
+  // The root's property by name. A pass compares a few hundred of them with the state; finding
+  // one by name walks the markup's whole property table, so each name is found once.
+  QVariant property_value(const char* name) const;
   void write_variant(const char* name, const QVariant& value);
+
+  mutable std::unordered_map<const char*, QMetaProperty> properties_by_name_;
 
   std::function<CloseResponse()> close_handler_;
   std::map<std::string, std::shared_ptr<QObject>> models_;

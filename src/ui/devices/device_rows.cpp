@@ -105,6 +105,7 @@ std::vector<DeviceRow> favorite_device_rows(const AppState& state, std::string_v
     std::string key;
   };
   std::vector<Entry> entries;
+  entries.reserve(state.favorites.size());
   for (const auto& [id, favorite] : state.favorites)
     entries.push_back({&favorite, QString::fromStdString(favorite.alias).toLower().toStdString()});
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -114,6 +115,7 @@ std::vector<DeviceRow> favorite_device_rows(const AppState& state, std::string_v
   });
   std::string lang(language);
   std::vector<DeviceRow> rows;
+  rows.reserve(entries.size());
   for (const auto& entry : entries) rows.push_back(favorite_row(state, lang, *entry.device));
   return rows;
 }
@@ -124,8 +126,10 @@ std::vector<DeviceRow> lan_device_rows(const AppState& state, std::string_view l
     naming.insert(candidate.endpoint_id);
   std::string lang(language);
   std::vector<DeviceRow> rows;
+  rows.reserve(state.lan_peers.size());
   for (const auto& [key, peer] : state.lan_peers) {
-    if (peer.ticket)
+    // Reading the ticket's endpoint decodes the whole ticket: only when a paired code names one.
+    if (peer.ticket && !naming.empty())
       if (auto endpoint = engine::ticket_endpoint_id(*peer.ticket);
           endpoint && naming.contains(*endpoint))
         continue;
