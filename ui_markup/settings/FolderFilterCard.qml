@@ -93,6 +93,11 @@ SettingsCard {
             height: 34
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 12
+            // The column stays 96 px wide: a longer translation wraps and, where it still does not
+            // fit, takes a smaller size instead of being cut off.
+            wrapMode: Text.Wrap
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 9
             text: qsTr("排除文件夹")
         }
         TextField {
@@ -122,6 +127,11 @@ SettingsCard {
             height: 34
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 12
+            // The column stays 96 px wide: a longer translation wraps and, where it still does not
+            // fit, takes a smaller size instead of being cut off.
+            wrapMode: Text.Wrap
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 9
             text: qsTr("排除扩展名")
         }
         TextField {

@@ -19,6 +19,11 @@ Item {
         height: 34
         verticalAlignment: Text.AlignVCenter
         font.pixelSize: 12
+        // The column stays 96 px wide: a longer translation wraps and, where it still does not
+        // fit, takes a smaller size instead of being cut off.
+        wrapMode: Text.Wrap
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 9
         text: qsTr("通配模式")
     }
     TextField {
