@@ -32,6 +32,7 @@
 #include "accessible_tree.h"
 #include "desktop_lab.h"
 #include "support/files_and_tickets.h"
+#include "support/headless_desktop.h"
 #include "support/netns.h"
 #include "support/process.h"
 #include "ui/devices/discovery_datagrams.h"
@@ -631,47 +632,6 @@ TEST_F(SettingsActs, AnAccentChosenOnThePageRecoloursEveryPageAtOnce) {
   EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
 }
 
-// A desktop without a screen in the test's namespace, found by LAN discovery: a real receiver that
-// takes what comes unasked into a folder of its own.
-class Receiver {
- public:
-  Receiver(const std::string& ns, const std::string& name) {
-    for (const char* sub : {"data", "home", "share", "runtime", "in"})
-      fs::create_directories(fs::path(dir_.path()) / sub);
-    fs::permissions(fs::path(dir_.path()) / "runtime", fs::perms::owner_all,
-                    fs::perm_options::replace);
-    EXPECT_TRUE(ui::save_settings(fs::path(dir_.path()) / "data", {{"deviceName", name},
-                                                                   {"connectionMode", "direct"},
-                                                                   {"allowLanDiscovery", "true"},
-                                                                   {"autoAcceptRequests", "true"},
-                                                                   {"language", "en"},
-                                                                   {"recvOut", inbox().string()}}));
-    test_support::ProcessSpec spec;
-    spec.program = KAVRI_DESKTOP_DRIVER;
-    spec.args = {(fs::path(dir_.path()) / "data").string(), KAVRI_BINARY};
-    spec.env["HOME"] = (fs::path(dir_.path()) / "home").string();
-    spec.env["XDG_DATA_HOME"] = (fs::path(dir_.path()) / "share").string();
-    spec.env["XDG_RUNTIME_DIR"] = (fs::path(dir_.path()) / "runtime").string();
-    spec.env["KAVRI_RENDEZVOUS_URL"] = "http://127.0.0.1:9";
-    spec.env["DISPLAY"] = std::nullopt;
-    spec.env["WAYLAND_DISPLAY"] = std::nullopt;
-    spec.env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
-    spec.timeout = 90s;
-    child_ = std::make_unique<test_support::Child>(netns::inside(ns, spec));
-  }
-  ~Receiver() {
-    child_->write_stdin("quit\n");
-    child_->wait_for_output("{\"quit\":true}", 15s);
-    child_->wait(10s);
-  }
-  fs::path inbox() const { return fs::path(dir_.path()) / "in"; }
-  std::string output() { return child_->out() + child_->err(); }
-
- private:
-  test_support::TempDir dir_;
-  std::unique_ptr<test_support::Child> child_;
-};
-
 // Relative path of every regular file below `root`.
 std::set<std::string> files_below(const fs::path& root) {
   std::set<std::string> names;
@@ -699,7 +659,14 @@ TEST_F(SettingsActs, AnEditedSendingSchemeFiltersAFolderSend) {
     fs::create_directories((folder / name).parent_path());
     test_support::write_file(folder / name, text);
   }
-  Receiver receiver(ns, "Receiver Q");
+  // A desktop without a screen, found by LAN discovery, that takes what comes unasked.
+  test_support::HeadlessDesktop receiver(ns,
+                                         {{"deviceName", "Receiver Q"},
+                                          {"connectionMode", "direct"},
+                                          {"allowLanDiscovery", "true"},
+                                          {"autoAcceptRequests", "true"},
+                                          {"language", "en"}},
+                                         90s);
   auto first = kFirstStart;
   first["recvOut"] = inbox.string();
   first["closeAction"] = "exit";

@@ -42,6 +42,7 @@
 #include "fakes/fake_rendezvous.h"
 #include "integration/desktop/desktop_lab.h"
 #include "support/files_and_tickets.h"
+#include "support/headless_desktop.h"
 #include "support/netns.h"
 #include "support/process.h"
 #include "ui/binding/handlers.h"
@@ -179,43 +180,19 @@ QStringList texts_of(QQuickItem* from) {
 }
 
 // Desktop B: the desktop's start-up and heartbeat without a screen, in namespace `ns`.
-class DeskB {
+class DeskB : public test_support::HeadlessDesktop {
  public:
-  explicit DeskB(const std::string& ns) {
-    fs::path data = fs::path(dir_.path()) / "data";
-    for (const char* sub : {"data", "home", "runtime", "in", "share"})
-      fs::create_directories(fs::path(dir_.path()) / sub);
-    fs::permissions(fs::path(dir_.path()) / "runtime", fs::perms::owner_all);
-    ui::SettingsMap settings = {{"deviceName", "<b>B</b>"},    {"connectionMode", "lan"},
-                                {"allowLanDiscovery", "true"}, {"autoAcceptRequests", "true"},
-                                {"language", "zh-CN"},         {"recvOut", receive().string()}};
-    EXPECT_TRUE(ui::save_settings(data, settings));
-    test_support::ProcessSpec spec;
-    spec.program = KAVRI_DESKTOP_DRIVER;
-    spec.args = {data.string(), KAVRI_BINARY};
-    spec.env["HOME"] = (fs::path(dir_.path()) / "home").string();
-    spec.env["XDG_DATA_HOME"] = (fs::path(dir_.path()) / "share").string();
-    spec.env["XDG_RUNTIME_DIR"] = (fs::path(dir_.path()) / "runtime").string();
-    spec.env["KAVRI_RENDEZVOUS_URL"] = "http://127.0.0.1:9";
-    spec.env["DISPLAY"] = std::nullopt;
-    spec.env["WAYLAND_DISPLAY"] = std::nullopt;
-    spec.env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
-    spec.timeout = 60s;
-    child_ = std::make_unique<test_support::Child>(netns::inside(ns, spec));
-  }
-  ~DeskB() {
-    child_->write_stdin("quit\n");
-    child_->wait_for_output("{\"quit\":true}", 15s);
-    child_->wait(10s);
-  }
+  explicit DeskB(const std::string& ns)
+      : HeadlessDesktop(ns,
+                        {{"deviceName", "<b>B</b>"},
+                         {"connectionMode", "lan"},
+                         {"allowLanDiscovery", "true"},
+                         {"autoAcceptRequests", "true"},
+                         {"language", "zh-CN"}},
+                        60s) {}
 
-  fs::path receive() const { return fs::path(dir_.path()) / "in"; }
-  fs::path messages() const { return fs::path(dir_.path()) / "share" / "RarorUvud" / "Messages"; }
-  test_support::Child& child() { return *child_; }
-
- private:
-  test_support::TempDir dir_;
-  std::unique_ptr<test_support::Child> child_;
+  fs::path receive() const { return inbox(); }
+  fs::path messages() const { return root() / "share" / "RarorUvud" / "Messages"; }
 };
 
 // Desktop A in this program: the state from its data folder, the main window with the state's
