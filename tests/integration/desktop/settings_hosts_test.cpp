@@ -327,8 +327,13 @@ TEST_F(SettingsHosts, TheIdentityCardTurnsReadyAndCopiesTheCode) {
   serve_backup(BackupFault::Answers500);
   start();
   open_settings();
-  auto button = scroll_to("Copy identity code", "push button");
-  ASSERT_TRUE(button) << showing_names(tree) << lifecycle_text();
+  // The card is at the top of the page, in view: its button says "Starting…" until the receive
+  // service holds its code, which can take a while after start-up. Scrolling to find it would
+  // leave it behind.
+  std::optional<ScreenObject> button;
+  ASSERT_TRUE(wait_for_screen(
+      [&] { return (button = in_window("Copy identity code", "push button")).has_value(); }, 60s))
+      << showing_names(tree) << lifecycle_text();
   picture("settings_hosts_identity_ready");
   const std::string code = home.read_settings()["remoteReceiveCode"];
   ASSERT_FALSE(code.empty());
