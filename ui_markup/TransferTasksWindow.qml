@@ -198,7 +198,7 @@ ApplicationWindow {
                         x: 10
                         width: count_badge.width - 20
                         height: 26
-                        text: Kz.format(qsTr("进行中的传输 · {0}"), [root.active_task_count])
+                        text: Kz.format(qsTr("进行中的传输 · {}"), [root.active_task_count])
                         font.pixelSize: 11
                         font.weight: 600
                         color: root.accent_color

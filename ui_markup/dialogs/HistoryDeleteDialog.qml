@@ -17,7 +17,8 @@ ConfirmDialog {
     }
     DialogMessage {
         dark: dialog.dark
-        text: Kz.format(qsTr("即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。"), [dialog.window_root.history_delete_count])
+        text: Kz.format(qsTr("即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。"), [dialog.window_root.history_delete_count],
+                        { "0": qsTr("即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。 #one:0") })
     }
     DialogButtonRow {
         DialogButton {

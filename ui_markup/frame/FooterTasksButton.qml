@@ -7,7 +7,7 @@ Item {
     objectName: "FooterTasksButton"
     property bool dark: false
     property int count: 0
-    readonly property string label: count <= 0 ? qsTr("无任务") : Kz.format(qsTr("{0} 个任务"), [count])
+    readonly property string label: count <= 0 ? qsTr("无任务") : Kz.format(qsTr("{0} 个任务"), [count], { "0": qsTr("{0} 个任务 #one:0") })
     readonly property string tooltip_text: qsTr("打开传输任务窗口。")
     signal clicked()
     width: 108

@@ -25,7 +25,16 @@ Item {
         : enabled_send ? Kz.format(qsTr("将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4}"),
                                    [String(window_root.send_text_bytes), String(window_root.clipboard_image_count),
                                     String(window_root.send_file_count), String(window_root.send_folder_count),
-                                    window_root.selected_device_name])
+                                    window_root.selected_device_name],
+                                   {
+                                     "1": qsTr("将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1"),
+                                     "2": qsTr("将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2"),
+                                     "3": qsTr("将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:3"),
+                                     "1,2": qsTr("将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2"),
+                                     "1,3": qsTr("将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,3"),
+                                     "2,3": qsTr("将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2,3"),
+                                     "1,2,3": qsTr("将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2,3")
+                                   })
         : qsTr("请选择设备")
     readonly property bool hint_shown: !window_root.staging_quick_guide_dismissed && split && !window_root.staging_menu_open
 

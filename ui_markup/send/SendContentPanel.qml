@@ -106,7 +106,8 @@ Rectangle {
             y: (16 - height) / 2
             width: caption_row.widths[2]
             text: panel.has_images
-                ? qsTr("文本 {0} B，图片 {1} 个").replace("{0}", String(panel.w.send_text_bytes)).replace("{1}", String(panel.w.clipboard_image_count))
+                ? Kz.format(qsTr("文本 {0} B，图片 {1} 个"), [String(panel.w.send_text_bytes), String(panel.w.clipboard_image_count)],
+                            { "1": qsTr("文本 {0} B，图片 {1} 个 #one:1") })
                 : qsTr("文本数据量：{0} B").replace("{0}", String(panel.w.send_text_bytes))
             font.pixelSize: 11
             color: panel.secondary_text

@@ -37,8 +37,15 @@ Rectangle {
     readonly property bool cancel_shown: status !== "完成" && status !== "失败" && status !== "正在取消…" && status !== "已取消" && status !== "接收方拒绝"
 
     readonly property string counts_line: {
-        var template = row && row.files_only ? qsTr("共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个") : qsTr("共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个")
-        return Kz.format(template, row ? [row.total_count, row.completed_count, row.remaining_count] : ["", "", ""])
+        var files = row && row.files_only
+        var template = files ? qsTr("共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个") : qsTr("共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个")
+        // The forms for a singular total, a singular remainder, or both.
+        var singular = files
+            ? { "0": qsTr("共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0"), "2": qsTr("共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:2"),
+                "0,2": qsTr("共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2") }
+            : { "0": qsTr("共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0"), "2": qsTr("共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:2"),
+                "0,2": qsTr("共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2") }
+        return Kz.format(template, row ? [row.total_count, row.completed_count, row.remaining_count] : ["", "", ""], singular)
     }
 
     // The card's inner width: the list less 16 px each side, less 8 px of padding each side.

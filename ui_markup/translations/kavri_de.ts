@@ -472,7 +472,7 @@
     <name>EmptyTaskNotice</name>
     <message>
         <source>暂无传输任务</source>
-        <translation>Noch keine Übertragungsaufträge</translation>
+        <translation>Keine Übertragungsaufgaben.</translation>
     </message>
 </context>
 <context>
@@ -572,6 +572,10 @@
     <message>
         <source>{0} 个任务</source>
         <translation>{0} Aufträge</translation>
+    </message>
+    <message>
+        <source>{0} 个任务 #one:0</source>
+        <translation>{0} Auftrag</translation>
     </message>
     <message>
         <source>打开传输任务窗口。</source>
@@ -799,6 +803,10 @@
         <translation>{} Verlaufseinträge werden gelöscht. Übertragene Dateien bleiben erhalten.</translation>
     </message>
     <message>
+        <source>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。 #one:0</source>
+        <translation>{} Verlaufseintrag wird gelöscht. Übertragene Dateien bleiben erhalten.</translation>
+    </message>
+    <message>
         <source>取消</source>
         <translation>Abbrechen</translation>
     </message>
@@ -962,7 +970,7 @@
     <name>HistoryRevealButton</name>
     <message>
         <source>在文件管理器中显示此文件或文件夹</source>
-        <translation>Diese Datei oder diesen Ordner im Datei-Explorer anzeigen</translation>
+        <translation>Diese Datei oder diesen Ordner im Dateimanager anzeigen</translation>
     </message>
 </context>
 <context>
@@ -1048,15 +1056,15 @@
     <name>IncomingRequestWindow</name>
     <message>
         <source>收到传输请求</source>
-        <translation>Übertragungsanfrage erhalten</translation>
+        <translation>Eingehende Übertragungsanfrage</translation>
     </message>
     <message>
         <source>来自 {} 的设备想向你发送内容，是否接受？</source>
-        <translation>Das Gerät {} möchte dir etwas senden. Annehmen?</translation>
+        <translation>{} möchte Ihnen Inhalte senden. Möchten Sie annehmen?</translation>
     </message>
     <message>
         <source>请求摘要</source>
-        <translation>Zusammenfassung der Anfrage</translation>
+        <translation>Anforderungszusammenfassung</translation>
     </message>
     <message>
         <source>取消</source>
@@ -1064,15 +1072,15 @@
     </message>
     <message>
         <source>取消或拒绝这次接收请求。</source>
-        <translation>Diese Empfangsanfrage abbrechen oder ablehnen.</translation>
+        <translation>Diese Empfangsanforderung abbrechen oder ablehnen.</translation>
     </message>
     <message>
         <source>接受</source>
-        <translation>Annehmen</translation>
+        <translation>Akzeptieren</translation>
     </message>
     <message>
         <source>接受请求并开始接收文件。</source>
-        <translation>Anfrage annehmen und den Dateiempfang starten.</translation>
+        <translation>Anfrage annehmen und mit dem Empfang der Dateien beginnen.</translation>
     </message>
 </context>
 <context>
@@ -1121,7 +1129,7 @@
     </message>
     <message>
         <source>请选择设备</source>
-        <translation>Wähle ein Gerät</translation>
+        <translation>Wählen Sie ein Gerät aus</translation>
     </message>
 </context>
 <context>
@@ -1351,7 +1359,7 @@
     <name>OpenLocationButton</name>
     <message>
         <source>打开此任务对应的文件或文件夹位置。</source>
-        <translation>Den Speicherort der Datei oder des Ordners dieses Auftrags öffnen.</translation>
+        <translation>Öffnen Sie den Speicherort für die Dateien oder Ordner dieser Aufgabe.</translation>
     </message>
 </context>
 <context>
@@ -1405,34 +1413,34 @@
     <name>PendingReceiveRow</name>
     <message>
         <source>取消当前配对码接收任务。</source>
-        <translation>Den laufenden Empfang per Kopplungscode abbrechen.</translation>
+        <translation>Diesen Pairing-Code-Empfangsauftrag abbrechen.</translation>
     </message>
 </context>
 <context>
     <name>QuitConfirmationWindow</name>
     <message>
         <source>确认退出？</source>
-        <translation>Jetzt beenden?</translation>
+        <translation>RarorUvud beenden?</translation>
     </message>
     <message>
         <source>退出应用将取消所有正在进行的任务。</source>
-        <translation>Beim Beenden der App werden alle laufenden Aufträge abgebrochen.</translation>
+        <translation>Durch das Beenden der App werden alle laufenden Aufgaben abgebrochen.</translation>
     </message>
     <message>
         <source>继续使用</source>
-        <translation>Weiter verwenden</translation>
+        <translation>RarorUvud weiterhin verwenden.</translation>
     </message>
     <message>
         <source>返回应用并继续当前任务。</source>
-        <translation>Zur App zurückkehren und die aktuellen Aufträge fortsetzen.</translation>
+        <translation>Kehren Sie zur App zurück und fahren Sie mit den aktuellen Aufgaben fort.</translation>
     </message>
     <message>
         <source>退出并取消任务</source>
-        <translation>Beenden und Aufträge abbrechen</translation>
+        <translation>Beenden und Aufgaben abbrechen</translation>
     </message>
     <message>
         <source>取消正在进行的任务并退出应用。</source>
-        <translation>Laufende Aufträge abbrechen und die App beenden.</translation>
+        <translation>Brechen Sie laufende Aufgaben ab und beenden Sie die App.</translation>
     </message>
 </context>
 <context>
@@ -1594,7 +1602,7 @@
     </message>
     <message>
         <source>接受请求并开始接收文件。</source>
-        <translation>Anfrage annehmen und mit dem Empfang beginnen Dateien.</translation>
+        <translation>Anfrage annehmen und mit dem Empfang der Dateien beginnen.</translation>
     </message>
     <message>
         <source>取消</source>
@@ -1650,6 +1658,34 @@
         <translation>Sende {0} B Text, {1} Bilder, {2} Dateien und {3} Ordner an {4}</translation>
     </message>
     <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1</source>
+        <translation>Sende {0} B Text, {1} Bild, {2} Dateien und {3} Ordner an {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2</source>
+        <translation>Sende {0} B Text, {1} Bilder, {2} Datei und {3} Ordner an {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:3</source>
+        <translation>Sende {0} B Text, {1} Bilder, {2} Dateien und {3} Ordner an {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2</source>
+        <translation>Sende {0} B Text, {1} Bild, {2} Datei und {3} Ordner an {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,3</source>
+        <translation>Sende {0} B Text, {1} Bild, {2} Dateien und {3} Ordner an {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2,3</source>
+        <translation>Sende {0} B Text, {1} Bilder, {2} Datei und {3} Ordner an {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2,3</source>
+        <translation>Sende {0} B Text, {1} Bild, {2} Datei und {3} Ordner an {4}</translation>
+    </message>
+    <message>
         <source>请选择设备</source>
         <translation>Wählen Sie ein Gerät aus</translation>
     </message>
@@ -1671,6 +1707,10 @@
     <message>
         <source>文本 {0} B，图片 {1} 个</source>
         <translation>Text {0} B, {1} Bilder</translation>
+    </message>
+    <message>
+        <source>文本 {0} B，图片 {1} 个 #one:1</source>
+        <translation>Text {0} B, {1} Bild</translation>
     </message>
     <message>
         <source>文本数据量：{0} B</source>
@@ -1888,40 +1928,64 @@
     <name>TaskCancelButton</name>
     <message>
         <source>取消这项发送传输。</source>
-        <translation>Diesen Sendevorgang abbrechen.</translation>
+        <translation>Diese ausgehende Übertragung abbrechen.</translation>
     </message>
     <message>
         <source>取消这项接收传输。</source>
-        <translation>Diesen Empfang abbrechen.</translation>
+        <translation>Diese eingehende Übertragung abbrechen.</translation>
     </message>
 </context>
 <context>
     <name>TaskCard</name>
     <message>
         <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>{1} von {0} Dateien fertig · {2} verbleibend</translation>
+        <translation>{1} von {0} Dateien vollständig · {2} übrig</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{1} von {0} Datei vollständig · {2} übrig</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{1} von {0} Dateien vollständig · {2} übrig</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{1} von {0} Datei vollständig · {2} übrig</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>{1} von {0} Elementen fertig · {2} verbleibend</translation>
+        <translation>{1} von {0} Artikeln abgeschlossen · {2} übrig</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{1} von {0} Artikel abgeschlossen · {2} übrig</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{1} von {0} Artikeln abgeschlossen · {2} übrig</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{1} von {0} Artikel abgeschlossen · {2} übrig</translation>
     </message>
 </context>
 <context>
     <name>TaskExpandButton</name>
     <message>
         <source>折叠传输项目详情</source>
-        <translation>Details der Elemente ausblenden</translation>
+        <translation>Übertragungsdetails ausblenden</translation>
     </message>
     <message>
         <source>展开传输项目详情</source>
-        <translation>Details der Elemente anzeigen</translation>
+        <translation>Übertragungsdetails erweitern</translation>
     </message>
 </context>
 <context>
     <name>TaskItemList</name>
     <message>
         <source>已完成项目</source>
-        <translation>Fertige Elemente</translation>
+        <translation>Abgeschlossene Elemente</translation>
     </message>
     <message>
         <source>失败项目</source>
@@ -1933,7 +1997,7 @@
     </message>
     <message>
         <source>已取消项目</source>
-        <translation>Abgebrochene Elemente</translation>
+        <translation>Stornierte Elemente</translation>
     </message>
     <message>
         <source>接收方拒绝</source>
@@ -1941,22 +2005,22 @@
     </message>
     <message>
         <source>正在发送</source>
-        <translation>Wird gesendet</translation>
+        <translation>Senden</translation>
     </message>
     <message>
         <source>正在接收</source>
-        <translation>Wird empfangen</translation>
+        <translation>Empfangen</translation>
     </message>
 </context>
 <context>
     <name>TransferDirectionIcon</name>
     <message>
         <source>发送方向：数据由本机发送。</source>
-        <translation>Richtung: von diesem Gerät gesendet.</translation>
+        <translation>Ausgehende Richtung: Von diesem Gerät werden Daten gesendet.</translation>
     </message>
     <message>
         <source>接收方向：数据由本机接收。</source>
-        <translation>Richtung: von diesem Gerät empfangen.</translation>
+        <translation>Eingehende Richtung: Daten werden von diesem Gerät empfangen.</translation>
     </message>
 </context>
 <context>
@@ -1982,19 +2046,19 @@
     <name>TransferMethodIcon</name>
     <message>
         <source>发送到暂存</source>
-        <translation>In Zwischenlagerung senden</translation>
+        <translation>In den Zwischenspeicher senden</translation>
     </message>
     <message>
         <source>P2P 直连：设备之间直接传输。</source>
-        <translation>P2P direkt: Die Geräte übertragen direkt.</translation>
+        <translation>P2P-Direktverbindung: Direkte Übertragung zwischen Geräten.</translation>
     </message>
     <message>
         <source>中继传输：通过中继节点转发。</source>
-        <translation>Relay-Übertragung: über einen Relay-Knoten weitergeleitet.</translation>
+        <translation>Relay-Übertragung: über einen Relay-Server weitergeleitet.</translation>
     </message>
     <message>
         <source>传输方式未知：记录中没有保存连接方式。</source>
-        <translation>Übertragungsart unbekannt: Der Eintrag enthält keine Verbindungsart.</translation>
+        <translation>Übertragungsmethode unbekannt: Es wurde keine Verbindungsmethode gespeichert.</translation>
     </message>
 </context>
 <context>
@@ -2009,26 +2073,26 @@
     </message>
     <message>
         <source>传输状态：传输中。</source>
-        <translation>Übertragungsstatus: läuft.</translation>
+        <translation>Übertragungsstatus: in Bearbeitung.</translation>
     </message>
     <message>
         <source>传输状态：等待中。</source>
-        <translation>Übertragungsstatus: wartet.</translation>
+        <translation>Übertragungsstatus: wartend.</translation>
     </message>
 </context>
 <context>
     <name>TransferTasksWindow</name>
     <message>
         <source>传输任务</source>
-        <translation>Übertragungsaufträge</translation>
+        <translation>Übertragungsaufgaben</translation>
     </message>
     <message>
-        <source>进行中的传输 · {0}</source>
-        <translation>Laufende Übertragungen · {0}</translation>
+        <source>进行中的传输 · {}</source>
+        <translation>Übertragungen laufen · {}</translation>
     </message>
     <message>
         <source>隐藏任务窗口。</source>
-        <translation>Das Auftragsfenster ausblenden.</translation>
+        <translation>Das Übertragungsaufgabenfenster ausblenden.</translation>
     </message>
 </context>
 <context>

@@ -20,7 +20,7 @@
     </message>
     <message>
         <source>做最快的文件传输工具</source>
-        <translation>The fastest way to transfer files</translation>
+        <translation>The fastest file transfer tool</translation>
     </message>
     <message>
         <source>官网</source>
@@ -173,7 +173,7 @@
     </message>
     <message>
         <source>设备名称用于让其他设备识别这台设备。</source>
-        <translation>The device name lets other devices recognise this device.</translation>
+        <translation>Other devices use the device name to identify this device.</translation>
     </message>
     <message>
         <source>RarorUvud</source>
@@ -364,11 +364,11 @@
     <name>ContentColumn</name>
     <message>
         <source>服务器无法连接，请检查网络或稍后重试</source>
-        <translation>The server cannot be reached. Check the network or try again later</translation>
+        <translation>The server is unavailable. Check your network or try again later.</translation>
     </message>
     <message>
         <source>主服务器暂时故障并在修复中，已自动切换到备用服务器，文件收发正常，部分功能可能受到影响或出现延时</source>
-        <translation>The main server is temporarily down and being repaired. Switched to the backup server automatically; sending and receiving files work normally, but some features may be affected or delayed</translation>
+        <translation>The primary server is temporarily down and being repaired. We&apos;ve switched to the backup server automatically. File transfers are working normally; some features may be affected or delayed.</translation>
     </message>
 </context>
 <context>
@@ -472,7 +472,7 @@
     <name>EmptyTaskNotice</name>
     <message>
         <source>暂无传输任务</source>
-        <translation>No transfer tasks yet</translation>
+        <translation>No transfer tasks.</translation>
     </message>
 </context>
 <context>
@@ -574,8 +574,12 @@
         <translation>{0} tasks</translation>
     </message>
     <message>
+        <source>{0} 个任务 #one:0</source>
+        <translation>{0} task</translation>
+    </message>
+    <message>
         <source>打开传输任务窗口。</source>
-        <translation>Open the transfer tasks window.</translation>
+        <translation>Open the transfer task window.</translation>
     </message>
 </context>
 <context>
@@ -799,6 +803,10 @@
         <translation>This removes {} history entries. Transferred files stay on this device.</translation>
     </message>
     <message>
+        <source>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。 #one:0</source>
+        <translation>This removes {} history entry. Transferred files stay on this device.</translation>
+    </message>
+    <message>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
@@ -962,7 +970,7 @@
     <name>HistoryRevealButton</name>
     <message>
         <source>在文件管理器中显示此文件或文件夹</source>
-        <translation>Show this file or folder in File Explorer</translation>
+        <translation>Show this file or folder in the file manager</translation>
     </message>
 </context>
 <context>
@@ -1048,11 +1056,11 @@
     <name>IncomingRequestWindow</name>
     <message>
         <source>收到传输请求</source>
-        <translation>Transfer request received</translation>
+        <translation>Incoming transfer request</translation>
     </message>
     <message>
         <source>来自 {} 的设备想向你发送内容，是否接受？</source>
-        <translation>The device {} wants to send you something. Accept?</translation>
+        <translation>{} wants to send you content. Do you want to accept?</translation>
     </message>
     <message>
         <source>请求摘要</source>
@@ -1110,18 +1118,18 @@
     </message>
     <message>
         <source>全选</source>
-        <translation>Select all</translation>
+        <translation>Select All</translation>
     </message>
 </context>
 <context>
     <name>MainFooter</name>
     <message>
         <source>远程常用设备可免去重复输入临时配对码。</source>
-        <translation>Remote favorite devices spare you from typing temporary pairing codes again and again.</translation>
+        <translation>Favorite remote devices save you from re-entering a temporary pairing code.</translation>
     </message>
     <message>
         <source>请选择设备</source>
-        <translation>Choose a device</translation>
+        <translation>Select a device</translation>
     </message>
 </context>
 <context>
@@ -1167,7 +1175,7 @@
     </message>
     <message>
         <source>选择要发送的文本、文件或文件夹。</source>
-        <translation>Choose text, files or folders to send.</translation>
+        <translation>Choose text, files, or folders to send.</translation>
     </message>
     <message>
         <source>接收</source>
@@ -1175,7 +1183,7 @@
     </message>
     <message>
         <source>查看并处理接收请求，跟踪传输进度。</source>
-        <translation>Review and handle receive requests, and follow transfer progress.</translation>
+        <translation>Review receive requests and track transfer progress.</translation>
     </message>
     <message>
         <source>历史</source>
@@ -1183,7 +1191,7 @@
     </message>
     <message>
         <source>查看过去的发送和接收记录。</source>
-        <translation>See past sends and receives.</translation>
+        <translation>Browse past sent and received transfers.</translation>
     </message>
     <message>
         <source>帮助</source>
@@ -1191,7 +1199,7 @@
     </message>
     <message>
         <source>查看传输场景和操作步骤。</source>
-        <translation>See transfer scenarios and step-by-step instructions.</translation>
+        <translation>View transfer scenarios and the steps for each one.</translation>
     </message>
     <message>
         <source>设置</source>
@@ -1199,15 +1207,15 @@
     </message>
     <message>
         <source>配置设备名称、接收目录和界面主题。</source>
-        <translation>Set the device name, receive folder and appearance.</translation>
+        <translation>Configure the device name, receive folder, and theme.</translation>
     </message>
     <message>
         <source>设备名称用于让其他设备识别这台设备。</source>
-        <translation>The device name lets other devices recognise this device.</translation>
+        <translation>Other devices use the device name to identify this device.</translation>
     </message>
     <message>
         <source>做最快的文件传输工具</source>
-        <translation>The fastest way to transfer files</translation>
+        <translation>The fastest file transfer tool</translation>
     </message>
     <message>
         <source>版本 {0}</source>
@@ -1351,7 +1359,7 @@
     <name>OpenLocationButton</name>
     <message>
         <source>打开此任务对应的文件或文件夹位置。</source>
-        <translation>Open the location of this task&apos;s file or folder.</translation>
+        <translation>Open the location for this task&apos;s files or folders.</translation>
     </message>
 </context>
 <context>
@@ -1405,26 +1413,26 @@
     <name>PendingReceiveRow</name>
     <message>
         <source>取消当前配对码接收任务。</source>
-        <translation>Cancel the current pairing-code receive.</translation>
+        <translation>Cancel this pairing-code receive task.</translation>
     </message>
 </context>
 <context>
     <name>QuitConfirmationWindow</name>
     <message>
         <source>确认退出？</source>
-        <translation>Quit now?</translation>
+        <translation>Quit RarorUvud?</translation>
     </message>
     <message>
         <source>退出应用将取消所有正在进行的任务。</source>
-        <translation>Quitting the app cancels every task in progress.</translation>
+        <translation>Quitting the app will cancel all tasks in progress.</translation>
     </message>
     <message>
         <source>继续使用</source>
-        <translation>Keep using</translation>
+        <translation>Keep using RarorUvud</translation>
     </message>
     <message>
         <source>返回应用并继续当前任务。</source>
-        <translation>Return to the app and continue the current tasks.</translation>
+        <translation>Return to the app and continue current tasks.</translation>
     </message>
     <message>
         <source>退出并取消任务</source>
@@ -1432,7 +1440,7 @@
     </message>
     <message>
         <source>取消正在进行的任务并退出应用。</source>
-        <translation>Cancel the running tasks and quit the app.</translation>
+        <translation>Cancel tasks in progress and quit the app.</translation>
     </message>
 </context>
 <context>
@@ -1650,6 +1658,34 @@
         <translation>Send {0} B of text, {1} images, {2} files, and {3} folders to {4}</translation>
     </message>
     <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1</source>
+        <translation>Send {0} B of text, {1} image, {2} files, and {3} folders to {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2</source>
+        <translation>Send {0} B of text, {1} images, {2} file, and {3} folders to {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:3</source>
+        <translation>Send {0} B of text, {1} images, {2} files, and {3} folder to {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2</source>
+        <translation>Send {0} B of text, {1} image, {2} file, and {3} folders to {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,3</source>
+        <translation>Send {0} B of text, {1} image, {2} files, and {3} folder to {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2,3</source>
+        <translation>Send {0} B of text, {1} images, {2} file, and {3} folder to {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2,3</source>
+        <translation>Send {0} B of text, {1} image, {2} file, and {3} folder to {4}</translation>
+    </message>
+    <message>
         <source>请选择设备</source>
         <translation>Select a device</translation>
     </message>
@@ -1671,6 +1707,10 @@
     <message>
         <source>文本 {0} B，图片 {1} 个</source>
         <translation>Text {0} B, {1} images</translation>
+    </message>
+    <message>
+        <source>文本 {0} B，图片 {1} 个 #one:1</source>
+        <translation>Text {0} B, {1} image</translation>
     </message>
     <message>
         <source>文本数据量：{0} B</source>
@@ -1815,7 +1855,7 @@
     </message>
     <message>
         <source>设备名称用于让其他设备识别这台设备。</source>
-        <translation>The device name lets other devices recognise this device.</translation>
+        <translation>Other devices use the device name to identify this device.</translation>
     </message>
     <message>
         <source>设置其他设备看到的本机名称。</source>
@@ -1888,11 +1928,11 @@
     <name>TaskCancelButton</name>
     <message>
         <source>取消这项发送传输。</source>
-        <translation>Cancel this send.</translation>
+        <translation>Cancel this outgoing transfer.</translation>
     </message>
     <message>
         <source>取消这项接收传输。</source>
-        <translation>Cancel this receive.</translation>
+        <translation>Cancel this incoming transfer.</translation>
     </message>
 </context>
 <context>
@@ -1902,19 +1942,43 @@
         <translation>{1} of {0} files complete · {2} remaining</translation>
     </message>
     <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{1} of {0} file complete · {2} remaining</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{1} of {0} files complete · {2} remaining</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{1} of {0} file complete · {2} remaining</translation>
+    </message>
+    <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</source>
         <translation>{1} of {0} items complete · {2} remaining</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{1} of {0} item complete · {2} remaining</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{1} of {0} items complete · {2} remaining</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{1} of {0} item complete · {2} remaining</translation>
     </message>
 </context>
 <context>
     <name>TaskExpandButton</name>
     <message>
         <source>折叠传输项目详情</source>
-        <translation>Hide transfer item details</translation>
+        <translation>Collapse transfer details</translation>
     </message>
     <message>
         <source>展开传输项目详情</source>
-        <translation>Show transfer item details</translation>
+        <translation>Expand transfer details</translation>
     </message>
 </context>
 <context>
@@ -1952,11 +2016,11 @@
     <name>TransferDirectionIcon</name>
     <message>
         <source>发送方向：数据由本机发送。</source>
-        <translation>Direction: sent from this device.</translation>
+        <translation>Outgoing direction: data is being sent from this device.</translation>
     </message>
     <message>
         <source>接收方向：数据由本机接收。</source>
-        <translation>Direction: received by this device.</translation>
+        <translation>Incoming direction: data is being received by this device.</translation>
     </message>
 </context>
 <context>
@@ -1986,15 +2050,15 @@
     </message>
     <message>
         <source>P2P 直连：设备之间直接传输。</source>
-        <translation>P2P direct: the devices transfer directly.</translation>
+        <translation>P2P direct connection: transfer directly between devices.</translation>
     </message>
     <message>
         <source>中继传输：通过中继节点转发。</source>
-        <translation>Relay transfer: forwarded through a relay node.</translation>
+        <translation>Relay transfer: routed through a relay server.</translation>
     </message>
     <message>
         <source>传输方式未知：记录中没有保存连接方式。</source>
-        <translation>Transfer method unknown: the record did not keep the connection type.</translation>
+        <translation>Transfer method unknown: no connection method was saved.</translation>
     </message>
 </context>
 <context>
@@ -2023,12 +2087,12 @@
         <translation>Transfer tasks</translation>
     </message>
     <message>
-        <source>进行中的传输 · {0}</source>
-        <translation>Transfers in progress · {0}</translation>
+        <source>进行中的传输 · {}</source>
+        <translation>Transfers in progress · {}</translation>
     </message>
     <message>
         <source>隐藏任务窗口。</source>
-        <translation>Hide the tasks window.</translation>
+        <translation>Hide the transfer task window.</translation>
     </message>
 </context>
 <context>

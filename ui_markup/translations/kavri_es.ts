@@ -472,7 +472,7 @@
     <name>EmptyTaskNotice</name>
     <message>
         <source>暂无传输任务</source>
-        <translation>Aún no hay tareas de transferencia</translation>
+        <translation>Sin tareas de transferencia.</translation>
     </message>
 </context>
 <context>
@@ -572,6 +572,10 @@
     <message>
         <source>{0} 个任务</source>
         <translation>{0} tareas</translation>
+    </message>
+    <message>
+        <source>{0} 个任务 #one:0</source>
+        <translation>{0} tarea</translation>
     </message>
     <message>
         <source>打开传输任务窗口。</source>
@@ -799,6 +803,10 @@
         <translation>Se borrarán {} registros. Los archivos transferidos seguirán en el dispositivo.</translation>
     </message>
     <message>
+        <source>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。 #one:0</source>
+        <translation>Se borrará {} registro. Los archivos transferidos seguirán en el dispositivo.</translation>
+    </message>
+    <message>
         <source>取消</source>
         <translation>Cancelar</translation>
     </message>
@@ -890,7 +898,7 @@
     </message>
     <message>
         <source>管理</source>
-        <translation>Gestionar</translation>
+        <translation>Administrar</translation>
     </message>
     <message>
         <source>退出历史记录管理模式。</source>
@@ -962,7 +970,7 @@
     <name>HistoryRevealButton</name>
     <message>
         <source>在文件管理器中显示此文件或文件夹</source>
-        <translation>Mostrar este archivo o carpeta en el Explorador de archivos</translation>
+        <translation>Mostrar este archivo o carpeta en el gestor de archivos</translation>
     </message>
 </context>
 <context>
@@ -1048,15 +1056,15 @@
     <name>IncomingRequestWindow</name>
     <message>
         <source>收到传输请求</source>
-        <translation>Solicitud de transferencia recibida</translation>
+        <translation>Solicitud de transferencia entrante</translation>
     </message>
     <message>
         <source>来自 {} 的设备想向你发送内容，是否接受？</source>
-        <translation>El dispositivo {} quiere enviarte contenido. ¿Aceptar?</translation>
+        <translation>{} quiere enviarte contenido. ¿Quiere aceptar?</translation>
     </message>
     <message>
         <source>请求摘要</source>
-        <translation>Resumen de la solicitud</translation>
+        <translation>Resumen de solicitud</translation>
     </message>
     <message>
         <source>取消</source>
@@ -1064,7 +1072,7 @@
     </message>
     <message>
         <source>取消或拒绝这次接收请求。</source>
-        <translation>Cancela o rechaza esta solicitud de recepción.</translation>
+        <translation>Cancelar o rechazar esta solicitud de recepción.</translation>
     </message>
     <message>
         <source>接受</source>
@@ -1072,7 +1080,7 @@
     </message>
     <message>
         <source>接受请求并开始接收文件。</source>
-        <translation>Acepta la solicitud y empieza a recibir los archivos.</translation>
+        <translation>Aceptar la solicitud y comenzar a recibir archivos.</translation>
     </message>
 </context>
 <context>
@@ -1121,7 +1129,7 @@
     </message>
     <message>
         <source>请选择设备</source>
-        <translation>Elige un dispositivo</translation>
+        <translation>Seleccione un dispositivo</translation>
     </message>
 </context>
 <context>
@@ -1351,7 +1359,7 @@
     <name>OpenLocationButton</name>
     <message>
         <source>打开此任务对应的文件或文件夹位置。</source>
-        <translation>Abre la ubicación del archivo o la carpeta de esta tarea.</translation>
+        <translation>Abrir la ubicación de los archivos o carpetas de esta tarea.</translation>
     </message>
 </context>
 <context>
@@ -1405,34 +1413,34 @@
     <name>PendingReceiveRow</name>
     <message>
         <source>取消当前配对码接收任务。</source>
-        <translation>Cancela la recepción con código de emparejamiento en curso.</translation>
+        <translation>Cancelar esta tarea de recepción de código de emparejamiento.</translation>
     </message>
 </context>
 <context>
     <name>QuitConfirmationWindow</name>
     <message>
         <source>确认退出？</source>
-        <translation>¿Salir ahora?</translation>
+        <translation>¿Salir de RarorUvud?</translation>
     </message>
     <message>
         <source>退出应用将取消所有正在进行的任务。</source>
-        <translation>Al salir de la aplicación se cancelarán todas las tareas en curso.</translation>
+        <translation>Salir de la aplicación cancelará todas las tareas en progreso.</translation>
     </message>
     <message>
         <source>继续使用</source>
-        <translation>Seguir usando</translation>
+        <translation>Seguir usando RarorUvud</translation>
     </message>
     <message>
         <source>返回应用并继续当前任务。</source>
-        <translation>Vuelve a la aplicación y continúa las tareas actuales.</translation>
+        <translation>Regrese a la aplicación y continúe con las tareas actuales.</translation>
     </message>
     <message>
         <source>退出并取消任务</source>
-        <translation>Salir y cancelar las tareas</translation>
+        <translation>Salir y cancelar tareas</translation>
     </message>
     <message>
         <source>取消正在进行的任务并退出应用。</source>
-        <translation>Cancela las tareas en curso y sal de la aplicación.</translation>
+        <translation>Cancele las tareas en curso y salga de la aplicación.</translation>
     </message>
 </context>
 <context>
@@ -1650,6 +1658,34 @@
         <translation>Enviar {0} B de texto, {1} imágenes, {2} archivos y {3} carpetas a {4}</translation>
     </message>
     <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1</source>
+        <translation>Enviar {0} B de texto, {1} imagen, {2} archivos y {3} carpetas a {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2</source>
+        <translation>Enviar {0} B de texto, {1} imágenes, {2} archivo y {3} carpetas a {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:3</source>
+        <translation>Enviar {0} B de texto, {1} imágenes, {2} archivos y {3} carpeta a {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2</source>
+        <translation>Enviar {0} B de texto, {1} imagen, {2} archivo y {3} carpetas a {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,3</source>
+        <translation>Enviar {0} B de texto, {1} imagen, {2} archivos y {3} carpeta a {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2,3</source>
+        <translation>Enviar {0} B de texto, {1} imágenes, {2} archivo y {3} carpeta a {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2,3</source>
+        <translation>Enviar {0} B de texto, {1} imagen, {2} archivo y {3} carpeta a {4}</translation>
+    </message>
+    <message>
         <source>请选择设备</source>
         <translation>Seleccione un dispositivo</translation>
     </message>
@@ -1671,6 +1707,10 @@
     <message>
         <source>文本 {0} B，图片 {1} 个</source>
         <translation>Texto {0} B, {1} imágenes</translation>
+    </message>
+    <message>
+        <source>文本 {0} B，图片 {1} 个 #one:1</source>
+        <translation>Texto {0} B, {1} imagen</translation>
     </message>
     <message>
         <source>文本数据量：{0} B</source>
@@ -1888,33 +1928,57 @@
     <name>TaskCancelButton</name>
     <message>
         <source>取消这项发送传输。</source>
-        <translation>Cancela este envío.</translation>
+        <translation>Cancelar esta transferencia saliente.</translation>
     </message>
     <message>
         <source>取消这项接收传输。</source>
-        <translation>Cancela esta recepción.</translation>
+        <translation>Cancelar esta transferencia entrante.</translation>
     </message>
 </context>
 <context>
     <name>TaskCard</name>
     <message>
         <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>{1} de {0} archivos completados · quedan {2}</translation>
+        <translation>{1} de {0} archivos completos · {2} restantes</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{1} de {0} archivo completo · {2} restantes</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{1} de {0} archivos completos · {2} restante</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{1} de {0} archivo completo · {2} restante</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>{1} de {0} elementos completados · quedan {2}</translation>
+        <translation>{1} de {0} elementos completos · {2} restantes</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{1} de {0} elemento completo · {2} restantes</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{1} de {0} elementos completos · {2} restante</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{1} de {0} elemento completo · {2} restante</translation>
     </message>
 </context>
 <context>
     <name>TaskExpandButton</name>
     <message>
         <source>折叠传输项目详情</source>
-        <translation>Ocultar los detalles de los elementos</translation>
+        <translation>Contraer detalles de transferencia</translation>
     </message>
     <message>
         <source>展开传输项目详情</source>
-        <translation>Mostrar los detalles de los elementos</translation>
+        <translation>Ampliar detalles de transferencia</translation>
     </message>
 </context>
 <context>
@@ -1925,7 +1989,7 @@
     </message>
     <message>
         <source>失败项目</source>
-        <translation>Elementos con error</translation>
+        <translation>Elementos fallidos</translation>
     </message>
     <message>
         <source>正在取消</source>
@@ -1937,7 +2001,7 @@
     </message>
     <message>
         <source>接收方拒绝</source>
-        <translation>Rechazado por el receptor</translation>
+        <translation>Rechazadas por el receptor</translation>
     </message>
     <message>
         <source>正在发送</source>
@@ -1952,11 +2016,11 @@
     <name>TransferDirectionIcon</name>
     <message>
         <source>发送方向：数据由本机发送。</source>
-        <translation>Dirección: enviado desde este dispositivo.</translation>
+        <translation>Dirección saliente: se envían datos desde este dispositivo.</translation>
     </message>
     <message>
         <source>接收方向：数据由本机接收。</source>
-        <translation>Dirección: recibido por este dispositivo.</translation>
+        <translation>Dirección entrante: este dispositivo está recibiendo datos.</translation>
     </message>
 </context>
 <context>
@@ -1982,38 +2046,38 @@
     <name>TransferMethodIcon</name>
     <message>
         <source>发送到暂存</source>
-        <translation>Enviar al depósito</translation>
+        <translation>Enviar al almacenamiento temporal</translation>
     </message>
     <message>
         <source>P2P 直连：设备之间直接传输。</source>
-        <translation>P2P directo: los dispositivos transfieren directamente.</translation>
+        <translation>Conexión directa P2P: transferencia directa entre dispositivos.</translation>
     </message>
     <message>
         <source>中继传输：通过中继节点转发。</source>
-        <translation>Transferencia por relé: reenviada a través de un nodo de relé.</translation>
+        <translation>Transferencia por retransmisión: enrutado a través de un servidor de retransmisión.</translation>
     </message>
     <message>
         <source>传输方式未知：记录中没有保存连接方式。</source>
-        <translation>Método de transferencia desconocido: el registro no guardó el tipo de conexión.</translation>
+        <translation>Método de transferencia desconocido: no se guardó ningún método de conexión.</translation>
     </message>
 </context>
 <context>
     <name>TransferStatusIcon</name>
     <message>
         <source>传输状态：已完成。</source>
-        <translation>Estado de la transferencia: completada.</translation>
+        <translation>Estado de la transferencia: completa.</translation>
     </message>
     <message>
         <source>传输状态：失败。</source>
-        <translation>Estado de la transferencia: error.</translation>
+        <translation>Estado de transferencia: falló.</translation>
     </message>
     <message>
         <source>传输状态：传输中。</source>
-        <translation>Estado de la transferencia: en curso.</translation>
+        <translation>Estado de transferencia: en curso.</translation>
     </message>
     <message>
         <source>传输状态：等待中。</source>
-        <translation>Estado de la transferencia: en espera.</translation>
+        <translation>Estado de la transferencia: esperando.</translation>
     </message>
 </context>
 <context>
@@ -2023,12 +2087,12 @@
         <translation>Tareas de transferencia</translation>
     </message>
     <message>
-        <source>进行中的传输 · {0}</source>
-        <translation>Transferencias en curso · {0}</translation>
+        <source>进行中的传输 · {}</source>
+        <translation>Transferencias en curso · {}</translation>
     </message>
     <message>
         <source>隐藏任务窗口。</source>
-        <translation>Oculta la ventana de tareas.</translation>
+        <translation>Ocultar la ventana de tareas de transferencia.</translation>
     </message>
 </context>
 <context>

@@ -139,7 +139,7 @@
     <name>AnnouncementLinks</name>
     <message>
         <source>相关链接</source>
-        <translation>Liens utiles</translation>
+        <translation>Liens associés</translation>
     </message>
 </context>
 <context>
@@ -472,7 +472,7 @@
     <name>EmptyTaskNotice</name>
     <message>
         <source>暂无传输任务</source>
-        <translation>Aucune tâche de transfert pour l&apos;instant</translation>
+        <translation>Aucune tâche de transfert.</translation>
     </message>
 </context>
 <context>
@@ -572,6 +572,10 @@
     <message>
         <source>{0} 个任务</source>
         <translation>{0} tâches</translation>
+    </message>
+    <message>
+        <source>{0} 个任务 #one:0</source>
+        <translation>{0} tâche</translation>
     </message>
     <message>
         <source>打开传输任务窗口。</source>
@@ -799,6 +803,10 @@
         <translation>{} entrées d’historique seront supprimées. Les fichiers transférés restent sur l’appareil.</translation>
     </message>
     <message>
+        <source>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。 #one:0</source>
+        <translation>{} entrée d’historique sera supprimée. Les fichiers transférés restent sur l’appareil.</translation>
+    </message>
+    <message>
         <source>取消</source>
         <translation>Annuler</translation>
     </message>
@@ -962,7 +970,7 @@
     <name>HistoryRevealButton</name>
     <message>
         <source>在文件管理器中显示此文件或文件夹</source>
-        <translation>Afficher ce fichier ou ce dossier dans l&apos;Explorateur de fichiers</translation>
+        <translation>Afficher ce fichier ou ce dossier dans le gestionnaire de fichiers</translation>
     </message>
 </context>
 <context>
@@ -1048,11 +1056,11 @@
     <name>IncomingRequestWindow</name>
     <message>
         <source>收到传输请求</source>
-        <translation>Demande de transfert reçue</translation>
+        <translation>Demande de transfert entrante</translation>
     </message>
     <message>
         <source>来自 {} 的设备想向你发送内容，是否接受？</source>
-        <translation>L&apos;appareil {} souhaite vous envoyer du contenu. Accepter ?</translation>
+        <translation>{} souhaite vous envoyer du contenu. Voulez-vous accepter ?</translation>
     </message>
     <message>
         <source>请求摘要</source>
@@ -1121,7 +1129,7 @@
     </message>
     <message>
         <source>请选择设备</source>
-        <translation>Choisissez un appareil</translation>
+        <translation>Sélectionnez un appareil</translation>
     </message>
 </context>
 <context>
@@ -1171,7 +1179,7 @@
     </message>
     <message>
         <source>接收</source>
-        <translation>Recevoir</translation>
+        <translation>Réception</translation>
     </message>
     <message>
         <source>查看并处理接收请求，跟踪传输进度。</source>
@@ -1351,7 +1359,7 @@
     <name>OpenLocationButton</name>
     <message>
         <source>打开此任务对应的文件或文件夹位置。</source>
-        <translation>Ouvrir l&apos;emplacement du fichier ou du dossier de cette tâche.</translation>
+        <translation>Ouvrez l&apos;emplacement des fichiers ou dossiers de cette tâche.</translation>
     </message>
 </context>
 <context>
@@ -1405,14 +1413,14 @@
     <name>PendingReceiveRow</name>
     <message>
         <source>取消当前配对码接收任务。</source>
-        <translation>Annuler la réception par code d&apos;appairage en cours.</translation>
+        <translation>Annuler cette tâche de réception de code d&apos;appairage.</translation>
     </message>
 </context>
 <context>
     <name>QuitConfirmationWindow</name>
     <message>
         <source>确认退出？</source>
-        <translation>Quitter maintenant ?</translation>
+        <translation>Quitter RarorUvud ?</translation>
     </message>
     <message>
         <source>退出应用将取消所有正在进行的任务。</source>
@@ -1420,11 +1428,11 @@
     </message>
     <message>
         <source>继续使用</source>
-        <translation>Continuer</translation>
+        <translation>Continuez à utiliser RarorUvud</translation>
     </message>
     <message>
         <source>返回应用并继续当前任务。</source>
-        <translation>Revenir à l&apos;application et poursuivre les tâches en cours.</translation>
+        <translation>Retournez à l&apos;application et poursuivez les tâches en cours.</translation>
     </message>
     <message>
         <source>退出并取消任务</source>
@@ -1432,14 +1440,14 @@
     </message>
     <message>
         <source>取消正在进行的任务并退出应用。</source>
-        <translation>Annuler les tâches en cours et quitter l&apos;application.</translation>
+        <translation>Annulez les tâches en cours et quittez l&apos;application.</translation>
     </message>
 </context>
 <context>
     <name>ReceiveCard</name>
     <message>
         <source>接收</source>
-        <translation>Recevoir</translation>
+        <translation>Réception</translation>
     </message>
     <message>
         <source>接收目录</source>
@@ -1594,7 +1602,7 @@
     </message>
     <message>
         <source>接受请求并开始接收文件。</source>
-        <translation>Accepter la demande et commencer à recevoir fichiers.</translation>
+        <translation>Accepter la demande et commencer à recevoir les fichiers.</translation>
     </message>
     <message>
         <source>取消</source>
@@ -1650,6 +1658,34 @@
         <translation>Envoyer {0} B de texte, {1} images, {2} fichiers et {3} dossiers à {4}</translation>
     </message>
     <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1</source>
+        <translation>Envoyer {0} B de texte, {1} image, {2} fichiers et {3} dossiers à {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2</source>
+        <translation>Envoyer {0} B de texte, {1} images, {2} fichier et {3} dossiers à {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:3</source>
+        <translation>Envoyer {0} B de texte, {1} images, {2} fichiers et {3} dossier à {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2</source>
+        <translation>Envoyer {0} B de texte, {1} image, {2} fichier et {3} dossiers à {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,3</source>
+        <translation>Envoyer {0} B de texte, {1} image, {2} fichiers et {3} dossier à {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2,3</source>
+        <translation>Envoyer {0} B de texte, {1} images, {2} fichier et {3} dossier à {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2,3</source>
+        <translation>Envoyer {0} B de texte, {1} image, {2} fichier et {3} dossier à {4}</translation>
+    </message>
+    <message>
         <source>请选择设备</source>
         <translation>Sélectionnez un appareil</translation>
     </message>
@@ -1671,6 +1707,10 @@
     <message>
         <source>文本 {0} B，图片 {1} 个</source>
         <translation>Texte : {0} B, {1} images</translation>
+    </message>
+    <message>
+        <source>文本 {0} B，图片 {1} 个 #one:1</source>
+        <translation>Texte : {0} B, {1} image</translation>
     </message>
     <message>
         <source>文本数据量：{0} B</source>
@@ -1888,33 +1928,57 @@
     <name>TaskCancelButton</name>
     <message>
         <source>取消这项发送传输。</source>
-        <translation>Annuler cet envoi.</translation>
+        <translation>Annuler ce transfert sortant.</translation>
     </message>
     <message>
         <source>取消这项接收传输。</source>
-        <translation>Annuler cette réception.</translation>
+        <translation>Annuler ce transfert entrant.</translation>
     </message>
 </context>
 <context>
     <name>TaskCard</name>
     <message>
         <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>{1} fichiers sur {0} terminés · {2} restants</translation>
+        <translation>{1} des {0} fichiers terminés · {2} restants</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{1} sur {0} fichier terminé · {2} restants</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{1} des {0} fichiers terminés · {2} restant</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{1} sur {0} fichier terminé · {2} restant</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>{1} éléments sur {0} terminés · {2} restants</translation>
+        <translation>{1} des {0} éléments terminés · {2} restants</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{1} sur {0} élément terminé · {2} restants</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{1} des {0} éléments terminés · {2} restant</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{1} sur {0} élément terminé · {2} restant</translation>
     </message>
 </context>
 <context>
     <name>TaskExpandButton</name>
     <message>
         <source>折叠传输项目详情</source>
-        <translation>Masquer le détail des éléments</translation>
+        <translation>Réduire les détails du transfert</translation>
     </message>
     <message>
         <source>展开传输项目详情</source>
-        <translation>Afficher le détail des éléments</translation>
+        <translation>Développez les détails du transfert</translation>
     </message>
 </context>
 <context>
@@ -1925,11 +1989,11 @@
     </message>
     <message>
         <source>失败项目</source>
-        <translation>Éléments en échec</translation>
+        <translation>Éléments ayant échoué</translation>
     </message>
     <message>
         <source>正在取消</source>
-        <translation>Annulation en cours</translation>
+        <translation>Annulation</translation>
     </message>
     <message>
         <source>已取消项目</source>
@@ -1937,26 +2001,26 @@
     </message>
     <message>
         <source>接收方拒绝</source>
-        <translation>Refusé par le destinataire</translation>
+        <translation>Refusées par le destinataire</translation>
     </message>
     <message>
         <source>正在发送</source>
-        <translation>Envoi en cours</translation>
+        <translation>Envoi</translation>
     </message>
     <message>
         <source>正在接收</source>
-        <translation>Réception en cours</translation>
+        <translation>Réception</translation>
     </message>
 </context>
 <context>
     <name>TransferDirectionIcon</name>
     <message>
         <source>发送方向：数据由本机发送。</source>
-        <translation>Sens : envoyé depuis cet appareil.</translation>
+        <translation>Direction sortante : des données sont envoyées depuis cet appareil.</translation>
     </message>
     <message>
         <source>接收方向：数据由本机接收。</source>
-        <translation>Sens : reçu par cet appareil.</translation>
+        <translation>Direction entrante : les données sont reçues par cet appareil.</translation>
     </message>
 </context>
 <context>
@@ -1982,38 +2046,38 @@
     <name>TransferMethodIcon</name>
     <message>
         <source>发送到暂存</source>
-        <translation>Envoyer en dépôt</translation>
+        <translation>Envoyer en attente</translation>
     </message>
     <message>
         <source>P2P 直连：设备之间直接传输。</source>
-        <translation>P2P direct : les appareils échangent directement.</translation>
+        <translation>Connexion directe P2P : transfert direct entre appareils.</translation>
     </message>
     <message>
         <source>中继传输：通过中继节点转发。</source>
-        <translation>Transfert par relais : acheminé via un nœud relais.</translation>
+        <translation>Transfert par relais : acheminé via un serveur relais.</translation>
     </message>
     <message>
         <source>传输方式未知：记录中没有保存连接方式。</source>
-        <translation>Mode de transfert inconnu : l&apos;entrée n&apos;a pas conservé le type de connexion.</translation>
+        <translation>Méthode de transfert inconnue : aucune méthode de connexion n&apos;a été enregistrée.</translation>
     </message>
 </context>
 <context>
     <name>TransferStatusIcon</name>
     <message>
         <source>传输状态：已完成。</source>
-        <translation>État du transfert : terminé.</translation>
+        <translation>Statut du transfert : terminé.</translation>
     </message>
     <message>
         <source>传输状态：失败。</source>
-        <translation>État du transfert : échec.</translation>
+        <translation>État du transfert : échoué.</translation>
     </message>
     <message>
         <source>传输状态：传输中。</source>
-        <translation>État du transfert : en cours.</translation>
+        <translation>État du transfert : en cours.</translation>
     </message>
     <message>
         <source>传输状态：等待中。</source>
-        <translation>État du transfert : en attente.</translation>
+        <translation>Statut du transfert : en attente.</translation>
     </message>
 </context>
 <context>
@@ -2023,12 +2087,12 @@
         <translation>Tâches de transfert</translation>
     </message>
     <message>
-        <source>进行中的传输 · {0}</source>
-        <translation>Transferts en cours · {0}</translation>
+        <source>进行中的传输 · {}</source>
+        <translation>Transferts en cours · {}</translation>
     </message>
     <message>
         <source>隐藏任务窗口。</source>
-        <translation>Masquer la fenêtre des tâches.</translation>
+        <translation>Masquer la fenêtre des tâches de transfert.</translation>
     </message>
 </context>
 <context>

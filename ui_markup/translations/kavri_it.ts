@@ -472,7 +472,7 @@
     <name>EmptyTaskNotice</name>
     <message>
         <source>暂无传输任务</source>
-        <translation>Ancora nessuna attività di trasferimento</translation>
+        <translation>Nessuna attività di trasferimento.</translation>
     </message>
 </context>
 <context>
@@ -571,6 +571,10 @@
     </message>
     <message>
         <source>{0} 个任务</source>
+        <translation>{0} attività</translation>
+    </message>
+    <message>
+        <source>{0} 个任务 #one:0</source>
         <translation>{0} attività</translation>
     </message>
     <message>
@@ -799,6 +803,10 @@
         <translation>Verranno rimossi {} elementi dalla cronologia. I file trasferiti restano sul dispositivo.</translation>
     </message>
     <message>
+        <source>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。 #one:0</source>
+        <translation>Verrà rimosso {} elemento dalla cronologia. I file trasferiti restano sul dispositivo.</translation>
+    </message>
+    <message>
         <source>取消</source>
         <translation>Annulla</translation>
     </message>
@@ -962,7 +970,7 @@
     <name>HistoryRevealButton</name>
     <message>
         <source>在文件管理器中显示此文件或文件夹</source>
-        <translation>Mostra questo file o cartella in Esplora file</translation>
+        <translation>Mostra questo file o cartella nel file manager</translation>
     </message>
 </context>
 <context>
@@ -1010,7 +1018,7 @@
     </message>
     <message>
         <source>启动中</source>
-        <translation>Avvio…</translation>
+        <translation>Inizio...</translation>
     </message>
     <message>
         <source>复制此身份码，让对方直接添加本机。</source>
@@ -1048,11 +1056,11 @@
     <name>IncomingRequestWindow</name>
     <message>
         <source>收到传输请求</source>
-        <translation>Richiesta di trasferimento ricevuta</translation>
+        <translation>Richiesta di trasferimento in entrata</translation>
     </message>
     <message>
         <source>来自 {} 的设备想向你发送内容，是否接受？</source>
-        <translation>Il dispositivo {} vuole inviarti dei contenuti. Accetti?</translation>
+        <translation>{} desidera inviarti contenuti. Accettare?</translation>
     </message>
     <message>
         <source>请求摘要</source>
@@ -1072,7 +1080,7 @@
     </message>
     <message>
         <source>接受请求并开始接收文件。</source>
-        <translation>Accetta la richiesta e inizia a ricevere i file.</translation>
+        <translation>Accetta la richiesta e inizia a ricevere file.</translation>
     </message>
 </context>
 <context>
@@ -1121,7 +1129,7 @@
     </message>
     <message>
         <source>请选择设备</source>
-        <translation>Scegli un dispositivo</translation>
+        <translation>Seleziona un dispositivo</translation>
     </message>
 </context>
 <context>
@@ -1351,7 +1359,7 @@
     <name>OpenLocationButton</name>
     <message>
         <source>打开此任务对应的文件或文件夹位置。</source>
-        <translation>Apri la posizione del file o della cartella di questa attività.</translation>
+        <translation>Apri il percorso per i file o le cartelle di questa attività.</translation>
     </message>
 </context>
 <context>
@@ -1405,34 +1413,34 @@
     <name>PendingReceiveRow</name>
     <message>
         <source>取消当前配对码接收任务。</source>
-        <translation>Annulla la ricezione con codice di abbinamento in corso.</translation>
+        <translation>Annulla questa attività di ricezione del codice di accoppiamento.</translation>
     </message>
 </context>
 <context>
     <name>QuitConfirmationWindow</name>
     <message>
         <source>确认退出？</source>
-        <translation>Uscire ora?</translation>
+        <translation>Esci da RarorUvud?</translation>
     </message>
     <message>
         <source>退出应用将取消所有正在进行的任务。</source>
-        <translation>Uscendo dall&apos;app verranno annullate tutte le attività in corso.</translation>
+        <translation>La chiusura dell&apos;app annullerà tutte le attività in corso.</translation>
     </message>
     <message>
         <source>继续使用</source>
-        <translation>Continua a usare</translation>
+        <translation>Continua a utilizzare RarorUvud</translation>
     </message>
     <message>
         <source>返回应用并继续当前任务。</source>
-        <translation>Torna all&apos;app e continua le attività in corso.</translation>
+        <translation>Torna all&apos;app e continua le attività correnti.</translation>
     </message>
     <message>
         <source>退出并取消任务</source>
-        <translation>Esci e annulla le attività</translation>
+        <translation>Esci e annulla attività</translation>
     </message>
     <message>
         <source>取消正在进行的任务并退出应用。</source>
-        <translation>Annulla le attività in corso ed esci dall&apos;app.</translation>
+        <translation>Annulla le attività in corso e chiudi l&apos;app.</translation>
     </message>
 </context>
 <context>
@@ -1650,6 +1658,34 @@
         <translation>Invia {0} B di testo, {1} immagini, {2} file e {3} cartelle a {4}</translation>
     </message>
     <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1</source>
+        <translation>Invia {0} B di testo, {1} immagine, {2} file e {3} cartelle a {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2</source>
+        <translation>Invia {0} B di testo, {1} immagini, {2} file e {3} cartelle a {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:3</source>
+        <translation>Invia {0} B di testo, {1} immagini, {2} file e {3} cartella a {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2</source>
+        <translation>Invia {0} B di testo, {1} immagine, {2} file e {3} cartelle a {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,3</source>
+        <translation>Invia {0} B di testo, {1} immagine, {2} file e {3} cartella a {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2,3</source>
+        <translation>Invia {0} B di testo, {1} immagini, {2} file e {3} cartella a {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2,3</source>
+        <translation>Invia {0} B di testo, {1} immagine, {2} file e {3} cartella a {4}</translation>
+    </message>
+    <message>
         <source>请选择设备</source>
         <translation>Seleziona un dispositivo</translation>
     </message>
@@ -1671,6 +1707,10 @@
     <message>
         <source>文本 {0} B，图片 {1} 个</source>
         <translation>Testo: {0} B, {1} immagini</translation>
+    </message>
+    <message>
+        <source>文本 {0} B，图片 {1} 个 #one:1</source>
+        <translation>Testo: {0} B, {1} immagine</translation>
     </message>
     <message>
         <source>文本数据量：{0} B</source>
@@ -1807,7 +1847,7 @@
     </message>
     <message>
         <source>设备名称</source>
-        <translation>Nome del dispositivo</translation>
+        <translation>Nome dispositivo</translation>
     </message>
     <message>
         <source>其他设备看到的名称</source>
@@ -1888,11 +1928,11 @@
     <name>TaskCancelButton</name>
     <message>
         <source>取消这项发送传输。</source>
-        <translation>Annulla questo invio.</translation>
+        <translation>Annulla questo trasferimento in uscita.</translation>
     </message>
     <message>
         <source>取消这项接收传输。</source>
-        <translation>Annulla questa ricezione.</translation>
+        <translation>Annulla questo trasferimento in entrata.</translation>
     </message>
 </context>
 <context>
@@ -1902,19 +1942,43 @@
         <translation>{1} di {0} file completati · {2} rimanenti</translation>
     </message>
     <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{1} di {0} file completato · {2} rimanenti</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{1} di {0} file completati · {2} rimanente</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{1} di {0} file completato · {2} rimanente</translation>
+    </message>
+    <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>{1} di {0} elementi completati · {2} rimanenti</translation>
+        <translation>{1} di {0} articoli completati · {2} rimanenti</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{1} di {0} articolo completato · {2} rimanenti</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{1} di {0} articoli completati · {2} rimanente</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{1} di {0} articolo completato · {2} rimanente</translation>
     </message>
 </context>
 <context>
     <name>TaskExpandButton</name>
     <message>
         <source>折叠传输项目详情</source>
-        <translation>Nascondi i dettagli degli elementi</translation>
+        <translation>Comprimi i dettagli del trasferimento</translation>
     </message>
     <message>
         <source>展开传输项目详情</source>
-        <translation>Mostra i dettagli degli elementi</translation>
+        <translation>Espandi i dettagli del trasferimento</translation>
     </message>
 </context>
 <context>
@@ -1929,7 +1993,7 @@
     </message>
     <message>
         <source>正在取消</source>
-        <translation>Annullamento in corso</translation>
+        <translation>Annullamento</translation>
     </message>
     <message>
         <source>已取消项目</source>
@@ -1937,26 +2001,26 @@
     </message>
     <message>
         <source>接收方拒绝</source>
-        <translation>Rifiutato dal destinatario</translation>
+        <translation>Rifiutata dal destinatario</translation>
     </message>
     <message>
         <source>正在发送</source>
-        <translation>Invio in corso</translation>
+        <translation>Invio</translation>
     </message>
     <message>
         <source>正在接收</source>
-        <translation>Ricezione in corso</translation>
+        <translation>Ricezione</translation>
     </message>
 </context>
 <context>
     <name>TransferDirectionIcon</name>
     <message>
         <source>发送方向：数据由本机发送。</source>
-        <translation>Direzione: inviato da questo dispositivo.</translation>
+        <translation>Direzione in uscita: i dati vengono inviati da questo dispositivo.</translation>
     </message>
     <message>
         <source>接收方向：数据由本机接收。</source>
-        <translation>Direzione: ricevuto da questo dispositivo.</translation>
+        <translation>Direzione in entrata: i dati vengono ricevuti da questo dispositivo.</translation>
     </message>
 </context>
 <context>
@@ -1982,19 +2046,19 @@
     <name>TransferMethodIcon</name>
     <message>
         <source>发送到暂存</source>
-        <translation>Invia al deposito</translation>
+        <translation>Invia in attesa</translation>
     </message>
     <message>
         <source>P2P 直连：设备之间直接传输。</source>
-        <translation>P2P diretto: i dispositivi trasferiscono direttamente.</translation>
+        <translation>Connessione diretta P2P: trasferimento diretto tra dispositivi.</translation>
     </message>
     <message>
         <source>中继传输：通过中继节点转发。</source>
-        <translation>Trasferimento tramite relay: inoltrato da un nodo relay.</translation>
+        <translation>Trasferimento tramite relay: instradato tramite un server di inoltro.</translation>
     </message>
     <message>
         <source>传输方式未知：记录中没有保存连接方式。</source>
-        <translation>Metodo di trasferimento sconosciuto: la voce non ha salvato il tipo di connessione.</translation>
+        <translation>Metodo di trasferimento sconosciuto: nessun metodo di connessione è stato salvato.</translation>
     </message>
 </context>
 <context>
@@ -2023,12 +2087,12 @@
         <translation>Attività di trasferimento</translation>
     </message>
     <message>
-        <source>进行中的传输 · {0}</source>
-        <translation>Trasferimenti in corso · {0}</translation>
+        <source>进行中的传输 · {}</source>
+        <translation>Trasferimenti in corso · {}</translation>
     </message>
     <message>
         <source>隐藏任务窗口。</source>
-        <translation>Nascondi la finestra delle attività.</translation>
+        <translation>Nascondi la finestra delle attività di trasferimento.</translation>
     </message>
 </context>
 <context>

@@ -472,7 +472,7 @@
     <name>EmptyTaskNotice</name>
     <message>
         <source>暂无传输任务</source>
-        <translation>転送タスクはまだありません</translation>
+        <translation>転送タスクはありません。</translation>
     </message>
 </context>
 <context>
@@ -571,6 +571,10 @@
     </message>
     <message>
         <source>{0} 个任务</source>
+        <translation>タスク {0} 件</translation>
+    </message>
+    <message>
+        <source>{0} 个任务 #one:0</source>
         <translation>タスク {0} 件</translation>
     </message>
     <message>
@@ -799,6 +803,10 @@
         <translation>履歴{}件を削除します。転送済みファイルは残ります。</translation>
     </message>
     <message>
+        <source>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。 #one:0</source>
+        <translation>履歴{}件を削除します。転送済みファイルは残ります。</translation>
+    </message>
+    <message>
         <source>取消</source>
         <translation>キャンセル</translation>
     </message>
@@ -962,7 +970,7 @@
     <name>HistoryRevealButton</name>
     <message>
         <source>在文件管理器中显示此文件或文件夹</source>
-        <translation>ファイル エクスプローラーでこのファイルまたはフォルダーを表示</translation>
+        <translation>ファイル マネージャーでこのファイルまたはフォルダーを表示</translation>
     </message>
 </context>
 <context>
@@ -1048,15 +1056,15 @@
     <name>IncomingRequestWindow</name>
     <message>
         <source>收到传输请求</source>
-        <translation>転送リクエストを受信しました</translation>
+        <translation>転送リクエストを受信しています</translation>
     </message>
     <message>
         <source>来自 {} 的设备想向你发送内容，是否接受？</source>
-        <translation>{} のデバイスが内容を送信しようとしています。承諾しますか？</translation>
+        <translation>{} がコンテンツを送信しようとしています。受け入れますか?</translation>
     </message>
     <message>
         <source>请求摘要</source>
-        <translation>リクエストの概要</translation>
+        <translation>要求の概要</translation>
     </message>
     <message>
         <source>取消</source>
@@ -1064,7 +1072,7 @@
     </message>
     <message>
         <source>取消或拒绝这次接收请求。</source>
-        <translation>この受信リクエストをキャンセルまたは拒否します。</translation>
+        <translation>この受信要求をキャンセルまたは拒否します。</translation>
     </message>
     <message>
         <source>接受</source>
@@ -1072,7 +1080,7 @@
     </message>
     <message>
         <source>接受请求并开始接收文件。</source>
-        <translation>リクエストを承諾してファイルの受信を開始します。</translation>
+        <translation>要求を承諾してファイルの受信を開始します。</translation>
     </message>
 </context>
 <context>
@@ -1121,7 +1129,7 @@
     </message>
     <message>
         <source>请选择设备</source>
-        <translation>デバイスを選択してください</translation>
+        <translation>デバイスを選択します</translation>
     </message>
 </context>
 <context>
@@ -1405,34 +1413,34 @@
     <name>PendingReceiveRow</name>
     <message>
         <source>取消当前配对码接收任务。</source>
-        <translation>現在のペアリングコード受信をキャンセルします。</translation>
+        <translation>このペアリング コード受信タスクをキャンセルします。</translation>
     </message>
 </context>
 <context>
     <name>QuitConfirmationWindow</name>
     <message>
         <source>确认退出？</source>
-        <translation>終了しますか？</translation>
+        <translation>RarorUvud を終了しますか?</translation>
     </message>
     <message>
         <source>退出应用将取消所有正在进行的任务。</source>
-        <translation>アプリを終了すると、進行中のタスクはすべてキャンセルされます。</translation>
+        <translation>アプリを終了すると、進行中のすべてのタスクがキャンセルされます。</translation>
     </message>
     <message>
         <source>继续使用</source>
-        <translation>使い続ける</translation>
+        <translation>RarorUvud を使い続けます</translation>
     </message>
     <message>
         <source>返回应用并继续当前任务。</source>
-        <translation>アプリに戻って現在のタスクを続けます。</translation>
+        <translation>アプリに戻って現在のタスクを続行します。</translation>
     </message>
     <message>
         <source>退出并取消任务</source>
-        <translation>終了してタスクをキャンセル</translation>
+        <translation>タスクを終了してキャンセルします</translation>
     </message>
     <message>
         <source>取消正在进行的任务并退出应用。</source>
-        <translation>実行中のタスクをキャンセルしてアプリを終了します。</translation>
+        <translation>進行中のタスクをキャンセルしてアプリを終了します。</translation>
     </message>
 </context>
 <context>
@@ -1650,6 +1658,34 @@
         <translation>{4} にテキスト {0} B、画像 {1} 個、ファイル {2} 個、フォルダー {3} 個を送信</translation>
     </message>
     <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1</source>
+        <translation>{4} にテキスト {0} B、画像 {1} 個、ファイル {2} 個、フォルダー {3} 個を送信</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2</source>
+        <translation>{4} にテキスト {0} B、画像 {1} 個、ファイル {2} 個、フォルダー {3} 個を送信</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:3</source>
+        <translation>{4} にテキスト {0} B、画像 {1} 個、ファイル {2} 個、フォルダー {3} 個を送信</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2</source>
+        <translation>{4} にテキスト {0} B、画像 {1} 個、ファイル {2} 個、フォルダー {3} 個を送信</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,3</source>
+        <translation>{4} にテキスト {0} B、画像 {1} 個、ファイル {2} 個、フォルダー {3} 個を送信</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2,3</source>
+        <translation>{4} にテキスト {0} B、画像 {1} 個、ファイル {2} 個、フォルダー {3} 個を送信</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2,3</source>
+        <translation>{4} にテキスト {0} B、画像 {1} 個、ファイル {2} 個、フォルダー {3} 個を送信</translation>
+    </message>
+    <message>
         <source>请选择设备</source>
         <translation>デバイスを選択します</translation>
     </message>
@@ -1670,6 +1706,10 @@
     </message>
     <message>
         <source>文本 {0} B，图片 {1} 个</source>
+        <translation>テキスト {0} B、画像 {1} 個</translation>
+    </message>
+    <message>
+        <source>文本 {0} B，图片 {1} 个 #one:1</source>
         <translation>テキスト {0} B、画像 {1} 個</translation>
     </message>
     <message>
@@ -1888,33 +1928,57 @@
     <name>TaskCancelButton</name>
     <message>
         <source>取消这项发送传输。</source>
-        <translation>この送信をキャンセルします。</translation>
+        <translation>この送信転送をキャンセルします。</translation>
     </message>
     <message>
         <source>取消这项接收传输。</source>
-        <translation>この受信をキャンセルします。</translation>
+        <translation>この受信転送をキャンセルします。</translation>
     </message>
 </context>
 <context>
     <name>TaskCard</name>
     <message>
         <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>{0} 個中 {1} 個のファイルが完了 · 残り {2} 個</translation>
+        <translation>{0} ファイルの {1} が完了しました · {2} が残りました</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{0} ファイルの {1} が完了しました · {2} が残りました</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{0} ファイルの {1} が完了しました · {2} が残りました</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{0} ファイルの {1} が完了しました · {2} が残りました</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>{0} 項目中 {1} 項目が完了 · 残り {2} 項目</translation>
+        <translation>{0} 項目中 {1} が完了しました · {2} が残りました</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{0} 項目中 {1} が完了しました · {2} が残りました</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{0} 項目中 {1} が完了しました · {2} が残りました</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{0} 項目中 {1} が完了しました · {2} が残りました</translation>
     </message>
 </context>
 <context>
     <name>TaskExpandButton</name>
     <message>
         <source>折叠传输项目详情</source>
-        <translation>転送項目の詳細を隠す</translation>
+        <translation>転送の詳細を折りたたむ</translation>
     </message>
     <message>
         <source>展开传输项目详情</source>
-        <translation>転送項目の詳細を表示</translation>
+        <translation>転送の詳細を展開します</translation>
     </message>
 </context>
 <context>
@@ -1925,7 +1989,7 @@
     </message>
     <message>
         <source>失败项目</source>
-        <translation>失敗した項目</translation>
+        <translation>失敗したアイテム</translation>
     </message>
     <message>
         <source>正在取消</source>
@@ -1933,11 +1997,11 @@
     </message>
     <message>
         <source>已取消项目</source>
-        <translation>キャンセルした項目</translation>
+        <translation>キャンセルされた項目</translation>
     </message>
     <message>
         <source>接收方拒绝</source>
-        <translation>受信側が拒否</translation>
+        <translation>受信者によって拒否されました</translation>
     </message>
     <message>
         <source>正在发送</source>
@@ -1952,11 +2016,11 @@
     <name>TransferDirectionIcon</name>
     <message>
         <source>发送方向：数据由本机发送。</source>
-        <translation>方向：このデバイスから送信。</translation>
+        <translation>送信方向: このデバイスからデータが送信中です。</translation>
     </message>
     <message>
         <source>接收方向：数据由本机接收。</source>
-        <translation>方向：このデバイスで受信。</translation>
+        <translation>受信方向: このデバイスがデータを受信中です。</translation>
     </message>
 </context>
 <context>
@@ -1986,34 +2050,34 @@
     </message>
     <message>
         <source>P2P 直连：设备之间直接传输。</source>
-        <translation>P2P 直接接続：デバイス同士で直接転送します。</translation>
+        <translation>P2P 直接接続: デバイス間で直接転送します。</translation>
     </message>
     <message>
         <source>中继传输：通过中继节点转发。</source>
-        <translation>リレー転送：リレーノードを経由して転送します。</translation>
+        <translation>リレー転送: リレー サーバー経由でルーティングされます。</translation>
     </message>
     <message>
         <source>传输方式未知：记录中没有保存连接方式。</source>
-        <translation>転送方式不明：記録に接続方式が保存されていません。</translation>
+        <translation>転送方法が不明: 接続方法が保存されていません。</translation>
     </message>
 </context>
 <context>
     <name>TransferStatusIcon</name>
     <message>
         <source>传输状态：已完成。</source>
-        <translation>転送状態：完了。</translation>
+        <translation>転送ステータス: 完了。</translation>
     </message>
     <message>
         <source>传输状态：失败。</source>
-        <translation>転送状態：失敗。</translation>
+        <translation>転送ステータス:失敗しました。</translation>
     </message>
     <message>
         <source>传输状态：传输中。</source>
-        <translation>転送状態：転送中。</translation>
+        <translation>転送ステータス:進行中です。</translation>
     </message>
     <message>
         <source>传输状态：等待中。</source>
-        <translation>転送状態：待機中。</translation>
+        <translation>転送ステータス: 待機中。</translation>
     </message>
 </context>
 <context>
@@ -2023,12 +2087,12 @@
         <translation>転送タスク</translation>
     </message>
     <message>
-        <source>进行中的传输 · {0}</source>
-        <translation>進行中の転送 · {0}</translation>
+        <source>进行中的传输 · {}</source>
+        <translation>転送が進行中 · {}</translation>
     </message>
     <message>
         <source>隐藏任务窗口。</source>
-        <translation>タスクウィンドウを隠します。</translation>
+        <translation>転送タスクウィンドウを非表示にします。</translation>
     </message>
 </context>
 <context>

@@ -32,7 +32,7 @@
     </message>
     <message>
         <source>关闭</source>
-        <translation>닫기</translation>
+        <translation>닫다</translation>
     </message>
     <message>
         <source>关闭关于窗口。</source>
@@ -150,7 +150,7 @@
     </message>
     <message>
         <source>关闭</source>
-        <translation>닫기</translation>
+        <translation>닫다</translation>
     </message>
 </context>
 <context>
@@ -338,7 +338,7 @@
     </message>
     <message>
         <source>直接退出</source>
-        <translation>종료</translation>
+        <translation>바로 종료</translation>
     </message>
     <message>
         <source>隐藏到托盘</source>
@@ -472,7 +472,7 @@
     <name>EmptyTaskNotice</name>
     <message>
         <source>暂无传输任务</source>
-        <translation>아직 전송 작업이 없습니다</translation>
+        <translation>전송 작업이 없습니다.</translation>
     </message>
 </context>
 <context>
@@ -571,6 +571,10 @@
     </message>
     <message>
         <source>{0} 个任务</source>
+        <translation>작업 {0}개</translation>
+    </message>
+    <message>
+        <source>{0} 个任务 #one:0</source>
         <translation>작업 {0}개</translation>
     </message>
     <message>
@@ -799,6 +803,10 @@
         <translation>기록 {}개를 삭제합니다. 전송된 파일은 기기에 남습니다.</translation>
     </message>
     <message>
+        <source>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。 #one:0</source>
+        <translation>기록 {}개를 삭제합니다. 전송된 파일은 기기에 남습니다.</translation>
+    </message>
+    <message>
         <source>取消</source>
         <translation>취소</translation>
     </message>
@@ -890,7 +898,7 @@
     </message>
     <message>
         <source>管理</source>
-        <translation>관리</translation>
+        <translation>관리하다</translation>
     </message>
     <message>
         <source>退出历史记录管理模式。</source>
@@ -962,7 +970,7 @@
     <name>HistoryRevealButton</name>
     <message>
         <source>在文件管理器中显示此文件或文件夹</source>
-        <translation>파일 탐색기에 이 파일 또는 폴더 표시</translation>
+        <translation>파일 관리자에서 이 파일 또는 폴더 표시</translation>
     </message>
 </context>
 <context>
@@ -1048,11 +1056,11 @@
     <name>IncomingRequestWindow</name>
     <message>
         <source>收到传输请求</source>
-        <translation>전송 요청을 받았습니다</translation>
+        <translation>이체 요청 수신</translation>
     </message>
     <message>
         <source>来自 {} 的设备想向你发送内容，是否接受？</source>
-        <translation>{} 기기가 내용을 보내려고 합니다. 수락할까요?</translation>
+        <translation>{}가 귀하에게 콘텐츠를 보내려고 합니다. 수락하시겠습니까?</translation>
     </message>
     <message>
         <source>请求摘要</source>
@@ -1064,15 +1072,15 @@
     </message>
     <message>
         <source>取消或拒绝这次接收请求。</source>
-        <translation>이 받기 요청을 취소하거나 거부합니다.</translation>
+        <translation>이 수신 요청을 취소하거나 거부하세요.</translation>
     </message>
     <message>
         <source>接受</source>
-        <translation>수락</translation>
+        <translation>수용하다</translation>
     </message>
     <message>
         <source>接受请求并开始接收文件。</source>
-        <translation>요청을 수락하고 파일 받기를 시작합니다.</translation>
+        <translation>요청을 수락하고 파일 수신을 시작하세요.</translation>
     </message>
 </context>
 <context>
@@ -1121,7 +1129,7 @@
     </message>
     <message>
         <source>请选择设备</source>
-        <translation>기기를 선택하세요</translation>
+        <translation>기기 선택</translation>
     </message>
 </context>
 <context>
@@ -1163,7 +1171,7 @@
     </message>
     <message>
         <source>发送</source>
-        <translation>보내기</translation>
+        <translation>보내다</translation>
     </message>
     <message>
         <source>选择要发送的文本、文件或文件夹。</source>
@@ -1171,7 +1179,7 @@
     </message>
     <message>
         <source>接收</source>
-        <translation>받기</translation>
+        <translation>받다</translation>
     </message>
     <message>
         <source>查看并处理接收请求，跟踪传输进度。</source>
@@ -1405,14 +1413,14 @@
     <name>PendingReceiveRow</name>
     <message>
         <source>取消当前配对码接收任务。</source>
-        <translation>현재 페어링 코드 받기를 취소합니다.</translation>
+        <translation>이 페어링 코드 수신 작업을 취소하세요.</translation>
     </message>
 </context>
 <context>
     <name>QuitConfirmationWindow</name>
     <message>
         <source>确认退出？</source>
-        <translation>종료할까요?</translation>
+        <translation>RarorUvud를 종료하시겠습니까?</translation>
     </message>
     <message>
         <source>退出应用将取消所有正在进行的任务。</source>
@@ -1420,26 +1428,26 @@
     </message>
     <message>
         <source>继续使用</source>
-        <translation>계속 사용</translation>
+        <translation>RarorUvud를 계속 사용하세요</translation>
     </message>
     <message>
         <source>返回应用并继续当前任务。</source>
-        <translation>앱으로 돌아가 현재 작업을 계속합니다.</translation>
+        <translation>앱으로 돌아가서 현재 작업을 계속하세요.</translation>
     </message>
     <message>
         <source>退出并取消任务</source>
-        <translation>종료하고 작업 취소</translation>
+        <translation>작업 종료 및 취소</translation>
     </message>
     <message>
         <source>取消正在进行的任务并退出应用。</source>
-        <translation>진행 중인 작업을 취소하고 앱을 종료합니다.</translation>
+        <translation>진행 중인 작업을 취소하고 앱을 종료하세요.</translation>
     </message>
 </context>
 <context>
     <name>ReceiveCard</name>
     <message>
         <source>接收</source>
-        <translation>받기</translation>
+        <translation>받다</translation>
     </message>
     <message>
         <source>接收目录</source>
@@ -1650,6 +1658,34 @@
         <translation>{4}에 텍스트 {0} B, 이미지 {1}개, 파일 {2}개, 폴더 {3}개 보내기</translation>
     </message>
     <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1</source>
+        <translation>{4}에 텍스트 {0} B, 이미지 {1}개, 파일 {2}개, 폴더 {3}개 보내기</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2</source>
+        <translation>{4}에 텍스트 {0} B, 이미지 {1}개, 파일 {2}개, 폴더 {3}개 보내기</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:3</source>
+        <translation>{4}에 텍스트 {0} B, 이미지 {1}개, 파일 {2}개, 폴더 {3}개 보내기</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2</source>
+        <translation>{4}에 텍스트 {0} B, 이미지 {1}개, 파일 {2}개, 폴더 {3}개 보내기</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,3</source>
+        <translation>{4}에 텍스트 {0} B, 이미지 {1}개, 파일 {2}개, 폴더 {3}개 보내기</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2,3</source>
+        <translation>{4}에 텍스트 {0} B, 이미지 {1}개, 파일 {2}개, 폴더 {3}개 보내기</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2,3</source>
+        <translation>{4}에 텍스트 {0} B, 이미지 {1}개, 파일 {2}개, 폴더 {3}개 보내기</translation>
+    </message>
+    <message>
         <source>请选择设备</source>
         <translation>기기 선택</translation>
     </message>
@@ -1670,6 +1706,10 @@
     </message>
     <message>
         <source>文本 {0} B，图片 {1} 个</source>
+        <translation>텍스트 {0} B, 이미지 {1}개</translation>
+    </message>
+    <message>
+        <source>文本 {0} B，图片 {1} 个 #one:1</source>
         <translation>텍스트 {0} B, 이미지 {1}개</translation>
     </message>
     <message>
@@ -1807,7 +1847,7 @@
     </message>
     <message>
         <source>设备名称</source>
-        <translation>기기 이름</translation>
+        <translation>장치 이름</translation>
     </message>
     <message>
         <source>其他设备看到的名称</source>
@@ -1888,33 +1928,57 @@
     <name>TaskCancelButton</name>
     <message>
         <source>取消这项发送传输。</source>
-        <translation>이 보내기를 취소합니다.</translation>
+        <translation>이 나가는 이체를 취소하세요.</translation>
     </message>
     <message>
         <source>取消这项接收传输。</source>
-        <translation>이 받기를 취소합니다.</translation>
+        <translation>이 수신 이체를 취소하세요.</translation>
     </message>
 </context>
 <context>
     <name>TaskCard</name>
     <message>
         <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>파일 {0}개 중 {1}개 완료 · {2}개 남음</translation>
+        <translation>{1}/{0} 파일 완료 · {2} 남음</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{1}/{0} 파일 완료 · {2} 남음</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{1}/{0} 파일 완료 · {2} 남음</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{1}/{0} 파일 완료 · {2} 남음</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>항목 {0}개 중 {1}개 완료 · {2}개 남음</translation>
+        <translation>{1}/ {0} 항목 완료 · {2} 남음</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>{1}/ {0} 항목 완료 · {2} 남음</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>{1}/ {0} 항목 완료 · {2} 남음</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>{1}/ {0} 항목 완료 · {2} 남음</translation>
     </message>
 </context>
 <context>
     <name>TaskExpandButton</name>
     <message>
         <source>折叠传输项目详情</source>
-        <translation>전송 항목 세부 정보 접기</translation>
+        <translation>전송 세부정보 접기</translation>
     </message>
     <message>
         <source>展开传输项目详情</source>
-        <translation>전송 항목 세부 정보 펼치기</translation>
+        <translation>이체 세부정보 펼치기</translation>
     </message>
 </context>
 <context>
@@ -1929,7 +1993,7 @@
     </message>
     <message>
         <source>正在取消</source>
-        <translation>취소하는 중</translation>
+        <translation>취소 중</translation>
     </message>
     <message>
         <source>已取消项目</source>
@@ -1937,7 +2001,7 @@
     </message>
     <message>
         <source>接收方拒绝</source>
-        <translation>받는 쪽에서 거부</translation>
+        <translation>수신자가 거부함</translation>
     </message>
     <message>
         <source>正在发送</source>
@@ -1952,11 +2016,11 @@
     <name>TransferDirectionIcon</name>
     <message>
         <source>发送方向：数据由本机发送。</source>
-        <translation>방향: 이 기기에서 보냄.</translation>
+        <translation>나가는 방향: 이 장치에서 데이터가 전송되고 있습니다.</translation>
     </message>
     <message>
         <source>接收方向：数据由本机接收。</source>
-        <translation>방향: 이 기기에서 받음.</translation>
+        <translation>수신 방향: 이 장치에서 데이터를 수신하고 있습니다.</translation>
     </message>
 </context>
 <context>
@@ -1986,15 +2050,15 @@
     </message>
     <message>
         <source>P2P 直连：设备之间直接传输。</source>
-        <translation>P2P 직접 연결: 기기끼리 직접 전송합니다.</translation>
+        <translation>P2P 직접 연결: 장치 간에 직접 전송합니다.</translation>
     </message>
     <message>
         <source>中继传输：通过中继节点转发。</source>
-        <translation>릴레이 전송: 릴레이 노드를 거쳐 전달합니다.</translation>
+        <translation>릴레이 전송: 릴레이 서버를 통해 라우팅됩니다.</translation>
     </message>
     <message>
         <source>传输方式未知：记录中没有保存连接方式。</source>
-        <translation>전송 방식 알 수 없음: 기록에 연결 방식이 저장되지 않았습니다.</translation>
+        <translation>알 수 없는 전송 방법: 저장된 연결 방법이 없습니다.</translation>
     </message>
 </context>
 <context>
@@ -2005,15 +2069,15 @@
     </message>
     <message>
         <source>传输状态：失败。</source>
-        <translation>전송 상태: 실패.</translation>
+        <translation>전송 상태: 실패했습니다.</translation>
     </message>
     <message>
         <source>传输状态：传输中。</source>
-        <translation>전송 상태: 전송 중.</translation>
+        <translation>전송 상태: 진행 중.</translation>
     </message>
     <message>
         <source>传输状态：等待中。</source>
-        <translation>전송 상태: 대기 중.</translation>
+        <translation>전송 상태: 대기 중입니다.</translation>
     </message>
 </context>
 <context>
@@ -2023,12 +2087,12 @@
         <translation>전송 작업</translation>
     </message>
     <message>
-        <source>进行中的传输 · {0}</source>
-        <translation>진행 중인 전송 · {0}</translation>
+        <source>进行中的传输 · {}</source>
+        <translation>전송 진행 중 · {}</translation>
     </message>
     <message>
         <source>隐藏任务窗口。</source>
-        <translation>작업 창을 숨깁니다.</translation>
+        <translation>전송 작업 창을 숨깁니다.</translation>
     </message>
 </context>
 <context>

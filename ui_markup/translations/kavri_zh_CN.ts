@@ -574,6 +574,10 @@
         <translation>{0} 个任务</translation>
     </message>
     <message>
+        <source>{0} 个任务 #one:0</source>
+        <translation>{0} 个任务</translation>
+    </message>
+    <message>
         <source>打开传输任务窗口。</source>
         <translation>打开传输任务窗口。</translation>
     </message>
@@ -796,6 +800,10 @@
     </message>
     <message>
         <source>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。</source>
+        <translation>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。</translation>
+    </message>
+    <message>
+        <source>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。 #one:0</source>
         <translation>即将从本机历史中删除 {} 条记录。已传输的文件不会被删除。</translation>
     </message>
     <message>
@@ -1650,6 +1658,34 @@
         <translation>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4}</translation>
     </message>
     <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1</source>
+        <translation>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2</source>
+        <translation>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:3</source>
+        <translation>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2</source>
+        <translation>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,3</source>
+        <translation>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:2,3</source>
+        <translation>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4}</translation>
+    </message>
+    <message>
+        <source>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4} #one:1,2,3</source>
+        <translation>将文本 {0} B，图片 {1} 张，文件 {2} 个，文件夹 {3} 个，发送到 {4}</translation>
+    </message>
+    <message>
         <source>请选择设备</source>
         <translation>请选择设备</translation>
     </message>
@@ -1670,6 +1706,10 @@
     </message>
     <message>
         <source>文本 {0} B，图片 {1} 个</source>
+        <translation>文本 {0} B，图片 {1} 个</translation>
+    </message>
+    <message>
+        <source>文本 {0} B，图片 {1} 个 #one:1</source>
         <translation>文本 {0} B，图片 {1} 个</translation>
     </message>
     <message>
@@ -1902,7 +1942,31 @@
         <translation>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个</translation>
     </message>
     <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个</translation>
+    </message>
+    <message>
+        <source>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
+        <translation>共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个</translation>
+    </message>
+    <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</source>
+        <translation>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
+        <translation>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
+        <translation>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</translation>
+    </message>
+    <message>
+        <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
         <translation>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</translation>
     </message>
 </context>
@@ -2023,8 +2087,8 @@
         <translation>传输任务</translation>
     </message>
     <message>
-        <source>进行中的传输 · {0}</source>
-        <translation>进行中的传输 · {0}</translation>
+        <source>进行中的传输 · {}</source>
+        <translation>进行中的传输 · {}</translation>
     </message>
     <message>
         <source>隐藏任务窗口。</source>

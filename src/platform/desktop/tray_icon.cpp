@@ -110,6 +110,7 @@ util::Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const QIcon& image, con
   QList<QAction*> actions;
   for (const auto& entry : menu) {
     auto* action = new QAction(entry.text, &tray->menu_);
+    action->setData(entry.id);
     QObject::connect(action, &QAction::triggered, [self, id = entry.id] {
       std::lock_guard lock(self->mutex_);
       self->menu_choices_.push_back(id);
@@ -134,6 +135,14 @@ util::Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const QIcon& image, con
 
 void TrayIcon::set_image(const QIcon& image) {
   icon_.setIcon(as_tray_image(image));
+}
+
+void TrayIcon::set_menu_texts(const std::vector<TrayMenuEntry>& menu) {
+  for (QAction* action : menu_.actions()) {
+    for (const auto& entry : menu) {
+      if (action->data().toString() == entry.id) action->setText(entry.text);
+    }
+  }
 }
 
 std::vector<TrayActivation> TrayIcon::take_activations() {

@@ -38,6 +38,8 @@ class TrayIcon {
   // A number that tells this icon apart from the others of this process, for log lines.
   int id() const { return id_; }
   void set_image(const QIcon& image);
+  // Gives each menu entry named by its id the new text; entries not named keep theirs.
+  void set_menu_texts(const std::vector<TrayMenuEntry>& menu);
   // Where the tray placed the icon, in screen pixels; empty while it is not placed.
   QRect geometry() const { return icon_.geometry(); }
 

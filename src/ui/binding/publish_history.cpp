@@ -28,7 +28,7 @@ QString qt(const std::string& text) {
 
 std::string translated(const std::string& language, std::string_view source,
                        std::vector<std::string> values = {}) {
-  return format_translation(ui_text(language, source), values);
+  return ui_format(language, source, values);
 }
 
 struct LocalDate {

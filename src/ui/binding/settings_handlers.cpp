@@ -166,6 +166,7 @@ void bind_settings_callbacks(AppWindow& window, const SharedState& shared) {
     sync_handler(handle, shared, [&](AppWindow& main, AppState& state) {
       state.settings["language"] = preference;
       state.persist_settings();
+      retranslate_tray_menu(state);
       main.set_language(qt(language));
       main.set_language_preference(qt(preference));
       main.set_settings_feedback(qt(ui_text(language, "设备名称用于让其他设备识别这台设备。")));

@@ -43,7 +43,7 @@ bool has_image_extension(const std::string& name) {
 
 std::string translated(std::string_view language, std::string_view source,
                        std::vector<std::string> values = {}) {
-  return format_translation(ui_text(language, source), values);
+  return ui_format(language, source, values);
 }
 
 size_t utf8_bytes_of_texts(const std::vector<HistoryItemRecord>& items) {
@@ -125,14 +125,18 @@ std::string history_content_summary(std::string_view language,
   for (const auto& item : items)
     if (history_detail_kind(item) == "folder")
       parts.push_back(translated(language, "目录 {0}", {item.name}));
+  // The list marks "、" and "，" are Chinese and Japanese punctuation; the other languages list
+  // with their own comma and keep the middle dot between the parts.
+  const std::string code = normalized_language(language);
+  const bool cjk_marks = code == "zh-CN" || code == "ja";
   if (!files.empty()) {
-    std::string shown = files[0] + (files.size() > 1 ? "、" + files[1] : "");
+    std::string shown = files[0] + (files.size() > 1 ? (cjk_marks ? "、" : ", ") + files[1] : "");
     parts.push_back(files.size() <= 2 ? translated(language, "文件 {0}", {shown})
                                       : translated(language, "文件 {0} 等 {1} 个文件",
                                                    {shown, std::to_string(files.size())}));
   }
   if (parts.empty()) return ui_text(language, "查看本次传输内容");
-  std::string separator = normalized_language(language) == "en" ? " · " : "，";
+  std::string separator = cjk_marks ? "，" : " · ";
   std::string summary;
   for (size_t i = 0; i < parts.size(); ++i) summary += (i ? separator : "") + parts[i];
   return summary;

@@ -58,10 +58,17 @@ std::string rate_text(double rate) {
   return fmt::format("{:.0f} B/s", rate);
 }
 
-std::string duration_text(uint64_t seconds) {
-  if (seconds < 60) return fmt::format("{} 秒", seconds);
-  if (seconds >= 3600) return fmt::format("{} 小时 {} 分", seconds / 3600, seconds % 3600 / 60);
-  return fmt::format("{} 分 {} 秒", seconds / 60, seconds % 60);
+// Built in the card's language: the row's text is shown as it is, and a Chinese duration inside an
+// English sentence would stay Chinese.
+std::string duration_text(std::string_view language, uint64_t seconds) {
+  auto filled = [&](std::string_view source, std::vector<std::string> values) {
+    return ui_format(language, source, values);
+  };
+  if (seconds < 60) return filled("{} 秒", {std::to_string(seconds)});
+  if (seconds >= 3600)
+    return filled("{} 小时 {} 分",
+                  {std::to_string(seconds / 3600), std::to_string(seconds % 3600 / 60)});
+  return filled("{} 分 {} 秒", {std::to_string(seconds / 60), std::to_string(seconds % 60)});
 }
 
 const char* kind_label(ContentKind kind) {
@@ -286,7 +293,9 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
     remaining = "已完成";
   } else if (rate > 0 && moved < total_bytes) {
     double seconds = std::ceil(double(total_bytes - shown_bytes) / rate);
-    remaining = "剩余约 " + duration_text(seconds > 0 ? uint64_t(seconds) : 0);
+    remaining =
+        ui_format(language_, "剩余约 {}",
+                  std::vector{duration_text(language_, seconds > 0 ? uint64_t(seconds) : 0)});
   } else {
     remaining = "剩余时间计算中";
   }

@@ -172,9 +172,63 @@ std::string ui_text(std::string_view language, std::string_view source) {
   return found == catalog->end() ? std::string(source) : found->second;
 }
 
+bool is_singular_count(std::string_view code, std::string_view value) {
+  if (code == "fr" && value == "0") return true;
+  return value == "1" &&
+         (code == "en" || code == "fr" || code == "de" || code == "es" || code == "it");
+}
+
+std::set<size_t> singular_form_indexes(std::string_view list) {
+  std::set<size_t> indexes;
+  while (!list.empty()) {
+    size_t comma = std::min(list.find(','), list.size());
+    if (auto index = util::parse_unsigned_decimal(list.substr(0, comma))) indexes.insert(*index);
+    list.remove_prefix(std::min(comma + 1, list.size()));
+  }
+  return indexes;
+}
+
+std::optional<size_t> singular_form(std::string_view code, std::span<const std::string> values,
+                                    std::span<const std::set<size_t>> forms) {
+  std::set<size_t> singular;
+  for (const auto& form : forms) {
+    for (size_t index : form) {
+      if (index < values.size() && is_singular_count(code, values[index])) singular.insert(index);
+    }
+  }
+  if (singular.empty()) return std::nullopt;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    if (forms[i] == singular) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> counted_translation(std::string_view code, std::string_view source,
+                                               std::span<const std::string> values) {
+  const TranslationCatalog* catalog = ui_catalog(code);
+  if (!catalog) return std::nullopt;
+  auto found = catalog->find(source);
+  if (found == catalog->end()) return std::nullopt;
+  const std::string prefix = std::string(source) + std::string(kSingularMark);
+  std::vector<std::set<size_t>> forms;
+  std::vector<const std::string*> texts;
+  for (auto it = catalog->lower_bound(prefix);
+       it != catalog->end() && it->first.starts_with(prefix); ++it) {
+    forms.push_back(singular_form_indexes(std::string_view(it->first).substr(prefix.size())));
+    texts.push_back(&it->second);
+  }
+  if (auto form = singular_form(code, values, forms)) return *texts[*form];
+  return found->second;
+}
+
 std::string ui_format(std::string_view language, std::string_view source,
                       std::span<const std::string> values) {
-  return format_translation(ui_text(language, source), values);
+  std::string code = normalized_language(language);
+  if (code != "zh-CN") {
+    if (auto text = counted_translation(code, source, values))
+      return format_translation(*text, values);
+  }
+  return format_translation(source, values);
 }
 
 const std::vector<TranslationTemplate>& ui_templates(std::string_view code) {
@@ -184,6 +238,8 @@ const std::vector<TranslationTemplate>& ui_templates(std::string_view code) {
     for (const auto& [language, catalog] : program_catalogs()) {
       auto& list = built[language];
       for (const auto& [source, translation] : catalog) {
+        // A singular form is found through its source's entry.
+        if (source.find(kSingularMark) != std::string::npos) continue;
         auto placeholders = translation_placeholders(source);
         if (!placeholders.empty()) list.push_back({source, translation, std::move(placeholders)});
       }
@@ -244,8 +300,10 @@ std::string ui_text_for_display(std::string_view language, std::string_view text
     if (auto found = catalog->find(text); found != catalog->end()) return found->second;
   }
   for (const auto& entry : ui_templates(code)) {
-    if (auto values = match_placeholders(text, entry.source, entry.placeholders))
-      return format_translation(entry.translation, *values);
+    if (auto values = match_placeholders(text, entry.source, entry.placeholders)) {
+      return format_translation(
+          counted_translation(code, entry.source, *values).value_or(entry.translation), *values);
+    }
   }
   return std::string(text);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,7 +54,28 @@ std::string format_translation(std::string_view text, std::span<const std::strin
 
 // The translation of a fixed source text in the language of the setting or code.
 std::string ui_text(std::string_view language, std::string_view source);
-// The translated template, filled.
+
+// A counted text's forms for singular numbers: beside the entry of the source, a catalog may hold
+// entries under the source followed by this mark and a list of placeholder indexes ("已删除 {0} 条
+// 历史记录 #one:0", "{} 个文件夹，{} 个文件 #one:0,1"). The indexes of all those entries are the
+// text's counts; the entry whose list is exactly the counts whose value is singular in the language
+// is used, and the source's own entry when no count is singular.
+inline constexpr std::string_view kSingularMark = " #one:";
+// Whether the number, written in decimal, takes the singular in the language code: 1 in English,
+// German, Spanish and Italian, 0 and 1 in French; never in Japanese, Korean and Chinese.
+bool is_singular_count(std::string_view code, std::string_view value);
+// The indexes of a singular form's list ("0,1").
+std::set<size_t> singular_form_indexes(std::string_view list);
+// Which of a text's singular forms, each given by its count indexes, the values ask for in the
+// language code; nothing when no count is singular or no form fits, and the text itself is used.
+std::optional<size_t> singular_form(std::string_view code, std::span<const std::string> values,
+                                    std::span<const std::set<size_t>> forms);
+// The translation of the source for these values in the language code, from its catalog; nothing
+// when the catalog has no entry for it.
+std::optional<std::string> counted_translation(std::string_view code, std::string_view source,
+                                               std::span<const std::string> values);
+
+// The translated template, filled; with the singular form of a counted text where the values ask.
 std::string ui_format(std::string_view language, std::string_view source,
                       std::span<const std::string> values);
 struct TranslationTemplate {

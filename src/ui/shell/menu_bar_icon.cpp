@@ -18,6 +18,13 @@ std::string icon_ids(const platform::TrayIcon& icon) {
   return fmt::format("id={}; shell_rect_probe=unsupported", icon.id());
 }
 
+std::vector<platform::TrayMenuEntry> tray_menu(const Translate& translate) {
+  return {
+      {show_entry_id, translate(QStringLiteral("主窗口"))},
+      {exit_entry_id, translate(QStringLiteral("退出"))},
+  };
+}
+
 }  // namespace
 
 util::Result<QIcon> make_tray_icon(unsigned phase) {
@@ -36,19 +43,19 @@ util::Result<void> ensure_tray_icon(std::unique_ptr<platform::TrayIcon>& menu_ba
     log("tray icon ensure reused existing object; " + icon_ids(*menu_bar_icon));
     return {};
   }
-  const std::vector<platform::TrayMenuEntry> menu = {
-      {show_entry_id, translate(QStringLiteral("主窗口"))},
-      {exit_entry_id, translate(QStringLiteral("退出"))},
-  };
   auto image = make_tray_icon(0);
   if (!image) return util::fail(std::move(image.error()).context("could not create tray image"));
-  auto icon = platform::TrayIcon::create(*image, QStringLiteral("RarorUvud"), menu);
+  auto icon = platform::TrayIcon::create(*image, QStringLiteral("RarorUvud"), tray_menu(translate));
   if (!icon) {
     return util::fail(std::move(icon.error()).context("could not create system tray icon"));
   }
   menu_bar_icon = std::move(*icon);
   log("tray icon build returned; " + icon_ids(*menu_bar_icon));
   return {};
+}
+
+void retranslate_tray_menu(platform::TrayIcon* menu_bar_icon, const Translate& translate) {
+  if (menu_bar_icon) menu_bar_icon->set_menu_texts(tray_menu(translate));
 }
 
 void poll_tray_events(platform::TrayIcon* menu_bar_icon,

@@ -20,11 +20,14 @@ enum class TrayRequest { ToggleMainWindow, QuitRequested };
 // The 32 px icon picture at an animation phase.
 util::Result<QIcon> make_tray_icon(unsigned phase);
 
-// Creates the icon into `menu_bar_icon` unless one is there already. The menu texts are translated
-// once, here. The errors begin with "could not create tray image: " or "could not create system
-// tray icon: " and leave `menu_bar_icon` empty; building the menu itself cannot fail.
+// Creates the icon into `menu_bar_icon` unless one is there already, its menu texts translated. The
+// errors begin with "could not create tray image: " or "could not create system tray icon: " and
+// leave `menu_bar_icon` empty; building the menu itself cannot fail.
 util::Result<void> ensure_tray_icon(std::unique_ptr<platform::TrayIcon>& menu_bar_icon,
                                     const Translate& translate, const LogLine& log);
+
+// Translates the menu texts again, after a change of the UI language. Does nothing without an icon.
+void retranslate_tray_menu(platform::TrayIcon* menu_bar_icon, const Translate& translate);
 
 // Takes every click and menu choice since the last poll, clicks first, and hands each one that asks
 // for something to `push`. Does nothing without an icon.

@@ -92,6 +92,10 @@ util::Result<void> ensure_tray_icon(AppState& state) {
   return ensure_tray_icon(state.menu_bar_icon, translator(state), lifecycle);
 }
 
+void retranslate_tray_menu(AppState& state) {
+  retranslate_tray_menu(state.menu_bar_icon.get(), translator(state));
+}
+
 void fallback_to_exit_when_tray_unavailable(AppWindow& main_window, AppState& state,
                                             const std::string& error) {
   std::string previous = main_window.get_close_action().toStdString();
@@ -170,8 +174,8 @@ void configure_owned_popup_window_macos(QWindow& owner, QWindow& popup) {
   void* owner_window = send(owner_view, sel_registerName("window"));
   void* popup_window = send(popup_view, sel_registerName("window"));
   if (!owner_window || !popup_window) return;
-  reinterpret_cast<SendChild>(objc_msgSend)(owner_window, sel_registerName("addChildWindow:ordered:"),
-                                            popup_window, 1);
+  reinterpret_cast<SendChild>(objc_msgSend)(
+      owner_window, sel_registerName("addChildWindow:ordered:"), popup_window, 1);
 #else
   popup.setTransientParent(&owner);
 #endif

@@ -16,6 +16,8 @@ void hide_main_window_to_tray(AppWindow& main_window, AppState& state);
 
 // Creates the menu-bar icon unless it exists.
 util::Result<void> ensure_tray_icon(AppState& state);
+// The tray menu in the state's current UI language.
+void retranslate_tray_menu(AppState& state);
 // Without a tray the close action becomes "exit": stored, saved, shown, with a toast.
 void fallback_to_exit_when_tray_unavailable(AppWindow& main_window, AppState& state,
                                             const std::string& error);

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "ui/shell/localisation.h"
+
 #ifdef __APPLE__
 #include <QProcess>
 #else
@@ -54,8 +56,16 @@ void run_osascript(const QString& script, bool quiet) {
 
 NotificationText transfer_notification_text(const TransferNotificationFacts& facts,
                                             const Translate& translate) {
+  // A count of one takes the text's singular form where the catalog has one for the language.
   auto filled = [&](const QString& source, std::uint64_t count) {
-    return translate(source).replace(QStringLiteral("{0}"), QString::number(count));
+    QString text = translate(source);
+    if (count == 1) {
+      const QString form =
+          source + QString::fromUtf8(kSingularMark.data(), qsizetype(kSingularMark.size())) +
+          QStringLiteral("0");
+      if (QString singular = translate(form); singular != form) text = singular;
+    }
+    return text.replace(QStringLiteral("{0}"), QString::number(count));
   };
   QString title = translate(QStringLiteral("RarorUvud · {0}{1}"));
   title.replace(QStringLiteral("{0}"),

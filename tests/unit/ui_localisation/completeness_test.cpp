@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +73,13 @@ TEST(CatalogCompleteness, EveryChineseLiteralIsTranslatedEverywhere) {
   missing.write(fs::path(KAVRI_TEST_BINARY_DIR) / "l10n-missing-catalog.tsv", kCatalogCodes);
 }
 
+// The source of a counted text's singular form, or nothing for any other entry.
+std::optional<std::string> counted_source(const std::string& key) {
+  auto mark = key.find(ui::kSingularMark);
+  if (mark == std::string::npos) return std::nullopt;
+  return key.substr(0, mark);
+}
+
 TEST(CatalogCompleteness, AllCatalogsHoldTheSameTextsWithTheirPlaceholders) {
   const auto* english = ui::ui_catalog("en");
   ASSERT_NE(english, nullptr);
@@ -78,9 +87,11 @@ TEST(CatalogCompleteness, AllCatalogsHoldTheSameTextsWithTheirPlaceholders) {
     const auto* catalog = ui::ui_catalog(code);
     ASSERT_NE(catalog, nullptr) << code;
     for (const auto& [source, translation] : *english) {
+      if (counted_source(source)) continue;
       EXPECT_TRUE(catalog->contains(source)) << code << " lacks \"" << source << "\"";
     }
     for (const auto& [source, translation] : *catalog) {
+      if (counted_source(source)) continue;
       EXPECT_TRUE(english->contains(source)) << "only " << code << " has \"" << source << "\"";
       EXPECT_FALSE(translation.empty()) << code << ": \"" << source << "\"";
       EXPECT_EQ(l10n_test::placeholder_indexes(translation), l10n_test::placeholder_indexes(source))
@@ -91,6 +102,37 @@ TEST(CatalogCompleteness, AllCatalogsHoldTheSameTextsWithTheirPlaceholders) {
       }
     }
   }
+}
+
+// A singular form belongs to an entry of the same catalog, takes its placeholders and names counts
+// that the source has; only languages with a singular number have them.
+TEST(CatalogCompleteness, SingularFormsBelongToACountedTextOfTheirCatalog) {
+  size_t forms = 0;
+  for (const auto& code : kCatalogCodes) {
+    const auto* catalog = ui::ui_catalog(code);
+    ASSERT_NE(catalog, nullptr) << code;
+    for (const auto& [key, translation] : *catalog) {
+      auto source = counted_source(key);
+      if (!source) continue;
+      ++forms;
+      EXPECT_TRUE(ui::is_singular_count(code, "1"))
+          << code << " has no singular: \"" << key << "\"";
+      auto base = catalog->find(*source);
+      ASSERT_NE(base, catalog->end()) << code << ": \"" << key << "\" without its text";
+      EXPECT_EQ(l10n_test::placeholder_indexes(translation),
+                l10n_test::placeholder_indexes(*source))
+          << code << ": \"" << translation << "\" for \"" << key << "\"";
+      auto counts = ui::singular_form_indexes(
+          std::string_view(key).substr(source->size() + ui::kSingularMark.size()));
+      EXPECT_FALSE(counts.empty()) << code << ": \"" << key << "\"";
+      for (size_t index : counts) {
+        auto indexes = l10n_test::placeholder_indexes(*source);
+        EXPECT_TRUE(std::find(indexes.begin(), indexes.end(), index) != indexes.end())
+            << code << ": \"" << key << "\" counts a value the text does not have";
+      }
+    }
+  }
+  EXPECT_GT(forms, 20u);
 }
 
 // The text-field menu of the toolkit shows in English in every language.
@@ -138,6 +180,30 @@ std::vector<WindowMessage> read_window_table(const fs::path& path) {
   return messages;
 }
 
+// Texts that both layers translate but show in different places, each with the reason.
+const std::map<std::string, std::string> kShownApart = {
+    {"完成", "the glue's task status \"Completed\"; the history page's Done button"},
+    {"内容", "the history entry's content block; the Send page's content header"},
+};
+
+// A text that the glue and a window both show reads the same in both, in every language.
+TEST(WindowTranslations, BothLayersTranslateASharedTextAlike) {
+  size_t shared = 0;
+  for (const auto& code : kCatalogCodes) {
+    const auto* catalog = ui::ui_catalog(code);
+    ASSERT_NE(catalog, nullptr) << code;
+    auto table = kProject / "ui_markup" / "translations" / ("kavri_" + code + ".ts");
+    for (const auto& message : read_window_table(table)) {
+      auto found = catalog->find(message.source);
+      if (found == catalog->end() || kShownApart.contains(message.source)) continue;
+      ++shared;
+      EXPECT_EQ(found->second, message.translation)
+          << code << ": \"" << message.source << "\" (" << message.context << ")";
+    }
+  }
+  EXPECT_GT(shared, 100u);
+}
+
 // lupdate over a copy of the markup, so that the tables in the source tree stay as they are.
 TEST(WindowTranslations, LupdateFindsNothingMissingOrUnfinished) {
   fs::path work = fs::temp_directory_path() / ("kavri-l10n-" + std::to_string(::getpid()));
@@ -170,9 +236,11 @@ TEST(WindowTranslations, LupdateFindsNothingMissingOrUnfinished) {
       if (kStaysEnglish.contains(message.source) || kOwnLanguageNames.contains(message.source)) {
         EXPECT_EQ(message.translation, message.source) << language;
       } else if (language == "zh_CN") {
-        auto special = kChineseWithParentheses.find(message.source);
+        // Chinese has no singular form: a form's entry repeats its counted text.
+        std::string source = counted_source(message.source).value_or(message.source);
+        auto special = kChineseWithParentheses.find(source);
         EXPECT_EQ(message.translation,
-                  special == kChineseWithParentheses.end() ? message.source : special->second);
+                  special == kChineseWithParentheses.end() ? source : special->second);
       } else if (language != "ja" && language != "ko") {
         EXPECT_FALSE(l10n_test::has_ideograph(message.translation))
             << language << ": \"" << message.translation << "\" still holds Chinese";

@@ -14,7 +14,7 @@ using Values = std::vector<std::string>;
 TEST(UiText, FixedTextsByLanguage) {
   const std::tuple<std::string, std::string, std::string> cases[] = {
       // language or setting, source, shown
-      {"fr", "全部", "Tous"},
+      {"fr", "全部", "Tout"},
       {"zh-CN", "全部", "全部"},
       {"zh_TW", "全部", "全部"},
       {"en", "就绪", "Ready"},
@@ -171,7 +171,7 @@ TEST(EnglishCatalog, GivenEnglishTexts) {
       {"正在刷新附近设备…", "Refreshing nearby devices…"},
       {"选择要发送的文件", "Choose files to send"},
       {"选择要发送的文件夹", "Choose a folder to send"},
-      {"选择接收目录", "Choose receive folder"},
+      {"选择接收目录", "Choose the receive folder"},
       {"取消请求等待 {0} 秒仍未完成，已强制结束并归档传输任务：{1}",
        "Cancel timed out after {0}s. Transfer stopped and archived: {1}"},
       {"图片已保存到所选文件。", "Image saved to the selected file."},

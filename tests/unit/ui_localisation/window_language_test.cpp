@@ -39,10 +39,10 @@ TEST(WindowLanguage, SelectingRetranslatesOpenWindowsAtOnce) {
       {"en", "Send", "Version 1.2.3", "Transfers in progress · 4"},
       {"fr", "Envoyer", "Version 1.2.3", "Transferts en cours · 4"},
       {"ja", QString::fromUtf8("送信"), QString::fromUtf8("バージョン 1.2.3"),
-       QString::fromUtf8("進行中の転送 · 4")},
+       QString::fromUtf8("転送が進行中 · 4")},
       {"zh-CN", QString::fromUtf8("发送"), QString::fromUtf8("版本 1.2.3"),
        QString::fromUtf8("进行中的传输 · 4")},
-      {"de", "Senden", "Version 1.2.3", QString::fromUtf8("Laufende Übertragungen · 4")},
+      {"de", "Senden", "Version 1.2.3", QString::fromUtf8("Übertragungen laufen · 4")},
   };
   for (const auto& [code, label, version, count] : cases) {
     auto selected = ui::select_window_language(code);
@@ -50,6 +50,21 @@ TEST(WindowLanguage, SelectingRetranslatesOpenWindowsAtOnce) {
     EXPECT_EQ(item_text(*main_window, "RailNavItem_send", "label"), label) << code;
     EXPECT_EQ(item_text(*main_window, "RailVersionText", "text"), version) << code;
     EXPECT_EQ(item_text(*tasks, "count_text", "text"), count) << code;
+  }
+}
+
+// The toolkit's own texts, as on the buttons of its file dialogs, follow the language too.
+TEST(WindowLanguage, TheToolkitsOwnTextsFollowTheLanguage) {
+  const std::tuple<std::string, QString> cases[] = {
+      {"zh-CN", QString::fromUtf8("取消")},
+      {"de", "Abbrechen"},
+      {"fr", "Annuler"},
+      {"en", "Cancel"},
+  };
+  for (const auto& [code, cancel] : cases) {
+    ASSERT_TRUE(ui::select_window_language(code)) << code;
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel) << code;
+    EXPECT_EQ(ui::window_language(), code);
   }
 }
 
