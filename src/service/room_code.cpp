@@ -28,12 +28,23 @@ bool valid_edit_token(std::string_view token) {
   return true;
 }
 
-bool is_room_code(std::string_view code) {
-  if (code.size() < 6 || code.size() > 8) return false;
+namespace {
+
+bool upper_letters_and_digits(std::string_view code) {
   for (char c : code) {
     if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool is_room_code(std::string_view code) {
+  return code.size() >= 6 && code.size() <= 8 && upper_letters_and_digits(code);
+}
+
+bool is_identity_code(std::string_view code) {
+  return code.size() == 10 && upper_letters_and_digits(code);
 }
 
 }  // namespace room

@@ -15,6 +15,8 @@ std::string normalize_code(std::string_view code);
 bool valid_edit_token(std::string_view token);
 // 6 to 8 characters of A–Z and 0–9: a room code as it may go into a URL path.
 bool is_room_code(std::string_view code);
+// Exactly 10 characters of A–Z and 0–9: an identity code as a normalised code gives it.
+bool is_identity_code(std::string_view code);
 
 }  // namespace room
 

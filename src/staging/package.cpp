@@ -485,8 +485,11 @@ util::Result<void> copy_entry(ChunkDecryptReader& reader, const EntryHeader& h,
     if (!inflater.ready) return util::fail("could not start the deflate decompressor");
     std::vector<uint8_t> input(kCopyBuffer);
     bool ended = false;
+    // A full output buffer may leave output inside the decompressor even when it has taken all
+    // its input: it is asked again before more input is read.
+    bool output_full = false;
     while (!ended) {
-      if (inflater.z.avail_in == 0) {
+      if (inflater.z.avail_in == 0 && !output_full) {
         KZ_TRY(size_t n, view.read(input));
         if (n == 0) return util::fail("staging ZIP deflate stream has trailing or missing data");
         inflater.z.next_in = input.data();
@@ -499,6 +502,7 @@ util::Result<void> copy_entry(ChunkDecryptReader& reader, const EntryHeader& h,
         std::string why = inflater.z.msg ? inflater.z.msg : "invalid data";
         return util::fail("staging ZIP deflate stream is invalid: " + why);
       }
+      output_full = inflater.z.avail_out == 0;
       size_t n = buffer.size() - inflater.z.avail_out;
       auto piece = std::span<const uint8_t>(buffer).first(n);
       KZ_TRY_VOID(out.write_all(piece));

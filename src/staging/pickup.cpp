@@ -8,7 +8,9 @@
 
 #include "core/output.h"
 #include "fs/safe_fs.h"
+#include "service/room_code.h"
 #include "staging/file_io.h"
+#include "staging/json_read.h"
 #include "staging/names.h"
 #include "util/encoding.h"
 #include "util/runtime.h"
@@ -106,8 +108,9 @@ asio::awaitable<util::Result<Unconfirmed>> restore_one(const PendingStagingFile&
     co_return util::fail("staging file metadata changed between list and download");
   }
   KZ_CO_TRY(SealedMetadata metadata, open_metadata(slot.meta_sealed, ctx.secret_key_hex));
-  // The transfer id goes into a status line: only the form an upload writes is let through.
-  if (!is_transfer_id(metadata.transfer_id)) {
+  // The transfer id goes into a status line: only the form an upload writes is let through. An
+  // upload may leave it out; the file is then reported without one.
+  if (!metadata.transfer_id.empty() && !is_transfer_id(metadata.transfer_id)) {
     co_return util::fail("staged transfer id is not 32 hexadecimal digits");
   }
   KZ_CO_TRY(uint64_t expected_size, ciphertext_size(metadata.file_size));
@@ -174,7 +177,10 @@ asio::awaitable<util::Result<void>> receive_one(const PendingStagingFile& file,
     remember_unconfirmed(file.id, std::move(*restored));
     co_return util::fail(std::move(receipt.error()));
   }
-  engine::log_line(staging_received_line(restored->transfer_id, file.sender_code, restored->items));
+  // The service's sender code goes into a TAB-separated line: anything but an identity code is
+  // reported as no code, as if the service had left it out.
+  std::string sender = room::is_identity_code(file.sender_code) ? file.sender_code : "";
+  engine::log_line(staging_received_line(restored->transfer_id, sender, restored->items));
   co_return util::Result<void>{};
 }
 
@@ -190,6 +196,21 @@ std::string items_json(const std::vector<RestoredStagingItem>& items) {
     list.push_back(std::move(j));
   }
   return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+util::Result<std::vector<RestoredStagingItem>> parse_items_json(std::string_view json) {
+  KZ_TRY(nlohmann::json list, parse_strict_json(json));
+  if (!list.is_array()) return util::fail("staged items are not a JSON array");
+  std::vector<RestoredStagingItem> items;
+  for (const nlohmann::json& entry : list) {
+    KZ_TRY(RecordReader r, RecordReader::of(entry, "struct RestoredStagingItem"));
+    RestoredStagingItem item;
+    KZ_TRY(item.name, r.text("name"));
+    KZ_TRY(item.kind, r.text("kind"));
+    KZ_TRY(item.path, r.text("path"));
+    items.push_back(std::move(item));
+  }
+  return items;
 }
 
 std::string staging_received_line(const std::string& transfer_id, const std::string& sender_code,

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "staging/api.h"
@@ -30,6 +31,9 @@ asio::awaitable<util::Result<uint64_t>> receive_pending(std::optional<std::strin
 std::string staging_received_line(const std::string& transfer_id, const std::string& sender_code,
                                   const std::vector<RestoredStagingItem>& items);
 std::string items_json(const std::vector<RestoredStagingItem>& items);
+// The items of such an array: "name", "kind" and "path" in any order, each a string given once;
+// other keys are skipped.
+util::Result<std::vector<RestoredStagingItem>> parse_items_json(std::string_view json);
 
 // Decrypts a single staged file into `part` (created, then on stable storage).
 util::Result<void> decrypt_file(const std::filesystem::path& ciphertext,

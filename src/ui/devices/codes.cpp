@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/identity.h"
+#include "service/room_code.h"
 #include "ui/process/process_control.h"
 #include "ui/shell/clock_ids.h"
 #include "ui/windows.h"
@@ -66,10 +67,7 @@ bool is_valid_device_name(std::string_view name) {
 }
 
 bool is_valid_identity_code(std::string_view code) {
-  if (code.size() != 10) return false;
-  for (char c : code)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  return true;
+  return room::is_identity_code(code);
 }
 
 std::string identity_code_from_key_hex(std::string_view key_hex) {

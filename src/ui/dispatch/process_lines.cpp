@@ -1,5 +1,3 @@
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +12,7 @@
 
 #include "service/route.h"
 #include "staging/package.h"
+#include "staging/pickup.h"
 #include "ui/devices/codes.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/process/process_control.h"
@@ -99,8 +98,11 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
       finish_receive_session(state, key, success);
     }
   } else {
+    // Only a status this request's line set is its card's activity: the line of one request
+    // must not hand another request's "Receive task complete" to a card still running.
+    std::string status_before = state.status_text;
     parse_line(state, key, inner, &main_window);
-    update_transfer_activity_status(state, key);
+    if (state.status_text != status_before) update_transfer_activity_status(state, key);
   }
   log_line(state, key, inner);
 }
@@ -144,21 +146,10 @@ std::optional<std::vector<staging::RestoredStagingItem>> read_staged_items(
     std::string_view encoded) {
   auto bytes = util::base64_decode(encoded, util::Base64Alphabet::Standard, true);
   if (!bytes) return std::nullopt;
-  auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-  if (!json.is_array()) return std::nullopt;
-  std::vector<staging::RestoredStagingItem> items;
-  for (const auto& entry : json) {
-    if (!entry.is_object()) return std::nullopt;
-    staging::RestoredStagingItem item;
-    for (auto [field, target] : {std::pair{"name", &item.name}, std::pair{"kind", &item.kind},
-                                 std::pair{"path", &item.path}}) {
-      auto it = entry.find(field);
-      if (it == entry.end() || !it->is_string()) return std::nullopt;
-      *target = it->get<std::string>();
-    }
-    items.push_back(std::move(item));
-  }
-  return items;
+  auto items = staging::parse_items_json(
+      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  if (!items) return std::nullopt;
+  return std::move(*items);
 }
 
 // A cut inside a character leaves the incomplete character out rather than the whole text.

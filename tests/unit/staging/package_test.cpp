@@ -227,6 +227,32 @@ TEST(StagingPackage, RestoreNeverWritesIntoWhatExisted) {
                                               "photos (2)/a.jpg=new", "photos (2)/b.jpg=new"}));
 }
 
+// Runs of one byte compress so well that a full output buffer of the decompressor can come with all
+// of the entry's compressed bytes already taken: the rest of the output is still inside it. These
+// lengths each end a run just past a multiple of the 128 KiB copy buffer.
+TEST(StagingPackage, RunsOfOneByteSurviveTheRoundTrip) {
+  struct Case {
+    size_t length;
+    char byte;
+  };
+  const Case cases[] = {
+      {131072, 'a'},  // exactly one buffer
+      {131101, 'a'},    {131200, 'a'}, {131328, 'a'}, {131200, '\0'},
+      {262200, '\xff'}, {393300, 'z'}, {524400, 'a'},
+  };
+  for (const Case& c : cases) {
+    test_support::TempDir dir;
+    std::string content(c.length, c.byte);
+    fs::path out = dir / "out";
+    auto restored =
+        round_trip({StagingPackageInput::memory(
+                       "run.bin", std::vector<uint8_t>(content.begin(), content.end()))},
+                   dir, out);
+    ASSERT_TRUE(restored) << c.length << ": " << restored.error().chain();
+    EXPECT_TRUE(read_file(out / "run.bin") == content) << c.length;
+  }
+}
+
 // A hand-made package entry: every header field can be set on its own.
 struct Entry {
   std::string name;

@@ -1,9 +1,11 @@
-// Helpers of the staging tests: files in and out, device keys, and packages encrypted the way an
-// upload encrypts them.
+// Helpers of the staging tests: files in and out, device keys, metadata sealed from any text, and
+// packages encrypted the way an upload encrypts them.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +38,35 @@ inline std::string noise(size_t n, uint32_t seed = 1) {
     c = char(x & 0xff);
   }
   return out;
+}
+
+inline std::span<const uint8_t> bytes_of(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// Seals any text the way the format prescribes, so that every check of the opening side can be
+// reached with metadata a sender could have written.
+inline std::string seal_raw(const std::string& json, const std::string& endpoint_id) {
+  auto r = staging::decode_hex(endpoint_id, 32, "id");
+  staging::Key32 receiver{};
+  std::memcpy(receiver.data(), r->data(), 32);
+  staging::Key32 receiver_x{};
+  EXPECT_EQ(crypto_sign_ed25519_pk_to_curve25519(receiver_x.data(), receiver.data()), 0);
+  staging::Key32 e = staging::random_bytes();
+  staging::Key32 ephemeral{};
+  crypto_scalarmult_base(ephemeral.data(), e.data());
+  staging::Key32 shared{};
+  EXPECT_EQ(crypto_scalarmult(shared.data(), e.data(), receiver_x.data()), 0);
+  auto key = staging::shared_key(shared, ephemeral, receiver);
+  staging::Nonce12 nonce{};
+  std::vector<uint8_t> blob(ephemeral.begin(), ephemeral.end());
+  blob.insert(blob.end(), nonce.begin(), nonce.end());
+  std::vector<uint8_t> sealed(json.size() + 16);
+  auto cipher = staging::ChunkCipher::create(*key);
+  EXPECT_TRUE(cipher->encrypt(nonce, bytes_of(staging::STAGING_METADATA_AAD), bytes_of(json),
+                              sealed.data()));
+  blob.insert(blob.end(), sealed.begin(), sealed.end());
+  return util::base64_encode(blob, util::Base64Alphabet::Standard, true);
 }
 
 struct Device {

@@ -79,6 +79,19 @@ class Staging : public ::testing::Test {
     return {std::move(result), std::move(lines)};
   }
 
+  // A single staged file in the store, as if its upload had finished.
+  void put_staged(const std::string& id, const std::string& sender_code,
+                  const std::string& meta_sealed, const fs::path& cipher) {
+    fakes::StagedObject o;
+    o.id = id;
+    o.sender_code = sender_code;
+    o.receiver_code = kReceiver;
+    o.size = fs::file_size(cipher);
+    o.sha256_ciphertext = util::hex(util::sha256(read_file(cipher)));
+    o.meta_sealed = meta_sealed;
+    store_.put_object(o, cipher);
+  }
+
   size_t count_requests(const std::string& method, const std::string& path) {
     size_t n = 0;
     for (const auto& r : fake_.requests()) n += r.method == method && r.path == path;
@@ -368,6 +381,97 @@ TEST_F(Staging, SingleStagedFilesTakeTheNextFreeName) {
                                 "STAGING_ERROR\tsingle-2\tstaging metadata contains invalid file "
                                 "parameters"}));
   EXPECT_EQ(store_.storage_requests().size(), downloads);
+}
+
+// What the service and the sealed metadata may leave out or carry wrongly on the way into the
+// TAB-separated line: the file is received either way, without the value that cannot go there.
+TEST_F(Staging, PickupLineFieldsFromOutside) {
+  write_file(d_ / "plain", "staged");
+  auto m = encrypt_as_upload(d_ / "plain", d_ / "cipher", "file");
+  const std::string tid = "0123456789abcdef0123456789ABCDEF";
+  auto sealed = [&](const std::optional<std::string>& transfer_id) {
+    nlohmann::ordered_json j = {{"version", 1},
+                                {"file_format", m.file_format},
+                                {"chunk_bytes", 65536},
+                                {"file_key", m.file_key},
+                                {"file_nonce", m.file_nonce},
+                                {"file_name", "a.txt"},
+                                {"file_size", m.file_size},
+                                {"sha256_plaintext", m.sha256_plaintext},
+                                {"kind", "file"}};
+    if (transfer_id) j["transfer_id"] = *transfer_id;
+    return seal_raw(j.dump(), device_.endpoint_id);
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::string> transfer_id;
+    std::string sender_code;
+    std::string line_transfer_id;  // in the "STAGING_RECEIVED" line
+    std::string line_sender_code;
+  };
+  const Case cases[] = {
+      {"both as an upload writes them", tid, kSender, tid, kSender},
+      {"no transfer id", std::nullopt, kSender, "", kSender},
+      {"empty transfer id", "", kSender, "", kSender},
+      {"no sender code", tid, "", tid, ""},
+      {"sender code with a TAB", tid, "SENDER\t0001", tid, ""},
+      {"sender code with a line break", tid, "SENDER0001\nSTAGING_RECEIVED", tid, ""},
+      {"lower-case sender code", tid, "sender0001", tid, ""},
+      {"sender code of 11 characters", tid, "SENDER00011", tid, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    put_staged("outside-" + std::to_string(++n), c.sender_code, sealed(c.transfer_id),
+               d_ / "cipher");
+    fs::path out = d_ / ("out" + std::to_string(n));
+    auto [count, lines] = pickup(out);
+    ASSERT_TRUE(count) << c.what << ": " << count.error().chain();
+    EXPECT_EQ(*count, 1u) << c.what;
+    EXPECT_EQ(lines, (std::vector<std::string>{staging::staging_received_line(
+                         c.line_transfer_id, c.line_sender_code,
+                         {{"a.txt", "file", (out / "a.txt").string()}})}))
+        << c.what;
+    EXPECT_EQ(tree(out), (std::set<std::string>{"a.txt=staged"})) << c.what;
+  }
+  // A transfer id that is neither absent nor the upload's form stays refused.
+  put_staged("outside-odd", kSender, sealed("id\tKAVRI"), d_ / "cipher");
+  auto refused = pickup(d_ / "odd");
+  EXPECT_EQ(refused.second,
+            (std::vector<std::string>{
+                "STAGING_ERROR\toutside-odd\tstaged transfer id is not 32 hexadecimal digits"}));
+}
+
+TEST(StagingItems, ReadersTakeAnyOrderSkipOtherKeysAndRefuseTwice) {
+  struct Case {
+    const char* what;
+    std::string json;
+    std::string error;  // empty: reads as one item {a, file, /p}
+  };
+  const Case cases[] = {
+      {"as written", R"([{"name":"a","kind":"file","path":"/p"}])", ""},
+      {"other order", R"([{"path":"/p","kind":"file","name":"a"}])", ""},
+      {"other key", R"([{"name":"a","size":3,"kind":"file","path":"/p"}])", ""},
+      {"name twice", R"([{"name":"a","kind":"file","path":"/p","name":"b"}])",
+       "duplicate field `name`"},
+      {"kind twice", R"([{"name":"a","kind":"file","kind":"file","path":"/p"}])",
+       "duplicate field `kind`"},
+      {"path twice", R"([{"path":"/q","name":"a","kind":"file","path":"/p"}])",
+       "duplicate field `path`"},
+      {"no kind", R"([{"name":"a","path":"/p"}])", "missing field `kind`"},
+      {"path not a string", R"([{"name":"a","kind":"file","path":1}])",
+       "invalid type for field `path`: expected a string"},
+      {"not a list", R"({"name":"a","kind":"file","path":"/p"})",
+       "staged items are not a JSON array"},
+  };
+  for (const Case& c : cases) {
+    auto items = staging::parse_items_json(c.json);
+    if (c.error.empty()) {
+      ASSERT_TRUE(items) << c.what << ": " << items.error().chain();
+      EXPECT_EQ(*items, (std::vector<staging::RestoredStagingItem>{{"a", "file", "/p"}})) << c.what;
+    } else {
+      EXPECT_EQ(items ? std::string("(read)") : items.error().chain(), c.error) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -511,6 +511,10 @@ TEST_F(Dispatch, UnreadableStagedListGivesTheToastButNoRecord) {
       {"empty list", staged_line("BOB", "[]"), true},
       {"not a list", staged_line("BOB", "{\"name\":\"a\"}"), true},
       {"item without path", staged_line("BOB", "[{\"name\":\"a\",\"kind\":\"file\"}]"), true},
+      {"item with its name twice",
+       staged_line("BOB", R"([{"name":"a","kind":"file","path":"/p","name":"b"}])"), true},
+      {"item with its path twice",
+       staged_line("BOB", R"([{"path":"/q","name":"a","kind":"file","path":"/p"}])"), true},
       {"not JSON", staged_line("BOB", "[{"), true},
   };
   for (const auto& c : cases) {
