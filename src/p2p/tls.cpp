@@ -5,6 +5,8 @@
 #include <gnutls/abstract.h>
 #include <ngtcp2/ngtcp2_crypto_gnutls.h>
 
+#include "util/guarded_call.h"
+
 namespace p2p::tls {
 namespace {
 
@@ -53,17 +55,23 @@ std::optional<EndpointId> peer_key(gnutls_session_t s, std::string& failure) {
 }
 
 // Runs when the peer's Certificate message arrives; the handshake then checks its signature.
-int verify_peer(gnutls_session_t s) {
+// GnuTLS is C: whatever throws here fails the handshake instead of unwinding through it.
+int verify_peer(gnutls_session_t s) noexcept {
   auto* check = static_cast<PeerCheck*>(gnutls_db_get_ptr(s));
-  auto id = peer_key(s, check->failure);
-  if (!id) return -1;
-  if (check->expected && *check->expected != *id) {
-    check->failure = "remote endpoint id " + id->to_hex() + " does not match the expected id " +
-                     check->expected->to_hex();
-    return -1;
-  }
-  check->remote = *id;
-  return 0;
+  auto body = [&] {
+    auto id = peer_key(s, check->failure);
+    if (!id) return -1;
+    if (check->expected && *check->expected != *id) {
+      check->failure = "remote endpoint id " + id->to_hex() + " does not match the expected id " +
+                       check->expected->to_hex();
+      return -1;
+    }
+    check->remote = *id;
+    return 0;
+  };
+  return util::call_guarded(-1, body, [check](std::string_view why) {
+    check->failure = "peer check failed: " + std::string(why);
+  });
 }
 
 util::Result<gnutls_session_t> new_session(const Credentials& cred, unsigned flags,

@@ -1,5 +1,6 @@
 #include "port_mapping/network.h"
 
+#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,12 +18,8 @@ std::optional<DefaultRoute> system_default_route() {
     if (!(fields >> iface >> dest >> gw >> flags)) continue;
     if (dest != "00000000") continue;
     uint32_t raw = 0;
-    try {
-      raw = uint32_t(std::stoul(gw, nullptr, 16));
-    } catch (const std::exception&) {
-      continue;
-    }
-    if (raw == 0) continue;
+    auto [end, error] = std::from_chars(gw.data(), gw.data() + gw.size(), raw, 16);
+    if (error != std::errc{} || end != gw.data() + gw.size() || raw == 0) continue;
     asio::ip::address_v4::bytes_type b{uint8_t(raw), uint8_t(raw >> 8), uint8_t(raw >> 16),
                                        uint8_t(raw >> 24)};
     DefaultRoute route{asio::ip::address_v4(b), std::nullopt};

@@ -2,9 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <string>
 
+#include "util/decimal.h"
+#include "util/guarded_call.h"
 #include "util/runtime.h"
 #include "util/utf8.h"
 
@@ -64,48 +69,70 @@ struct Transfer {
   const HttpRequest* request = nullptr;
   bool head_done = false;
   std::atomic<bool> abandoned{false};
+  // Why a callback gave up on the transfer because something in it threw.
+  std::optional<std::string> callback_failure;
 };
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  std::string_view line(data, size * count);
+size_t take_header_line(Transfer& t, const char* data, size_t length) {
+  std::string_view line(data, length);
   if (line.rfind("HTTP/", 0) == 0) {
     // A new status line (after an interim 1xx answer) starts a new head.
-    t->response.headers.clear();
-    t->head_done = false;
-    // The status as the line gives it, so a body sink already sees it.
+    t.response.headers.clear();
+    t.head_done = false;
+    // The status as the line gives it, so a body sink already sees it; a code of more than three
+    // digits is none.
     size_t space = line.find(' ');
-    t->response.status = 0;
-    for (size_t i = space == std::string_view::npos ? line.size() : space + 1;
-         i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-      t->response.status = t->response.status * 10 + (line[i] - '0');
-    }
+    std::string_view code = space == std::string_view::npos ? "" : line.substr(space + 1);
+    code = code.substr(0, std::min(code.find_first_not_of("0123456789"), code.size()));
+    std::optional<uint64_t> status =
+        code.size() <= 3 ? util::parse_unsigned_decimal(code) : std::nullopt;
+    t.response.status = status ? long(*status) : 0;
   } else if (strip_blanks(line).empty()) {
-    t->head_done = true;
+    t.head_done = true;
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    t->response.headers.emplace_back(std::string(strip_blanks(line.substr(0, colon))),
-                                     std::string(strip_blanks(line.substr(colon + 1))));
+    t.response.headers.emplace_back(std::string(strip_blanks(line.substr(0, colon))),
+                                    std::string(strip_blanks(line.substr(colon + 1))));
   }
-  return size * count;
+  return line.size();
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
+// libcurl is C: a callback body that throws ends the transfer with the callback's abort value,
+// and the reason becomes the transfer's error text.
+auto failure_of(Transfer* t) {
+  return [t](std::string_view why) {
+    t->callback_failure = "transfer callback failed: " + std::string(why);
+  };
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) noexcept {
   auto* t = static_cast<Transfer*>(user);
-  if (t->request && t->request->body_sink) {
-    return t->request->body_sink(t->response, std::string_view(data, size * count)) ? size * count
-                                                                                     : 0;
-  }
-  t->response.body.append(data, size * count);
-  return size * count;
+  return util::call_guarded(
+      size_t(0), [&] { return take_header_line(*t, data, size * count); }, failure_of(t));
 }
 
-size_t on_read(char* data, size_t size, size_t count, void* user) {
+size_t on_body(char* data, size_t size, size_t count, void* user) noexcept {
   auto* t = static_cast<Transfer*>(user);
-  auto piece = t->request->body_source(std::span<char>(data, size * count));
-  return piece ? *piece : CURL_READFUNC_ABORT;
+  auto body = [&]() -> size_t {
+    std::string_view chunk(data, size * count);
+    if (t->request && t->request->body_sink) {
+      return t->request->body_sink(t->response, chunk) ? chunk.size() : 0;
+    }
+    t->response.body.append(chunk);
+    return chunk.size();
+  };
+  return util::call_guarded(size_t(0), body, failure_of(t));
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+size_t on_read(char* data, size_t size, size_t count, void* user) noexcept {
+  auto* t = static_cast<Transfer*>(user);
+  auto body = [&]() -> size_t {
+    auto piece = t->request->body_source(std::span<char>(data, size * count));
+    return piece ? *piece : CURL_READFUNC_ABORT;
+  };
+  return util::call_guarded(size_t(CURL_READFUNC_ABORT), body, failure_of(t));
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
   return static_cast<Transfer*>(user)->abandoned.load() ? 1 : 0;
 }
 
@@ -188,7 +215,9 @@ struct HttpClient::Impl {
     curl_slist_free_all(headers);
     give_back(h);
 
-    std::string detail = errbuf[0] ? std::string(strip_blanks(errbuf)) : curl_easy_strerror(rc);
+    std::string detail = t.callback_failure ? *t.callback_failure
+                         : errbuf[0]        ? std::string(strip_blanks(errbuf))
+                                            : curl_easy_strerror(rc);
     if (rc == CURLE_OK || (t.head_done && status > 0)) {
       t.response.status = status;
       if (rc != CURLE_OK) t.response.body_error = detail;

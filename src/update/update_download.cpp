@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "update/update_http.h"
+#include "util/decimal.h"
 #include "util/encoding.h"
 #include "util/sha256_hasher.h"
 
@@ -44,10 +45,13 @@ struct PartialDownload {
       return refuse(util::Error(status_error_text(head.status, url))
                         .context("update download returned an error"));
     }
+    // Digits only; a value past 64 bits cannot match any size and is refused like any other.
     std::optional<std::string> length = head.header_text("Content-Length");
-    bool length_matches = length && !length->empty() &&
-                          length->find_first_not_of("0123456789") == std::string::npos &&
-                          length->size() <= 20 && std::stoull(*length) == info.size;
+    std::optional<uint64_t> declared;
+    if (length && length->find_first_not_of("0123456789") == std::string::npos) {
+      declared = util::parse_unsigned_decimal(*length);
+    }
+    bool length_matches = declared && *declared == info.size;
     if (!length_matches)
       return refuse(util::Error("update content length does not match the manifest"));
     std::error_code ec;

@@ -16,6 +16,7 @@
 #include "port_mapping/log.h"
 #include "port_mapping/upnp/xml.h"
 #include "util/encoding.h"
+#include "util/guarded_call.h"
 #include "util/runtime.h"
 
 namespace port_mapping::upnp {
@@ -37,11 +38,15 @@ struct HttpAnswer {
   std::string body;
 };
 
-size_t collect(char* data, size_t size, size_t n, void* user) {
+// libcurl is C: a failed append ends the transfer (as a write error) instead of unwinding.
+size_t collect(char* data, size_t size, size_t n, void* user) noexcept {
   auto* body = static_cast<std::string*>(user);
-  if (body->size() + size * n > kMaxBody) return 0;
-  body->append(data, size * n);
-  return size * n;
+  auto append = [&] {
+    if (body->size() + size * n > kMaxBody) return size_t(0);
+    body->append(data, size * n);
+    return size * n;
+  };
+  return util::call_guarded(size_t(0), append, [](std::string_view) {});
 }
 
 struct CurlList {
