@@ -12,6 +12,7 @@
 
 #include "p2p/relay_client.h"
 #include "util/encoding.h"
+#include "util/guarded_call.h"
 
 namespace p2p::detail {
 namespace {
@@ -40,6 +41,21 @@ void fill_random(uint8_t* out, size_t len) {
   }
 }
 
+// ngtcp2 is C: a callback that throws fails the connection with the library's callback error
+// instead of unwinding through it.
+template <auto Callback>
+struct Guarded;
+template <typename... Args, int (*Callback)(Args...)>
+struct Guarded<Callback> {
+  static int call(Args... args) noexcept {
+    return util::call_guarded(
+        int(NGTCP2_ERR_CALLBACK_FAILURE), [&] { return Callback(args...); },
+        [](std::string_view) {});
+  }
+};
+template <auto Callback>
+constexpr auto guarded = &Guarded<Callback>::call;
+
 ConnImpl* self(void* user_data) {
   return static_cast<ConnImpl*>(user_data);
 }
@@ -48,7 +64,7 @@ ngtcp2_conn* get_conn(ngtcp2_crypto_conn_ref* ref) {
   return static_cast<ConnImpl*>(ref->user_data)->conn;
 }
 
-void rand_cb(uint8_t* dest, size_t len, const ngtcp2_rand_ctx*) {
+void rand_cb(uint8_t* dest, size_t len, const ngtcp2_rand_ctx*) noexcept {
   fill_random(dest, len);
 }
 
@@ -225,17 +241,17 @@ ngtcp2_callbacks make_callbacks(Side side) {
   cb.get_path_challenge_data = ngtcp2_crypto_get_path_challenge_data_cb;
   cb.version_negotiation = ngtcp2_crypto_version_negotiation_cb;
   cb.rand = rand_cb;
-  cb.get_new_connection_id = get_new_connection_id_cb;
-  cb.remove_connection_id = remove_connection_id_cb;
-  cb.handshake_completed = handshake_completed_cb;
-  cb.handshake_confirmed = handshake_confirmed_cb;
-  cb.stream_open = stream_open_cb;
-  cb.recv_stream_data = recv_stream_data_cb;
-  cb.acked_stream_data_offset = acked_stream_data_offset_cb;
-  cb.stream_close = stream_close_cb;
-  cb.stream_reset = stream_reset_cb;
-  cb.extend_max_stream_data = extend_max_stream_data_cb;
-  cb.extend_max_local_streams_bidi = extend_max_local_streams_bidi_cb;
+  cb.get_new_connection_id = guarded<get_new_connection_id_cb>;
+  cb.remove_connection_id = guarded<remove_connection_id_cb>;
+  cb.handshake_completed = guarded<handshake_completed_cb>;
+  cb.handshake_confirmed = guarded<handshake_confirmed_cb>;
+  cb.stream_open = guarded<stream_open_cb>;
+  cb.recv_stream_data = guarded<recv_stream_data_cb>;
+  cb.acked_stream_data_offset = guarded<acked_stream_data_offset_cb>;
+  cb.stream_close = guarded<stream_close_cb>;
+  cb.stream_reset = guarded<stream_reset_cb>;
+  cb.extend_max_stream_data = guarded<extend_max_stream_data_cb>;
+  cb.extend_max_local_streams_bidi = guarded<extend_max_local_streams_bidi_cb>;
   return cb;
 }
 

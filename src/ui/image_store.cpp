@@ -1,5 +1,7 @@
 #include "ui/image_store.h"
 
+#include "ui/handler_guard.h"
+
 namespace ui {
 
 ImageStore& ImageStore::instance() {
@@ -47,11 +49,14 @@ ImageStoreProvider::ImageStoreProvider() : QQuickImageProvider(QQuickImageProvid
 
 QImage ImageStoreProvider::requestImage(const QString& id, QSize* size,
                                         const QSize& requested_size) {
-  QImage image = ImageStore::instance().find(id);
-  if (size) *size = image.size();
-  if (!image.isNull() && requested_size.isValid() && !requested_size.isEmpty())
-    return image.scaled(requested_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  return image;
+  // Qt Quick's image loader asks, on a thread of its own; a failed look-up is an empty image.
+  return call_handler("image request", QImage(), [&] {
+    QImage image = ImageStore::instance().find(id);
+    if (size) *size = image.size();
+    if (!image.isNull() && requested_size.isValid() && !requested_size.isEmpty())
+      return image.scaled(requested_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+  });
 }
 
 }  // namespace ui

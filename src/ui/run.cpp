@@ -25,6 +25,7 @@
 #include "ui/dispatch/poll_events.h"
 #include "ui/display_check.h"
 #include "ui/glyph_provider.h"
+#include "ui/handler_guard.h"
 #include "ui/process/child_start.h"
 #include "ui/process/process_control.h"
 #include "ui/process/task_groups.h"
@@ -280,10 +281,12 @@ util::Result<void> run() {
 
   QTimer fast_timer;
   QObject::connect(&fast_timer, &QTimer::timeout, [main_handle, shared] {
-    auto window = main_handle.upgrade();
-    if (!window) return;
-    auto state = shared->borrow();
-    advance_task_window_animation(*window, *state);
+    run_handler("fast tick", [&] {
+      auto window = main_handle.upgrade();
+      if (!window) return;
+      auto state = shared->borrow();
+      advance_task_window_animation(*window, *state);
+    });
   });
   fast_timer.start(kFastTick);
 
@@ -329,8 +332,9 @@ util::Result<void> run() {
   main_window->window()->installEventFilter(&hook);
 
   QTimer heartbeat;
-  QObject::connect(&heartbeat, &QTimer::timeout,
-                   [main_handle, shared, cells] { tick(main_handle, shared, *cells); });
+  QObject::connect(&heartbeat, &QTimer::timeout, [main_handle, shared, cells] {
+    run_handler("tick", [&] { tick(main_handle, shared, *cells); });
+  });
   heartbeat.start(kTick);
 
   auto shown = main_window->show();

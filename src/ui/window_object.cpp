@@ -34,7 +34,8 @@ bool WindowObject::eventFilter(QObject* watched, QEvent* event) {
     // The window stays open unless the handler asks to hide it; it is never destroyed here.
     event->ignore();
     auto handler = close_handler_;
-    if (handler() == CloseResponse::Hide) root_->hide();
+    if (call_handler("close request", CloseResponse::KeepShown, handler) == CloseResponse::Hide)
+      root_->hide();
     return true;
   }
   return QObject::eventFilter(watched, event);

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/handler_guard.h"
 #include "ui/image_store.h"
 #include "util/error.h"
 
@@ -171,35 +172,36 @@ class WindowObject : public QObject, public std::enable_shared_from_this<WindowO
   }
 
 // Handlers are copied before they run so that a handler may drop its own window.
-#define KZ_WINDOW_CALLBACK(name, params, args)         \
-  void on_##name(std::function<void params> handler) { \
-    name##_handler_ = std::move(handler);              \
-  }                                                    \
-  void invoke_##name params {                          \
-    auto handler = name##_handler_;                    \
-    if (handler) handler args;                         \
-  }                                                    \
-  Q_SLOT void relay_##name params {                    \
-    invoke_##name args;                                \
-  }                                                    \
-                                                       \
- private:                                              \
-  std::function<void params> name##_handler_;          \
-                                                       \
+#define KZ_WINDOW_CALLBACK(name, params, args)           \
+  void on_##name(std::function<void params> handler) {   \
+    name##_handler_ = std::move(handler);                \
+  }                                                      \
+  void invoke_##name params {                            \
+    auto handler = name##_handler_;                      \
+    if (handler) handler args;                           \
+  }                                                      \
+  Q_SLOT void relay_##name params {                      \
+    ui::run_handler(#name, [&] { invoke_##name args; }); \
+  }                                                      \
+                                                         \
+ private:                                                \
+  std::function<void params> name##_handler_;            \
+                                                         \
  public:
 
-#define KZ_WINDOW_QUERY(name, type, params, args)      \
-  void on_##name(std::function<type params> handler) { \
-    name##_handler_ = std::move(handler);              \
-  }                                                    \
-  Q_INVOKABLE type name params {                       \
-    auto handler = name##_handler_;                    \
-    return handler ? handler args : type{};            \
-  }                                                    \
-                                                       \
- private:                                              \
-  std::function<type params> name##_handler_;          \
-                                                       \
+#define KZ_WINDOW_QUERY(name, type, params, args)                         \
+  void on_##name(std::function<type params> handler) {                    \
+    name##_handler_ = std::move(handler);                                 \
+  }                                                                       \
+  Q_INVOKABLE type name params {                                          \
+    auto handler = name##_handler_;                                       \
+    if (!handler) return type{};                                          \
+    return ui::call_handler(#name, type{}, [&] { return handler args; }); \
+  }                                                                       \
+                                                                          \
+ private:                                                                 \
+  std::function<type params> name##_handler_;                             \
+                                                                          \
  public:
 
 #define KZ_WINDOW_NAME_2(type, name) #name,

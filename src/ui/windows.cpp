@@ -13,7 +13,7 @@ void AppWindow::created() {
 
 bool AppWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
-    write<bool>("system_dark_scheme", system_dark_scheme());
+    run_handler("palette change", [&] { write<bool>("system_dark_scheme", system_dark_scheme()); });
   return WindowObject::eventFilter(watched, event);
 }
 

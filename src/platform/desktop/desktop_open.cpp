@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "util/guarded_call.h"
+
 namespace platform {
 namespace {
 
@@ -50,7 +52,12 @@ void reveal_in_file_manager(const QString& path) {
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
                    [absolute](QDBusPendingCallWatcher* finished) {
-                     if (finished->isError()) open_with_desktop(QFileInfo(absolute).absolutePath());
+                     util::run_guarded(
+                         [&] {
+                           if (finished->isError())
+                             open_with_desktop(QFileInfo(absolute).absolutePath());
+                         },
+                         util::ReportToStderr{"file manager reveal"});
                      finished->deleteLater();
                    });
 #endif

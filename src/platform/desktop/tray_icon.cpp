@@ -9,6 +9,8 @@
 #include <atomic>
 #include <iterator>
 
+#include "util/guarded_call.h"
+
 namespace platform {
 namespace {
 
@@ -69,6 +71,12 @@ class TrayIcon::ReleaseWatcher : public QObject {
   explicit ReleaseWatcher(TrayIcon& tray) : tray_(tray) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    return util::call_guarded(
+        false, [&] { return watch(watched, event); }, util::ReportToStderr{"tray release watcher"});
+  }
+
+ private:
+  bool watch(QObject* watched, QEvent* event) {
     const auto type = event->type();
     if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick) return false;
     if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
@@ -83,7 +91,6 @@ class TrayIcon::ReleaseWatcher : public QObject {
     return false;
   }
 
- private:
   TrayIcon& tray_;
   bool ends_double_click_ = false;
 };
@@ -112,8 +119,12 @@ util::Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const QIcon& image, con
     auto* action = new QAction(entry.text, &tray->menu_);
     action->setData(entry.id);
     QObject::connect(action, &QAction::triggered, [self, id = entry.id] {
-      std::lock_guard lock(self->mutex_);
-      self->menu_choices_.push_back(id);
+      util::run_guarded(
+          [&] {
+            std::lock_guard lock(self->mutex_);
+            self->menu_choices_.push_back(id);
+          },
+          util::ReportToStderr{"tray menu choice"});
     });
     actions.push_back(action);
   }
@@ -122,9 +133,11 @@ util::Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const QIcon& image, con
   tray->icon_.setContextMenu(&tray->menu_);
   tray->icon_.setToolTip(tooltip);
   tray->icon_.setIcon(as_tray_image(image));
-  QObject::connect(
-      &tray->icon_, &QSystemTrayIcon::activated,
-      [self](QSystemTrayIcon::ActivationReason reason) { self->push(activation_of(reason)); });
+  QObject::connect(&tray->icon_, &QSystemTrayIcon::activated,
+                   [self](QSystemTrayIcon::ActivationReason reason) {
+                     util::run_guarded([&] { self->push(activation_of(reason)); },
+                                       util::ReportToStderr{"tray activation"});
+                   });
 #ifndef __APPLE__
   tray->release_watcher_ = std::make_unique<ReleaseWatcher>(*tray);
   QApplication::instance()->installEventFilter(tray->release_watcher_.get());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "ui/handler_guard.h"
 #include "ui/shell/lifecycle_log.h"
 #include "ui/toolkit.h"
 
@@ -62,14 +63,16 @@ void open_save_dialog(QWindow& parent, const DialogRequest& request, DialogChoic
   if (QWindow* handle = dialog->windowHandle()) handle->setTransientParent(&parent);
   auto pending = std::make_shared<DialogChoice>(std::move(done));
   QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, pending](int result) {
-    if (!*pending) return;
-    DialogChoice finish = std::move(*pending);
-    *pending = nullptr;
-    std::vector<QString> chosen;
-    if (result == QDialog::Accepted)
-      for (const QString& path : dialog->selectedFiles())
-        if (!path.isEmpty()) chosen.push_back(path);
-    finish(std::move(chosen));
+    run_handler("file dialog result", [&] {
+      if (!*pending) return;
+      DialogChoice finish = std::move(*pending);
+      *pending = nullptr;
+      std::vector<QString> chosen;
+      if (result == QDialog::Accepted)
+        for (const QString& path : dialog->selectedFiles())
+          if (!path.isEmpty()) chosen.push_back(path);
+      finish(std::move(chosen));
+    });
   });
   dialog->open();
 }
@@ -100,11 +103,15 @@ class DialogSession : public QObject {
 
  public slots:
   void accepted() {
-    const char* property =
-        kind_ == DialogRequest::Kind::OpenFolder ? "selectedFolder" : "selectedFiles";
-    finish(dialog_ ? local_paths(dialog_->property(property)) : std::vector<QString>{});
+    run_handler("dialog accepted", [&] {
+      const char* property =
+          kind_ == DialogRequest::Kind::OpenFolder ? "selectedFolder" : "selectedFiles";
+      finish(dialog_ ? local_paths(dialog_->property(property)) : std::vector<QString>{});
+    });
   }
-  void rejected() { finish({}); }
+  void rejected() {
+    run_handler("dialog rejected", [&] { finish({}); });
+  }
 
  private:
   void finish(std::vector<QString> chosen) {

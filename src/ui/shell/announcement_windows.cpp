@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "platform/desktop/desktop_open.h"
+#include "ui/handler_guard.h"
 #include "ui/shell/shell_actions.h"
 #include "ui/shell/system_notifications.h"
 
@@ -85,10 +86,12 @@ void show_zori_announcement_window(AppWindow& main_window, AppState& state,
   center_window_on_owner_monitor(*window->window(), *owner);
   auto main_handle = main_window.as_weak();
   QTimer::singleShot(250, window->window(), [handle, main_handle] {
-    auto open = handle.upgrade();
-    auto main = main_handle.upgrade();
-    if (open && main && open->window()->isVisible())
-      center_window_on_owner_monitor(*open->window(), *main->window());
+    run_handler("announcement window centring", [&] {
+      auto open = handle.upgrade();
+      auto main = main_handle.upgrade();
+      if (open && main && open->window()->isVisible())
+        center_window_on_owner_monitor(*open->window(), *main->window());
+    });
   });
   state.announcement_windows.push_back(std::move(window));
 }

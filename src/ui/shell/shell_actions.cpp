@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/desktop/launcher_progress.h"
+#include "ui/handler_guard.h"
 #include "ui/shell/dock_progress.h"
 #include "ui/shell/lifecycle_log.h"
 #include "ui/shell/localisation.h"
@@ -203,18 +204,20 @@ void defer_window_action(AppWindow& main_window) {
   bool queued = QMetaObject::invokeMethod(
       application,
       [weak, queued_on] {
-        auto window = weak.upgrade();
-        if (!window || std::this_thread::get_id() != queued_on) {
-          ui_lifecycle_log("deferred window action dropped: Hide; window handle expired");
-          return;
-        }
-        QQuickWindow* native = window->window();
-        ui_lifecycle_log(
-            fmt::format("deferred window action executing: Hide; framework_visible_before={}",
-                        native->isVisible()));
-        native->hide();
-        ui_lifecycle_log(fmt::format("deferred hide completed; hide_result=ok; visible_after={}",
-                                     native->isVisible()));
+        run_handler("deferred window action", [&] {
+          auto window = weak.upgrade();
+          if (!window || std::this_thread::get_id() != queued_on) {
+            ui_lifecycle_log("deferred window action dropped: Hide; window handle expired");
+            return;
+          }
+          QQuickWindow* native = window->window();
+          ui_lifecycle_log(
+              fmt::format("deferred window action executing: Hide; framework_visible_before={}",
+                          native->isVisible()));
+          native->hide();
+          ui_lifecycle_log(fmt::format("deferred hide completed; hide_result=ok; visible_after={}",
+                                       native->isVisible()));
+        });
       },
       Qt::QueuedConnection);
   if (!queued)

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "ui/composer/send_list.h"
+#include "ui/handler_guard.h"
 #include "ui/shell/drag_drop_log.h"
 #include "ui/shell/shell_actions.h"
 #include "ui/windows.h"
@@ -38,6 +39,10 @@ WindowEventHook::WindowEventHook(WeakWindow<AppWindow> main_window,
       logs_(std::move(logs)) {}
 
 bool WindowEventHook::eventFilter(QObject* watched, QEvent* event) {
+  return call_handler("window event hook", false, [&] { return filter_event(watched, event); });
+}
+
+bool WindowEventHook::filter_event(QObject* watched, QEvent* event) {
   auto window = main_window_.upgrade();
   if (!window || watched != window->window()) return QObject::eventFilter(watched, event);
   const std::string page = window->get_current_page().toStdString();

@@ -40,6 +40,7 @@ class WindowEventHook : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool filter_event(QObject* watched, QEvent* event);
   void log(const std::string& message);
 
   WeakWindow<AppWindow> main_window_;
