@@ -50,17 +50,23 @@ std::optional<p2p::SocketAddr> socket_addr(const std::optional<port_mapping::Ext
   return p2p::SocketAddr(a->ip, a->port);
 }
 
-// The endpoint's side of the mapper: every change of the external address refreshes the
-// endpoint's direct addresses, and, as any refresh of an endpoint with relay servers does, asks
-// the mapper to keep a mapping. Ends when the mapper has shut down or the endpoint is gone.
+// The endpoint's side of the mapper. Its direct addresses are gathered again on every change of
+// the external address and every `refresh`; each time, an endpoint with relay servers asks the
+// mapper to keep a mapping, which starts a new attempt while none is held, so a gateway that was
+// slow or failed at first is asked again. Ends when the mapper has shut down or the endpoint is
+// gone.
 asio::awaitable<void> advertise_mapping(std::weak_ptr<p2p::Endpoint> weak,
                                         port_mapping::Client client,
-                                        port_mapping::AddressWatch::Watcher watcher) {
+                                        port_mapping::AddressWatch::Watcher watcher,
+                                        std::chrono::steady_clock::duration refresh) {
+  using namespace asio::experimental::awaitable_operators;
   for (;;) {
-    bool changed = co_await watcher.changed();
+    auto change = watcher.changed();
+    auto tick = rt::sleep_for(refresh);
+    auto woke = co_await (std::move(change) || std::move(tick));
     auto endpoint = weak.lock();
     if (!endpoint) co_return;
-    if (!changed) {
+    if (woke.index() == 0 && !std::get<0>(woke)) {
       endpoint->set_mapped_addr(std::nullopt);
       co_return;
     }
@@ -119,7 +125,8 @@ struct EndpointPortMapping::State {
 };
 
 std::optional<EndpointPortMapping> EndpointPortMapping::start(
-    const std::shared_ptr<p2p::Endpoint>& endpoint, port_mapping::Config config) {
+    const std::shared_ptr<p2p::Endpoint>& endpoint, port_mapping::Config config,
+    std::chrono::steady_clock::duration refresh) {
   std::optional<uint16_t> port;
   for (const auto& local : endpoint->bound_sockets()) {
     if (local.address().is_v4()) {
@@ -136,7 +143,7 @@ std::optional<EndpointPortMapping> EndpointPortMapping::start(
   auto watcher = client.watch_external_address(rt::Runtime::get().executor());
   client.update_local_port(*port);
   std::weak_ptr<p2p::Endpoint> weak = endpoint;
-  rt::spawn_scoped(advertise_mapping(weak, client, std::move(watcher)));
+  rt::spawn_scoped(advertise_mapping(weak, client, std::move(watcher), refresh));
   auto state = std::make_shared<State>(State{0, client});
   auto& r = registry();
   std::lock_guard lock(r.mutex);

@@ -3,6 +3,7 @@
 // reaches its tickets), and the mapping is removed when the endpoint goes or the engine exits.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -20,6 +21,9 @@ inline constexpr const char* kPortMappingEnv = "KAVRI_PORT_MAPPING";
 // Seconds after which a mapping is renewed at the latest, for setups that cannot wait for a
 // gateway's own lease times.
 inline constexpr const char* kPortMappingRenewEnv = "KAVRI_PORT_MAPPING_RENEW_SECS";
+// How often the endpoint gathers its direct addresses again, asking for a mapping while it holds
+// none.
+inline constexpr std::chrono::seconds kDirectAddressRefresh{20};
 
 // The port mapper's configuration for the values of those two variables (none: unset); none when
 // port mapping is off.
@@ -31,9 +35,11 @@ std::optional<port_mapping::Config> port_mapping_config_from_env();
 // release_port_mappings waits for that.
 class EndpointPortMapping {
  public:
-  // Maps the port of the endpoint's first IPv4 socket; none when that port is 0.
-  static std::optional<EndpointPortMapping> start(const std::shared_ptr<p2p::Endpoint>& endpoint,
-                                                  port_mapping::Config config);
+  // Maps the port of the endpoint's first IPv4 socket; none when that port is 0. `refresh` is the
+  // time between two gatherings of the endpoint's direct addresses.
+  static std::optional<EndpointPortMapping> start(
+      const std::shared_ptr<p2p::Endpoint>& endpoint, port_mapping::Config config,
+      std::chrono::steady_clock::duration refresh = kDirectAddressRefresh);
   EndpointPortMapping(EndpointPortMapping&&) = default;
   EndpointPortMapping& operator=(EndpointPortMapping&&) = default;
   ~EndpointPortMapping();

@@ -6,10 +6,19 @@
 #endif
 
 #include "port_mapping/log.h"
+#include "util/runtime.h"
 
 namespace port_mapping {
 
 namespace {
+
+// How often a running UPnP exchange looks whether its attempt was stopped.
+constexpr auto kStopLook = std::chrono::milliseconds(20);
+
+// Returns once `stop` is set.
+asio::awaitable<void> until_stopped(std::shared_ptr<std::atomic<bool>> stop) {
+  while (!stop->load()) co_await rt::sleep_for(kStopLook);
+}
 template <class... Ts>
 struct overloaded : Ts... {
   using Ts::operator()...;
@@ -136,8 +145,18 @@ asio::awaitable<MappingResult> new_upnp(AttemptTarget t, std::optional<upnp::Gat
 asio::awaitable<MappingResult> upnp_attempt(AttemptTarget target,
                                             std::optional<upnp::Gateway> gateway, Config config,
                                             std::shared_ptr<std::atomic<bool>> stop) {
-  auto result = co_await new_upnp(target, std::move(gateway),
-                                  search_options(config.network, target.local_ip));
+  // The UPnP steps wait on the gateway several times, over HTTP for up to seconds each: a stop
+  // ends them at once rather than after the exchange in flight.
+  using namespace asio::experimental::awaitable_operators;
+  auto attempt =
+      new_upnp(target, std::move(gateway), search_options(config.network, target.local_ip));
+  auto stopped = until_stopped(stop);
+  auto raced = co_await (std::move(attempt) || std::move(stopped));
+  if (raced.index() == 1) {
+    co_return tl::unexpected(mapping::Error(upnp::Error(
+        IoError{std::make_error_code(std::errc::operation_canceled), "UPnP attempt stopped"})));
+  }
+  auto result = std::move(std::get<0>(raced));
   if (result) co_return result;
   log().debug("UPnP mapping failed error={}", result.error().alternate());
   if (config.pcp_enabled && !stop->load()) {

@@ -57,7 +57,8 @@ asio::awaitable<MappingResult> new_upnp(AttemptTarget target, std::optional<upnp
                                         upnp::SearchOptions search);
 
 // UPnP, then PCP and NAT-PMP when enabled; the result of the first success or the failure of the
-// protocol tried last. `stop` ends the attempt before its next protocol.
+// protocol tried last. `stop` ends the UPnP steps at once, and the attempt before its next
+// protocol.
 asio::awaitable<MappingResult> upnp_attempt(AttemptTarget target,
                                             std::optional<upnp::Gateway> gateway, Config config,
                                             std::shared_ptr<std::atomic<bool>> stop);

@@ -55,8 +55,9 @@ asio::any_io_executor co_spawn_executor() {
   return rt::Runtime::get().executor();
 }
 
-// A task whose result the service collects. Stopping it is cooperative: the attempt ends after
-// the exchange in flight, so a mapping the gateway grants meanwhile is still seen and released.
+// A task whose result the service collects. Stopping it asks the attempt to end: its UPnP steps
+// end at once; a PCP or NAT-PMP exchange in flight (one wait of at most 500 ms) is still finished,
+// so a mapping the gateway grants there is seen and released.
 template <typename T>
 struct Task {
   std::mutex mutex;

@@ -9,6 +9,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <memory>
 #include <mutex>
@@ -55,9 +56,17 @@ struct CurlList {
   void add(const std::string& s) { list = curl_slist_append(list, s.c_str()); }
 };
 
+// libcurl looks at this between its waits; once the exchange is abandoned, it ends the transfer.
+int end_if_abandoned(void* abandoned, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+  return static_cast<const std::atomic<bool>*>(abandoned)->load() ? 1 : 0;
+}
+
+using HttpResult = tl::expected<HttpAnswer, IgdError>;
+
 // One blocking HTTP exchange on the LAN; redirects are not followed.
-tl::expected<HttpAnswer, IgdError> http(const std::string& url, const std::string* post_body,
-                                        const std::vector<std::string>& headers, long timeout_ms) {
+HttpResult http(const std::string& url, const std::string* post_body,
+                const std::vector<std::string>& headers, long timeout_ms,
+                const std::atomic<bool>& abandoned) {
   static std::once_flag init;
   std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -75,6 +84,9 @@ tl::expected<HttpAnswer, IgdError> http(const std::string& url, const std::strin
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer.body);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.list);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, end_if_abandoned);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &abandoned);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   if (post_body) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, post_body->c_str());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(post_body->size()));
@@ -83,6 +95,44 @@ tl::expected<HttpAnswer, IgdError> http(const std::string& url, const std::strin
   if (rc != CURLE_OK) return tl::unexpected(IgdError{IgdError::Kind::Http, curl_easy_strerror(rc)});
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
   return answer;
+}
+
+// One exchange on the blocking pool that a stopped attempt does not wait for: when the awaiting
+// task is cancelled, this returns at once and the exchange ends at libcurl's next look at it,
+// instead of holding the attempt until a gateway that stopped answering times out.
+asio::awaitable<HttpResult> exchange(std::string url, std::optional<std::string> post_body,
+                                     std::vector<std::string> headers, long timeout_ms) {
+  struct Pending {
+    explicit Pending(asio::any_io_executor ex) : done(ex, 1) {}
+    std::atomic<bool> abandoned{false};
+    std::mutex mutex;
+    std::optional<HttpResult> result;
+    asio::experimental::concurrent_channel<void(asio::error_code, bool)> done;
+  };
+  // Set on every way out, also when the wait is cancelled before it begins.
+  struct Abandon {
+    std::shared_ptr<Pending> pending;
+    ~Abandon() { pending->abandoned = true; }
+  };
+  auto pending = std::make_shared<Pending>(co_await asio::this_coro::executor);
+  Abandon abandon{pending};
+  auto job = [pending, url = std::move(url), post_body = std::move(post_body),
+              headers = std::move(headers), timeout_ms] {
+    HttpResult r =
+        http(url, post_body ? &*post_body : nullptr, headers, timeout_ms, pending->abandoned);
+    {
+      std::lock_guard lock(pending->mutex);
+      pending->result = std::move(r);
+    }
+    pending->done.close();
+  };
+  asio::post(rt::Runtime::get().blocking_pool(), std::move(job));
+  co_await pending->done.async_receive(rt::use_tuple);
+  std::lock_guard lock(pending->mutex);
+  if (!pending->result) {
+    co_return tl::unexpected(IgdError{IgdError::Kind::Http, "exchange abandoned"});
+  }
+  co_return std::move(*pending->result);
 }
 
 // `relative` resolved against `base`; none when either does not parse as an http URL.
@@ -162,8 +212,8 @@ asio::awaitable<tl::expected<std::string, IgdError>> soap(const Gateway& gw,
   std::string body = soap_body(gw, action, args);
   std::vector<std::string> headers = soap_headers(gw, action);
   std::string url = gw.control_url;
-  auto job = [url, body, headers] { return http(url, &body, headers, kRequestTimeoutMs); };
-  auto answer = co_await rt::run_blocking(std::move(job));
+  auto answer =
+      co_await exchange(std::move(url), std::move(body), std::move(headers), kRequestTimeoutMs);
   if (!answer) co_return tl::unexpected(answer.error());
   if (answer->status != 200)
     co_return tl::unexpected(fault_from_answer(answer->status, answer->body));
@@ -216,8 +266,7 @@ std::optional<std::string> ssdp_location(std::string_view answer) {
 
 // Fetches and reads the device description at `url`.
 asio::awaitable<tl::expected<Gateway, IgdError>> describe(std::string url, long timeout_ms) {
-  auto job = [url, timeout_ms] { return http(url, nullptr, {}, timeout_ms); };
-  auto described = co_await rt::run_blocking(std::move(job));
+  auto described = co_await exchange(url, std::nullopt, {}, timeout_ms);
   if (!described) co_return tl::unexpected(described.error());
   if (described->status != 200) {
     co_return tl::unexpected(IgdError{IgdError::Kind::Http, "description answered HTTP status " +
