@@ -1,7 +1,8 @@
 // What a screen reader reads of the running desktop in a language other than Chinese: every page
-// of the main window, the About box and the transfer-tasks window show their texts in that
-// language, with no Chinese left in them, no placeholder left unfilled and no form mark of a
-// counted text; and the texts the tables give read exactly so.
+// of the main window, the add-device and pairing-code dialogs, the About box and the
+// transfer-tasks window show their texts in that language, with no Chinese left in them, no
+// placeholder left unfilled and no form mark of a counted text; and the texts the tables give read
+// exactly so.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,6 +32,7 @@ struct Language {
   std::string code;
   std::vector<std::string> rail;  // Send, Receive, History, Help, Settings
   std::string add_files, about, slogan, website, close, no_tasks, tasks_title, tasks_empty;
+  std::string add_device, verify, receive_with_code, cancel;
 };
 
 void PrintTo(const Language& language, std::ostream* out) {
@@ -47,7 +49,11 @@ const std::vector<Language> kLanguages = {
      "Close",
      "No tasks",
      "Transfer tasks",
-     "No transfer tasks."},
+     "No transfer tasks.",
+     "Add favorite device",
+     "Verify and continue",
+     "Receive with a pairing code",
+     "Cancel"},
     {"de",
      {"Senden", "Empfangen", "Verlauf", "Hilfe", "Einstellungen"},
      "Dateien hinzufügen",
@@ -57,7 +63,11 @@ const std::vector<Language> kLanguages = {
      "Schließen",
      "Keine Aufträge",
      "Übertragungsaufgaben",
-     "Keine Übertragungsaufgaben."},
+     "Keine Übertragungsaufgaben.",
+     "Lieblingsgerät hinzufügen",
+     "Überprüfen Sie und fahren Sie fort",
+     "Mit einem Kopplungscode empfangen",
+     "Abbrechen"},
 };
 
 bool has_ideograph(const std::string& text) {
@@ -122,16 +132,37 @@ class WindowTexts : public testing::TestWithParam<Language> {
     }
     read_screen(where);
   }
-  std::optional<AccessibleNode> rail_entry(const std::string& name) {
+  // The object with this name in the rail, or on the page beside it.
+  std::optional<AccessibleNode> find_in(const std::string& name, bool rail) {
     std::optional<AccessibleNode> found;
     wait_until(
         [&] {
+          // A button of that name before any other object of it.
           for (const auto& node : screen_reader->showing())
-            if (node.name == name && node.x + node.width <= kRailWidth) found = node;
+            if (node.name == name && (node.x + node.width <= kRailWidth) == rail &&
+                (!found || (node.role == kRolePushButton && found->role != kRolePushButton)))
+              found = node;
           return found.has_value();
         },
         10s);
     return found;
+  }
+  std::optional<AccessibleNode> rail_entry(const std::string& name) { return find_in(name, true); }
+  // Opens a dialog from a control of the page, reads it once `shown` is on screen and leaves it
+  // with its Cancel button.
+  void read_dialog(const std::string& page, const std::string& opener, const std::string& shown) {
+    auto entry = rail_entry(page);
+    ASSERT_TRUE(entry) << page;
+    click(*entry);
+    auto control = find_in(opener, false);
+    ASSERT_TRUE(control) << opener << "\n" << screen_reader->dump();
+    click(*control);
+    auto cancel = screen_reader->wait_for(GetParam().cancel, kRolePushButton);
+    ASSERT_TRUE(cancel) << screen_reader->dump();
+    EXPECT_TRUE(screen_reader->wait_for(shown)) << screen_reader->dump();
+    read_screen(opener);
+    click(*cancel);
+    EXPECT_TRUE(screen_reader->wait_gone(GetParam().cancel)) << screen_reader->dump();
   }
 
   Lab lab{false};
@@ -152,6 +183,9 @@ TEST_P(WindowTexts, EveryPageAndWindowReadsInTheLanguage) {
     std::this_thread::sleep_for(700ms);
     read_page(name);
   }
+
+  read_dialog(language.rail[0], language.add_device, language.verify);
+  read_dialog(language.rail[1], language.receive_with_code, language.cancel);
 
   auto about = screen_reader->wait_for(language.about);
   ASSERT_TRUE(about) << screen_reader->dump();
