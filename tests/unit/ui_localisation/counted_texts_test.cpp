@@ -1,5 +1,5 @@
 // Counted texts take the number's form: the singular where the language has one and the count is
-// singular, the text as the tables give it otherwise; in glue texts built now and in texts stored
+// singular, the text as it stands otherwise; in glue texts built now and in texts stored
 // in Chinese and translated when shown, and in the transfer notification.
 #include <gtest/gtest.h>
 

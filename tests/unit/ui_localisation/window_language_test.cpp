@@ -12,17 +12,17 @@ namespace {
 
 // The item of that name anywhere below the item, following visual children as well, since a
 // repeater's delegates need not be object children of the item that shows them.
-QQuickItem* find_item(QQuickItem* root, const QString& name) {
+QQuickItem* find_named_item(QQuickItem* root, const QString& name) {
   if (root->objectName() == name) return root;
   for (QQuickItem* child : root->childItems()) {
-    if (QQuickItem* found = find_item(child, name)) return found;
+    if (QQuickItem* found = find_named_item(child, name)) return found;
   }
   return nullptr;
 }
 
 QString item_text(ui::WindowObject& window, const char* name, const char* property) {
   QCoreApplication::processEvents();
-  QQuickItem* item = find_item(window.window()->contentItem(), QString::fromUtf8(name));
+  QQuickItem* item = find_named_item(window.window()->contentItem(), QString::fromUtf8(name));
   return item ? item->property(property).toString() : QStringLiteral("<no item>");
 }
 
@@ -50,6 +50,25 @@ TEST(WindowLanguage, SelectingRetranslatesOpenWindowsAtOnce) {
     EXPECT_EQ(item_text(*main_window, "RailNavItem_send", "label"), label) << code;
     EXPECT_EQ(item_text(*main_window, "RailVersionText", "text"), version) << code;
     EXPECT_EQ(item_text(*tasks, "count_text", "text"), count) << code;
+  }
+}
+
+// A window's counted text takes the singular form where the language has one.
+TEST(WindowLanguage, AWindowsCountTakesTheNumbersForm) {
+  auto main_window = *ui::AppWindow::create();
+  const std::tuple<std::string, int, QString> cases[] = {
+      {"en", 1, "1 task"},
+      {"en", 2, "2 tasks"},
+      {"de", 1, QString::fromUtf8("1 Auftrag")},
+      {"fr", 1, QString::fromUtf8("1 tâche")},
+      {"fr", 3, QString::fromUtf8("3 tâches")},
+      {"ja", 1, QString::fromUtf8("タスク 1 件")},
+      {"zh-CN", 1, QString::fromUtf8("1 个任务")},
+  };
+  for (const auto& [code, count, label] : cases) {
+    ASSERT_TRUE(ui::select_window_language(code)) << code;
+    main_window->set_transfer_task_count(count);
+    EXPECT_EQ(item_text(*main_window, "FooterTasksButton", "label"), label) << code << " " << count;
   }
 }
 
