@@ -70,6 +70,9 @@ void fill_windows(AppWindow& main_window, TransferTasksWindow& tasks_window, App
   main_window.set_saved_device_name(text("deviceName"));
   main_window.set_device_name_valid(is_valid_device_name(state.setting("deviceName")));
   main_window.set_recv_out_dir(text("recvOut"));
+  // One relay list serves both directions.
+  main_window.set_send_relay(text("customRelays"));
+  main_window.set_recv_relay(text("customRelays"));
   main_window.set_send_rendezvous(text("sendRendezvous"));
   main_window.set_recv_rendezvous(text("recvRendezvous"));
   main_window.set_send_bind_port(text("sendBindPort"));
@@ -284,7 +287,9 @@ util::Result<void> run() {
     run_handler("fast tick", [&] {
       auto window = main_handle.upgrade();
       if (!window) return;
-      auto state = shared->borrow();
+      // A tick in a nested event loop of a handler finds the state in use and waits for the next.
+      auto state = shared->try_borrow("task window animation");
+      if (!state) return;
       advance_task_window_animation(*window, *state);
     });
   });

@@ -222,6 +222,39 @@ Item {
                     }
                 }
             }
+            // The text message that arrived last, to read and copy without opening its file.
+            Column {
+                objectName: "received_text_block"
+                readonly property string received: page.window_root ? page.window_root.recv_text : ""
+                visible: received.length > 0
+                width: page.section_width
+                spacing: 6
+
+                Text {
+                    objectName: "received_text_header"
+                    text: qsTr("最近收到的文本")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    font.weight: 600
+                    color: page.primary_text
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                TextEdit {
+                    objectName: "received_text"
+                    width: page.section_width
+                    text: parent.received
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    font.pixelSize: 13
+                    color: page.primary_text
+                    selectionColor: page.window_root ? page.window_root.accent_color : "#0f766e"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
         }
     }
 }

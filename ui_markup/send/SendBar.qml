@@ -104,6 +104,20 @@ Item {
             }
         }
 
+        // How much of a running staging upload has gone out, along the card's lower edge.
+        Rectangle {
+            objectName: "staging_progress"
+            visible: bar.window_root.staging_in_progress
+            x: 10
+            y: 52
+            width: Math.max(0, card.width - 20) * Math.min(100, Math.max(0, bar.window_root.staging_sent_percent)) / 100
+            height: 2
+            radius: 1
+            color: bar.window_root.accent_color
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: String(bar.window_root.staging_sent_percent) + "%"
+        }
+
         Item {
             id: button_area
             objectName: "send_button_area"

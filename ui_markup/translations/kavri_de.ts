@@ -1533,6 +1533,10 @@
         <translation>Ausstehende Anfragen · {}</translation>
     </message>
     <message>
+        <source>最近收到的文本</source>
+        <translation>Zuletzt empfangener Text</translation>
+    </message>
+    <message>
         <source>暂无任务，当有任务需要确认时将会在这里显示</source>
         <translation>Noch keine Aufgaben. Hier werden Anfragen angezeigt, die Ihrer Genehmigung bedürfen.</translation>
     </message>

@@ -1533,6 +1533,10 @@
         <translation>Pending requests · {}</translation>
     </message>
     <message>
+        <source>最近收到的文本</source>
+        <translation>Last received text</translation>
+    </message>
+    <message>
         <source>暂无任务，当有任务需要确认时将会在这里显示</source>
         <translation>No tasks yet. Requests that need your approval will appear here.</translation>
     </message>

@@ -1533,6 +1533,10 @@
         <translation>Solicitudes pendientes · {}</translation>
     </message>
     <message>
+        <source>最近收到的文本</source>
+        <translation>Último texto recibido</translation>
+    </message>
+    <message>
         <source>暂无任务，当有任务需要确认时将会在这里显示</source>
         <translation>Aún no hay tareas. Las solicitudes que necesitan su aprobación aparecerán aquí.</translation>
     </message>

@@ -1533,6 +1533,10 @@
         <translation>Demandes en attente · {}</translation>
     </message>
     <message>
+        <source>最近收到的文本</source>
+        <translation>Dernier texte reçu</translation>
+    </message>
+    <message>
         <source>暂无任务，当有任务需要确认时将会在这里显示</source>
         <translation>Aucune tâche pour le moment. Les demandes qui nécessitent votre approbation apparaîtront ici.</translation>
     </message>

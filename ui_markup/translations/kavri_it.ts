@@ -1533,6 +1533,10 @@
         <translation>Richieste in sospeso · {}</translation>
     </message>
     <message>
+        <source>最近收到的文本</source>
+        <translation>Ultimo testo ricevuto</translation>
+    </message>
+    <message>
         <source>暂无任务，当有任务需要确认时将会在这里显示</source>
         <translation>Ancora nessuna attività. Le richieste che necessitano della tua approvazione verranno visualizzate qui.</translation>
     </message>

@@ -1533,6 +1533,10 @@
         <translation>保留中のリクエスト · {}</translation>
     </message>
     <message>
+        <source>最近收到的文本</source>
+        <translation>最後に受信したテキスト</translation>
+    </message>
+    <message>
         <source>暂无任务，当有任务需要确认时将会在这里显示</source>
         <translation>まだタスクはありません。承認が必要なリクエストがここに表示されます。</translation>
     </message>

@@ -1533,6 +1533,10 @@
         <translation>보류 중인 요청 · {}</translation>
     </message>
     <message>
+        <source>最近收到的文本</source>
+        <translation>마지막으로 받은 텍스트</translation>
+    </message>
+    <message>
         <source>暂无任务，当有任务需要确认时将会在这里显示</source>
         <translation>아직 작업이 없습니다. 승인이 필요한 요청이 여기에 표시됩니다.</translation>
     </message>

@@ -1533,6 +1533,10 @@
         <translation>待确认任务 · {}</translation>
     </message>
     <message>
+        <source>最近收到的文本</source>
+        <translation>最近收到的文本</translation>
+    </message>
+    <message>
         <source>暂无任务，当有任务需要确认时将会在这里显示</source>
         <translation>暂无任务，当有任务需要确认时将会在这里显示</translation>
     </message>

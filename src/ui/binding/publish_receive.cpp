@@ -14,6 +14,7 @@
 #include "ui/shell/main_window_visibility.h"
 #include "ui/shell/system_notifications.h"
 #include "util/utf8.h"
+#include "util/saturating.h"
 
 namespace ui {
 namespace {
@@ -60,7 +61,8 @@ void pop_up(AppWindow& main_window, IncomingRequestWindow& request_window, const
 std::string request_summary(const std::string& language, const PendingRequest& request) {
   uint64_t text_bytes = 0, images = 0;
   for (const auto& item : request.items) {
-    if (item.kind == "text") text_bytes += item.size;
+    // The sizes are the sender's word: a sum that wrapped would show a tiny text.
+    if (item.kind == "text") text_bytes = util::saturating_add(text_bytes, item.size);
     if (item.kind == "clipboard-image") ++images;
   }
   return ui_format(language, kRequestSummary,

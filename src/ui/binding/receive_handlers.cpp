@@ -17,7 +17,8 @@ void bind_receive_callbacks(AppWindow& window, const SharedState& shared) {
   window.on_open_transfer_task_window([handle, shared] {
     auto main = handle.upgrade();
     if (!main) return;
-    show_transfer_task_window(*main, *shared->borrow());
+    if (auto state = shared->try_borrow("open task window"))
+      show_transfer_task_window(*main, *state);
   });
   window.on_cancel_pending_receive([handle, shared](const QString& id) {
     state_refresh_handler(

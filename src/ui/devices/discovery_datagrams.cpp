@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/hardware_model.h"
+#include "ui/binding/format.h"
 #include "ui/shell/localisation.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
@@ -96,7 +97,7 @@ std::optional<PeerDevice> decode_discovery_peer(std::string_view datagram,
   peer.name = display_peer_name(*name, peer.device_id);
   peer.ticket = std::move(*ticket);
   peer.device_type = normalize_discovery_device_type(fields[4]);
-  peer.model = sanitize_device_model(*model);
+  peer.model = safe_display_filename(sanitize_device_model(*model));
   return peer;
 }
 
@@ -132,7 +133,8 @@ std::string display_peer_name(std::string_view announced, std::string_view devic
   if (name.empty() || equals_ignoring_ascii_case(name, "Kavri Device") ||
       equals_ignoring_ascii_case(name, "Kavri 设备"))
     return "设备 " + id_prefix(device_id);
-  return without_controls(name, kNameLimit);
+  // Like a file name, an announced name shows its invisible direction marks as escapes.
+  return safe_display_filename(without_controls(name, kNameLimit));
 }
 
 std::string localized_peer_name(std::string_view language, std::string_view device_id,

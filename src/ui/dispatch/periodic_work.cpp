@@ -22,10 +22,25 @@ constexpr size_t kTaskListLimit = 200;
 constexpr uint64_t kLanSilenceMs = 35'000;
 constexpr auto kForceStopRetry = seconds(1);
 constexpr uint8_t kRoomCodeAttemptLimit = 5;
+// How long the lines an exited child left in its pipe may take to arrive before it counts as
+// ended all the same.
+constexpr auto kOutputGrace = seconds(2);
 
+// The oldest finished tasks go first: an unfinished one (a folder whose files are still coming)
+// holds its group's state, and without it a running transfer would read as complete.
 void bound_task_list(std::vector<TransferTask>& tasks) {
-  if (tasks.size() > kTaskListLimit)
-    tasks.erase(tasks.begin(), tasks.begin() + std::ptrdiff_t(tasks.size() - kTaskListLimit));
+  if (tasks.size() <= kTaskListLimit) return;
+  size_t excess = tasks.size() - kTaskListLimit;
+  std::vector<TransferTask> kept;
+  kept.reserve(kTaskListLimit);
+  for (auto& task : tasks) {
+    if (excess > 0 && is_terminal_status(task.status))
+      --excess;
+    else
+      kept.push_back(std::move(task));
+  }
+  if (excess > 0) kept.erase(kept.begin(), kept.begin() + std::ptrdiff_t(excess));
+  tasks = std::move(kept);
 }
 
 void clear_selection_of(AppState& state, const std::string& device_id) {
@@ -151,6 +166,7 @@ void room_host_ended(AppState& state, const std::string& key, int code) {
 void child_ended(AppState& state, const std::string& key, int code) {
   state.processes.erase(key);
   state.closed_outputs.erase(key);
+  state.exit_seen_at.erase(key);
   state.pending_code_receives.erase(key);
   state.cancelled_code_receives.erase(key);
   std::erase_if(state.pending_requests,
@@ -168,13 +184,18 @@ void child_ended(AppState& state, const std::string& key, int code) {
     finish_receive_session(state, key, code == 0);
 }
 
-// Only a child whose output has ended and whose exit status is ready is reaped; any other is
-// looked at again on the next tick.
+// A child whose exit status is ready is reaped once its output has ended, or a short while after
+// its exit when the output stays open (a descendant holds the pipe, or no reader ever ran); any
+// other is looked at again on the next tick.
 void reap_ended_children(AppState& state) {
   std::vector<std::pair<std::string, int>> ended;
-  for (auto& [key, process] : state.processes)
-    if (state.closed_outputs.contains(key))
-      if (auto code = process.child.try_exit_code()) ended.emplace_back(key, *code);
+  for (auto& [key, process] : state.processes) {
+    auto code = process.child.try_exit_code();
+    if (!code) continue;
+    auto seen = state.exit_seen_at.try_emplace(key, state.now()).first->second;
+    if (state.closed_outputs.contains(key) || state.now() - seen >= kOutputGrace)
+      ended.emplace_back(key, *code);
+  }
   for (const auto& [key, code] : ended) child_ended(state, key, code);
 }
 

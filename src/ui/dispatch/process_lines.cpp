@@ -16,6 +16,7 @@
 #include "ui/devices/codes.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/process/process_control.h"
+#include "ui/process/send_starter.h"
 #include "ui/process/task_groups.h"
 #include "ui/windows.h"
 #include "update/announcement.h"
@@ -311,6 +312,7 @@ void handle_process_line(AppWindow& main_window, AppState& state, const std::str
     log_line(state, key, line);
     return;
   }
+  handle_plan_write_failure(state, key, line);
   std::string status_before = state.status_text;
   parse_line(state, key, line, &main_window);
   if (state.status_text != status_before) update_transfer_activity_status(state, key);

@@ -109,9 +109,9 @@ void record_received(AppState& state, const std::string& key, const std::string&
   }
   bool folder_expects_items = false;
   if (session) {
-    // A repeated line for the same item counts its bytes once.
-    bool added = session->completed_paths.insert(manifest_path).second;
-    if (added && content != ContentKind::Folder)
+    // A repeated line for the same item counts its bytes once. Folders are no files of the
+    // card's counts.
+    if (content != ContentKind::Folder && session->completed_paths.insert(manifest_path).second)
       session->saved_bytes =
           size > UINT64_MAX - session->saved_bytes ? UINT64_MAX : session->saved_bytes + size;
     if (content == ContentKind::Text) session->collected_texts.push_back(text);
@@ -119,7 +119,7 @@ void record_received(AppState& state, const std::string& key, const std::string&
       record_top_level_folder(state, *session, manifest_path, destination);
       folder_expects_items = session->folders[manifest_path].item_count > 0;
     }
-    count_in_folder(state, *session, manifest_path);
+    if (content != ContentKind::Folder) count_in_folder(state, *session, manifest_path);
     // Saved-item lines may come after later items began: the row is found by its path.
     auto row = std::find_if(state.receive_tasks.begin(), state.receive_tasks.end(),
                             [&](const TransferTask& task) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/process/task_groups.h"
+#include "util/saturating.h"
 
 namespace ui {
 namespace {
@@ -36,6 +37,16 @@ void reset_transfer_task_speeds(AppState& state, std::string_view group) {
       if (task.group == group) reset_task_speed(task, now);
 }
 
+double sample_task_progress(TransferTask& task, uint64_t done, uint64_t total, Instant now,
+                            TransferSession* session) {
+  const bool first = task.done_bytes == 0 && task.throughput.last_bytes() == 0;
+  if (first && done > 0 && done < total) {
+    task.throughput = throughput::ThroughputWindow();
+    if (session) session->resumed_bytes = util::saturating_add(session->resumed_bytes, done);
+  }
+  return task.throughput.sample_at(done, now);
+}
+
 void update_sender_batch_progress_speed(AppState& state, const std::string& key, uint64_t bytes) {
   auto session = state.sessions.find(key);
   if (session == state.sessions.end() || !session->second.progress_task_id) return;
@@ -46,11 +57,13 @@ void update_sender_batch_progress_speed(AppState& state, const std::string& key,
     if (task.id == id) {
       uint64_t current = bytes > done_before ? bytes - done_before : 0;
       if (task.total_bytes != 0 && current >= task.total_bytes) current = task.total_bytes;
-      task.speed = task.throughput.sample_at(current, state.now());
+      task.speed =
+          sample_task_progress(task, current, task.total_bytes, state.now(), &session->second);
       task.done_bytes = current;
       return;
     }
-    if (task.group == group && task.status == "完成") done_before += task.total_bytes;
+    if (task.group == group && task.status == "完成")
+      done_before = util::saturating_add(done_before, task.total_bytes);
   }
 }
 
@@ -81,6 +94,7 @@ void discard_archived_successful_send_tasks(AppState& state) {
     std::erase_if(state.send_tasks, [&](const TransferTask& task) { return task.group == group; });
     state.expanded_send_groups.erase(group);
     state.archive_due.erase(group);
+    state.finished_sessions.erase(group);
   }
 }
 
@@ -97,6 +111,7 @@ void prune_archived_tasks(AppState& state) {
     state.finished_send_groups.erase(group);
     state.finished_receive_groups.erase(group);
     state.archive_due.erase(group);
+    state.finished_sessions.erase(group);
   }
 }
 

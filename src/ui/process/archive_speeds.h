@@ -15,6 +15,11 @@ void refresh_transfer_speeds(AppState& state);
 // The task's rate starts again from nothing.
 void reset_task_speed(TransferTask& task, Instant now);
 void reset_transfer_task_speeds(AppState& state, std::string_view group);
+// Records an item's cumulative count `done` of `total` and returns its rate. The first count of
+// an item not yet at its end is where this transfer began, not bytes it moved: an item resumed
+// from a partial file starts at what was already on disk. The session keeps that amount.
+double sample_task_progress(TransferTask& task, uint64_t done, uint64_t total, Instant now,
+                            TransferSession* session);
 // The sender's batch byte count, less the items already done, is the current item's progress.
 void update_sender_batch_progress_speed(AppState& state, const std::string& key, uint64_t bytes);
 // A group whose tasks all ended, one of them failed, gets its archive time.

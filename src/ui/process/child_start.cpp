@@ -92,8 +92,15 @@ util::Result<StartedChild> start_engine_child(const ChildStartInputs& inputs,
   started.process.child = ChildProcess(spawned->pid);
   if (spawned->stdin_fd.valid()) started.process.stdin = std::move(spawned->stdin_fd);
   started.log_file = std::move(log_file);
-  start_reader_thread(std::move(spawned->stdout_fd), ChildStream::Output, key, inputs.events);
-  start_reader_thread(std::move(spawned->stderr_fd), ChildStream::Error, key, inputs.events);
+  // Without its reader the output never reports its end: it counts as closed from the start, so
+  // the child's exit still ends its session.
+  if (!start_reader_thread(std::move(spawned->stdout_fd), ChildStream::Output, key,
+                           inputs.events)) {
+    ui_lifecycle_log("child output reader could not start; key=" + key);
+    push_event(inputs.events, UiEvent::ProcessOutputClosed{key});
+  }
+  if (!start_reader_thread(std::move(spawned->stderr_fd), ChildStream::Error, key, inputs.events))
+    ui_lifecycle_log("child error reader could not start; key=" + key);
   return started;
 }
 

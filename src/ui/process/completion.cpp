@@ -288,6 +288,7 @@ void finish_receive_session(AppState& state, const std::string& key, bool succes
   auto found = state.sessions.find(key);
   if (found == state.sessions.end()) {
     finish_without_session(state, key, false, outcome);
+  keep_finished_session(state, std::move(session));
     return;
   }
   std::string group = found->second.group;
@@ -331,6 +332,7 @@ void set_task_group_failure(AppState& state, std::string_view group, const std::
   for (auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (auto& task : *tasks) {
       if (task.group != group || task.status == "接收方拒绝" || task.status == "已取消") continue;
+  if (found != state.sessions.end()) keep_finished_session(state, std::move(found->second));
       if (task.status != "完成" && task.status != "失败") {
         task.status = "失败";
         reset_task_speed(task, state.now());

@@ -59,7 +59,8 @@ void answer_incoming_request(const WeakWindow<AppWindow>& main_window,
   if (auto window = request_window.upgrade()) window->window()->hide();
   auto main = main_window.upgrade();
   if (!main || !state) return;
-  auto borrowed = state->borrow();
+  auto borrowed = state->try_borrow(accept ? "accept request" : "decline request");
+  if (!borrowed) return;
   respond_to_request(*borrowed, key, accept);
   sync_ui(*main, *borrowed);
 }

@@ -14,6 +14,7 @@
 #include "ui/process/task_rows.h"
 #include "ui/shell/clock_ids.h"
 #include "util/encoding.h"
+#include "util/saturating.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -75,7 +76,8 @@ void close_previous_item(Line& line, TransferSession* session) {
   if (previous->kind == ContentKind::Folder && !contains(previous->path, "/")) return;
   previous->status = "完成";
   previous->done_bytes = previous->total_bytes;
-  if (line.sender) session->completed_paths.insert(previous->path);
+  if (line.sender && previous->kind != ContentKind::Folder)
+    session->completed_paths.insert(previous->path);
 }
 
 void start_sent_item(Line& line, TransferSession* session, const ItemHeader& header,
@@ -229,12 +231,25 @@ bool batch_summary(Line& line) {
   if (json.is_discarded()) return true;
   TransferSession* session = line.session();
   if (!session) return true;
-  session->total_items = json_count(json, "total_files");
-  session->total_files = json_count(json, "total_projects");
+  // The cards and notifications count files, images and texts. The engine's "total_projects"
+  // and its folders' "item_count" count every entry, subfolders included: a folder of 3,000
+  // files in 31 folders would read 3,030 files.
+  const uint64_t files = json_count(json, "total_files");
+  const uint64_t images = json_count(json, "total_images");
+  const uint64_t texts = uint64_t(
+      std::count_if(session->attachments.begin(), session->attachments.end(),
+                    [](const Attachment& item) { return item.kind == ContentKind::Text; }));
+  session->total_items = util::saturating_add(util::saturating_add(files, images), texts);
+  session->total_files = files;
   session->total_bytes = json_count(json, "total_bytes");
   session->text_bytes = json_count(json, "total_text_bytes");
-  session->image_count = json_count(json, "total_images");
-  session->folders = json_folders(json);
+  session->image_count = images;
+  std::map<std::string, FolderTransferInfo> folders = json_folders(json);
+  // The send starter counted each folder's files with the same filter; that count stays.
+  for (auto& [name, info] : folders)
+    if (auto known = session->folders.find(name); known != session->folders.end())
+      info.item_count = known->second.item_count;
+  session->folders = std::move(folders);
   if (session->task_id) {
     if (TransferTask* placeholder = task_with_id(line.state.send_tasks, *session->task_id)) {
       placeholder->total_bytes = session->total_bytes;
@@ -282,6 +297,7 @@ void item_header(Line& line) {
   close_previous_item(line, session);
   if (session) {
     session->current_path = header->path;
+    if (session->first_item_at_ms == 0) session->first_item_at_ms = line.state.now_ms();
     if (kind == ContentKind::Folder && !contains(header->path, "/") &&
         !session->folders.contains(header->path)) {
       FolderTransferInfo info;
@@ -333,7 +349,7 @@ void item_progress(Line& line) {
     if (!earlier) return;
     task = earlier;
   }
-  task->speed = task->throughput.sample_at(*done, line.state.now());
+  task->speed = sample_task_progress(*task, *done, *total, line.state.now(), line.session());
   task->done_bytes = *done;
   task->total_bytes = *total;
 }

@@ -80,7 +80,9 @@ bool inside_folder(const std::string& name,
 
 Description read_description(const nlohmann::json& json) {
   Description d;
-  d.peer = json_text(json, "peer", "未知设备");
+  // The sender chose its name: bidirectional and other invisible controls in it would reorder
+  // the request window's and the status line's sentences around it.
+  d.peer = safe_display_filename(json_text(json, "peer", "未知设备"));
   if (json.is_object()) {
     auto items = json.find("items");
     if (items != json.end() && items->is_array()) {
@@ -97,7 +99,6 @@ Description read_description(const nlohmann::json& json) {
   d.total_bytes = json_count(json, "total_bytes");
   d.folders = json_folders(json);
 
-  uint64_t loose = 0;
   for (const auto& [name, info] : d.folders) {
     d.top_level_names.push_back(name);
     d.top_level_kinds[name] = "folder";
@@ -106,7 +107,6 @@ Description read_description(const nlohmann::json& json) {
     if (item.kind == "text") d.text_bytes = saturating_add(d.text_bytes, item.size);
     if (item.kind == "image" || item.kind == "clipboard-image") ++d.image_count;
     if (inside_folder(item.name, d.folders)) continue;
-    ++loose;
     d.top_level_names.push_back(item.name);
     d.top_level_kinds[item.name] = item.kind;
   }
@@ -117,12 +117,15 @@ Description read_description(const nlohmann::json& json) {
   else
     d.summary_kind = d.items.empty() ? "file" : d.items.front().kind;
 
-  if (d.folders.empty()) {
-    d.expected_files = std::max<uint64_t>(d.total_files, d.items.size());
-  } else {
-    d.expected_files = loose;
-    for (const auto& [name, info] : d.folders)
-      d.expected_files = saturating_add(d.expected_files, info.item_count);
+  // The items are every entry but the folders, so a folder's files are the items inside it;
+  // its "item_count" counts its subfolders too, which the cards would show as files.
+  for (auto& [folder, info] : d.folders) info.item_count = 0;
+  for (const IncomingItem& item : d.items) {
+    size_t slash = item.name.find('/');
+    if (slash == std::string::npos) continue;
+    if (auto folder = d.folders.find(item.name.substr(0, slash)); folder != d.folders.end())
+  d.expected_files = std::max<uint64_t>(d.total_files, d.items.size());
+      ++folder->second.item_count;
   }
   return d;
 }
@@ -139,14 +142,16 @@ void describe_session(Line& line, const Description& d) {
     session->progress_task_id.reset();
     session->task_id.reset();
   }
+  session->resumed_bytes = 0;
+  session->first_item_at_ms = 0;
   session->completed_paths.clear();
   session->transferred_bytes = 0;
   session->partner = d.peer;
   session->last_error.clear();
   session->idle = false;
   session->accepted = false;
-  session->total_items = d.total_files;
-  session->total_files = d.expected_files;
+  session->total_items = d.expected_files;
+  session->total_files = d.total_files;
   session->total_bytes = d.total_bytes;
   session->text_bytes = d.text_bytes;
   session->image_count = d.image_count;

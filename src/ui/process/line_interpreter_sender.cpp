@@ -3,6 +3,7 @@
 #include <chrono>
 #include <limits>
 
+#include "ui/binding/format.h"
 #include "ui/process/archive_speeds.h"
 #include "ui/process/line_interpreter.h"
 #include "ui/process/line_interpreter_forms.h"
@@ -158,11 +159,12 @@ void receiver_connected(Line& line) {
   if (!line.receiver) return;
   auto peer = connected_peer(line.t);
   if (!peer) return;
+  const std::string name = safe_display_filename(*peer);
   if (TransferSession* session = line.session()) {
-    session->partner = std::string(*peer);
+    session->partner = name;
     session->method = "连接中";
   }
-  line.state.status_text = "接收端已连接：" + std::string(*peer);
+  line.state.status_text = "接收端已连接：" + name;
 }
 
 }  // namespace line_forms

@@ -1,14 +1,56 @@
 #include "ui/process/managed_process.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <system_error>
+#include <thread>
 #include <utility>
 
+#include "util/thread_name.h"
+
 namespace ui {
+namespace {
+
+// Writes all of `text`; false when the reader is gone or the write failed. SIGPIPE is blocked
+// for this thread during the write; one raised by it is taken back before the old mask returns,
+// so it is never delivered.
+bool write_all(int fd, std::string_view text) {
+  sigset_t pipe_only, old;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+  sigset_t pending;
+  sigpending(&pending);
+  bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+  size_t written = 0;
+  int error = 0;
+  while (written < text.size()) {
+    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    written += size_t(n);
+  }
+  // A reader that goes away mid-write raises SIGPIPE even when part of the text went out.
+  sigpending(&pending);
+  if (!was_pending && sigismember(&pending, SIGPIPE) == 1) {
+    timespec zero{0, 0};
+    sigtimedwait(&pipe_only, nullptr, &zero);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  // The caller may report why the write failed.
+  errno = error;
+  return written == text.size();
+}
+
+}  // namespace
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)), wait_status_(other.wait_status_) {}
@@ -61,36 +103,35 @@ std::string_view process_kind(std::string_view key) {
 
 bool write_child_input(ManagedProcess& process, std::string_view line) {
   if (!process.stdin || !process.stdin->valid()) return false;
-  // SIGPIPE is blocked for this thread during the write; one raised by it is taken back before
-  // the old mask returns, so it is never delivered.
-  sigset_t pipe_only, old;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
-  sigset_t pending;
-  sigpending(&pending);
-  bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-  size_t written = 0;
-  int error = 0;
-  while (written < line.size()) {
-    ssize_t n = ::write(process.stdin->get(), line.data() + written, line.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-    written += size_t(n);
+  // A line inside an unfinished plan would break the plan; the caller treats the child as one
+  // that cannot be told (a cancel then stops it).
+  if (process.plan_in_flight && process.plan_in_flight->load()) {
+    errno = EBUSY;
+    return false;
   }
-  // A reader that goes away mid-write raises SIGPIPE even when part of the text went out.
-  sigpending(&pending);
-  if (!was_pending && sigismember(&pending, SIGPIPE) == 1) {
-    timespec zero{0, 0};
-    sigtimedwait(&pipe_only, nullptr, &zero);
+  return write_all(process.stdin->get(), line);
+}
+
+bool start_plan_write(ManagedProcess& process, std::string plan, const std::string& key,
+                      const EventQueueHandle& events, std::string failure) {
+  if (!process.stdin || !process.stdin->valid()) return false;
+  // The thread owns a copy of the descriptor: closing the input meanwhile leaves its write whole.
+  UniqueFd input(::fcntl(process.stdin->get(), F_DUPFD_CLOEXEC, 0));
+  if (!input.valid()) return false;
+  auto in_flight = std::make_shared<std::atomic<bool>>(true);
+  try {
+    std::thread([input = std::move(input), plan = std::move(plan), key, events, in_flight,
+                 failure = std::move(failure)] {
+      util::set_current_thread_name("kavri-plan-" + key.substr(key.find(':') + 1));
+      bool written = write_all(input.get(), plan);
+      in_flight->store(false);
+      if (!written) push_event(events, UiEvent::ProcessLine{key, "ERROR: " + failure});
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  // The caller may report why the write failed.
-  errno = error;
-  return written == line.size();
+  process.plan_in_flight = std::move(in_flight);
+  return true;
 }
 
 std::vector<ChildExit> poll_ended_children(ProcessMap& processes) {

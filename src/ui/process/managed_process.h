@@ -4,13 +4,16 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/process/spawn.h"
+#include "ui/shell/event_queue.h"
 
 namespace ui {
 
@@ -45,6 +48,9 @@ struct ManagedProcess {
   ChildProcess child;
   // The writing end of the child's standard input while it is open; resetting it closes the pipe.
   std::optional<UniqueFd> stdin;
+  // Set while a sender plan is still being written to the input by its own thread; no other
+  // line may go in between.
+  std::shared_ptr<std::atomic<bool>> plan_in_flight;
 };
 
 using ProcessMap = std::map<std::string, ManagedProcess>;
@@ -55,6 +61,13 @@ std::string_view process_kind(std::string_view key);
 // Writes the whole line in one write; false when the input is closed or the write failed (a child
 // that already exited makes it fail instead of raising SIGPIPE in the desktop).
 bool write_child_input(ManagedProcess& process, std::string_view line);
+
+// Hands a sender plan (up to 100,000 items) to a thread of its own that writes it whole, so a
+// child that reads slowly never holds up the UI thread. A write that fails there arrives as the
+// child's line "ERROR: " + `failure`. False when the input is closed or no thread could start;
+// nothing was written then.
+bool start_plan_write(ManagedProcess& process, std::string plan, const std::string& key,
+                      const EventQueueHandle& events, std::string failure);
 
 struct ChildExit {
   std::string key;

@@ -174,7 +174,8 @@ bool start_send(AppState& state, const std::string& text) {
   for (const auto& item : items) {
     if (const FolderStats* folder = stats_of(item)) {
       counters.total_files = saturating_add(counters.total_files, folder->files);
-      counters.total_items = saturating_add(counters.total_items, folder_entries(*folder));
+      // The cards count what a folder holds as files; its subfolders are no items of their own.
+      counters.total_items = saturating_add(counters.total_items, folder->files);
       continue;
     }
     if (item.is_folder()) continue;
@@ -206,10 +207,12 @@ bool start_send(AppState& state, const std::string& text) {
   for (size_t i = 0; i < items.size(); ++i)
     if (items[i].is_folder() || stats_of(items[i])) {
       const FolderStats* folder = stats_of(items[i]);
-      folders[names[i]] = folder ? FolderTransferInfo{folder_entries(*folder), folder->bytes}
-                                 : FolderTransferInfo{};
+      folders[names[i]] =
+          folder ? FolderTransferInfo{folder->files, folder->bytes} : FolderTransferInfo{};
     }
 
+    session.resumed_bytes = 0;
+    session.first_item_at_ms = 0;
   auto fill_session = [&](TransferSession& session) {
     session.attachments = items;
     session.folders = folders;
@@ -251,7 +254,8 @@ bool start_send(AppState& state, const std::string& text) {
     session->second.folder_completed.clear();
     session->second.completed_paths.clear();
     session->second.task_id = make_task(key, "等待对方接收");
-    if (!write_child_input(process->second, plan)) {
+    if (!start_plan_write(process->second, std::move(plan), key, state.events,
+                          std::string(kPlanWriteFailed))) {
       state.notice = std::string(kPlanWriteFailed);
       session->second.last_error = std::string(kPlanWriteFailed);
       stop_process(state, key);
@@ -291,11 +295,23 @@ bool start_send(AppState& state, const std::string& text) {
       std::erase_if(state.send_tasks, [&](const TransferTask& task) { return task.group == key; });
       return false;
     }
-    if (!write_child_input(state.processes.at(key), plan)) {
+    if (!start_plan_write(state.processes.at(key), std::move(plan), key, state.events,
+                          std::string(kPlanWriteFailed))) {
       state.notice = std::string(kPlanWriteFailed);
       stop_process(state, key);
       return false;
     }
+bool handle_plan_write_failure(AppState& state, const std::string& key, std::string_view line) {
+  constexpr std::string_view kErrorPrefix = "ERROR: ";
+  if (!line.starts_with(kErrorPrefix) || line.substr(kErrorPrefix.size()) != kPlanWriteFailed)
+    return false;
+  const std::string_view kind = process_kind(key);
+  if (kind != "send" && kind != "host") return false;
+  state.notice = std::string(kPlanWriteFailed);
+  stop_process(state, key);
+  return true;
+}
+
   }
 
   state.attachments.clear();

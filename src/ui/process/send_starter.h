@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/composer/attachment.h"
@@ -15,5 +16,10 @@ std::vector<std::string> unique_top_level_names(const std::vector<Attachment>& i
 
 // True when the transfer was started; false after a refusal, with its reason in the notice.
 bool start_send(AppState& state, const std::string& text);
+
+// The sender plan is written in the background; when that fails, its line arrives as the child's
+// error line. For that line the notice tells it and the child is stopped, whose exit then ends
+// the send. False for every other line.
+bool handle_plan_write_failure(AppState& state, const std::string& key, std::string_view line);
 
 }  // namespace ui

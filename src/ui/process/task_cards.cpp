@@ -93,6 +93,14 @@ const char* kind_word(ContentKind kind) {
     case ContentKind::Image:
       return "image";
     default:
+std::optional<double> average_rate(const TransferSession& session, uint64_t total_bytes) {
+  if (session.ended_at_ms <= session.first_item_at_ms || session.first_item_at_ms == 0)
+    return std::nullopt;
+  const uint64_t moved = total_bytes - std::min(total_bytes, session.resumed_bytes);
+  if (moved == 0) return std::nullopt;
+  return double(moved) * 1000.0 / double(session.ended_at_ms - session.first_item_at_ms);
+}
+
       return "file";
   }
 }
@@ -126,14 +134,14 @@ class Card {
   bool names_folder(std::string_view path) const {
     for (const auto& name : folders_)
       if (path == name ||
+  // A file inside the folder: its subfolders are no files of the card's counts.
           (path.size() > name.size() && path.starts_with(name) && path[name.size()] == '/'))
         return true;
     return false;
   }
   static bool under(const TransferTask& task, const std::string& folder) {
-    return (task.kind == ContentKind::File || task.kind == ContentKind::Folder) &&
-           task.path.size() > folder.size() && task.path.starts_with(folder) &&
-           task.path[folder.size()] == '/';
+    return task.kind == ContentKind::File && task.path.size() > folder.size() &&
+           task.path.starts_with(folder) && task.path[folder.size()] == '/';
   }
   void collect_folders();
   std::string location() const;
@@ -218,6 +226,11 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   double rate = 0;
   std::string speed = "传输速度 0 MB/s";
   if (active_ && active_->throughput.has_rate()) {
+  } else if (complete && session_) {
+    // A finished card shows its average: what this transfer moved over the time it took, without
+    // the bytes a resumed item found on disk.
+    if (auto average = average_rate(*session_, total_bytes))
+      speed = "传输速度 " + rate_text(*average);
     rate = active_->speed > 0 ? active_->speed : 0;
     speed = "传输速度 " + rate_text(rate);
   } else if (active_ && is_flowing(active_->status)) {
@@ -457,7 +470,12 @@ TaskRows task_rows(const std::vector<TransferTask>& tasks,
 
   TaskRows rows;
   for (auto& group : groups) {
-    Card card(std::move(group.tasks), session_of(sessions, group.key), send, language);
+    const TransferSession* session = session_of(sessions, group.key);
+    if (!session)
+      if (auto kept = state.finished_sessions.find(group.key);
+          kept != state.finished_sessions.end())
+        session = &kept->second;
+    Card card(std::move(group.tasks), session, send, language);
     bool open = expanded.contains(group.key);
     TransferRow row = card.row(group.key, open);
     auto line = card.item_line(state);

@@ -65,6 +65,14 @@ void schedule_task_archive(AppState& state, std::string_view group) {
     state.archive_due.try_emplace(key, state.now() + std::chrono::seconds(5));
 }
 
+void keep_finished_session(AppState& state, TransferSession session) {
+  if (session.group.empty()) return;
+  session.ended_at_ms = state.now_ms();
+  session.progress_task_id.reset();
+  session.task_id.reset();
+  state.finished_sessions[session.group] = std::move(session);
+}
+
 bool lan_receiver_busy(const AppState& state) {
   for (const auto& request : state.pending_requests)
     if (request.session_key == "lan-recv" || request.session_key.starts_with("lan-recv:"))

@@ -27,6 +27,9 @@ void set_task_group_status(AppState& state, std::string_view group, const std::s
 // A group with a cancelled task leaves now; any other in 5 s unless a time is already set.
 void schedule_task_archive(AppState& state, std::string_view group);
 
+// Keeps what an ended session knew of its transfer for its group's card, until the group leaves.
+void keep_finished_session(AppState& state, TransferSession session);
+
 // A pending request belongs to the receive service, or one of its request sessions has started or
 // counted progress.
 bool lan_receiver_busy(const AppState& state);

@@ -90,6 +90,11 @@ struct TransferSession {
   uint64_t transferred_bytes = 0;
   // What the saved items held, each item counted once.
   uint64_t saved_bytes = 0;
+  // Bytes that were already on disk when an item resumed: no part of this transfer's rate.
+  uint64_t resumed_bytes = 0;
+  // When the first item began and when the session ended (0 until then), in wall milliseconds.
+  uint64_t first_item_at_ms = 0;
+  uint64_t ended_at_ms = 0;
   // The endpoint is ready: the receive service's own session from its start, a hosted room once
   // the engine confirmed its code.
   bool ready = false;

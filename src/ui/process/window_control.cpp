@@ -195,14 +195,16 @@ void bind_transfer_task_window_callbacks(AppWindow& main_window, TransferTasksWi
   auto dismiss = [main_handle, tasks_handle, state] {
     auto main = main_handle.upgrade();
     auto tasks = tasks_handle.upgrade();
-    if (!main || !tasks || state->borrowed()) return;
-    auto borrowed = state->borrow();
+    if (!main || !tasks) return;
+    auto borrowed = state->try_borrow("hide task window");
+    if (!borrowed) return;
     begin_task_window_hide_animation(*main, *tasks, *borrowed);
   };
   // The others change the state, release it, then publish.
   auto then_refresh = [main_handle, state](auto work) {
     {
-      auto borrowed = state->borrow();
+      auto borrowed = state->try_borrow("task window action");
+      if (!borrowed) return;
       work(*borrowed);
     }
     refresh(main_handle, state);

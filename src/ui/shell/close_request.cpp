@@ -12,7 +12,10 @@ namespace ui {
 WindowObject::CloseResponse handle_main_window_close(const WeakWindow<AppWindow>& main_window,
                                                      const SharedState& shared) {
   using Response = WindowObject::CloseResponse;
-  auto state = shared->borrow();
+  // A close the toolkit delivers while a handler holds the state leaves the window as it is;
+  // the user can close it again.
+  auto state = shared->try_borrow("main window close");
+  if (!state) return Response::KeepShown;
   if (state->shutting_down) {
     ui_lifecycle_log("close requested while shutdown is already in progress; allowing hide");
     return Response::Hide;

@@ -39,7 +39,8 @@ void cancel_quit_confirmation(const WeakWindow<AppWindow>& main_window,
                               const SharedState& state) {
   auto main = main_window.upgrade();
   if (!main) return;
-  auto borrowed = state->borrow();
+  auto borrowed = state->try_borrow("keep using");
+  if (!borrowed) return;
   bool hidden_before = std::exchange(borrowed->hidden_before_quit_prompt, false);
   hide_prompt(quit_window);
   if (hidden_before) hide_main_window_to_tray(*main, *borrowed);
@@ -52,7 +53,8 @@ void confirm_quit_from_dialog(const WeakWindow<AppWindow>& main_window,
   auto main = main_window.upgrade();
   if (!main) return;
   {
-    auto borrowed = state->borrow();
+    auto borrowed = state->try_borrow("confirm quit");
+    if (!borrowed) return;
     borrowed->hidden_before_quit_prompt = false;
     hide_prompt(quit_window);
     if (borrowed->task_window) {

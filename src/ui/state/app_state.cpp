@@ -6,6 +6,7 @@
 #include "ui/composer/send_list.h"
 #include "ui/shell/clock_ids.h"
 #include "ui/shell/drag_drop_log.h"
+#include "ui/shell/file_type_icons.h"
 #include "ui/shell/localisation.h"
 #include "ui/shell/settings_repair.h"
 
@@ -40,7 +41,10 @@ std::optional<QImage> AppState::shell_file_icon(const std::string& path, bool is
   if (path.empty()) return std::nullopt;
   std::string key =
       fmt::format("{}|directory={}", normalized_path_key(path), is_directory ? "true" : "false");
-  return file_icon_cache.try_emplace(key).first->second;
+  auto [entry, added] = file_icon_cache.try_emplace(key);
+  // A miss is remembered too, so a path without a themed icon is looked up once.
+  if (added) entry->second = theme_file_type_icon(path, is_directory);
+  return entry->second;
 }
 
 std::string AppState::text(std::string_view source) const {

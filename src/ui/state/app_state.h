@@ -188,6 +188,9 @@ struct AppState {
   std::optional<WeakWindow<QuitConfirmationWindow>> quit_window;
   EventQueueHandle events;
   std::unordered_set<std::string> closed_outputs;
+  // When a child's exit was first seen while its output was still open: a descendant that kept
+  // the pipe open must not keep the session from ending.
+  std::map<std::string, Instant> exit_seen_at;
   std::optional<std::string> staging_task_id;
   std::shared_ptr<std::atomic<bool>> staging_cancel;
   std::string staging_work_status;
@@ -201,6 +204,9 @@ struct AppState {
   std::vector<TransferTask> send_tasks;
   std::vector<TransferTask> receive_tasks;
   std::map<std::string, Instant> archive_due;
+  // The last session of each finished group, by group key: its cards keep the counts, totals and
+  // rate of what was sent after the session ended and the bounded task list dropped old tasks.
+  std::map<std::string, TransferSession> finished_sessions;
   // The groups whose tasks all ended, on each side; they leave with their archive.
   std::unordered_set<std::string> finished_send_groups;
   std::unordered_set<std::string> finished_receive_groups;

@@ -257,15 +257,16 @@ TEST_F(Items, BatchTotalsFromTheSendersSummaryAndManifest) {
        "sender-manifest-summary\t{\"folders\":[{\"item_count\":3,\"name\":\"photos\",\"total_"
        "bytes\":126},{\"item_count\":1}],\"total_bytes\":130,\"total_files\":2,\"total_images\":1,"
        "\"total_projects\":4,\"total_text_bytes\":4}");
-  EXPECT_EQ(own.total_items, 2u);
-  EXPECT_EQ(own.total_files, 4u);
+  // Files and images are the items; the engine's "total_projects" counts subfolders as well.
+  EXPECT_EQ(own.total_items, 3u);
+  EXPECT_EQ(own.total_files, 2u);
   EXPECT_EQ(own.total_bytes, 130u);
   EXPECT_EQ(own.text_bytes, 4u);
   EXPECT_EQ(own.image_count, 1u);
   EXPECT_EQ(own.folders, (std::map<std::string, ui::FolderTransferInfo>{{"photos", {3, 126}}}));
   EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->id, waiting);
   EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->total_bytes, 130u);
-  EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->total_files, 4u);
+  EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->total_files, 2u);
 
   // Unreadable totals change nothing, and the line is no status stage either.
   state.status_text = "就绪";

@@ -104,7 +104,7 @@ TEST_F(Requests, DescriptionsBecomeTheSessionsPicture) {
            "total_files":3})",
        {"a", "b.txt"},
        "batch",
-       5},
+       3},
       {"folders sorted before loose items",
        R"({"items":[{"name":"z.txt"},{"name":"m/n.txt"},{"name":"b/c.txt"}],
            "folders":[{"name":"m","item_count":1},{"name":"b","item_count":1}]})",
@@ -120,7 +120,7 @@ TEST_F(Requests, DescriptionsBecomeTheSessionsPicture) {
        R"({"items":[{"name":"f/a"}],"folders":[{"name":"f","item_count":9}]})",
        {"f"},
        "folder",
-       9},
+       1},
       {"no items at all", R"({})", {}, "file", 0},
       {"more files announced than listed",
        R"({"items":[{"name":"a"},{"name":"b"}],"total_files":5})",
@@ -141,7 +141,9 @@ TEST_F(Requests, DescriptionsBecomeTheSessionsPicture) {
     ui::TransferSession* own = session("recv:1");
     EXPECT_EQ(own->top_level_names, c.top_level);
     EXPECT_EQ(own->summary_kind, c.summary);
-    EXPECT_EQ(own->total_files, c.expected_files);
+    // The listed items are every entry but the folders: a folder's "item_count" also counts
+    // its subfolders, which are no files.
+    EXPECT_EQ(own->total_items, c.expected_files);
     ASSERT_EQ(state.pending_requests.size(), 1u);
   }
 }
@@ -163,8 +165,8 @@ TEST_F(Requests, MembersOfTheWrongTypeFallBackToTheirDefaults) {
                                                           {"i", "image", UINT64_MAX}}));
   EXPECT_EQ(request.total_files, 0u);
   EXPECT_EQ(request.total_bytes, 12u);
-  // The later of two entries with one name wins.
-  EXPECT_EQ(request.folders, (std::map<std::string, ui::FolderTransferInfo>{{"d", {6, 0}}}));
+  // The later of two entries with one name wins; its file count is that of its listed items.
+  EXPECT_EQ(request.folders, (std::map<std::string, ui::FolderTransferInfo>{{"d", {0, 0}}}));
   ui::TransferSession* own = session("recv:1");
   EXPECT_EQ(own->text_bytes, 10u);
   EXPECT_EQ(own->image_count, 2u);

@@ -100,11 +100,13 @@ TEST_F(Transcripts, ServiceReceivesAFolderWithASubfolder) {
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(own->top_level_names, Lines{"photos"});
   EXPECT_EQ(own->summary_kind, "folder");
-  EXPECT_EQ(own->total_files, 3u);  // the folder's announced item count
-  EXPECT_EQ(own->total_items, 2u);  // files, as the manifest line counts them
+  // Files, as the request announces them and the manifest line counts them: the subfolder is
+  // none of them.
+  EXPECT_EQ(own->total_files, 2u);
+  EXPECT_EQ(own->total_items, 2u);
   EXPECT_EQ(own->total_bytes, 126u);
   EXPECT_EQ(own->folder_completed["photos"],
-            (std::set<std::string>{"photos/a.txt", "photos/trip", "photos/trip/b.txt"}));
+            (std::set<std::string>{"photos/a.txt", "photos/trip/b.txt"}));
 
   // The accepted request's placeholder becomes the first item's row, so rows are found by path.
   auto tasks = tasks_of(state.receive_tasks, own->group);
@@ -115,8 +117,8 @@ TEST_F(Transcripts, ServiceReceivesAFolderWithASubfolder) {
     return it == tasks.end() ? *tasks[0] : **it;
   };
   EXPECT_EQ(row("photos").kind, ui::ContentKind::Folder);
-  EXPECT_EQ(row("photos").total_files, 3u);
-  EXPECT_EQ(row("photos").done_files, 3u);
+  EXPECT_EQ(row("photos").total_files, 2u);
+  EXPECT_EQ(row("photos").done_files, 2u);
   EXPECT_EQ(row("photos").location, root() + "/service-out/photos");
   EXPECT_EQ(row("photos/a.txt").location, root() + "/service-out/photos/a.txt");
   EXPECT_EQ(row("photos/trip/b.txt").total_bytes, 120u);
@@ -200,7 +202,7 @@ TEST_F(Transcripts, SendOfAFolderClosesEachItemWhenTheNextBegins) {
   EXPECT_EQ(tasks[2]->location, "photos/trip");
   EXPECT_EQ(tasks[3]->path, "photos/trip/b.txt");
   EXPECT_EQ(session("send:1")->completed_paths,
-            (std::set<std::string>{"photos/a.txt", "photos/trip"}));
+            (std::set<std::string>{"photos/a.txt"}));  // a finished subfolder is no file
   EXPECT_EQ(session("send:1")->folders.at("photos"), (ui::FolderTransferInfo{3, 126}));
 }
 

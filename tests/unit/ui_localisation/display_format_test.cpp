@@ -75,16 +75,21 @@ TEST(SafeDisplayFilename, InvisibleControlsShownAsCodePoints) {
   for (const auto& [name, shown] : cases) EXPECT_EQ(ui::safe_display_filename(name), shown);
 }
 
-TEST(ShellFileIcon, EveryLookupRemembersAMiss) {
+TEST(ShellFileIcon, EveryLookupIsRememberedByPathAndKind) {
   ui::AppState state;
   auto dir = std::filesystem::temp_directory_path() / "kavri-icon-test";
   std::filesystem::create_directories(dir);
   const ui::AppState& read_only = state;
   EXPECT_EQ(read_only.shell_file_icon("", false), std::nullopt);
   EXPECT_TRUE(state.file_icon_cache.empty());
-  EXPECT_EQ(read_only.shell_file_icon(dir.string(), true), std::nullopt);
-  EXPECT_EQ(read_only.shell_file_icon(dir.string(), false), std::nullopt);
-  EXPECT_EQ(read_only.shell_file_icon(dir.string() + "/.", true), std::nullopt);
+  // The icon theme's pictures of a folder; the same path names the same entry.
+  auto folder = read_only.shell_file_icon(dir.string(), true);
+  ASSERT_TRUE(folder);
+  EXPECT_FALSE(folder->isNull());
+  EXPECT_TRUE(read_only.shell_file_icon(dir.string(), false));
+  auto again = read_only.shell_file_icon(dir.string() + "/.", true);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->cacheKey(), folder->cacheKey());
   std::string key = ui::normalized_path_key(dir.string());
   EXPECT_EQ(state.file_icon_cache.size(), 2u);
   EXPECT_TRUE(state.file_icon_cache.contains(key + "|directory=true"));

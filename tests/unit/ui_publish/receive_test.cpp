@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <limits>
 
 #include "publish_fixture.h"
 #include "ui/binding/publish_steps.h"
@@ -144,6 +145,16 @@ TEST(RequestSummary, CountsTextBytesAndPastedImagesByTheirKindWords) {
   EXPECT_EQ(ui::request_summary("zh-CN", r),
             "文本 12 字节  ·  图片 2 张  ·  文件夹 2 个  ·  文件 4 个  ·  共 2.0 KB  ·  "
             "单次传输上限 20.0 GB");
+}
+
+TEST(RequestSummary, TextSizesASenderClaimsStopAtTheLargestCountInsteadOfWrapping) {
+  ui::PendingRequest r;
+  const uint64_t half = std::numeric_limits<uint64_t>::max() / 2 + 1;
+  r.items = {{"a", "text", half}, {"b", "text", half}, {"c", "text", 7}};
+  EXPECT_EQ(
+      ui::request_summary("zh-CN", r),
+      "文本 18446744073709551615 字节  ·  图片 0 张  ·  文件夹 0 个  ·  文件 0 个  ·  共 0 B  ·  "
+      "单次传输上限 20.0 GB");
 }
 
 TEST_F(Publish, RequestRowsListCodeReceivesByKeyThenRequestsNotAccepted) {

@@ -227,7 +227,9 @@ TEST_F(Cards, TheItemLineIsListedOnlyUnderAnExpandedCard) {
   EXPECT_EQ(line.state_icon, "transferring");
   EXPECT_EQ(line.status, "传输中");
   EXPECT_FALSE(line.can_open);
-  EXPECT_FALSE(line.has_shell_icon);
+  // The icon theme's picture of a video file.
+  EXPECT_TRUE(line.has_shell_icon);
+  EXPECT_FALSE(line.shell_icon.isNull());
 
   // Every task ended: no line at all.
   auto ended = build({task("g", "完成", 1)}, true, {"g"});

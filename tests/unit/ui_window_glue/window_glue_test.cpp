@@ -271,7 +271,8 @@ TEST_F(WindowGlue, FilesDroppedOnTheSendPageBecomeOneBatch) {
             std::string::npos)
       << flushed;
   for (size_t i = state_.log_lines.size() - 4; i < state_.log_lines.size() - 1; ++i)
-    EXPECT_NE(state_.log_lines[i].find("Windows Shell icon extraction failed"), std::string::npos)
+    EXPECT_NE(state_.log_lines[i].find("Windows Shell icon extracted for attachment"),
+              std::string::npos)
         << state_.log_lines[i];
 
   // The drag-and-drop log names no file.

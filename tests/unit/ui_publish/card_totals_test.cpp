@@ -1,0 +1,280 @@
+// What the cards and notifications of real engine lines say: a folder of 3,000 files in 31
+// folders, more than the bounded task lists keep, sent and received; an item that resumes from
+// a partial file; two receives side by side.
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "publish_fixture.h"
+#include "ui/binding/format.h"
+#include "ui/dispatch/poll_events.h"
+#include "ui/process/task_rows.h"
+#include "ui/shell/system_notifications.h"
+#include "util/encoding.h"
+
+namespace publish_test {
+namespace {
+
+constexpr int kSubfolders = 30;
+constexpr int kFilesPerFolder = 100;
+constexpr uint64_t kFiles = kSubfolders * kFilesPerFolder;
+constexpr uint64_t kFileSize = 1024;
+constexpr uint64_t kBytes = kFiles * kFileSize;
+
+std::string file_path(int folder, int file) {
+  return fmt::format("tree/sub{:02}/f{:03}.txt", folder, file);
+}
+
+std::string request_line(uint64_t id, const nlohmann::json& description) {
+  return fmt::format("KAVRI_DESKTOP_REQUEST\t{}\tINCOMING_REQUEST\t{}", id,
+                     util::base64url_encode(description.dump()));
+}
+
+class Totals : public Publish {
+ protected:
+  void SetUp() override {
+    Publish::SetUp();
+    state.notify_transfer = [this](const ui::TransferNotificationFacts& facts) {
+      notified.push_back(facts);
+    };
+    auto& service = state.sessions["lan-recv"];
+    service.group = "lan-recv";
+    service.ready = true;
+  }
+
+  std::optional<ui::TransferRow> card(const std::string& group, bool send) {
+    auto rows = ui::task_rows(send ? state.send_tasks : state.receive_tasks, state.sessions, {},
+                              send, state);
+    for (auto& row : rows.cards)
+      if (row.id.toStdString() == group) return row;
+    return std::nullopt;
+  }
+
+  void tick() { ui::run_periodic_work(*window, state); }
+  void advance(std::chrono::milliseconds step) {
+    now += step;
+    wall_ms += uint64_t(step.count());
+  }
+
+  // The group of a request of the receive service, once its description arrived.
+  std::string group_of(uint64_t id) {
+    return state.sessions.at(fmt::format("lan-recv:{}", id)).group;
+  }
+
+  void request(uint64_t id, const nlohmann::json& description) {
+    line("lan-recv", request_line(id, description));
+    request_says(id, "receiver decision processed; starting payload transfer");
+  }
+  void request_says(uint64_t id, const std::string& text) {
+    line("lan-recv", fmt::format("KAVRI_DESKTOP_REQUEST\t{}\t{}", id, text));
+  }
+
+  std::vector<ui::TransferNotificationFacts> notified;
+};
+
+TEST_F(Totals, AFolderOfThreeThousandFilesIsCountedWholeWhenSent) {
+  auto& session = state.sessions["send:1"];
+  session.group = "send:1";
+  session.partner = "Desk B";
+  ui::Attachment folder;
+  folder.path = "/home/a/tree";
+  folder.kind = ui::ContentKind::Folder;
+  folder.folder_stats = ui::FolderStats{kSubfolders + 1, kFiles, kBytes};
+  session.attachments = {folder};
+  session.folders["tree"] = {kFiles, kBytes};
+  session.total_items = kFiles;
+  session.total_files = kFiles;
+  session.total_bytes = kBytes;
+  auto waiting = task("send:1", "等待连接", 1);
+  waiting.location.clear();
+  waiting.id = state.zori_task_id++;
+  session.task_id = waiting.id;
+  state.send_tasks.push_back(waiting);
+
+  // The engine counts every entry of the folder, its 30 subfolders too.
+  nlohmann::json summary = {
+      {"folders",
+       {{{"item_count", kFiles + kSubfolders}, {"name", "tree"}, {"total_bytes", kBytes}}}},
+      {"total_bytes", kBytes},
+      {"total_files", kFiles},
+      {"total_images", 0},
+      {"total_projects", kFiles + kSubfolders},
+      {"total_text_bytes", 0}};
+  line("send:1", "sender-manifest-summary\t" + summary.dump());
+  const uint64_t entries = 1 + kFiles + kSubfolders;
+  uint64_t item = 0, sent = 0;
+  line("send:1", fmt::format("=== item #{}/{}: folder | tree ===", ++item, entries));
+  for (int f = 0; f < kSubfolders; ++f) {
+    line("send:1", fmt::format("=== item #{}/{}: folder | tree/sub{:02} ===", ++item, entries, f));
+    for (int n = 0; n < kFilesPerFolder; ++n) {
+      line("send:1",
+           fmt::format("=== item #{}/{}: file | {} ===", ++item, entries, file_path(f, n)));
+      line("send:1", fmt::format("item-size-bytes: {}", kFileSize));
+      sent += kFileSize;
+      line("send:1", fmt::format("sender-batch-progress-bytes: {}", sent));
+    }
+    tick();
+    auto running = card("send:1", true);
+    ASSERT_TRUE(running);
+    ASSERT_EQ(running->total_count.toStdString(), std::to_string(kFiles)) << "folder " << f;
+    EXPECT_EQ(running->summary.toStdString(),
+              "文件 3000 个 · 文件夹 1 个 · 共 " + ui::format_bytes(kBytes));
+  }
+  line("send:1", "batch result: ok");
+  tick();
+
+  auto done = card("send:1", true);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->status, "完成");
+  EXPECT_EQ(done->total_count.toStdString(), "3000");
+  EXPECT_EQ(done->completed_count.toStdString(), "3000");
+  EXPECT_EQ(done->remaining_count.toStdString(), "0");
+  EXPECT_EQ(done->summary.toStdString(),
+            "文件 3000 个 · 文件夹 1 个 · 共 " + ui::format_bytes(kBytes));
+  EXPECT_EQ(done->progress_text.toStdString(),
+            fmt::format("已传 {0} / {0} · 总进度 100%", ui::format_bytes(kBytes)));
+  ASSERT_EQ(notified.size(), 1u);
+  EXPECT_EQ(notified[0].files, kFiles);
+  EXPECT_EQ(notified[0].folders, 1u);
+}
+
+TEST_F(Totals, AFolderOfThreeThousandFilesIsCountedWholeWhenReceived) {
+  nlohmann::json items = nlohmann::json::array();
+  for (int f = 0; f < kSubfolders; ++f)
+    for (int n = 0; n < kFilesPerFolder; ++n)
+      items.push_back({{"kind", "file"}, {"name", file_path(f, n)}, {"size", kFileSize}});
+  request(7, {{"folders",
+               {{{"item_count", kFiles + kSubfolders}, {"name", "tree"}, {"total_bytes", kBytes}}}},
+              {"items", items},
+              {"peer", "Desk A"},
+              {"total_bytes", kBytes},
+              {"total_files", kFiles}});
+  const std::string group = group_of(7);
+  request_says(7, fmt::format("batch manifest: {} files, {} payloads, {} entries, {} bytes", kFiles,
+                              kFiles, kFiles + kSubfolders + 1, kBytes));
+  request_says(7, "saved item: folder\ttree\t/out/tree");
+  const uint64_t entries = 1 + kFiles + kSubfolders;
+  uint64_t item = 1;
+  for (int f = 0; f < kSubfolders; ++f) {
+    request_says(7, fmt::format("saved item: folder\ttree/sub{:02}\t/out/tree/sub{:02}", f, f));
+    ++item;
+    for (int n = 0; n < kFilesPerFolder; ++n) {
+      request_says(7,
+                   fmt::format("=== item #{}/{}: file | {} ===", ++item, entries, file_path(f, n)));
+      request_says(7, fmt::format("item-size-bytes: {}", kFileSize));
+      request_says(7, fmt::format("item-progress-bytes: {0}/{0}", kFileSize));
+      request_says(7, fmt::format("saved item: file\t{0}\t/out/{0}", file_path(f, n)));
+    }
+    tick();
+    auto running = card(group, false);
+    ASSERT_TRUE(running);
+    ASSERT_EQ(running->total_count.toStdString(), "3000") << "folder " << f;
+    ASSERT_EQ(running->completed_count.toStdString(), std::to_string((f + 1) * kFilesPerFolder));
+  }
+  request_says(
+      7, "done: 2.93 MiB in 1.0s (avg 2.93 MiB/s) all item hashes match -> OK (hash matches)");
+  request_says(7, "DESKTOP_REQUEST_FINISHED\tOK");
+  tick();
+
+  auto done = card(group, false);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->status, "完成");
+  EXPECT_EQ(done->total_count.toStdString(), "3000");
+  EXPECT_EQ(done->completed_count.toStdString(), "3000");
+  EXPECT_EQ(done->summary.toStdString(),
+            "文件 3000 个 · 文件夹 1 个 · 共 " + ui::format_bytes(kBytes));
+  ASSERT_EQ(notified.size(), 1u);
+  EXPECT_EQ(notified[0].files, kFiles);
+  EXPECT_EQ(notified[0].folders, 1u);
+}
+
+TEST_F(Totals, EachOfTwoReceivesShowsItsOwnState) {
+  constexpr uint64_t kBig = uint64_t(2) << 30;
+  request(7, {{"items", {{{"kind", "file"}, {"name", "big.bin"}, {"size", kBig}}}},
+              {"peer", "Desk A"},
+              {"total_bytes", kBig},
+              {"total_files", 1}});
+  const std::string big = group_of(7);
+  request_says(7, "=== item #1/1: file | big.bin ===");
+  request_says(7, fmt::format("item-size-bytes: {}", kBig));
+  request_says(7, fmt::format("item-progress-bytes: {}/{}", kBig / 7, kBig));
+
+  request(8, {{"items", {{{"kind", "file"}, {"name", "small.txt"}, {"size", 6}}}},
+              {"peer", "Desk C"},
+              {"total_bytes", 6},
+              {"total_files", 1}});
+  const std::string small = group_of(8);
+  request_says(8, "=== item #1/1: file | small.txt ===");
+  request_says(8, "item-progress-bytes: 6/6");
+  request_says(8, "saved item: file\tsmall.txt\t/out/small.txt");
+  request_says(
+      8, "done: 0.00 MiB in 0.0s (avg 0.01 MiB/s) all item hashes match -> OK (hash matches)");
+  request_says(8, "DESKTOP_REQUEST_FINISHED\tOK");
+  ASSERT_EQ(state.status_text, "接收任务已完成");
+  advance(std::chrono::seconds(1));
+  request_says(7, fmt::format("item-progress-bytes: {}/{}", kBig / 6, kBig));
+
+  auto running = card(big, false);
+  ASSERT_TRUE(running);
+  EXPECT_EQ(running->status, "传输中");
+  EXPECT_EQ(running->detail, "正在接收文件");
+  auto finished = card(small, false);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->status, "完成");
+}
+
+TEST_F(Totals, AResumedItemsRateAndTimeLeftCountOnlyThisTransfersBytes) {
+  constexpr uint64_t kSize = uint64_t(2) << 30;
+  constexpr uint64_t kOnDisk = kSize / 5 * 3;
+  constexpr uint64_t kStep = 100 << 20;  // 100 MiB a second
+  request(7, {{"items", {{{"kind", "file"}, {"name", "big.bin"}, {"size", kSize}}}},
+              {"peer", "Desk A"},
+              {"total_bytes", kSize},
+              {"total_files", 1}});
+  const std::string group = group_of(7);
+  request_says(7, "=== item #1/1: file | big.bin ===");
+  request_says(7, fmt::format("item-size-bytes: {}", kSize));
+  // The first count after the resume is what the partial file held.
+  advance(std::chrono::milliseconds(500));
+  request_says(7, fmt::format("item-progress-bytes: {}/{}", kOnDisk, kSize));
+  auto first = card(group, false);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->speed, "传输速度计算中");
+  EXPECT_EQ(first->remaining_time, "剩余时间计算中");
+
+  uint64_t done = kOnDisk;
+  for (int second = 1; second <= 3; ++second) {
+    advance(std::chrono::seconds(1));
+    done += kStep;
+    request_says(7, fmt::format("item-progress-bytes: {}/{}", done, kSize));
+  }
+  auto moving = card(group, false);
+  ASSERT_TRUE(moving);
+  EXPECT_EQ(moving->speed, "传输速度 100.0 MB/s");
+  const uint64_t left = (kSize - done + kStep - 1) / kStep;
+  EXPECT_EQ(moving->remaining_time.toStdString(), fmt::format("剩余约 {} 秒", left));
+
+  // The rest arrives at the same pace; the finished card shows that pace, not 0.
+  while (done < kSize) {
+    advance(std::chrono::seconds(1));
+    done = std::min(kSize, done + kStep);
+    request_says(7, fmt::format("item-progress-bytes: {}/{}", done, kSize));
+  }
+  request_says(7, "saved item: file\tbig.bin\t/out/big.bin");
+  request_says(
+      7, "done: 2048.00 MiB in 9.0s (avg 90 MiB/s) all item hashes match -> OK (hash matches)");
+  request_says(7, "DESKTOP_REQUEST_FINISHED\tOK");
+  auto finished = card(group, false);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->status, "完成");
+  const double seconds = 0.5 + double((kSize - kOnDisk + kStep - 1) / kStep);
+  EXPECT_EQ(finished->speed.toStdString(),
+            fmt::format("传输速度 {:.1f} MB/s", double(kSize - kOnDisk) / seconds / 1048576));
+}
+
+}  // namespace
+}  // namespace publish_test
