@@ -199,6 +199,24 @@ util::Result<CliCommand> parse_pull(const std::vector<std::string>& args) {
   return o;
 }
 
+// Every option `send` takes, for the line that refuses another one: the usage text leaves most of
+// them to "[same options]".
+constexpr const char* kSendOptionList =
+    "--tries, --probe-secs, --observe-secs, --bind-port, --text-file, --image, --plan-stdin, "
+    "--cancel-stdin, --room, --expected-peer-id, --rendezvous-url, --no-relay, --lan-only or "
+    "--relay-url";
+
+// The options of `send` that take the next word as their value. The room and relay options reach
+// the walk only where no value followed them; "--log" only as the very last word.
+bool is_send_value_option(std::string_view word) {
+  for (std::string_view option :
+       {"--tries", "--probe-secs", "--observe-secs", "--bind-port", "--text-file", "--image",
+        "--room", "--expected-peer-id", "--rendezvous-url", "--relay-url", "--log"}) {
+    if (word == option) return true;
+  }
+  return false;
+}
+
 util::Result<CliCommand> parse_send(const std::vector<std::string>& args) {
   KZ_TRY(ParsedRelay relay, parse_relay(args, 1));
   service::SendRoomArgs room = service::parse_send_room(args);
@@ -235,23 +253,24 @@ util::Result<CliCommand> parse_send(const std::vector<std::string>& args) {
   for (size_t i = 2; i < args.size(); ++i) {
     if (o.consumed[i]) continue;
     const std::string& a = args[i];
-    bool has_value = i + 1 < args.size();
-    if (has_value && a == "--tries") {
+    if (i + 1 >= args.size() && is_send_value_option(a)) {
+      if (a == "--text-file" || a == "--image") return ShowUsage{a + " needs a path"};
+      return ShowUsage{needs_value(a)};
+    }
+    if (a == "--tries") {
       KZ_TRY(o.tries, parse_number_option<uint32_t>(args[++i], "bad --tries"));
-    } else if (has_value && a == "--probe-secs") {
+    } else if (a == "--probe-secs") {
       KZ_TRY(o.probe_secs, parse_number_option<uint64_t>(args[++i], "bad --probe-secs"));
-    } else if (has_value && a == "--observe-secs") {
+    } else if (a == "--observe-secs") {
       KZ_TRY(o.observe_secs, parse_number_option<uint64_t>(args[++i], "bad --observe-secs"));
       if (o.observe_secs > 540) {
         return util::fail("--observe-secs must be <= 540 (receiver limit 600s)");
       }
-    } else if (has_value && a == "--bind-port") {
+    } else if (a == "--bind-port") {
       KZ_TRY(o.bind_port, parse_number_option<uint16_t>(args[++i], kBadBindPort));
     } else if (a == "--text-file") {
-      if (!has_value) return util::fail("--text-file needs a path");
       o.sources.push_back({CliSource::Kind::TextFile, args[++i]});
     } else if (a == "--image") {
-      if (!has_value) return util::fail("--image needs a path");
       o.sources.push_back({CliSource::Kind::Image, args[++i]});
     } else if (a == "--plan-stdin") {
       o.plan_stdin = true;
@@ -260,9 +279,7 @@ util::Result<CliCommand> parse_send(const std::vector<std::string>& args) {
     } else if (a.empty() || a.front() != '-') {
       o.sources.push_back({CliSource::Kind::FileOrFolder, a});
     } else {
-      return util::fail("unknown option " + util::quoted(a) +
-                        "; use --bind-port, --tries, --probe-secs, --observe-secs, --text-file, "
-                        "or --image");
+      return ShowUsage{"unknown option " + util::quoted(a) + "; use " + kSendOptionList};
     }
   }
   if (o.sources.empty() && !o.plan_stdin) {

@@ -12,6 +12,15 @@ util::Result<RelayUrl> RelayUrl::parse(std::string_view text) {
   std::string owned(text);
   CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
   if (rc != CURLUE_OK) return util::fail(curl_url_strerror(rc));
+  // Relays are reached over HTTP(S) only; any other scheme would leave the endpoint waiting for a
+  // relay it can never reach.
+  char* scheme = nullptr;
+  rc = curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0);
+  const std::string scheme_text = rc == CURLUE_OK && scheme ? scheme : "";
+  curl_free(scheme);
+  if (scheme_text != "http" && scheme_text != "https") {
+    return util::fail("relay URL must start with http:// or https://: " + owned);
+  }
   char* host = nullptr;
   rc = curl_url_get(url.get(), CURLUPART_HOST, &host, 0);
   if (rc != CURLUE_OK || !host || !*host) {

@@ -43,6 +43,7 @@
 #include "ui/shell/window_event_hook.h"
 #include "ui/shell/window_language.h"
 #include "ui/windows.h"
+#include "ui/x_display.h"
 
 namespace ui {
 namespace {
@@ -222,6 +223,10 @@ util::Result<void> run() {
 
   // Without a display nothing can be shown: such a start neither takes over nor hands over.
   if (auto missing = missing_display(display_environment())) return util::fail(*missing);
+  choose_window_system();
+  if (auto unreachable = unreachable_x_display(display_environment())) {
+    return util::fail(*unreachable);
+  }
 
   EventQueueHandle events = make_event_queue();
   auto outcome = single_instance::try_start(data_dir, events, {});
@@ -238,7 +243,6 @@ util::Result<void> run() {
         "identity service route reset to primary on startup; previous route was backup");
   ui_lifecycle_log("child process job created with kill-on-close enabled");
 
-  choose_window_system();
   static int argc = 1;
   static char name[] = "kavri-zori";
   static char* argv[] = {name, nullptr};

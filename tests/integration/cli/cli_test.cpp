@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/netns.h"
 #include "support/process.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST(EngineCli, ExitStatusAndStreamsPerKindOfMistake) {
       {{"recv", "--help"}, 2, "unknown recv option \"--help\"\n" + kUsage},
       {{"recv", "--unknown"}, 2, "unknown recv option \"--unknown\"\n" + kUsage},
       {{"send", "--unknown"}, 2, "send needs at least one file or folder\n" + kUsage},
-      {{"send", "T", "f", "--unknown"}, 1, "Error: unknown option \"--unknown\"; use "},
+      {{"send", "T", "f", "--unknown"}, 2, "unknown option \"--unknown\"; use "},
       {{"send", "T", "f", "--tries", "0"}, 2, "bad --tries: 0 (expected at least 1)\n" + kUsage},
       {{"send", "T", "f", "--tries", "-1"}, 1, "Error: bad --tries\n"},
       {{"host", "--room-code", "ABC123", "--unknown", "x"},
@@ -133,19 +134,14 @@ TEST(EngineCli, OptionErrorsEndWithErrorLine) {
        "ERROR: --observe-secs must be <= 540 (receiver limit 600s)"},
       {{"send", "T", "f", "--bind-port", "65536"},
        "ERROR: bad --bind-port (expected 0-65535): number too large to fit in target type"},
-      {{"send", "T", "f", "--log"},
-       "ERROR: unknown option \"--log\"; use --bind-port, --tries, --probe-secs, --observe-secs, "
-       "--text-file, or --image"},
-      {{"send", "T", "-V"},
-       "ERROR: unknown option \"-V\"; use --bind-port, --tries, --probe-secs, --observe-secs, "
-       "--text-file, or --image"},
-      {{"send", "T", "f", "--text-file"}, "ERROR: --text-file needs a path"},
       {{"send", "T", "--expected-peer-id", "abc", "f"},
        "ERROR: --expected-peer-id requires --room"},
       {{"send", "--room", "ABC123", "f", "--lan-only"},
        "ERROR: LAN-only mode cannot resolve a remote pairing code; select a device discovered over "
        "LAN"},
       {{"send", "T", "f", "--relay-url", "not a url"}, "ERROR: bad --relay-url: "},
+      {{"send", "T", "f", "--tries", "x", "--unknown"},
+       "ERROR: bad --tries: invalid digit found in string"},
       {{"host", "--room-code", "ab-c12"},
        "ERROR: bad --room-code (expected 6–8 letters or digits)"},
       {{"host"}, "ERROR: host requires --room-code <6–8 letters or digits>"},
@@ -171,6 +167,79 @@ TEST(EngineCli, OptionErrorsEndWithErrorLine) {
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back().rfind(c.error_line, 0), 0u) << out.back();
     EXPECT_EQ(r.err.rfind("Error: ", 0), 0u) << r.err;
+  }
+}
+
+// Bad usage of `send` is shown as for `recv`: a line naming the option, the usage text, status 2.
+// An option without its value is named as such, not as an unknown option, and the refusal of an
+// unknown option lists every option `send` takes.
+TEST(EngineCli, SendUsageMistakesNameTheOptionAndShowTheUsage) {
+  const std::string options =
+      "; use --tries, --probe-secs, --observe-secs, --bind-port, --text-file, --image, "
+      "--plan-stdin, --cancel-stdin, --room, --expected-peer-id, --rendezvous-url, --no-relay, "
+      "--lan-only or --relay-url";
+  struct Case {
+    std::vector<std::string> args;
+    std::string problem;  // the line before the usage text
+  };
+  const std::vector<Case> cases = {
+      {{"send", "T", "f", "--unknown"}, "unknown option \"--unknown\"" + options},
+      {{"send", "T", "-V"}, "unknown option \"-V\"" + options},
+      {{"send", "T", "f", "-x", "--tries", "3"}, "unknown option \"-x\"" + options},
+      {{"send", "T", "f", "--tries"}, "\"--tries\" needs a value"},
+      {{"send", "T", "f", "--probe-secs"}, "\"--probe-secs\" needs a value"},
+      {{"send", "T", "f", "--observe-secs"}, "\"--observe-secs\" needs a value"},
+      {{"send", "T", "f", "--bind-port"}, "\"--bind-port\" needs a value"},
+      {{"send", "T", "f", "--relay-url"}, "\"--relay-url\" needs a value"},
+      {{"send", "T", "f", "--log"}, "\"--log\" needs a value"},
+      {{"send", "--room", "ABC123", "f", "--room"}, "\"--room\" needs a value"},
+      {{"send", "T", "f", "--text-file"}, "--text-file needs a path"},
+      {{"send", "T", "f", "--image"}, "--image needs a path"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += " " + a;
+    auto r = run_process(engine(c.args));
+    EXPECT_EQ(r.exit_status, 2) << shown;
+    EXPECT_EQ(r.err, c.problem + "\n" + kUsage) << shown;
+    // Nothing after the start lines: no "ERROR: " line for a usage mistake.
+    EXPECT_EQ(lines(r.out).size(), 2u) << shown << "\n" << r.out;
+  }
+}
+
+// A relay is reached over HTTP(S) only: a URL of another scheme is refused at once, before any
+// endpoint exists, by every command that takes relay options.
+TEST(EngineCli, RelayUrlOfAnotherSchemeIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error_line;
+  };
+  const std::string ftp =
+      "ERROR: bad --relay-url: relay URL must start with http:// or https://: ftp://x/";
+  const std::vector<Case> cases = {
+      {{"send", "T", "f", "--relay-url", "ftp://x/"}, ftp},
+      {{"recv", "--relay-url", "ftp://x/"}, ftp},
+      {{"host", "--room-code", "ABC123", "--relay-url", "ftp://x/"}, ftp},
+      {{"pull", "--room", "ABC123", "--relay-url", "ftp://x/"}, ftp},
+      {{"recv", "--relay-url", "https://relay.example/", "--relay-url", "wss://relay.example/"},
+       "ERROR: bad --relay-url: relay URL must start with http:// or https://: "
+       "wss://relay.example/"},
+      {{"send", "T", "f", "--relay-url", "file:///tmp/relay"},
+       "ERROR: bad --relay-url: relay URL must start with http:// or https://: "
+       "file:///tmp/relay"},
+  };
+  for (const auto& c : cases) {
+    test_support::TempDir dir;
+    auto spec = engine(c.args);
+    spec.cwd = dir.path();
+    // A refusal comes before any wait: a command that got further would sit in its online wait.
+    spec.timeout = std::chrono::seconds(20);
+    auto r = run_process(spec);
+    EXPECT_FALSE(r.timed_out) << c.error_line;
+    EXPECT_EQ(r.exit_status, 1) << c.error_line << "\n" << r.out;
+    auto out = lines(r.out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), c.error_line);
   }
 }
 
@@ -243,6 +312,52 @@ TEST(DesktopRole, NoDisplayIsOneErrorLineAndExitOne) {
     EXPECT_EQ(r.exit_status, 1) << platform.value_or("<unset>") << "\n" << r.err;
     EXPECT_EQ(r.out, "ERROR: " + error + "\n");
     EXPECT_EQ(r.err, "Error: " + error + "\n");
+  }
+}
+
+// A DISPLAY that names no X server (or no display at all) is said in one error line naming it,
+// where the window system would otherwise abort the process. The desktop runs in a network
+// namespace of its own, so no X server of this machine answers on the display's socket.
+TEST(DesktopRole, StaleDisplayIsOneErrorLineAndExitOne) {
+  if (auto why = netns::impossible({}); !why.empty()) GTEST_SKIP() << why;
+  netns::Namespaces lab;
+  const std::string ns = "kzx" + netns::unique_tag();
+  ASSERT_TRUE(lab.add(ns)) << lab.failure();
+  struct Case {
+    std::string display;
+    std::optional<std::string> platform;
+    std::string error;  // empty: the desktop starts on a later plugin of the list
+  };
+  const std::string unreachable = "cannot connect to the X server of DISPLAY=:987";
+  const std::vector<Case> cases = {
+      {":987", std::nullopt, unreachable},
+      {":987", "xcb", unreachable},
+      {":987", "xcb:no_grab", unreachable},
+      {":987.3", "xcb", "cannot connect to the X server of DISPLAY=:987.3"},
+      {"no-display-here", "xcb", "DISPLAY=no-display-here names no X display"},
+      {":987", "xcb;offscreen", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = c.display + " " + c.platform.value_or("<unset>");
+    test_support::TempDir config, runtime;
+    auto spec = engine({});
+    spec.env["XDG_CONFIG_HOME"] = config.path();
+    spec.env["XDG_RUNTIME_DIR"] = runtime.path();
+    spec.env["DISPLAY"] = c.display;
+    spec.env["WAYLAND_DISPLAY"] = std::nullopt;
+    spec.env["QT_QPA_PLATFORM"] = c.platform;
+    test_support::Child app(netns::inside(ns, spec));
+    if (c.error.empty()) {
+      auto r = app.wait(std::chrono::seconds(3));
+      EXPECT_TRUE(r.timed_out) << shown << "\n" << r.exit_status << "\n" << r.out << r.err;
+      EXPECT_EQ(r.out.find("ERROR: "), std::string::npos) << shown << "\n" << r.out;
+      continue;
+    }
+    auto r = app.wait(std::chrono::seconds(20));
+    const std::string error = "no display for the desktop application: " + c.error;
+    EXPECT_EQ(r.exit_status, 1) << shown << "\n" << r.out << r.err;
+    EXPECT_EQ(r.out, "ERROR: " + error + "\n") << shown;
+    EXPECT_EQ(r.err, "Error: " + error + "\n") << shown;
   }
 }
 
