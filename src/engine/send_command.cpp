@@ -64,6 +64,17 @@ asio::awaitable<util::Result<std::string>> find_ticket(const SendCommandOptions&
   co_return ticket;
 }
 
+// The ticket first, resolved through the rendezvous service when a code was given, then the send.
+// Both run inside the race against the user's cancel, so a slow service cannot hold a cancel back.
+asio::awaitable<util::Result<void>> find_ticket_and_send(SendCommandOptions o, SendOpts opts,
+                                                         std::vector<SendSource> sources,
+                                                         std::shared_ptr<ConnectionSlot> slot,
+                                                         std::optional<CancelFlag::Reader> cancel) {
+  KZ_CO_TRY(std::string ticket, co_await find_ticket(o));
+  co_return co_await run_send(std::move(opts), std::move(ticket), std::move(sources),
+                              std::move(slot), std::move(cancel));
+}
+
 }  // namespace
 
 asio::awaitable<util::Result<void>> run_send_prepared(PreparedBatch batch, SendOpts opts,
@@ -185,7 +196,6 @@ asio::awaitable<util::Result<void>> run_sender_operation(
 }
 
 asio::awaitable<util::Result<void>> run_send_command(SendCommandOptions o) {
-  KZ_CO_TRY(std::string ticket, co_await find_ticket(o));
   std::vector<SendSource> sources;
   for (const auto& s : o.sources) sources.push_back(to_send_source(s));
 
@@ -214,7 +224,7 @@ asio::awaitable<util::Result<void>> run_send_command(SendCommandOptions o) {
   opts.bind_port = o.bind_port;
   auto slot = std::make_shared<ConnectionSlot>();
   auto result = co_await run_sender_operation(
-      run_send(opts, std::move(ticket), std::move(sources), slot, cancel), cancel, slot);
+      find_ticket_and_send(std::move(o), opts, std::move(sources), slot, cancel), cancel, slot);
   cancel_reader.abort();
   co_return result;
 }

@@ -8,9 +8,9 @@
 namespace p2p {
 
 using detail::ConnImpl;
+using detail::kSendBufferLimit;
 using detail::run_on;
 using detail::StreamState;
-using detail::kSendBufferLimit;
 
 namespace {
 
@@ -85,6 +85,25 @@ asio::awaitable<util::Result<void>> room_on_strand(std::shared_ptr<ConnImpl> c,
   co_return util::Result<void>{};
 }
 
+// The end was sent and the peer acknowledged every byte, or the direction is over: a stream
+// ngtcp2 closed had its sending side acknowledged or reset, one the peer stopped takes no bytes.
+bool send_settled(const StreamState& s) {
+  return s.closed || s.send_shut || (s.fin_sent && s.chunks.empty());
+}
+
+// Waits on the strand until the sending direction is settled; fails when the connection ends
+// first.
+asio::awaitable<util::Result<void>> acknowledged_on_strand(std::shared_ptr<ConnImpl> c,
+                                                           std::shared_ptr<StreamState> s) {
+  bool cancelled = false;
+  while (!send_settled(*s) && !c->ended() && !cancelled) {
+    cancelled = !co_await s->send_signal.wait();
+  }
+  if (send_settled(*s)) co_return util::Result<void>{};
+  if (cancelled) co_return util::fail("wait for acknowledgement cancelled");
+  co_return util::fail(stream_error(*c, *s, true));
+}
+
 // With `fin`, the end is queued in the same strand step as the last bytes, so it leaves with the
 // last of them and nothing the peer does once it has the bytes can make the end fail.
 asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
@@ -95,8 +114,8 @@ asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
     KZ_CO_TRY_VOID(co_await room_on_strand(c, s));
     // Pieces of at most 64 KiB stay below malloc's mmap threshold, so the buffers are reused
     // instead of being mapped and faulted in for every write.
-    size_t n = std::min<size_t>(
-        {bytes.size() - off, size_t(kSendBufferLimit - s->buffered), kSendPiece});
+    size_t n =
+        std::min<size_t>({bytes.size() - off, size_t(kSendBufferLimit - s->buffered), kSendPiece});
     queue_chunk(*c, *s, s->fresh_buffer(bytes.data() + off, n));
     off += n;
   }
@@ -345,6 +364,12 @@ asio::awaitable<util::Result<void>> SendStream::finish() {
   done_ = true;
   auto fn = [c = conn_, s = state_] { return queue_fin(*c, *s); };
   co_return co_await run_on(conn_->strand, std::move(fn));
+}
+
+asio::awaitable<util::Result<void>> SendStream::wait_acknowledged() {
+  if (!state_) co_return util::fail("wait on a stream that does not exist");
+  auto op = acknowledged_on_strand(conn_, state_);
+  co_return co_await detail::on_strand(conn_->strand, std::move(op));
 }
 
 void SendStream::reset(uint64_t code) {

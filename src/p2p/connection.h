@@ -91,6 +91,9 @@ class SendStream {
   // bytes can reach the peer, its reaction (stopping the stream, closing) can no longer fail the
   // end. For a final message a peer answers at once.
   asio::awaitable<util::Result<void>> write_all_and_finish(std::span<const uint8_t> bytes);
+  // Waits until the end has been sent and the peer has acknowledged every queued byte, or until
+  // it stopped this direction; fails when the connection ends first.
+  asio::awaitable<util::Result<void>> wait_acknowledged();
   // Abandons this direction with an application error code.
   void reset(uint64_t code);
 

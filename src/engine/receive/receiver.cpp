@@ -299,7 +299,7 @@ asio::awaitable<util::Result<bool>> approve(Session& s, Clock::time_point starte
   }
   if (s.args.command_broadcast) {
     rt::spawn_scoped(watch_receiver_cancel(s.connection, std::move(s.args.command_broadcast),
-                                           s.args.request_id, s.verdict_sent));
+                                           s.args.request_id));
   }
   const ReceivedBatch& b = s.batch;
   if (b.version >= 2) {
@@ -318,7 +318,6 @@ asio::awaitable<util::Result<bool>> approve(Session& s, Clock::time_point starte
 }
 
 asio::awaitable<util::Result<void>> send_verdict(Session& s) {
-  s.verdict_sent->store(true);
   const bool ok = s.all_verified;
   // The sender stops reading as soon as it has the verdict, then closes with "done". Queued
   // apart, the end of stream could come after that stop had reached this side, and fail.
@@ -346,8 +345,9 @@ asio::awaitable<util::Result<void>> send_verdict(Session& s) {
     }
   } else {
     log_line("verdict sent; waiting for acknowledgement before closing the completed transfer");
-    // The sender closes once it has read the verdict; that is the acknowledgement seen here.
-    co_await within(s.closes.wait(), kAcknowledgementWait);
+    // Once the sender's stack has the verdict the batch is settled; a sender that keeps the
+    // connection open after it holds nothing up. Its outcome does not matter either way.
+    (void)co_await within(s.out.stream().wait_acknowledged(), kAcknowledgementWait);
   }
   co_return util::Result<void>{};
 }
@@ -505,12 +505,13 @@ asio::awaitable<util::Result<ReceiveOutcome>> handle_connected_receiver(p2p::Con
 
 asio::awaitable<void> watch_receiver_cancel(p2p::Connection connection,
                                             std::unique_ptr<ApprovalChannel::Subscription> commands,
-                                            uint64_t request_id,
-                                            std::shared_ptr<const std::atomic<bool>> verdict_sent) {
+                                            uint64_t request_id) {
   // Looked at a few times a second: cheap, and a cancel reaches the connection within that time.
+  // It keeps watching after the verdict: a cancel then ends the wait for the sender at once, and
+  // the finished outcome stands.
   constexpr auto kLook = std::chrono::milliseconds(200);
   for (;;) {
-    if (connection.close_reason() || verdict_sent->load()) co_return;
+    if (connection.close_reason()) co_return;
     auto r = commands->try_recv();
     if (r.command) {
       if (r.command->request_id == request_id && r.command->cancel) {

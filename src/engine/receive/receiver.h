@@ -3,7 +3,6 @@
 // failure rule that tells the sender why a receive ended.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -81,10 +80,9 @@ asio::awaitable<util::Result<ReceiveOutcome>> handle_connected_receiver(p2p::Con
                                                                         ReceiveArgs args);
 
 // Closes the connection with "receiver-cancelled" when the desktop cancels this request; ends when
-// the connection closes, the broadcast does or the verdict has been sent.
+// the connection closes or the broadcast does.
 asio::awaitable<void> watch_receiver_cancel(p2p::Connection connection,
                                             std::unique_ptr<ApprovalChannel::Subscription> commands,
-                                            uint64_t request_id,
-                                            std::shared_ptr<const std::atomic<bool>> verdict_sent);
+                                            uint64_t request_id);
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 // receive protocol.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -44,9 +43,6 @@ struct Session {
   uint64_t received_bytes = 0;
   throughput::ThroughputWindow window;
   Clock::time_point payload_start;
-  // Set once the verdict goes out: the batch is settled, and a cancel arriving after it would
-  // report committed files as cancelled.
-  std::shared_ptr<std::atomic<bool>> verdict_sent = std::make_shared<std::atomic<bool>>(false);
 };
 
 inline double mib(uint64_t bytes) {

@@ -483,4 +483,65 @@ TEST_F(ReceiveTest, ManualApprovalInputs) {
   }
 }
 
+// After the verdict: without the close wait the receiver ends once the sender's stack has the
+// verdict, even while the sender keeps the connection open; with it, a cancel from the desktop
+// still closes the connection at once, and the batch stays finished.
+TEST_F(ReceiveTest, AfterTheVerdict) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* what;
+    bool wait_for_close;
+    bool broadcast;
+    bool cancel_after_verdict;
+    std::chrono::milliseconds hold;
+    std::optional<std::string> receiver_close;  // the reason the sender sees while it holds
+    bool cancelled_line;
+    bool sender_closed_line;
+  };
+  const std::vector<Case> cases = {
+      {"acknowledgement wait, sender holds", false, false, false, 20s, "session-end", false, false},
+      {"acknowledgement wait of the desktop loop, sender holds", false, true, false, 20s,
+       "session-end", false, false},
+      {"close wait, cancel after the verdict", true, true, true, 20s, "receiver-cancelled", true,
+       true},
+      {"close wait, sender closes itself", true, true, false, 500ms, std::nullopt, false, true},
+  };
+  for (const auto& c : cases) {
+    engine::ApprovalChannel channel;
+    ReceiveArgs a = args();
+    a.wait_for_close = c.wait_for_close;
+    if (c.broadcast) {
+      a.manual_approval = true;
+      a.declines_are_ordinary = true;
+      a.command_broadcast = channel.subscribe();
+      channel.send({7, true, false});
+    }
+    Script script;
+    script.items = {{ItemKind::File, std::string("after-") + std::to_string(&c - cases.data()),
+                     random_bytes(70000, 11)}};
+    script.hold_after_verdict = c.hold;
+    if (c.cancel_after_verdict)
+      script.verdict_read = [&channel] { channel.send({7, false, true}); };
+    Exchange x = exchange(script, std::move(a));
+    EXPECT_EQ(outcome_text(x.outcome), "finished, verified") << c.what << "\n" << all_lines(x);
+    EXPECT_EQ(x.sender.verdict, "OKAY") << c.what;
+    if (c.receiver_close) {
+      EXPECT_TRUE(x.sender.closed_by_receiver) << c.what << "\n" << all_lines(x);
+      if (x.sender.closed_by_receiver) {
+        EXPECT_EQ(x.sender.closed_by_receiver->kind, p2p::CloseError::Kind::ApplicationClosed)
+            << c.what;
+        EXPECT_EQ(x.sender.closed_by_receiver->reason, *c.receiver_close) << c.what;
+      }
+    } else {
+      EXPECT_FALSE(x.sender.closed_by_receiver) << c.what << "\n" << all_lines(x);
+    }
+    EXPECT_EQ(has_line(x, "TRANSFER_CANCELLED"), c.cancelled_line) << c.what << "\n"
+                                                                   << all_lines(x);
+    const bool sender_closed =
+        std::any_of(x.lines.begin(), x.lines.end(),
+                    [](const std::string& l) { return l.starts_with("sender closed: conn="); });
+    EXPECT_EQ(sender_closed, c.sender_closed_line) << c.what << "\n" << all_lines(x);
+  }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/runtime.h"
+
 namespace receive_test {
 
 using engine::ReceiverFeedback;
@@ -171,6 +173,13 @@ asio::awaitable<SenderRecord> run_scripted_sender(std::shared_ptr<p2p::Endpoint>
   } else {
     auto word = co_await engine::read_word(in);
     if (word) record.verdict = word_text(*word);
+  }
+  if (script.verdict_read) script.verdict_read();
+  if (script.hold_after_verdict.count() > 0) {
+    using namespace asio::experimental::awaitable_operators;
+    asio::steady_timer hold(co_await asio::this_coro::executor, script.hold_after_verdict);
+    auto ended = co_await (connection->closed() || hold.async_wait(rt::use_tuple));
+    if (ended.index() == 0) record.closed_by_receiver = std::get<0>(std::move(ended));
   }
   connection->close(0, "done");
   co_return record;

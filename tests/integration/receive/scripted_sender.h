@@ -2,6 +2,8 @@
 // corrupt a body, stop in the middle of one, or claim sizes it never sends.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +43,10 @@ struct Script {
   std::vector<ScriptItem> items;
   // Close right after the handshake without opening a stream.
   bool probe_only = false;
+  // After the verdict: called once it has been read, then the connection is kept open this long,
+  // or until the receiver closes it, before the sender closes it with "done".
+  std::function<void()> verdict_read;
+  std::chrono::milliseconds hold_after_verdict{0};
 };
 
 struct SenderRecord {
@@ -49,6 +55,9 @@ struct SenderRecord {
   std::optional<std::string> verdict;
   std::optional<std::string> error;
   bool interrupted = false;
+  // The receiver's close, when it closed the connection while the sender held it after the
+  // verdict.
+  std::optional<p2p::CloseError> closed_by_receiver;
 
   // The "RSM3" offset sent for item `index`, if any.
   std::optional<uint64_t> resume_offset(uint32_t index) const;
