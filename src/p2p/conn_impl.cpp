@@ -17,8 +17,6 @@
 namespace p2p::detail {
 namespace {
 
-constexpr size_t kCidLen = 16;
-constexpr size_t kStandardPayload = 1452;
 constexpr size_t kMaxBatchBytes = 65000;
 constexpr size_t kMaxBatchPackets = 64;
 constexpr uint64_t kIdleTimeout = 30ull * NGTCP2_SECONDS;

@@ -27,6 +27,11 @@ namespace p2p::detail {
 
 using Strand = asio::strand<asio::io_context::executor_type>;
 
+// Connection ids and the datagram payload of a path whose limit is not measured: the endpoint
+// routes by the ids it chose, and both sides size their packets alike.
+inline constexpr size_t kCidLen = 16;
+inline constexpr size_t kStandardPayload = 1452;
+
 // Runs `f` on `strand` and resumes the caller on its own executor with the result. The initiation
 // is a named local: GCC 12 destroys capturing temporaries inside a co_await expression twice.
 template <typename F>

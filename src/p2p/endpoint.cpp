@@ -14,8 +14,6 @@ namespace p2p {
 namespace detail {
 namespace {
 
-constexpr size_t kStandardPayload = 1452;
-constexpr size_t kCidLen = 16;
 constexpr auto kDialStagger = std::chrono::milliseconds(1500);
 constexpr auto kDialTimeout = std::chrono::seconds(15);
 

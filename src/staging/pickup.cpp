@@ -9,6 +9,7 @@
 #include "core/output.h"
 #include "fs/safe_fs.h"
 #include "service/room_code.h"
+#include "staging/blocking.h"
 #include "staging/file_io.h"
 #include "staging/json_read.h"
 #include "staging/names.h"
@@ -84,12 +85,7 @@ bool is_transfer_id(const std::string& id) {
   return true;
 }
 
-template <typename F>
-auto blocking(F f) -> asio::awaitable<std::invoke_result_t<F&>> {
-  auto op = rt::run_blocking(std::move(f));
-  auto result = co_await std::move(op);
-  co_return result;
-}
+using detail::blocking;
 
 struct PickupContext {
   std::optional<std::string> rendezvous_url;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "staging/blocking.h"
 #include "staging/crypto.h"
 #include "staging/file_io.h"
 #include "staging/names.h"
@@ -63,12 +64,7 @@ asio::awaitable<util::Result<StagingCapabilities>> capabilities_of(
   co_return caps;
 }
 
-template <typename F>
-auto blocking(F f) -> asio::awaitable<std::invoke_result_t<F&>> {
-  auto op = rt::run_blocking(std::move(f));
-  auto result = co_await std::move(op);
-  co_return result;
-}
+using detail::blocking;
 
 }  // namespace
 

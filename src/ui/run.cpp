@@ -29,6 +29,7 @@
 #include "ui/process/child_start.h"
 #include "ui/process/process_control.h"
 #include "ui/process/task_groups.h"
+#include "ui/qt_values.h"
 #include "ui/shell/announcement_windows.h"
 #include "ui/shell/application_icons.h"
 #include "ui/shell/data_folder.h"
@@ -51,10 +52,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kFastTick = std::chrono::milliseconds(16);
 constexpr auto kTick = std::chrono::milliseconds(120);
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // The windows' start values from the state.
 void fill_windows(AppWindow& main_window, TransferTasksWindow& tasks_window, AppState& state,

@@ -1,4 +1,5 @@
-// Hex, base64 (standard and URL-safe, strict), SHA-256 and the quoted form of a text for messages.
+// Hex, base64 (standard and URL-safe, strict), SHA-256, ASCII lower case and the quoted form of a
+// text for messages.
 #pragma once
 
 #include <array>
@@ -20,6 +21,10 @@ inline std::string hex(std::string_view bytes) {
   return hex(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
+
+// Only A–Z change: the texts compared this way are protocol words and error chains, whose other
+// bytes must stay as they are.
+std::string lower_ascii(std::string_view text);
 
 enum class Base64Alphabet { Standard, UrlSafe };
 

@@ -13,6 +13,7 @@
 #include "engine/send/transfer_item.h"
 #include "util/encoding.h"
 #include "util/error.h"
+#include "util/saturating.h"
 
 namespace engine {
 
@@ -45,9 +46,7 @@ struct ReceivedBatch {
 };
 
 // Byte counts of a batch add up without wrapping.
-inline uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return b > UINT64_MAX - a ? UINT64_MAX : a + b;
-}
+using util::saturating_add;
 
 // Fails with "directory entry must have size 0" for a directory with data.
 util::Result<void> validate_manifest_item_size(ItemKind kind, uint64_t size);

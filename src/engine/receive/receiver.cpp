@@ -373,11 +373,6 @@ asio::awaitable<util::Result<ReceiveOutcome>> receive_batch(Session& s, uint8_t 
   co_return ReceiveOutcome::finished(s.all_verified, std::move(obs), std::move(mismatched));
 }
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 namespace receive_detail {
@@ -487,7 +482,7 @@ asio::awaitable<util::Result<ReceiveOutcome>> handle_connected_receiver(p2p::Con
   bool sender_cancelled = connection_closed_by_sender_cancel(connection);
   if (!sender_cancelled && !r.outcome) {
     sender_cancelled =
-        lower_ascii(r.outcome.error().chain()).find(kCloseSenderCancelled) != std::string::npos;
+        util::lower_ascii(r.outcome.error().chain()).find(kCloseSenderCancelled) != std::string::npos;
   }
   if (!r.outcome && !sender_cancelled && !connection_closed_by_sender_failure(connection) &&
       !connection.close_reason()) {

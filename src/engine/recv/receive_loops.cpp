@@ -9,6 +9,7 @@
 #include "core/ticket.h"
 #include "engine/recv/stdin_commands.h"
 #include "util/async_queue.h"
+#include "util/encoding.h"
 #include "util/runtime.h"
 
 namespace engine {
@@ -19,13 +20,6 @@ using namespace std::chrono_literals;
 constexpr size_t kMaxConcurrentReceives = 4;
 // Well inside the desktop's 2 s shutdown deadline, and longer than the cancel watcher's look.
 constexpr auto kInputClosedGrace = std::chrono::milliseconds(1000);
-
-std::string lower_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  return text;
-}
 
 std::string first_direct_suffix(const PathObs& obs) {
   uint64_t ms = obs.direct_after_ms.load();
@@ -302,7 +296,7 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
       co_return co_await finish(std::move(verdict));
     }
     std::string chain = outcome.error().chain();
-    std::string lower = lower_ascii(chain);
+    std::string lower = util::lower_ascii(chain);
     if (lower.find("transfer cancelled by sender") != std::string::npos ||
         lower.find("sender-cancelled") != std::string::npos) {
       if (in.loop) {

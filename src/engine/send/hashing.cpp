@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "core/memory_payload.h"
+#include "util/saturating.h"
 #include "util/sha256_hasher.h"
 
 namespace engine {
@@ -20,10 +21,7 @@ namespace {
 constexpr size_t kBatchDigests = 8;
 constexpr uint64_t kBatchBytes = uint64_t(1) << 26;
 
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max()
-                                                      : a + b;
-}
+using util::saturating_add;
 
 util::Error unavailable(const std::string& path, util::Error cause) {
   return std::move(cause).context(fmt::format("input file unavailable: {}", path));

@@ -6,15 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/output.h"
+#include "util/saturating.h"
 #include "util/utf8.h"
 
 namespace engine {
 namespace {
 
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max()
-                                                      : a + b;
-}
+using util::saturating_add;
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;

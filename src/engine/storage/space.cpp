@@ -12,6 +12,7 @@
 
 #include "fs/safe_fs.h"
 #include "util/runtime.h"
+#include "util/saturating.h"
 
 namespace engine::storage {
 
@@ -19,9 +20,7 @@ namespace {
 
 constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
 
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return a > kMax - b ? kMax : a + b;
-}
+using util::saturating_add;
 
 uint64_t saturating_mul(uint64_t a, uint64_t b) {
   if (a != 0 && b > kMax / a) return kMax;

@@ -12,6 +12,7 @@
 #include "ui/devices/codes.h"
 #include "ui/devices/favorites.h"
 #include "ui/process/process_control.h"
+#include "ui/qt_values.h"
 #include "ui/shell/localisation.h"
 #include "ui/state/settings_from_ui.h"
 #include "util/encoding.h"
@@ -20,10 +21,6 @@ namespace ui {
 namespace {
 
 constexpr size_t kFavoriteNameLimit = 20;
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 std::string code_prefix(const QString& text, size_t limit) {
   return normalize_pairing_code(text.toStdString()).substr(0, limit);

@@ -4,15 +4,12 @@
 
 #include "ui/binding/publish_steps.h"
 #include "ui/process/task_groups.h"
+#include "ui/qt_values.h"
 #include "ui/shell/localisation.h"
 #include "ui/shell/shutdown.h"
 
 namespace ui {
 namespace {
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // A request, or a code receive, counts under the group of its session: once with its task.
 std::string group_of(const AppState& state, const std::string& key) {

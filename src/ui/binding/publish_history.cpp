@@ -11,25 +11,13 @@
 #include "ui/composer/send_list.h"
 #include "ui/history/history_details.h"
 #include "ui/list_model.h"
+#include "ui/qt_values.h"
 #include "ui/shell/localisation.h"
 #include "ui/staging_send/staging_send.h"
 #include "util/encoding.h"
 
 namespace ui {
 namespace {
-
-int capped(size_t count) {
-  return static_cast<int>(std::min<size_t>(count, INT_MAX));
-}
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-std::string translated(const std::string& language, std::string_view source,
-                       std::vector<std::string> values = {}) {
-  return ui_format(language, source, values);
-}
 
 struct LocalDate {
   int year = 0, yday = -1;

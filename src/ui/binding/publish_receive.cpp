@@ -9,6 +9,7 @@
 #include "ui/binding/format.h"
 #include "ui/binding/publish_steps.h"
 #include "ui/process/managed_process.h"
+#include "ui/qt_values.h"
 #include "ui/shell/lifecycle_log.h"
 #include "ui/shell/localisation.h"
 #include "ui/shell/main_window_visibility.h"
@@ -29,10 +30,6 @@ constexpr size_t kShownTextLimit = 6000;
 constexpr std::string_view kRequestSummary =
     "文本 {0} 字节  ·  图片 {1} 张  ·  文件夹 {2} 个  ·  文件 {3} 个  ·  共 {4}  ·  单次传输上限 {5}";
 // clang-format on
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 const char* true_or_false(bool value) {
   return value ? "true" : "false";

@@ -10,29 +10,15 @@
 #include "ui/composer/filter_schemes.h"
 #include "ui/composer/send_list.h"
 #include "ui/list_model.h"
+#include "ui/qt_values.h"
 #include "ui/shell/localisation.h"
+#include "util/saturating.h"
 
 namespace ui {
 
 namespace {
 
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max()
-                                                      : a + b;
-}
-
-int capped(size_t count) {
-  return int(std::min<size_t>(count, size_t(std::numeric_limits<int>::max())));
-}
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-std::string translated(const std::string& language, std::string_view source,
-                       std::vector<std::string> values) {
-  return ui_format(language, source, values);
-}
+using util::saturating_add;
 
 // A folder counts what its scan found (nothing until it reports); anything else is measured.
 uint64_t shown_size(const Attachment& item) {

@@ -11,6 +11,7 @@
 #include "ui/binding/native_dialogs.h"
 #include "ui/devices/codes.h"
 #include "ui/process/process_control.h"
+#include "ui/qt_values.h"
 #include "ui/shell/lifecycle_log.h"
 #include "ui/shell/localisation.h"
 #include "ui/shell/open_locations.h"
@@ -20,10 +21,6 @@
 
 namespace ui {
 namespace {
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 bool receive_service_runs(const AppState& state) {
   return state.processes.contains("lan-recv");

@@ -5,13 +5,12 @@
 #include "ui/binding/publish_steps.h"
 #include "ui/shell/localisation.h"
 #include "ui/windows.h"
+#include "util/saturating.h"
 
 namespace ui {
 namespace {
 
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
+using util::saturating_add;
 
 }  // namespace
 

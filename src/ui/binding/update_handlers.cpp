@@ -6,6 +6,7 @@
 
 #include "ui/binding/handler_steps.h"
 #include "ui/binding/handlers.h"
+#include "ui/qt_values.h"
 #include "ui/shell/close_request.h"
 #include "ui/shell/open_locations.h"
 #include "ui/shell/shell_actions.h"
@@ -17,10 +18,6 @@ namespace ui {
 namespace {
 
 namespace fs = std::filesystem;
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 void check_updates(AppWindow& main, AppState& state) {
   if (state.update_info) {

@@ -14,6 +14,7 @@
 #include "ui/shell/clock_ids.h"
 #include "ui/shell/localisation.h"
 #include "util/encoding.h"
+#include "util/saturating.h"
 #include "util/thread_name.h"
 
 namespace ui {
@@ -86,10 +87,7 @@ std::optional<std::string> row_id_for_label(const std::vector<FilterProfileRow>&
   return std::nullopt;
 }
 
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max()
-                                                      : a + b;
-}
+using util::saturating_add;
 
 void preview_worker(std::vector<std::string> folders, FolderFilterRules filter, uint64_t request,
                     std::shared_ptr<std::atomic<uint64_t>> generation, EventQueueHandle events) {

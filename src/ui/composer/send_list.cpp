@@ -9,6 +9,7 @@
 
 #include "core/memory_payload.h"
 #include "ui/composer/filter_schemes.h"
+#include "util/saturating.h"
 #include "util/thread_name.h"
 #include "util/utf8.h"
 
@@ -18,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max()
-                                                      : a + b;
-}
+using util::saturating_add;
 
 std::string canonical_or_given(const std::string& path) {
   std::error_code error;

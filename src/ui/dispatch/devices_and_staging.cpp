@@ -21,6 +21,7 @@
 #include "ui/dispatch/poll_events.h"
 #include "ui/history/recorders.h"
 #include "ui/process/task_groups.h"
+#include "ui/qt_values.h"
 #include "ui/shell/localisation.h"
 #include "ui/windows.h"
 #include "util/encoding.h"
@@ -31,10 +32,6 @@ namespace {
 using std::chrono::seconds;
 
 constexpr std::string_view kAlreadyFavorite = "此设备已在常用设备中。";
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // The record's ticket when the record says online and the ticket belongs to the endpoint; a
 // ticket of another endpoint is never kept.

@@ -22,6 +22,7 @@
 #include "update/announcement.h"
 #include "util/decimal.h"
 #include "util/encoding.h"
+#include "util/saturating.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -43,9 +44,7 @@ constexpr std::string_view kReceiveService = "lan-recv";
 constexpr size_t kStagedTextLimit = size_t(1) << 20;
 constexpr auto kRelaySaveInterval = std::chrono::seconds(30);
 
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
+using util::saturating_add;
 
 // The text after a tag, when the line starts with it.
 std::optional<std::string_view> after_tag(std::string_view line, std::string_view tag) {

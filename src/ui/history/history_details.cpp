@@ -41,11 +41,6 @@ bool has_image_extension(const std::string& name) {
   return is_image_extension(name);
 }
 
-std::string translated(std::string_view language, std::string_view source,
-                       std::vector<std::string> values = {}) {
-  return ui_format(language, source, values);
-}
-
 size_t utf8_bytes_of_texts(const std::vector<HistoryItemRecord>& items) {
   size_t bytes = 0;
   for (const auto& item : items)

@@ -13,6 +13,7 @@
 #include "ui/process/rooms.h"
 #include "ui/process/task_groups.h"
 #include "ui/process/task_rows.h"
+#include "util/saturating.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -58,9 +59,7 @@ Outcome outcome_of(AppState& state, const std::string& key, bool clean_exit, boo
   return outcome;
 }
 
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
+using util::saturating_add;
 
 // Entries of a folder tree: (folders, files); the folder itself not counted.
 std::pair<uint64_t, uint64_t> tree_entries(const std::string& path) {

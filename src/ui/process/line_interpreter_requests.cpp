@@ -9,6 +9,7 @@
 #include "ui/process/line_interpreter_forms.h"
 #include "ui/shell/clock_ids.h"
 #include "util/encoding.h"
+#include "util/saturating.h"
 
 namespace ui::line_forms {
 namespace {
@@ -49,10 +50,7 @@ std::string json_text(const nlohmann::json& object, const char* name, std::strin
   return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max()
-                                                      : a + b;
-}
+using util::saturating_add;
 
 // What an incoming-request description says, and what the session derives from it.
 struct Description {

@@ -17,6 +17,7 @@
 #include "ui/process/task_groups.h"
 #include "ui/shell/clock_ids.h"
 #include "util/encoding.h"
+#include "util/saturating.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -30,16 +31,7 @@ constexpr std::string_view kPlanWriteFailed = "无法启动发送任务：写入
 constexpr std::string_view kOffline =
     "对方设备当前不在线。请确认设备已开机、联网并打开 RarorUvud，然后重试。";
 
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max()
-                                                      : a + b;
-}
-
-std::string lower_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
+using util::saturating_add;
 
 // Entries below a folder item itself: its subfolders and its files.
 uint64_t folder_entries(const FolderStats& stats) {
@@ -107,11 +99,11 @@ std::vector<std::string> unique_top_level_names(const std::vector<Attachment>& i
     std::string unique = name;
     size_t dot = name.find_last_of('.');
     bool split = dot != std::string::npos && dot > 0;
-    for (uint64_t n = 1; taken.contains(lower_ascii(unique)); ++n) {
+    for (uint64_t n = 1; taken.contains(util::lower_ascii(unique)); ++n) {
       unique = split ? fmt::format("{} ({}){}", name.substr(0, dot), n, name.substr(dot))
                      : fmt::format("{} ({})", name, n);
     }
-    taken.insert(lower_ascii(unique));
+    taken.insert(util::lower_ascii(unique));
     names.push_back(std::move(unique));
   }
   return names;

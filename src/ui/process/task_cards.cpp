@@ -10,18 +10,14 @@
 
 #include "ui/binding/format.h"
 #include "ui/process/task_rows.h"
+#include "ui/qt_values.h"
 #include "ui/shell/localisation.h"
+#include "util/saturating.h"
 
 namespace ui {
 namespace {
 
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
+using util::saturating_add;
 
 bool is_item_task(const TransferTask& task) {
   return task.kind != ContentKind::Folder && (!task.location.empty() || task.method == "staging");

@@ -4,6 +4,7 @@
 
 #include "platform/desktop/desktop_open.h"
 #include "ui/handler_guard.h"
+#include "ui/qt_values.h"
 #include "ui/shell/shell_actions.h"
 #include "ui/shell/system_notifications.h"
 
@@ -11,10 +12,6 @@ namespace ui {
 namespace {
 
 namespace announcement = update::announcement;
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 bool blank(const std::string& text) {
   return text.find_first_not_of(" \t\n\v\f\r") == std::string::npos;

@@ -78,6 +78,11 @@ std::optional<std::string> counted_translation(std::string_view code, std::strin
 // The translated template, filled; with the singular form of a counted text where the values ask.
 std::string ui_format(std::string_view language, std::string_view source,
                       std::span<const std::string> values);
+// The same with the values written in place.
+inline std::string translated(std::string_view language, std::string_view source,
+                              std::vector<std::string> values = {}) {
+  return ui_format(language, source, values);
+}
 struct TranslationTemplate {
   std::string source;
   std::string translation;

@@ -24,13 +24,11 @@ namespace {
 
 using namespace desktop_lab;
 
-constexpr const char* kShown = "main window shown before event loop; result=ok";
-constexpr int kWidth = 1160, kHeight = 790;
 constexpr const char* kWindowTitle = "公告";
 
 // The host of a built-in base URL such as "https://rendezvous.example"; empty when the build gave
 // one that is not plain HTTPS on the standard port.
-std::string https_host(std::string_view base) {
+std::string https_host_without_port(std::string_view base) {
   if (!base.starts_with("https://")) return "";
   std::string host(base.substr(8));
   host = host.substr(0, host.find('/'));
@@ -75,8 +73,8 @@ class AnnouncementApp : public testing::TestWithParam<std::string> {
   void SetUp() override {
     if (auto why = netns::impossible({"xdotool", "import"}); !why.empty()) GTEST_SKIP() << why;
     if (auto why = accessibility_impossible(); !why.empty()) GTEST_SKIP() << why;
-    const std::string primary = https_host(service::builtin_primary_base());
-    const std::string backup = https_host(service::builtin_backup_base());
+    const std::string primary = https_host_without_port(service::builtin_primary_base());
+    const std::string backup = https_host_without_port(service::builtin_backup_base());
     if (primary.empty() || backup.empty()) GTEST_SKIP() << "built-in rendezvous is not HTTPS:443";
     redirect = std::make_unique<host_redirect::HostRedirect>(
         std::vector<host_redirect::Host>{{primary, "127.0.0.2"}, {backup, "127.0.0.2"}});

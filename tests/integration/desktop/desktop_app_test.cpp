@@ -20,7 +20,6 @@ using namespace desktop_lab;
 namespace fs = std::filesystem;
 
 constexpr const char* kTitle = "RarorUvud";
-constexpr const char* kShown = "main window shown before event loop; result=ok";
 
 // Waits until the main window is mapped and returns its id.
 uint32_t shown_window(const Lab& lab) {

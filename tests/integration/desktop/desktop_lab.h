@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/process.h"
@@ -23,6 +24,23 @@ using namespace std::chrono_literals;
 inline constexpr int kScreenWidth = 1280, kScreenHeight = 800;
 // The tray host's strip at the bottom right of the screen.
 inline constexpr int kTrayWidth = 120, kTrayHeight = 40;
+
+// The lifecycle log's lines once the main window is shown and once the receive service runs.
+inline constexpr const char* kShown = "main window shown before event loop; result=ok";
+inline constexpr const char* kServiceStarted =
+    "child process assigned to kill-on-close job; key=lan-recv; pid=";
+// The main window's place and size that the tests write into its settings before it starts, and
+// the height of the Settings entry of its page rail at that size.
+inline constexpr int kWidth = 1160, kHeight = 790;
+inline constexpr int kSettingsEntryY = 65 + 4 * 40 + 18;
+// The device-name dialog's message.
+inline constexpr const char* kNameMessage = "给此设备设置一个容易识别的名称。";
+
+// The host of a service base URL ("https://host:port/path" gives "host").
+inline std::string https_host(std::string_view base) {
+  std::string host(base.substr(base.find("://") == std::string::npos ? 0 : base.find("://") + 3));
+  return host.substr(0, host.find_first_of(":/"));
+}
 
 // Runs a shell command with the lab's display; its standard output, or "ERROR: ..." on failure.
 std::string run(const std::string& display, const std::string& command);

@@ -33,7 +33,6 @@ constexpr const char* kInvalidIdentity =
     "添加远程设备失败：身份服务返回的设备身份无效，请查看日志后重试。";
 constexpr const char* kAddMessage =
     "输入对方在设置中分享的 10 位身份码；验证后命名即可加入常用设备。";
-constexpr const char* kNameMessage = "给此设备设置一个容易识别的名称。";
 constexpr const char* kPairingMessage = "输入发送方提供的 6–8 位配对码，仅支持 A–Z 和 0–9。";
 
 // A fresh endpoint id, as 64 hex digits.

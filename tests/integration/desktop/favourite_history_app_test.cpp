@@ -22,7 +22,6 @@ namespace {
 using namespace desktop_lab;
 namespace fs = std::filesystem;
 
-constexpr const char* kNameMessage = "给此设备设置一个容易识别的名称。";
 
 ino_t inode(const fs::path& file) {
   struct stat info {};

@@ -14,9 +14,8 @@ namespace {
 
 using namespace desktop_lab;
 
-constexpr const char* kShown = "main window shown before event loop; result=ok";
 // The main window's place and size, written into its settings before it starts.
-constexpr int kLeft = 0, kTop = 0, kWidth = 1160, kHeight = 790;
+constexpr int kLeft = 0, kTop = 0;
 
 std::vector<std::string> opener_lines(const Home& home) {
   std::ifstream in(home.opener_record());

@@ -37,9 +37,6 @@ namespace {
 using namespace desktop_lab;
 namespace fs = std::filesystem;
 
-constexpr const char* kShown = "main window shown before event loop; result=ok";
-// The main window's place and size, written into its settings before it starts.
-constexpr int kWidth = 1160, kHeight = 790;
 // The accent colour of the default theme: the page button and Accept are its only solid areas.
 const QColor kAccent("#0f766e");
 // The rail's entries, 40 pixels apart from the first at the top.

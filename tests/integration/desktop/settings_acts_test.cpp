@@ -43,11 +43,6 @@ namespace {
 using namespace desktop_lab;
 namespace fs = std::filesystem;
 
-constexpr const char* kShown = "main window shown before event loop; result=ok";
-constexpr const char* kServiceStarted =
-    "child process assigned to kill-on-close job; key=lan-recv; pid=";
-// The main window's place and size, written into its settings before it starts.
-constexpr int kWidth = 1160, kHeight = 790;
 
 // What one process of the receive service was started with.
 struct ServiceChild {
@@ -329,7 +324,6 @@ class SettingsActs : public testing::Test {
 
 // Where the Settings page's controls are at 1160 x 790 with the page scrolled to its top; found on
 // the real window's picture.
-constexpr int kSettingsEntryY = 65 + 4 * 40 + 18;
 constexpr int kNameField[2] = {700, 147};
 constexpr int kDiscoverySwitch[2] = {1084, 249};
 // With LAN only, the one-line note stands where the identity code was.

@@ -34,9 +34,6 @@ namespace {
 using namespace desktop_lab;
 namespace fs = std::filesystem;
 
-constexpr const char* kShown = "main window shown before event loop; result=ok";
-constexpr int kWidth = 1160, kHeight = 790;
-constexpr int kSettingsEntryY = 65 + 4 * 40 + 18;
 constexpr const char* kSettingsSubtitle =
     "Manage device details, receive preferences, and appearance";
 // How long the primary server takes before the head of its announcements.
@@ -46,11 +43,6 @@ constexpr const char* kBackupAddress = "127.0.0.3";
 constexpr const char* kUpdateAddress = "127.0.0.4";
 
 // The host of a built-in base URL such as "https://rendezvous.example".
-std::string https_host(std::string_view base) {
-  std::string host(base.substr(base.find("://") == std::string::npos ? 0 : base.find("://") + 3));
-  return host.substr(0, host.find_first_of(":/"));
-}
-
 // A manifest that offers `version` for this platform.
 std::string manifest(const std::string& version) {
   const std::string package = "/downloads/raroruvud/v" + version + "/RarorUvud-linux.tar.gz";

@@ -14,9 +14,6 @@ namespace {
 using namespace desktop_lab;
 namespace fs = std::filesystem;
 
-constexpr const char* kShown = "main window shown before event loop; result=ok";
-constexpr const char* kServiceStarted =
-    "child process assigned to kill-on-close job; key=lan-recv; pid=";
 
 size_t count(const Home& home, const std::string& prefix) {
   return starting_with(home.lifecycle(), prefix).size();

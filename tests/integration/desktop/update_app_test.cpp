@@ -38,19 +38,12 @@ namespace {
 using namespace desktop_lab;
 namespace fs = std::filesystem;
 
-constexpr const char* kShown = "main window shown before event loop; result=ok";
-constexpr int kWidth = 1160, kHeight = 790;
 constexpr const char* kNewVersion = "1.0.8";
 const std::string kPackagePath = "/downloads/raroruvud/v1.0.8/RarorUvud-linux.tar.gz";
 const std::string kArchiveName = "RarorUvud-1.0.8-linux.tar.gz";
 constexpr const char* kDownloadFailed = "下载更新失败，请检查网络后重试。";
 
 // The host of a built-in base URL such as "https://rendezvous.example".
-std::string https_host(std::string_view base) {
-  std::string host(base.substr(base.find("://") == std::string::npos ? 0 : base.find("://") + 3));
-  return host.substr(0, host.find_first_of(":/"));
-}
-
 std::string sha256_hex(const std::string& bytes) {
   return util::hex(util::sha256(bytes));
 }

@@ -8,6 +8,7 @@
 #include "engine/endpoint_port_mapping.h"
 #include "fakes/gateway.h"
 #include "util/runtime.h"
+#include "support.h"
 
 namespace {
 
@@ -53,19 +54,8 @@ TEST(PortMappingSettings, EnvironmentChoosesProtocolsAndRenewal) {
   }
 }
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
-bool advertises(const p2p::Endpoint& endpoint, const std::string& addr) {
-  auto parsed = p2p::parse_socket_addr(addr);
-  return parsed && endpoint.addr().addrs.count(p2p::TransportAddr::ip(*parsed)) > 0;
-}
+using port_mapping_test::eventually;
+using port_mapping_test::advertises;
 
 // The mapper aimed at a fake gateway on 127.0.0.1 (own address 127.0.0.1 too) speaking PCP or
 // NAT-PMP only.

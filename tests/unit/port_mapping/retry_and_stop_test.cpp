@@ -12,6 +12,7 @@
 #include "fakes/gateway.h"
 #include "port_mapping/client.h"
 #include "util/runtime.h"
+#include "support.h"
 
 namespace {
 
@@ -20,15 +21,7 @@ using fake_gateway::Bytes;
 using fake_gateway::Igd;
 using fake_gateway::UdpServer;
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
+using port_mapping_test::eventually;
 port_mapping::Config loopback_gateway(uint16_t gateway_port, uint16_t ssdp_port) {
   port_mapping::Config config;
   config.network.default_route = [] {
@@ -52,10 +45,7 @@ std::shared_ptr<p2p::Endpoint> loopback_endpoint(bool relay_servers) {
   return bound ? *bound : nullptr;
 }
 
-bool advertises(const p2p::Endpoint& endpoint, const std::string& addr) {
-  auto parsed = p2p::parse_socket_addr(addr);
-  return parsed && endpoint.addr().addrs.count(p2p::TransportAddr::ip(*parsed)) > 0;
-}
+using port_mapping_test::advertises;
 
 TEST(PortMappingRetry, AGatewayThatFailsAtFirstIsAskedAgain) {
   struct Case {

@@ -11,6 +11,7 @@
 #include "port_mapping/network.h"
 #include "port_mapping/probe.h"
 #include "util/runtime.h"
+#include "support.h"
 
 namespace port_mapping {
 namespace {
@@ -30,15 +31,7 @@ Config fake_config(uint16_t gateway_port, uint16_t ssdp_port) {
   return c;
 }
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
+using port_mapping_test::eventually;
 std::string external(const Client& c) {
   auto a = c.external_address();
   return a ? a->to_string() : "none";

@@ -10,6 +10,7 @@
 #include "core/p2p_stream.h"
 #include "engine/send/feedback_reader.h"
 #include "engine/send/stream_format.h"
+#include "test_support.h"
 #include "unit/p2p/loopback.h"
 #include "util/runtime.h"
 
@@ -21,6 +22,7 @@ using p2p_test::connect_pair;
 using p2p_test::kAlpn;
 using p2p_test::loopback_endpoint;
 using p2p_test::open_stream;
+using send_test::concat;
 
 struct Outcome {
   std::vector<ReceiverFeedback> messages;
@@ -56,12 +58,6 @@ awaitable<Outcome> exchange(std::vector<util::Bytes> writes, bool buffered) {
   co_await a->close();
   co_await b->close();
   co_return out;
-}
-
-util::Bytes concat(std::vector<util::Bytes> parts) {
-  util::Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 TEST(BufferedRecvHalf, FeedbackReadsTheSameAsThroughThePlainHalf) {

@@ -20,6 +20,12 @@ inline util::Bytes bytes_of(std::string_view text) {
   return util::Bytes(text.begin(), text.end());
 }
 
+inline util::Bytes concat(std::vector<util::Bytes> parts) {
+  util::Bytes out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
 // Hands out the given bytes; reading past them fails like a stream that ended.
 class BytesRecvHalf : public engine::RecvHalf {
  public:

@@ -14,7 +14,6 @@ namespace {
 
 using namespace service_test;
 
-const std::string kToken = "0123456789abcdef0123456789ABCDEF0123456789abcdef";
 
 struct Call {
   std::string label;         // the send's label

@@ -15,16 +15,11 @@
 namespace {
 
 using namespace service_test;
+using service_test::reply;
 using fakes::Scripted;
 using room::IdentityClient;
 
-const std::string kToken = "0123456789abcdef0123456789ABCDEF0123456789abcdef";
 const std::string kHash = std::string(64, 'a');
-
-Scripted reply(int status, std::string body,
-               std::vector<std::pair<std::string, std::string>> headers = {}) {
-  return {Scripted::Action::Reply, "", "", status, std::move(headers), std::move(body), 1};
-}
 
 TEST(IdentityClient, RequestsAsSent) {
   fakes::FakeRendezvous fake;

@@ -16,9 +16,8 @@ namespace {
 
 using namespace service_test;
 using fakes::Scripted;
-using Lines = std::vector<std::string>;
+using OutputLines = std::vector<std::string>;
 
-const std::string kToken = "0123456789abcdef0123456789ABCDEF0123456789abcdef";
 
 Scripted reply(std::string method, std::string path, int status, std::string body) {
   return {
@@ -44,7 +43,7 @@ bool drive(asio::awaitable<void> task, FakeClock& clock) {
   return !parked;
 }
 
-std::string token_of(const Lines& lines, size_t index) {
+std::string token_of(const OutputLines& lines, size_t index) {
   size_t seen = 0;
   for (const auto& l : lines) {
     std::string_view v = l;
@@ -77,17 +76,17 @@ TEST(RoomKeepAlive, CreatesPublishesAndReplacesTheRoom) {
       drive(service::run_persistent_receiver_room(fixed_client(fake.url(), fast_options(clock)),
                                                   room_inputs("KEEP01"), out.output()),
             *clock));
-  Lines lines = out.lines();
+  OutputLines lines = out.lines();
   std::string first = token_of(lines, 0), second = token_of(lines, 1);
   EXPECT_TRUE(room::valid_edit_token(first));
   EXPECT_TRUE(room::valid_edit_token(second));
   EXPECT_NE(first, second);
-  EXPECT_EQ(lines, (Lines{"raw: REMOTE_ROOM_TOKEN\t" + first,
+  EXPECT_EQ(lines, (OutputLines{"raw: REMOTE_ROOM_TOKEN\t" + first,
                           "log: persistent receive room KEEP01 is online",
                           "raw: REMOTE_ROOM_TOKEN\t" + second,
                           "log: persistent receive room KEEP01 is online"}));
   EXPECT_EQ(clock->sleeps(), (std::vector<std::chrono::milliseconds>{570s, 570s}));
-  EXPECT_EQ(requests(fake), (Lines{"POST /room", "PUT /room/KEEP01", "DELETE /room/KEEP01",
+  EXPECT_EQ(requests(fake), (OutputLines{"POST /room", "PUT /room/KEEP01", "DELETE /room/KEEP01",
                                    "POST /room", "PUT /room/KEEP01"}));
   auto log = fake.requests();
   EXPECT_EQ(log[1].header("X-Edit-Token"), first);
@@ -110,12 +109,12 @@ TEST(RoomKeepAlive, AKnownTokenIsUsedOnceAndAStaleOneRecreatesAtOnce) {
     drive(service::run_persistent_receiver_room(fixed_client(fake.url(), fast_options(clock)),
                                                 room_inputs("KEEP02", kToken), out.output()),
           *clock);
-    Lines lines = out.lines();
+    OutputLines lines = out.lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "raw: REMOTE_ROOM_TOKEN\t" + kToken);
     EXPECT_EQ(lines[2], "log: persistent receive room KEEP02 is online");
     EXPECT_EQ(requests(fake),
-              (Lines{"PUT /room/KEEP02", "DELETE /room/KEEP02", "POST /room", "PUT /room/KEEP02"}));
+              (OutputLines{"PUT /room/KEEP02", "DELETE /room/KEEP02", "POST /room", "PUT /room/KEEP02"}));
   }
   fake.clear_requests();
   {
@@ -124,12 +123,12 @@ TEST(RoomKeepAlive, AKnownTokenIsUsedOnceAndAStaleOneRecreatesAtOnce) {
     drive(service::run_persistent_receiver_room(fixed_client(fake.url(), fast_options(clock)),
                                                 room_inputs("KEEP03", kToken), out.output()),
           *clock);
-    Lines lines = out.lines();
+    OutputLines lines = out.lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "log: persistent receive room token expired; recreating room KEEP03");
     EXPECT_EQ(lines[2], "log: persistent receive room KEEP03 is online");
     EXPECT_EQ(clock->sleeps(), (std::vector<std::chrono::milliseconds>{570s}));
-    EXPECT_EQ(requests(fake), (Lines{"PUT /room/KEEP03", "POST /room", "PUT /room/KEEP03"}));
+    EXPECT_EQ(requests(fake), (OutputLines{"PUT /room/KEEP03", "POST /room", "PUT /room/KEEP03"}));
     EXPECT_EQ(fake.requests()[2].body, R"({"ticket":"kn1.ticket-1"})") << "the same ticket";
   }
 }
@@ -144,14 +143,14 @@ TEST(RoomKeepAlive, FailuresAreRetriedEveryFifteenSeconds) {
     drive(service::run_persistent_receiver_room(fixed_client(fake.url(), fast_options(clock)),
                                                 room_inputs("KEEP04"), out.output()),
           *clock);
-    Lines lines = out.lines();
+    OutputLines lines = out.lines();
     ASSERT_GE(lines.size(), 1u);
     EXPECT_EQ(
         lines[0],
         "log: WARNING: could not publish persistent receive room KEEP04: update room failed: 500 "
         "Internal Server Error disk full");
     EXPECT_EQ(clock->sleeps(), (std::vector<std::chrono::milliseconds>{15s, 570s}));
-    EXPECT_EQ(requests(fake), (Lines{"POST /room", "PUT /room/KEEP04", "DELETE /room/KEEP04",
+    EXPECT_EQ(requests(fake), (OutputLines{"POST /room", "PUT /room/KEEP04", "DELETE /room/KEEP04",
                                      "POST /room", "PUT /room/KEEP04"}));
   }
   {
@@ -161,7 +160,7 @@ TEST(RoomKeepAlive, FailuresAreRetriedEveryFifteenSeconds) {
               fixed_client(fakes::closed_port_url(), fast_options(clock)), room_inputs("KEEP05"),
               out.output()),
           *clock);
-    Lines lines = out.lines();
+    OutputLines lines = out.lines();
     ASSERT_EQ(lines.size(), 3u);
     for (const auto& l : lines) {
       EXPECT_EQ(l.rfind("log: WARNING: could not create persistent receive room KEEP05: rendezvous "
@@ -180,7 +179,7 @@ TEST(RoomKeepAlive, FailuresAreRetriedEveryFifteenSeconds) {
                                                     room_inputs("KEEP06"), out.output()),
               clock));
     EXPECT_EQ(out.lines(),
-              (Lines{"log: WARNING: persistent receive room is unavailable: rendezvous URL must "
+              (OutputLines{"log: WARNING: persistent receive room is unavailable: rendezvous URL must "
                      "start with http:// or https://: x"}));
   }
 }
@@ -202,7 +201,7 @@ service::IdentityKeepAliveInputs identity_inputs(std::string code, std::optional
 }
 
 struct IdentityRun {
-  Lines lines;
+  OutputLines lines;
   std::vector<std::chrono::milliseconds> sleeps;
   bool ended = false;
 };
@@ -227,7 +226,7 @@ TEST(IdentityKeepAlive, RegistersThenKeepsTheCodeOnline) {
   EXPECT_TRUE(room::valid_edit_token(token));
   EXPECT_EQ(
       r.lines,
-      (Lines{"log: identity code IDKEEP0001 is online", "status: REMOTE_IDENTITY_TOKEN\t" + token,
+      (OutputLines{"log: identity code IDKEEP0001 is online", "status: REMOTE_IDENTITY_TOKEN\t" + token,
              "status: REMOTE_IDENTITY_ONLINE", "log: identity heartbeat refreshed for IDKEEP0001",
              "status: REMOTE_IDENTITY_ONLINE", "log: identity heartbeat refreshed for IDKEEP0001",
              "status: REMOTE_IDENTITY_ONLINE"}));
@@ -247,7 +246,7 @@ TEST(IdentityKeepAlive, TheTokenLineNeedsTheChannel) {
   ::unsetenv("KAVRI_IDENTITY_TOKEN_IPC");
   auto r = run_identity(fake, identity_inputs("IDKEEP0002", std::nullopt, false), 1);
   EXPECT_EQ(r.lines,
-            (Lines{"log: identity code IDKEEP0002 is online", "status: REMOTE_IDENTITY_ONLINE"}));
+            (OutputLines{"log: identity code IDKEEP0002 is online", "status: REMOTE_IDENTITY_ONLINE"}));
   ::setenv("KAVRI_IDENTITY_TOKEN_IPC", "", 1);
   auto with_env = run_identity(fake, identity_inputs("IDKEEP0003", std::nullopt, false), 1);
   ::unsetenv("KAVRI_IDENTITY_TOKEN_IPC");
@@ -269,7 +268,7 @@ TEST(IdentityKeepAlive, StartPhaseOutcomes) {
     auto r = run_identity(fake, identity_inputs("IDTAKEN001", kToken), 5);
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.lines,
-              (Lines{"log: identity code IDTAKEN001 was removed; registering it again",
+              (OutputLines{"log: identity code IDTAKEN001 was removed; registering it again",
                      "log: WARNING: identity startup request failed for IDTAKEN001: identity code "
                      "IDTAKEN001 already exists",
                      "status: REMOTE_IDENTITY_FAILED\tidentity code IDTAKEN001 already exists"}));
@@ -277,7 +276,7 @@ TEST(IdentityKeepAlive, StartPhaseOutcomes) {
   {
     auto r = run_identity(fake, identity_inputs("IDTAKEN001", kToken), 5);
     EXPECT_TRUE(r.ended);
-    EXPECT_EQ(r.lines, (Lines{"status: REMOTE_IDENTITY_MACHINE_MISMATCH"}));
+    EXPECT_EQ(r.lines, (OutputLines{"status: REMOTE_IDENTITY_MACHINE_MISMATCH"}));
   }
   {
     // A registration refused as a mismatch is only a failed start, retried after 15 s.
@@ -301,7 +300,7 @@ TEST(IdentityKeepAlive, StartPhaseOutcomes) {
     fake.set_pending_staging(3);
     auto r = run_identity(fake, identity_inputs("IDMINE0001", kToken), 1);
     fake.set_pending_staging(0);
-    EXPECT_EQ(r.lines, (Lines{"log: identity code IDMINE0001 is online",
+    EXPECT_EQ(r.lines, (OutputLines{"log: identity code IDMINE0001 is online",
                               "status: REMOTE_IDENTITY_TOKEN\t" + kToken,
                               "status: REMOTE_IDENTITY_ONLINE"}));
   }
@@ -313,7 +312,7 @@ TEST(IdentityKeepAlive, StartPhaseOutcomes) {
         drive(service::run_persistent_receiver_identity(
                   service::ServiceClient::build(std::string("x\ny")), std::move(in), out.output()),
               clock));
-    EXPECT_EQ(out.lines(), (Lines{"log: WARNING: identity service is unavailable: rendezvous URL "
+    EXPECT_EQ(out.lines(), (OutputLines{"log: WARNING: identity service is unavailable: rendezvous URL "
                                   "must start with http:// or "
                                   "https://: x\ny",
                                   "status: REMOTE_IDENTITY_FAILED\trendezvous URL must start with "
@@ -345,7 +344,7 @@ TEST(IdentityKeepAlive, HeartbeatFailures) {
   std::string second = token_of(again.lines, 1);
   EXPECT_NE(second, first);
   EXPECT_EQ(again.lines,
-            (Lines{"log: identity code IDBEAT0001 is online",
+            (OutputLines{"log: identity code IDBEAT0001 is online",
                    "status: REMOTE_IDENTITY_TOKEN\t" + first, "status: REMOTE_IDENTITY_ONLINE",
                    "log: WARNING: identity heartbeat failed for IDBEAT0001: identity heartbeat "
                    "failed: 404 Not Found gone",

@@ -9,15 +9,10 @@
 namespace {
 
 using namespace service_test;
+using service_test::reply;
 using fakes::Scripted;
 using room::RoomClient;
 
-const std::string kToken = "0123456789abcdef0123456789ABCDEF0123456789abcdef";
-
-Scripted reply(int status, std::string body,
-               std::vector<std::pair<std::string, std::string>> headers = {}) {
-  return {Scripted::Action::Reply, "", "", status, std::move(headers), std::move(body), 1};
-}
 
 TEST(RoomCodes, NormalizeAndTokens) {
   EXPECT_EQ(RoomClient::normalize_code("ab-c 12"), "ABC12");

@@ -7,9 +7,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/output.h"
+#include "fakes/fake_rendezvous.h"
 #include "service/client.h"
 #include "service/keepalive_output.h"
 #include "util/runtime.h"
@@ -17,6 +19,15 @@
 namespace service_test {
 
 using namespace std::chrono_literals;
+
+// An identity edit token of the service's form.
+inline const std::string kToken = "0123456789abcdef0123456789ABCDEF0123456789abcdef";
+
+// One scripted answer of the fake service.
+inline fakes::Scripted reply(int status, std::string body,
+                             std::vector<std::pair<std::string, std::string>> headers = {}) {
+  return {fakes::Scripted::Action::Reply, "", "", status, std::move(headers), std::move(body), 1};
+}
 
 // Waits return at once and move the time on; from the `park_at`-th wait on, a wait blocks until
 // the task is aborted.

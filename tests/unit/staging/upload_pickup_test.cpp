@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 constexpr const char* kSender = "SENDER0001";
 constexpr const char* kReceiver = "RECVER0001";
 
-std::set<std::string> tree(const fs::path& root) {
+std::set<std::string> restored_tree(const fs::path& root) {
   std::set<std::string> out;
   if (!fs::exists(root)) return out;
   for (auto& e : fs::recursive_directory_iterator(root)) {
@@ -158,7 +158,7 @@ TEST_F(Staging, UploadThenPickupRestoresTheItems) {
   auto [count, lines] = pickup(d_ / "out");
   ASSERT_TRUE(count) << count.error().chain();
   EXPECT_EQ(*count, 1u);
-  EXPECT_EQ(tree(d_ / "out"),
+  EXPECT_EQ(restored_tree(d_ / "out"),
             (std::set<std::string>{"notes.txt=notes", "photos/", "photos/a.jpg=" + noise(200000),
                                    "photos/sub/", "photos/sub/b.txt=b", "text-1.txt=hi"}));
   ASSERT_EQ(lines.size(), 1u);
@@ -272,7 +272,7 @@ TEST_F(Staging, PickupReportsEachFileOnce) {
   EXPECT_EQ(lines[0].rfind("STAGING_RECEIVED\t", 0), 0u);
   EXPECT_EQ(lines[1], "STAGING_ERROR\t" + second + "\tstaged ciphertext SHA-256 did not match");
   EXPECT_EQ(lines[2].rfind("STAGING_RECEIVED\t", 0), 0u);
-  EXPECT_EQ(tree(d_ / "out"), (std::set<std::string>{"one.txt=1", "three.txt=3"}));
+  EXPECT_EQ(restored_tree(d_ / "out"), (std::set<std::string>{"one.txt=1", "three.txt=3"}));
 }
 
 TEST_F(Staging, PickupFaultsLeaveNoWorkFiles) {
@@ -335,12 +335,12 @@ TEST_F(Staging, FailedReceiptIsConfirmedAgainNotRestoredAgain) {
             (std::vector<std::string>{
                 "STAGING_ERROR\t" + id +
                 "\tstaging receipt confirmation failed: 500 Internal Server Error internal"}));
-  EXPECT_EQ(tree(d_ / "out"), (std::set<std::string>{"a.txt=a"}));
+  EXPECT_EQ(restored_tree(d_ / "out"), (std::set<std::string>{"a.txt=a"}));
   auto again = pickup(d_ / "out");
   EXPECT_EQ(*again.first, 1u);
   ASSERT_EQ(again.second.size(), 1u);
   EXPECT_EQ(again.second[0].rfind("STAGING_RECEIVED\t", 0), 0u);
-  EXPECT_EQ(tree(d_ / "out"), (std::set<std::string>{"a.txt=a"}));
+  EXPECT_EQ(restored_tree(d_ / "out"), (std::set<std::string>{"a.txt=a"}));
   EXPECT_TRUE(store_.objects().empty());
 }
 

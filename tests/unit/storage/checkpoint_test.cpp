@@ -15,7 +15,7 @@ using storage_test::read_file;
 using storage_test::TempDir;
 using storage_test::write_file;
 
-constexpr uint64_t MiB = uint64_t{1} << 20;
+using storage_test::MiB;
 
 util::Sha256 counting_digest() {
   util::Sha256 d{};

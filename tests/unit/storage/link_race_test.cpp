@@ -16,7 +16,7 @@ using engine::storage::ReceivePartial;
 using storage_test::ScopedHome;
 using storage_test::TempDir;
 
-constexpr uint64_t MiB = uint64_t{1} << 20;
+using storage_test::MiB;
 
 class LinkRace : public ::testing::Test {
  protected:

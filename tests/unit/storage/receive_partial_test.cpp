@@ -17,7 +17,7 @@ using storage_test::read_file;
 using storage_test::TempDir;
 using storage_test::write_file;
 
-constexpr uint64_t MiB = uint64_t{1} << 20;
+using storage_test::MiB;
 constexpr size_t kChunk = 256 * 1024;
 
 std::string pattern(size_t size) {

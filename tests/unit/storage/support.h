@@ -2,6 +2,7 @@
 // and a way to run an awaited operation to its end.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include "util/asio.h"
 
 namespace storage_test {
+
+inline constexpr uint64_t MiB = uint64_t{1} << 20;
 
 class TempDir {
  public:

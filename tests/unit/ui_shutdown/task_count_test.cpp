@@ -8,7 +8,7 @@
 
 namespace {
 
-ui::TransferTask task(std::string group, std::string state) {
+ui::TransferTask numbered_task(std::string group, std::string state) {
   static uint64_t next_id = 1;
   ui::TransferTask t;
   t.id = next_id++;
@@ -27,35 +27,35 @@ TEST(ActiveTaskCount, CountsUnfinishedGroupsOnEachSideAndWaitingCodeReceives) {
   std::vector<Case> cases = {
       {"nothing", {}, {}, {}, 0},
       {"final states only",
-       {task("send:1", "完成"), task("send:2", "失败"), task("send:3", "已取消"),
-        task("send:4", "接收方拒绝")},
-       {task("recv:1", "失败")},
+       {numbered_task("send:1", "完成"), numbered_task("send:2", "失败"), numbered_task("send:3", "已取消"),
+        numbered_task("send:4", "接收方拒绝")},
+       {numbered_task("recv:1", "失败")},
        {},
        0},
       {"one group of several running tasks",
-       {task("send:1", "传输中"), task("send:1", "等待中")},
+       {numbered_task("send:1", "传输中"), numbered_task("send:1", "等待中")},
        {},
        {},
        1},
       {"a group counts while one of its tasks runs",
-       {task("send:1", "完成"), task("send:1", "正在取消…")},
+       {numbered_task("send:1", "完成"), numbered_task("send:1", "正在取消…")},
        {},
        {},
        1},
       {"send and receive groups add up",
-       {task("send:1", "传输中"), task("host:2", "中继发送中")},
-       {task("lan-recv:7", "中继接收中"), task("lan-recv:7", "传输中"), task("recv:3", "失败")},
+       {numbered_task("send:1", "传输中"), numbered_task("host:2", "中继发送中")},
+       {numbered_task("lan-recv:7", "中继接收中"), numbered_task("lan-recv:7", "传输中"), numbered_task("recv:3", "失败")},
        {},
        3},
       {"the same group key on both sides counts twice",
-       {task("g", "传输中")},
-       {task("g", "传输中")},
+       {numbered_task("g", "传输中")},
+       {numbered_task("g", "传输中")},
        {},
        2},
       {"waiting pairing-code receives count each", {}, {}, {"recv:a", "recv:b"}, 2},
       {"everything together",
-       {task("send:1", "传输中")},
-       {task("recv:2", "传输中")},
+       {numbered_task("send:1", "传输中")},
+       {numbered_task("recv:2", "传输中")},
        {"recv:3"},
        3},
   };
