@@ -11,6 +11,7 @@
 #include "ui/composer/send_list.h"
 #include "ui/history/history_details.h"
 #include "ui/list_model.h"
+#include "ui/process/task_rows.h"
 #include "ui/qt_values.h"
 #include "ui/shell/localisation.h"
 #include "ui/staging_send/staging_send.h"
@@ -68,8 +69,15 @@ std::string title_of(const TransferRecord& record, const std::string& language) 
   if (record.kind == "text") return ui_text(language, "文本消息");
   if (record.kind == "clipboard-image") return ui_text(language, "剪贴板图片");
   if (record.kind == "staging") return ui_text(language, "暂存包");
-  if (record.kind == "batch") return ui_text_for_display(language, record.title);
+  if (record.kind == "batch" || is_from_peer_title(record.title))
+    return ui_text_for_display(language, record.title);
   return record.title;
+}
+
+// Why a transfer failed, as its record keeps it: "" for every other outcome.
+std::string failure_reason(const TransferRecord& record) {
+  if (record.success || record.cancelled || record.declined || record.kind == "staging") return "";
+  return std::string(util::trim(record.status));
 }
 
 bool can_expand(const std::vector<HistoryItemRecord>& details) {
@@ -83,12 +91,14 @@ struct DetailBlocks {
   std::vector<HistoryImagePreviewRow> previews;
 };
 
-// The open entry's blocks: a content block for its texts and previews, then one row per item
-// that is no text.
-int add_detail_blocks(AppState& state, const std::vector<HistoryItemRecord>& items,
-                      const std::string& language, DetailBlocks& out) {
-  std::string texts;
-  bool any_text = false;
+// The open entry's blocks: a content block for its failure reason, texts and previews, then one
+// row per item that is no text.
+int add_detail_blocks(AppState& state, const TransferRecord& record, const std::string& language,
+                      DetailBlocks& out) {
+  const std::vector<HistoryItemRecord> items = history_item_details(record);
+  // A failed entry opens with its reason, above what was sent.
+  std::string texts = ui_text_for_display(language, failure_reason(record));
+  bool any_text = !texts.empty();
   std::vector<HistoryDetailRow> rows;
   std::vector<HistoryImagePreviewRow> previews;
   for (const auto& item : items) {
@@ -128,7 +138,7 @@ HistoryRow record_row(const AppState& state, const TransferRecord& record,
   row.id = qt(record.id);
   row.selected = state.selected_history.contains(record.id);
   auto details = history_item_details(record);
-  row.can_expand = can_expand(details);
+  row.can_expand = can_expand(details) || !failure_reason(record).empty();
   row.expanded = row.can_expand && state.expanded_history.contains(record.id);
   uint64_t expiry = staging_expiry_ms(record);
   bool expired = record.kind == "staging" && now >= expiry;
@@ -143,7 +153,8 @@ HistoryRow record_row(const AppState& state, const TransferRecord& record,
   row.direction = qt(record.direction);
   row.direction_text = qt(translated(
       language, record.direction == "sent" ? "发送给 {0}" : "接收自 {0}", {record.target}));
-  row.method = qt(ui_text(language, record.method.empty() ? "未知" : record.method));
+  // A key for the method icon, which compares it: translated, it would match no icon.
+  row.method = qt(record.method.empty() ? "未知" : record.method);
   row.can_retry = record.direction == "sent" && !record.success && !record.declined;
   if (!row.can_retry) row.can_retry = staging_history_can_retry(record, now);
   return row;
@@ -248,7 +259,6 @@ HistoryRowsMemo& current_history_rows(AppState& state, const std::string& langua
 
 }  // namespace
 
-
 void publish_history_summary(AppWindow& window, AppState& state, const std::string& language) {
   size_t sent = 0, received = 0;
   for (const auto& record : state.history) {
@@ -287,8 +297,7 @@ void publish_history_rows(AppWindow&, AppState& state, const std::string& langua
     row.group_label = kept.group_label;
     row.time_with_date = kept.time_with_date;
     row.time_text = kept.time_text;
-    if (row.expanded)
-      row.details_height = add_detail_blocks(state, history_item_details(record), language, built);
+    if (row.expanded) row.details_height = add_detail_blocks(state, record, language, built);
     kept = std::move(row);
   }
   update_model(*state.models.history_items, memo.rows);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <set>
 #include <system_error>
 #include <thread>
 
 #include "core/memory_payload.h"
+#include "ui/binding/format.h"
 #include "ui/composer/filter_schemes.h"
 #include "util/saturating.h"
 #include "util/thread_name.h"
@@ -34,6 +36,15 @@ bool is_folder_following_links(const std::string& path) {
 
 std::string last_component(const std::string& path) {
   return utf8::to_valid(fs::path(path).filename().string());
+}
+
+// Why the engine would refuse the path as an item of a send, when it would: it sends regular
+// files it can read and folders, nothing else (a pipe would block it, a device never ends).
+std::optional<std::string_view> refusal_of(const std::string& path, fs::file_status status) {
+  if (fs::is_directory(status)) return std::nullopt;
+  if (!fs::is_regular_file(status)) return "无法添加 {0}：只能发送普通文件和文件夹。";
+  if (!std::ifstream(path, std::ios::binary)) return "无法添加 {0}：无法读取此文件。";
+  return std::nullopt;
 }
 
 uint64_t next_scan_id(uint64_t id) {
@@ -102,6 +113,10 @@ std::optional<FolderScanRequest> add_attachment(AppState& state, const std::stri
   std::error_code error;
   auto status = fs::status(path, error);
   if (error || !fs::exists(status)) return std::nullopt;
+  if (auto refusal = refusal_of(path, status)) {
+    state.notice = state.format(*refusal, {safe_display_filename(last_component(path))});
+    return std::nullopt;
+  }
   Attachment item;
   item.path = canonical_or_given(path);
   const std::string key = normalized_path_key(item.path);

@@ -181,7 +181,10 @@ TransferRecord staging_history_record(const AppState& state,
   record.peer = state.text("暂存");
   for (const auto& item : event.items) record.item_names.push_back(item.name);
   record.items = event.items;
-  record.peer_endpoint_id = event.receiver_endpoint_id;
+  // The retry finds the favourite again by its identity code, which a rename does not change.
+  if (auto favorite = state.favorites.find(event.receiver_endpoint_id);
+      favorite != state.favorites.end())
+    record.peer_endpoint_id = favorite->second.code;
   return record;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/history/recorders.h"
 #include "ui/process/completion.h"
 #include "ui/process/task_rows.h"
+#include "ui/shell/localisation.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -35,6 +36,23 @@ std::string sender_name(const std::string& manifest_path) {
 std::string joined(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return (std::filesystem::path(folder) / name).string();
+}
+
+// A batch title in its source form; the History page translates it when it shows it.
+std::string items_title(size_t count) {
+  return format_translation("{} 个项目", std::vector{std::to_string(count)});
+}
+
+// An announced item that no row names, where the receive would have put it: texts and images
+// with the received messages, everything else in the receive folder.
+HistoryItemRecord unsaved_item(const TransferSession& session, const std::string& name,
+                               const std::string& receive_folder) {
+  auto found_kind = session.item_kinds.find(name);
+  std::string kind = found_kind == session.item_kinds.end() ? "file" : found_kind->second;
+  bool message = kind == "text" || kind == "image" || kind == "clipboard-image";
+  std::string folder =
+      message ? engine::storage::message_payload_directory().string() : receive_folder;
+  return {name, sender_name(name), kind, joined(folder, name), ""};
 }
 
 }  // namespace
@@ -82,8 +100,7 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
       bytes += row->total_bytes;
     }
   }
-  record.title = rows.size() == 1 ? record.item_names.front()
-                                  : state.format("{} 个项目", {std::to_string(rows.size())});
+  record.title = rows.size() == 1 ? record.item_names.front() : items_title(rows.size());
   record.kind = rows.size() == 1 ? kind_word(rows.front()->kind) : "batch";
   if (cancelled && !any_done)
     record.status = "已取消，未完成任何项目";
@@ -92,7 +109,7 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
   else if (success)
     record.status = sent ? "发送成功" : "接收任务已完成";
   else
-    record.status = "传输失败，查看日志";
+    record.status = "传输失败，未给出原因。";
   if (!sent) {
     record.location = state.setting("recvOut");
   } else if (rows.size() == 1) {
@@ -144,16 +161,22 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
   if (cancelled)
     record.cancelling_side = state.peer_cancelled.contains(key) ? "sender" : "receiver";
   std::string failure =
-      session.last_error.empty() ? state.text("接收失败，查看日志") : session.last_error;
+      session.last_error.empty() ? "接收失败：传输进程意外结束，未给出原因。" : session.last_error;
 
   if (cancelled && !any_done) {
-    record.title = names.size() == 1 ? names.front()
-                   : names.size() >= 2
-                       ? state.format("{} 个请求项目", {std::to_string(names.size())})
-                       : std::string("接收任务");
+    record.title =
+        names.size() == 1 ? names.front()
+        : names.size() >= 2
+            ? format_translation("{} 个请求项目", std::vector{std::to_string(names.size())})
+            : std::string("接收任务");
     record.kind = names.size() == 1 ? single_kind : "batch";
     record.status = "已取消，未完成任何项目";
     record.cancelled = true;
+    // The names the request announced: without them the entry could not be found by them, and
+    // at the next start the receive folder would be taken for the single item it names.
+    record.item_names = names;
+    for (const auto& name : names)
+      record.items.push_back(unsaved_item(session, name, receive_folder));
   } else if (names.empty()) {
     if (success || cancelled) return;
     record.title = "接收任务";
@@ -176,17 +199,10 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
         record.items.push_back(
             {shown, sender_name(name), kind_word(row->kind), row->location, row->note});
       } else {
-        auto found_kind = session.item_kinds.find(name);
-        std::string kind = found_kind == session.item_kinds.end() ? "file" : found_kind->second;
-        // Texts and images that no row names were kept with the received messages.
-        bool message = kind == "text" || kind == "image" || kind == "clipboard-image";
-        std::string folder =
-            message ? engine::storage::message_payload_directory().string() : receive_folder;
-        record.items.push_back({shown, sender_name(name), kind, joined(folder, name), ""});
+        record.items.push_back(unsaved_item(session, name, receive_folder));
       }
     }
-    record.title = names.size() == 1 ? record.item_names.front()
-                                     : state.format("{} 个项目", {std::to_string(names.size())});
+    record.title = names.size() == 1 ? record.item_names.front() : items_title(names.size());
     record.kind = names.size() == 1 ? single_kind : "batch";
     if (names.size() == 1) {
       const TransferTask* row = row_of(names.front());

@@ -265,14 +265,15 @@ bool repair_received_record(TransferRecord& r) {
       if (const Rename* match = first_of(title)) r.title = match->new_name;
       if (const Rename* match = first_of(detail)) r.status = match->new_name;
     }
-  } else if (r.item_names.size() == 1) {
+  } else if (r.item_names.size() == 1 && r.items.empty()) {
+    // Only records from before item details knew no better place for their item than the
+    // location; a record with items says where each went.
     auto saved = saved_received_filename(r.location);
     const std::string single = r.item_names.front();
     if (saved && *saved != single) {
       location_applied = true;
-      if (r.items.empty())
-        r.items.push_back({*saved, safe_display_filename(single), r.kind, r.location,
-                           r.kind == "text" ? r.status : std::string()});
+      r.items.push_back({*saved, safe_display_filename(single), r.kind, r.location,
+                         r.kind == "text" ? r.status : std::string()});
       if (r.title == single) r.title = *saved;
       if (r.status == single) r.status = *saved;
       r.item_names.front() = *saved;

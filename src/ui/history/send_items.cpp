@@ -24,8 +24,11 @@ std::vector<HistoryItemRecord> send_history_item_details(const std::vector<Attac
     detail.name = attachment_history_name(item);
     if (item.kind == ContentKind::Text) {
       detail.kind = "text";
-      auto text = memory_payload::read_text(item.path);
-      if (text) detail.text = *text;
+      if (item.payload) {
+        detail.text.assign(item.payload->begin(), item.payload->end());
+      } else if (auto text = memory_payload::read_text(item.path)) {
+        detail.text = *text;
+      }
     } else if (item.kind == ContentKind::Image) {
       detail.kind = "clipboard-image";
       detail.path =

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "ui/process/rooms.h"
 #include "ui/process/task_groups.h"
 #include "ui/process/task_rows.h"
+#include "ui/shell/localisation.h"
 #include "util/saturating.h"
 #include "util/utf8.h"
 
@@ -54,8 +53,8 @@ Outcome outcome_of(AppState& state, const std::string& key, bool clean_exit, boo
   outcome.success = clean_exit && !outcome.cancelled && !outcome.declined && last_error.empty();
   if (!outcome.success && !outcome.cancelled && !outcome.declined)
     outcome.failure = !last_error.empty() ? last_error
-                      : sent              ? state.text("发送失败，查看历史和日志")
-                                          : state.text("接收失败，查看日志");
+                      : sent ? "发送失败：传输进程意外结束，未给出原因。"
+                             : "接收失败：传输进程意外结束，未给出原因。";
   return outcome;
 }
 
@@ -81,20 +80,6 @@ bool is_directory(const std::string& path) {
   return fs::is_directory(path, error);
 }
 
-std::string attachment_text(const Attachment& item) {
-  if (item.payload) return std::string(item.payload->begin(), item.payload->end());
-  std::ifstream in(item.path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string attachment_kind_word(const Attachment& item) {
-  if (item.kind == ContentKind::Text) return "text";
-  if (item.kind == ContentKind::Image) return "clipboard-image";
-  return is_directory(item.path) ? "folder" : "file";
-}
-
 std::string parent_key(const std::string& path) {
   return normalized_path_key(fs::path(path).parent_path().string());
 }
@@ -104,32 +89,35 @@ void record_send(AppState& state, const TransferSession& session, const Outcome&
   TransferRecord record;
   record.direction = "sent";
   record.time_ms = state.now_ms();
+  // Pasted images are copied out of memory here, so the entry keeps its picture.
+  record.items = send_history_item_details(items, state.data_dir, record.time_ms);
   uint64_t bytes = 0;
-  for (const auto& item : items) {
-    std::string name = task_item_name(item.kind, item.path);
-    std::string kind = attachment_kind_word(item);
-    bool text = item.kind == ContentKind::Text;
-    record.item_names.push_back(name);
-    record.items.push_back(
-        {name, "", kind, text ? std::string() : item.path, text ? attachment_text(item) : ""});
-    bytes = saturating_add(bytes, attachment_size(item));
+  for (size_t i = 0; i < items.size(); ++i) {
+    record.item_names.push_back(task_item_name(items[i].kind, items[i].path));
+    record.items[i].name = record.item_names.back();
+    bytes = saturating_add(bytes, attachment_size(items[i]));
   }
-  record.title = items.size() == 1 ? record.item_names.front()
-                                   : state.format("{} 个项目", {std::to_string(items.size())});
+  // Stored in its source form: the History page translates it when it shows it.
+  record.title = items.size() == 1
+                     ? record.item_names.front()
+                     : format_translation("{} 个项目", std::vector{std::to_string(items.size())});
   std::string summary;
   if (items.size() == 1) {
     const Attachment& item = items.front();
     record.kind = record.items.front().kind;
-    record.location = item.path;
+    record.location = item.kind == ContentKind::Image ? record.items.front().path : item.path;
     if (item.kind == ContentKind::Text) {
       summary = text_item_summary(record.items.front().text);
     } else if (item.kind == ContentKind::Image) {
       summary = record.item_names.front();
     } else if (record.kind == "folder") {
       auto [folders, files] = tree_entries(item.path);
+      // The scan counts the folder itself among its folders; an empty count has none to drop.
       uint64_t count = item.folder_stats
-                           ? item.folder_stats->files + (item.folder_stats->folders - 1)
-                           : folders + files;
+                           ? saturating_add(item.folder_stats->files,
+                                            item.folder_stats->folders -
+                                                std::min<uint64_t>(item.folder_stats->folders, 1))
+                           : saturating_add(folders, files);
       summary = state.format("包含 {0} 个项目", {std::to_string(count)});
     } else {
       summary = item.path;
@@ -146,11 +134,30 @@ void record_send(AppState& state, const TransferSession& session, const Outcome&
       outcome.success || outcome.cancelled || outcome.declined ? summary : outcome.failure;
   record.bytes = bytes;
   record.target = session.partner;
+  // All a send knows of the other side is the label it was sent to.
+  record.peer = session.partner;
+  record.method = session.method;
+  record.peer_endpoint_id = session.code;
   record.success = outcome.success;
   record.cancelled = outcome.cancelled;
   record.declined = outcome.declined;
   if (outcome.cancelled) record.cancelling_side = outcome.peer_cancelled ? "receiver" : "sender";
   state.append_record(std::move(record));
+}
+
+// A batch the engine refused before anything went out (an item it cannot send): its items go back
+// into an empty send list, so the user can remove the one the reason names and send again. The
+// text went with the send field and is not an item of the list.
+void restore_refused_items(AppState& state, const TransferSession& session,
+                           const Outcome& outcome) {
+  if (outcome.success || outcome.cancelled || outcome.declined) return;
+  if (session.transferred_bytes > 0 || !session.completed_paths.empty()) return;
+  if (!state.attachments.empty()) return;
+  for (const Attachment& item : session.attachments)
+    if (item.kind != ContentKind::Text) state.attachments.push_back(item);
+  if (std::any_of(state.attachments.begin(), state.attachments.end(),
+                  [](const Attachment& item) { return item.is_folder(); }))
+    schedule_folder_filter_preview(state);
 }
 
 void notify(AppState& state, const TransferSession& session, bool sent, const Outcome& outcome) {
@@ -248,6 +255,7 @@ void finish_send_session(AppState& state, const std::string& key, bool success) 
   }
   if (!session.attachments.empty()) record_send(state, session, outcome);
   notify(state, session, true, outcome);
+  restore_refused_items(state, session, outcome);
 
   for (auto& task : state.send_tasks) {
     if (task.group != session.group) continue;
@@ -275,11 +283,12 @@ void finish_send_session(AppState& state, const std::string& key, bool success) 
   } else if (outcome.success) {
     state.status_text = "发送成功：" + partner;
   } else {
-    state.status_text = "发送失败：" + partner + "，查看历史和日志";
+    state.status_text = format_translation("发送失败：{}，原因见历史记录", std::vector{partner});
     show_toast(state, state.status_text);
   }
   schedule_task_archive(state, session.group);
   if (outcome.fallback_killed) state.archive_due[session.group] = state.now();
+  keep_finished_session(state, std::move(session));
 }
 
 void finish_receive_session(AppState& state, const std::string& key, bool success) {
@@ -287,7 +296,6 @@ void finish_receive_session(AppState& state, const std::string& key, bool succes
   auto found = state.sessions.find(key);
   if (found == state.sessions.end()) {
     finish_without_session(state, key, false, outcome);
-  keep_finished_session(state, std::move(session));
     return;
   }
   std::string group = found->second.group;
@@ -324,6 +332,7 @@ void finish_receive_session(AppState& state, const std::string& key, bool succes
     state.archive_due[group] = state.now();
   else
     schedule_task_archive(state, group);
+  if (found != state.sessions.end()) keep_finished_session(state, std::move(found->second));
   state.sessions.erase(key);
 }
 
@@ -331,7 +340,6 @@ void set_task_group_failure(AppState& state, std::string_view group, const std::
   for (auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (auto& task : *tasks) {
       if (task.group != group || task.status == "接收方拒绝" || task.status == "已取消") continue;
-  if (found != state.sessions.end()) keep_finished_session(state, std::move(found->second));
       if (task.status != "完成" && task.status != "失败") {
         task.status = "失败";
         reset_task_speed(task, state.now());

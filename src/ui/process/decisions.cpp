@@ -8,6 +8,7 @@
 #include "ui/binding/sync_ui.h"
 #include "ui/process/cancellation.h"
 #include "ui/process/launch.h"
+#include "ui/process/task_rows.h"
 #include "ui/process/window_control.h"
 #include "ui/shell/shell_actions.h"
 #include "ui/windows.h"
@@ -89,7 +90,7 @@ void activate_accepted_request(AppState& state, const std::string& key, AppWindo
     session->second.task_id = *id;
   }
 
-  std::string title = state.format("来自：{}", {request.peer});
+  std::string title = from_peer_title(request.peer);
   auto task = std::find_if(state.receive_tasks.begin(), state.receive_tasks.end(),
                            [&](const TransferTask& t) { return t.id == *id; });
   if (task != state.receive_tasks.end()) {

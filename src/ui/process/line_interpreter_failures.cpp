@@ -119,6 +119,24 @@ std::optional<std::string> unreadable_item(std::string_view t) {
   return std::nullopt;
 }
 
+// The engine's own words for a failure line: what follows "ERROR:" or "batch failed: ".
+std::string line_reason(std::string_view t) {
+  constexpr std::string_view kBatchFailed = "batch failed: ";
+  if (starts_with(t, "ERROR:")) return std::string(util::trim(t.substr(6)));
+  size_t at = t.find(kBatchFailed);
+  if (at == std::string_view::npos) return "";
+  return std::string(util::trim(t.substr(at + kBatchFailed.size())));
+}
+
+// A failure is told with the engine's reason: the error the session kept, else this line's.
+std::string engine_reason(Line& line) {
+  TransferSession* session = line.session();
+  if (session && !session->last_error.empty()) return session->last_error;
+  std::string reason = line_reason(line.t);
+  if (session) session->last_error = reason;
+  return reason;
+}
+
 void send_failure(Line& line) {
   AppState& state = line.state;
   if (state.cancel_requested.contains(line.key)) return;
@@ -136,14 +154,14 @@ void send_failure(Line& line) {
     message = state.text(*hint);
   } else if (nothing_sent) {
     message = state.text("创建发送配对失败，查看日志");
-  } else if (session && !session->last_error.empty()) {
-    message = session->last_error;
+  } else if (std::string reason = engine_reason(line); !reason.empty()) {
+    message = std::move(reason);
   } else {
-    message = state.text("发送失败，查看历史和日志");
+    message = "发送失败：传输进程意外结束，未给出原因。";
   }
   set_task_group_failure(state, group, message);
   if (!nothing_sent && !hint) {
-    state.status_text = state.text("文件传输未完成，请在日志页查看具体原因。");
+    state.status_text = "文件传输未完成，原因见任务卡片和历史记录。";
   } else {
     if (TransferSession* own = line.session()) own->last_error = message;
     state.notice = message;
@@ -185,11 +203,10 @@ void receive_failure(Line& line) {
     show_toast(state, message);
   } else if (hint) {
     message = state.text(*hint);
-  } else if (const TransferSession* session = line.session();
-             session && !session->last_error.empty()) {
-    message = session->last_error;
+  } else if (std::string reason = engine_reason(line); !reason.empty()) {
+    message = std::move(reason);
   } else {
-    message = state.text("接收失败，查看日志");
+    message = "接收失败：传输进程意外结束，未给出原因。";
   }
   state.status_text = message;
   set_task_group_failure(state, line.group(), message);
@@ -213,7 +230,13 @@ bool peer_failure(Line& line) {
   if (!starts_with(line.t, "TRANSFER_FAILED_BY_PEER:")) return false;
   AppState& state = line.state;
   std::string group = line.group();
-  std::string message = state.text("对方报告传输失败，详情请查看日志。");
+  // "TRANSFER_FAILED_BY_PEER: sender: <reason>" or "…: receiver: <reason>": the reason is told.
+  std::string_view rest =
+      util::trim(line.t.substr(std::string_view("TRANSFER_FAILED_BY_PEER:").size()));
+  for (std::string_view side : {"sender:", "receiver:"})
+    if (starts_with(rest, side) && !util::trim(rest.substr(side.size())).empty())
+      rest = util::trim(rest.substr(side.size()));
+  std::string message = state.format("对方报告传输失败：{0}", {std::string(rest)});
   set_task_group_failure(state, group, message);
   state.status_text = message;
   state.notice = message;

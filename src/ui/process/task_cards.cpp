@@ -89,16 +89,16 @@ const char* kind_word(ContentKind kind) {
     case ContentKind::Image:
       return "image";
     default:
+      return "file";
+  }
+}
+
 std::optional<double> average_rate(const TransferSession& session, uint64_t total_bytes) {
   if (session.ended_at_ms <= session.first_item_at_ms || session.first_item_at_ms == 0)
     return std::nullopt;
   const uint64_t moved = total_bytes - std::min(total_bytes, session.resumed_bytes);
   if (moved == 0) return std::nullopt;
   return double(moved) * 1000.0 / double(session.ended_at_ms - session.first_item_at_ms);
-}
-
-      return "file";
-  }
 }
 
 bool is_staging_method(std::string_view method) {
@@ -130,11 +130,11 @@ class Card {
   bool names_folder(std::string_view path) const {
     for (const auto& name : folders_)
       if (path == name ||
-  // A file inside the folder: its subfolders are no files of the card's counts.
           (path.size() > name.size() && path.starts_with(name) && path[name.size()] == '/'))
         return true;
     return false;
   }
+  // A file inside the folder: its subfolders are no files of the card's counts.
   static bool under(const TransferTask& task, const std::string& folder) {
     return task.kind == ContentKind::File && task.path.size() > folder.size() &&
            task.path.starts_with(folder) && task.path[folder.size()] == '/';
@@ -222,15 +222,15 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   double rate = 0;
   std::string speed = "传输速度 0 MB/s";
   if (active_ && active_->throughput.has_rate()) {
+    rate = active_->speed > 0 ? active_->speed : 0;
+    speed = "传输速度 " + rate_text(rate);
+  } else if (active_ && is_flowing(active_->status)) {
+    speed = ui("传输速度计算中");
   } else if (complete && session_) {
     // A finished card shows its average: what this transfer moved over the time it took, without
     // the bytes a resumed item found on disk.
     if (auto average = average_rate(*session_, total_bytes))
       speed = "传输速度 " + rate_text(*average);
-    rate = active_->speed > 0 ? active_->speed : 0;
-    speed = "传输速度 " + rate_text(rate);
-  } else if (active_ && is_flowing(active_->status)) {
-    speed = ui("传输速度计算中");
   }
 
   uint64_t folder_files = 0, folder_done = 0;
@@ -330,18 +330,19 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   auto begin = activity.find_first_not_of(" \t\r\n\v\f");
   if (session_ && active_ && begin != std::string::npos) {
     detail = activity.substr(begin, activity.find_last_not_of(" \t\r\n\v\f") - begin + 1);
-  } else if (!show_progress) {
-    detail = group_status;
-  } else if (group_status == "正在取消…" || group_status == "正在打包并加密暂存内容" ||
-             group_status == "传输中" || group_status == "已取消" || complete) {
-    detail = ui(group_status);
   } else if (group_status == "失败") {
-    detail = ui("发送失败");
+    // A failed card never shows progress; its reason would be lost behind the bare status.
+    detail = ui(send_ ? "发送失败" : "接收失败");
     for (auto it = tasks_.rbegin(); it != tasks_.rend(); ++it)
       if (!(*it)->error.empty()) {
         detail = (*it)->error;
         break;
       }
+  } else if (!show_progress) {
+    detail = group_status;
+  } else if (group_status == "正在取消…" || group_status == "正在打包并加密暂存内容" ||
+             group_status == "传输中" || group_status == "已取消" || complete) {
+    detail = ui(group_status);
   }
 
   std::vector<std::string> parts;
@@ -400,7 +401,7 @@ std::optional<TransferItemRow> Card::item_line(AppState& state) const {
   const TransferTask& task = *chosen;
 
   TransferItemRow line;
-  if (task.batch)
+  if (task.batch || is_from_peer_title(task.title))
     line.name = qt(ui_text_for_display(language_, task.title));
   else if (task.kind == ContentKind::Text)
     line.name = qt(ui("文本消息"));

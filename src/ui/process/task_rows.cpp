@@ -27,7 +27,17 @@ std::optional<std::string_view> last_component(std::string_view path) {
   return name;
 }
 
+constexpr std::string_view kFromPeer = "来自：{}";
+
 }  // namespace
+
+std::string from_peer_title(const std::string& peer) {
+  return format_translation(kFromPeer, std::vector{peer});
+}
+
+bool is_from_peer_title(std::string_view title) {
+  return title.starts_with(kFromPeer.substr(0, kFromPeer.find("{}")));
+}
 
 std::string transfer_state_icon(std::string_view status) {
   if (status == "完成") return "success";

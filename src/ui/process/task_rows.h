@@ -31,6 +31,11 @@ void localize_transfer_rows(std::string_view language, std::vector<TransferRow>&
 // "success", "failed", "transferring" or "waiting" for a status text.
 std::string transfer_state_icon(std::string_view status);
 
+// The title of an accepted request's task before its items arrive: "来自：{}" with the peer's name,
+// kept in this source form and translated where it is shown.
+std::string from_peer_title(const std::string& peer);
+bool is_from_peer_title(std::string_view title);
+
 // The name a task shows for an item: "文本消息", "剪贴板图片", or the path's last component.
 std::string task_item_name(ContentKind kind, std::string_view path);
 // Every session of the group gets the text as its activity text.

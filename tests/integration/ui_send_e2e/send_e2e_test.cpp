@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -51,6 +52,7 @@
 #include "ui/composer/send_list.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/process/receive_starters.h"
+#include "ui/process/window_control.h"
 #include "ui/shell/event_queue.h"
 #include "ui/shell/settings_file.h"
 #include "ui/shell/shutdown.h"
@@ -369,6 +371,22 @@ class DeskA {
         << name;
   }
 
+  // Turns the wheel over the page until the card's bottom is above the send bar, which the page
+  // scrolls under; whether it got there.
+  bool scroll_above_send_bar(const std::function<QQuickItem*()>& card) {
+    QQuickItem* bar = find("SendBar");
+    if (!bar || !card()) return false;
+    auto above = [&] {
+      return card()->mapToScene(QPointF(0, card()->height())).y() <=
+             bar->mapToScene(QPointF(0, 0)).y();
+    };
+    for (int turn = 0; turn < 10 && !above(); ++turn) {
+      wheel(QPointF(650, 400), -120);
+      settle(50ms);
+    }
+    return above();
+  }
+
   // The live cards of the shown tab, as its strip's repeater holds them.
   std::vector<QQuickItem*> cards() {
     std::vector<QQuickItem*> found, repeaters;
@@ -403,6 +421,13 @@ class DeskA {
   std::shared_ptr<ui::HookCells> cells_ = std::make_shared<ui::HookCells>();
   std::unique_ptr<ui::WindowEventHook> hook_;
 };
+
+// Lets the desk's heartbeat run, then saves a picture of another of its windows.
+void settle_and_grab(DeskA& desk, QQuickWindow& window, const std::string& name) {
+  desk.settle(300ms);
+  EXPECT_TRUE(window.grabWindow().save(QString::fromStdString(screenshot_dir() + "/" + name)))
+      << name;
+}
 
 TEST(SendPageEndToEnd, ContentDroppedChosenTypedAndPastedReachesTheNearbyCard) {
   if (!lab->skipped.empty()) GTEST_SKIP() << lab->skipped;
@@ -469,14 +494,7 @@ TEST(SendPageEndToEnd, ContentDroppedChosenTypedAndPastedReachesTheNearbyCard) {
   EXPECT_EQ(item_named(card_b(), QStringLiteral("DeviceNameText"))->property("textFormat").toInt(),
             int(Qt::PlainText));
   // The page scrolls under the send bar: the wheel brings the card above it.
-  QQuickItem* bar = desk_a.find("SendBar");
-  ASSERT_NE(bar, nullptr);
-  auto card_bottom = [&] { return card_b()->mapToScene(QPointF(0, card_b()->height())).y(); };
-  for (int turn = 0; turn < 10 && card_bottom() > bar->mapToScene(QPointF(0, 0)).y(); ++turn) {
-    desk_a.wheel(QPointF(650, 400), -120);
-    desk_a.settle(50ms);
-  }
-  EXPECT_LE(card_bottom(), bar->mapToScene(QPointF(0, 0)).y());
+  EXPECT_TRUE(desk_a.scroll_above_send_bar(card_b));
   desk_a.click(card_b());
   ASSERT_TRUE(desk_a.run_until([&] {
     return card_b() && card_b()->property("selected").toBool() &&
@@ -540,6 +558,135 @@ TEST(SendPageEndToEnd, ContentDroppedChosenTypedAndPastedReachesTheNearbyCard) {
            return listed;
          }();
   desk_a.shot("send-e2e-sent.png");
+}
+
+// A send the engine refuses: a folder holding a link that points nowhere. A pipe dropped beside it
+// is refused at once with a notice; the card, the History entry and its opened details tell the
+// engine's reason, in Chinese and in English, and the folder is back in the send list.
+TEST(SendPageEndToEnd, ARefusedSendTellsItsReasonOnTheCardAndInHistory) {
+  if (!lab->skipped.empty()) GTEST_SKIP() << lab->skipped;
+  test_support::TempDir source;
+  const fs::path album = fs::path(source.path()) / "Album";
+  fs::create_directories(album);
+  std::ofstream(album / "a.txt", std::ios::binary) << "a";
+  fs::create_symlink(album / "gone", album / "dangling_link");
+  const fs::path fifo = fs::path(source.path()) / "fifo_pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  DeskB desk_b(lab->b);
+  DeskA desk_a(ui::SettingsMap{{"connectionMode", "lan"}});
+  auto created = ui::TransferTasksWindow::create();
+  ASSERT_TRUE(created) << created.error().report();
+  std::shared_ptr<ui::TransferTasksWindow> tasks = *created;
+  {
+    auto state = desk_a.shared->borrow();
+    tasks->set_transfers(state->models.transfers);
+    tasks->set_send_task_items(state->models.send_task_items);
+    tasks->set_receive_task_items(state->models.receive_task_items);
+    tasks->set_incoming_requests(state->models.incoming_requests);
+    state->task_window = tasks->as_weak();
+    // The History page's opened entry shows these.
+    desk_a.window->set_history_details(state->models.history_details);
+    desk_a.window->set_history_image_previews(state->models.history_image_previews);
+  }
+  ui::bind_transfer_task_window_callbacks(*desk_a.window, *tasks, desk_a.shared);
+  tasks->window()->resize(760, 420);
+  ASSERT_TRUE(tasks->show());
+
+  desk_a.drop({fifo.string(), album.string()});
+  ASSERT_TRUE(desk_a.run_until([&] {
+    return desk_a.shared->borrow()->attachments.size() == 1 &&
+           !desk_a.window->get_error_message().isEmpty();
+  }));
+  EXPECT_EQ(desk_a.window->get_error_message().toStdString(),
+            "无法添加 fifo_pipe：只能发送普通文件和文件夹。");
+
+  desk_a.click(desk_a.find("nearby_tab"));
+  auto card_b = [&]() -> QQuickItem* {
+    for (QQuickItem* card : desk_a.cards())
+      if (card->property("reachable").toBool()) return card;
+    return nullptr;
+  };
+  ASSERT_TRUE(desk_a.run_until([&] { return card_b() != nullptr; }, 20s)) << desk_b.child().err();
+  ASSERT_TRUE(desk_a.scroll_above_send_bar(card_b));
+  desk_a.click(card_b());
+  ASSERT_TRUE(desk_a.run_until([&] { return !desk_a.shared->borrow()->selected_device.empty(); }));
+
+  desk_a.click(desk_a.find("send_area"));
+  std::string reason, record_id;
+  ASSERT_TRUE(desk_a.run_until(
+      [&] {
+        auto state = desk_a.shared->borrow();
+        for (const auto& record : state->history)
+          if (record.direction == "sent" && !record.success) {
+            reason = record.status;
+            record_id = record.id;
+          }
+        return !reason.empty();
+      },
+      30s))
+      << desk_a.shared->borrow()->status_text;
+  // The engine's own words name the item and why.
+  EXPECT_NE(reason.find("does not follow symbolic links"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("dangling_link"), std::string::npos) << reason;
+  {
+    auto state = desk_a.shared->borrow();
+    ASSERT_EQ(state->attachments.size(), 1u) << "the refused folder is back in the send list";
+    EXPECT_EQ(state->attachments[0].path, fs::canonical(album).string());
+  }
+
+  auto tasks_item = [&](const char* name) {
+    return item_named(tasks->window()->contentItem(), QString::fromUtf8(name));
+  };
+  auto text_of = [](QQuickItem* item) {
+    return item ? item->property("text").toString().toStdString() : std::string("(none)");
+  };
+  auto history_entry = [&] {
+    desk_a.window->invoke_select_page(QStringLiteral("history"));
+    if (!desk_a.shared->borrow()->expanded_history.contains(record_id))
+      desk_a.window->invoke_toggle_history_row(QString::fromStdString(record_id));
+  };
+  auto language = [&](const char* code) {
+    desk_a.shared->borrow()->settings["language"] = code;
+    ASSERT_TRUE(ui::select_window_language(code));
+    desk_a.window->set_language(QString::fromLatin1(code));
+  };
+  struct Shown {
+    const char* language;
+    std::string progress, status;
+    const char* shot_card;
+    const char* shot_history;
+  };
+  for (const Shown& c : {Shown{"zh-CN", "发送失败", "失败", "send-e2e-refused-card-zh.png",
+                               "send-e2e-refused-history-zh.png"},
+                         Shown{"en", "Send failed", "Failed", "send-e2e-refused-card-en.png",
+                               "send-e2e-refused-history-en.png"}}) {
+    SCOPED_TRACE(c.language);
+    language(c.language);
+    desk_a.settle(200ms);
+    // The card: its detail line is the reason, its progress line says the send failed.
+    ASSERT_TRUE(desk_a.run_until([&] { return text_of(tasks_item("detail_text")) == reason; }, 3s))
+        << text_of(tasks_item("detail_text"));
+    EXPECT_EQ(text_of(tasks_item("progress_text")), c.progress);
+    settle_and_grab(desk_a, *tasks->window(), c.shot_card);
+
+    // The History entry: failed, and opened it begins with the reason.
+    history_entry();
+    ASSERT_TRUE(desk_a.run_until(
+        [&] {
+          QQuickItem* area = desk_a.find("text_area");
+          return area && area->isVisible() && text_of(area).starts_with(reason);
+        },
+        5s))
+        << text_of(desk_a.find("text_area"));
+    EXPECT_EQ(text_of(item_named(desk_a.find("HistoryEntryCard"), QStringLiteral("status_text"))),
+              c.status);
+    desk_a.shot(c.shot_history);
+    desk_a.window->invoke_select_page(QStringLiteral("send"));
+  }
+  language("zh-CN");
+  tasks->window()->hide();
+  desk_a.shared->borrow()->task_window.reset();
 }
 
 TEST(SendPageEndToEnd, APairingCodeCardWaitsThenCopiesAndItsXEndsTheHost) {

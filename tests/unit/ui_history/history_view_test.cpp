@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -351,7 +352,11 @@ TEST_F(HistoryPage, EveryChangeReachesTheRowsOnTheNextPass) {
       {"a record removed", [](State& s) { s.history.erase(s.history.begin()); }},
       {"the filter", [](State& s) { s.history_filter = "received"; }},
       {"the search", [](State& s) { s.history_search = "R3"; }},
-      {"the search cleared", [](State& s) { s.history_search.clear(); s.history_filter = "all"; }},
+      {"the search cleared",
+       [](State& s) {
+         s.history_search.clear();
+         s.history_filter = "all";
+       }},
       {"every visible entry selected",
        [](State& s) {
          for (const auto& r : s.history) s.selected_history.insert(r.id);
@@ -378,6 +383,71 @@ TEST_F(HistoryPage, EveryChangeReachesTheRowsOnTheNextPass) {
     pass();
     EXPECT_EQ(kept, shown()) << change.name;
     EXPECT_FALSE(kept.rows.empty()) << change.name;
+  }
+}
+
+// What an entry shows in either language: the method key the icon compares, titles kept in their
+// source form, and a failed entry opening with its reason.
+TEST_F(HistoryPage, EntriesInEitherLanguage) {
+  const std::string reason = "folder transfer does not follow symbolic links: /home/u/d/link";
+  {
+    auto state = shared->borrow();
+    auto relayed = record("relayed", "sent");
+    relayed.method = "中继";
+    relayed.success = true;
+    auto failed = record("failed", "sent", "folder");
+    failed.status = reason;
+    failed.items = {{"d", "", "folder", dir.path() + "/d", ""}};
+    auto batch = record("batch", "sent", "batch");
+    batch.title = "3 个项目";
+    batch.success = true;
+    auto waiting = record("waiting", "received");
+    waiting.title = "来自：Phone";
+    waiting.status = "接收失败：传输进程意外结束，未给出原因。";
+    state->history = {relayed, failed, batch, waiting};
+  }
+  struct Case {
+    std::string language;
+    std::string batch_title, waiting_title, unknown_reason;
+  };
+  for (const auto& c :
+       {Case{"en", "3 items", "From: Phone",
+             "Receive failed: the transfer process ended without giving a reason."},
+        Case{"zh-CN", "3 个项目", "来自：Phone", "接收失败：传输进程意外结束，未给出原因。"}}) {
+    SCOPED_TRACE(c.language);
+    std::map<std::string, ui::HistoryRow> rows;
+    std::vector<ui::HistoryDetailRow> details;
+    auto shown = [&](const std::string& open) {
+      auto state = shared->borrow();
+      state->expanded_history = {open};
+      ui::publish_history_rows(*window, *state, c.language);
+      rows.clear();
+      details.clear();
+      for (int k = 0; k < state->models.history_items->count(); ++k) {
+        auto row = state->models.history_items->row(k);
+        rows[row.id.toStdString()] = row;
+      }
+      for (int k = 0; k < state->models.history_details->count(); ++k)
+        details.push_back(state->models.history_details->row(k));
+    };
+    shown("failed");
+    EXPECT_EQ(rows["relayed"].method, "中继");
+    EXPECT_EQ(rows["failed"].method, "未知");
+    EXPECT_EQ(rows["batch"].title.toStdString(), c.batch_title);
+    EXPECT_EQ(rows["waiting"].title.toStdString(), c.waiting_title);
+    ASSERT_EQ(details.size(), 2u);
+    EXPECT_EQ(details[0].kind, "content");
+    EXPECT_EQ(details[0].text_content.toStdString(), reason);
+    EXPECT_EQ(details[1].kind, "folder");
+
+    shown("waiting");
+    EXPECT_TRUE(rows["waiting"].can_expand);
+    ASSERT_FALSE(details.empty());
+    EXPECT_EQ(details[0].text_content.toStdString(), c.unknown_reason);
+
+    shown("relayed");
+    for (const auto& detail : details)
+      EXPECT_NE(detail.kind, "content") << "a sent file has no reason";
   }
 }
 

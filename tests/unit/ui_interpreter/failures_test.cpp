@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interpreter_fixture.h"
+#include "ui/shell/event_queue.h"
 
 namespace interpreter_test {
 namespace {
@@ -162,7 +163,8 @@ TEST_F(Failures, PhrasesInsideNamesAreNoCancelOrFailure) {
 }
 
 TEST_F(Failures, PeerFailureEndsBothKindsOfSession) {
-  const std::string message = "对方报告传输失败，详情请查看日志。";
+  // The peer's reason is told, without the side the engine names.
+  std::string message = "对方报告传输失败：disk full";
   send_session("send:1");
   line("send:1", "TRANSFER_FAILED_BY_PEER: receiver: disk full");
   EXPECT_EQ(session("send:1"), nullptr);  // finished
@@ -171,6 +173,7 @@ TEST_F(Failures, PeerFailureEndsBothKindsOfSession) {
   EXPECT_EQ(state.toast, message);
 
   state = source_language_state();
+  message = "对方报告传输失败：input file unavailable: /a: gone";
   ui::TransferSession& own = state.sessions["recv:1"];
   own.group = "recv:1";
   own.progress_task_id = 3;
@@ -189,7 +192,7 @@ TEST_F(Failures, SendFailureMessages) {
     std::string notice;
     std::string status;
   };
-  const std::string unfinished = "文件传输未完成，请在日志页查看具体原因。";
+  const std::string unfinished = "文件传输未完成，原因见任务卡片和历史记录。";
   const std::vector<Case> cases = {
       {"a hint", "send:1", "ERROR: dial: could not connect: timed out", kTimeoutHint, kTimeoutHint},
       {"the engine's error, kept out of the notice", "send:1", "ERROR: write item body: closed", "",
@@ -227,6 +230,43 @@ TEST_F(Failures, SendFailureMessages) {
     EXPECT_EQ(state.status_text, c.status);
     // Without the plan written the child's exit finishes the send.
     EXPECT_NE(session(c.key), nullptr);
+  }
+}
+
+// However the engine words its refusal, the reason it gives is what the task and the history
+// record say, not a pointer to a log.
+TEST_F(Failures, TheEngineReasonReachesTheTaskAndTheRecord) {
+  struct Case {
+    Lines lines;
+    std::string reason;
+  };
+  const std::string link =
+      "folder transfer does not follow symbolic links: /home/u/d/dangling_link";
+  const std::vector<Case> cases = {
+      {{"ERROR: " + link}, link},
+      {{"batch failed: send item: unsupported folder entry: /home/u/d/fifo_pipe",
+        "ERROR: send item: unsupported folder entry: /home/u/d/fifo_pipe"},
+       "send item: unsupported folder entry: /home/u/d/fifo_pipe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    state = source_language_state();
+    state.history_may_save = false;
+    // The refused folder returns to the send list, whose folder preview reports to the queue.
+    state.events = ui::make_event_queue();
+    ui::Attachment folder;
+    folder.path = "/home/u/d";
+    folder.kind = ui::ContentKind::Folder;
+    send_session("send:1").attachments.push_back(folder);
+    for (const auto& text : c.lines) line("send:1", text);
+    ASSERT_EQ(state.send_tasks.size(), 1u);
+    EXPECT_EQ(state.send_tasks[0].status, "失败");
+    EXPECT_EQ(state.send_tasks[0].error, c.reason);
+    ASSERT_EQ(state.history.size(), 1u);
+    EXPECT_EQ(state.history[0].status, c.reason);
+    EXPECT_FALSE(state.history[0].success);
+    ASSERT_EQ(state.attachments.size(), 1u) << "nothing went out: the folder is back in the list";
+    EXPECT_EQ(state.attachments[0].path, "/home/u/d");
   }
 }
 
@@ -281,7 +321,8 @@ TEST_F(Failures, ReceiveFailureMessages) {
   const std::vector<Case> cases = {
       {"ERROR: accept: connection timeout", kTimeoutHint},
       {"ERROR: write: disk full", "write: disk full"},
-      {"batch failed: write: disk full", "接收失败，查看日志"},
+      {"batch failed: write: disk full", "write: disk full"},
+      {"ERROR:", "接收失败：传输进程意外结束，未给出原因。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -68,7 +68,7 @@ TEST_P(SendEnd, SettlesRecordsOnceAndTells) {
   }
   if (std::string(c.task_status) == "失败") {
     EXPECT_EQ(state.send_tasks[0].error,
-              *c.engine_error ? c.engine_error : "发送失败，查看历史和日志");
+              *c.engine_error ? c.engine_error : "发送失败：传输进程意外结束，未给出原因。");
   }
   EXPECT_EQ(state.status_text, c.status_text);
   EXPECT_EQ(state.toast, c.toast);
@@ -106,11 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SendCase{"success", true, false, false, "", "完成", "发送成功：Desk", "",
                                true, false, false, ""},
                       SendCase{"engine_error", true, false, false, "connection lost", "失败",
-                               "发送失败：Desk，查看历史和日志", "发送失败：Desk，查看历史和日志",
+                               "发送失败：Desk，原因见历史记录", "发送失败：Desk，原因见历史记录",
                                false, false, false, "connection lost"},
                       SendCase{"unclean_exit", false, false, false, "", "失败",
-                               "发送失败：Desk，查看历史和日志", "发送失败：Desk，查看历史和日志",
-                               false, false, false, "发送失败，查看历史和日志"},
+                               "发送失败：Desk，原因见历史记录", "发送失败：Desk，原因见历史记录",
+                               false, false, false, "发送失败：传输进程意外结束，未给出原因。"},
                       SendCase{"cancelled", false, true, false, "", "已取消", "发送已取消：Desk",
                                "发送已取消：Desk", false, true, false, ""},
                       SendCase{"declined", false, false, true, "", "接收方拒绝",
@@ -243,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReceiveCase{"success", true, false, false, true, "完成", "接收任务已完成", "",
                                   true, true},
                       ReceiveCase{"failure", false, false, false, true, "失败",
-                                  "接收失败，查看日志", "接收失败，查看日志", true, true},
+                                  "接收失败：传输进程意外结束，未给出原因。",
+                                  "接收失败：传输进程意外结束，未给出原因。", true, true},
                       ReceiveCase{"cancelled", false, true, false, true, "已取消", "接收已取消",
                                   "接收已取消", true, true},
                       ReceiveCase{"cancelled_unaccepted", false, true, false, false, "已取消",

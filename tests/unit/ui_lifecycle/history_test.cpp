@@ -79,7 +79,7 @@ TEST_F(History, ReceiveWithoutNamesRecordsOnlyItsFailure) {
     std::string status;
   };
   for (const auto& c :
-       {Case{false, false, true, "接收失败，查看日志"},
+       {Case{false, false, true, "接收失败：传输进程意外结束，未给出原因。"},
         Case{false, true, true, "已取消，未完成任何项目"}, Case{true, false, false, ""}}) {
     state.history.clear();
     auto& session = state.sessions["recv:n"];

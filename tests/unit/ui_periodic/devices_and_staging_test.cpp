@@ -385,6 +385,12 @@ TEST_F(Staging, ProgressOfAnotherUploadOrAfterCancelLeavesTheTask) {
 
 TEST_F(Staging, AReceiptFinishesTheTasksClearsTheSentItemsAndRecordsTheHistory) {
   staging::StagingUploadReceipt receipt{"stg-42", "tr-9", 1'700'086'400'000, 4096};
+  // The record names the favourite by its identity code, which its retry looks for.
+  ui::FavoriteDevice favorite;
+  favorite.code = "K7Q2M9X3AB";
+  favorite.alias = "客厅";
+  favorite.endpoint_id = "e1";
+  state.favorites["e1"] = favorite;
   auto before = state.folder_preview_request;
   ui::handle_staging_result(state, result(receipt));
   expect_staging_ended();
@@ -415,7 +421,7 @@ TEST_F(Staging, AReceiptFinishesTheTasksClearsTheSentItemsAndRecordsTheHistory) 
   expected.peer = "暂存";
   expected.item_names = {"a.txt", "dir"};
   expected.items = result(receipt).items;
-  expected.peer_endpoint_id = "e1";
+  expected.peer_endpoint_id = "K7Q2M9X3AB";
   EXPECT_EQ(state.history[0], expected);
   EXPECT_FALSE(expected.id.empty());
   EXPECT_EQ(state.notice, "");

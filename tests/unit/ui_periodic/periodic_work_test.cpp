@@ -242,7 +242,7 @@ TEST_F(PeriodicWork, AnEndedRoomHostSetsItsStatusAndMayCreateTheRoomAgain) {
       {"room closed", 1, false, {}, true, false, true, "ignored", closed, {}},
       {"error text", 1, false, {}, true, false, false, "房间已过期", "房间已过期", {}},
       {"clean exit", 0, false, {}, true, false, false, {}, closed, {}},
-      {"transfer begun", 1, true, 1, true, true, false, {}, "发送失败：，查看历史和日志", {}},
+      {"transfer begun", 1, true, 1, true, true, false, {}, "发送失败：，原因见历史记录", {}},
   };
   for (const auto& c : cases) {
     auto& s = state;

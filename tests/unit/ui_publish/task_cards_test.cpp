@@ -362,8 +362,32 @@ TEST_F(Cards, AFailedStagingCardTellsTheNewestError) {
   second.error.clear();
   first.error.clear();
   EXPECT_EQ(card({first, second}).detail, "发送失败");
-  // Without the progress flag the status itself is the detail.
-  EXPECT_EQ(card({task("g", "失败", 1)}).detail, "失败");
+}
+
+// A failed card shows no progress; its detail is still the reason the engine gave.
+TEST_F(Cards, AFailedCardTellsItsReason) {
+  auto failed = task("g", "失败", 1);
+  failed.error = "folder transfer does not follow symbolic links: /home/u/d/dangling_link";
+  auto done = task("g", "完成", 2);
+  for (bool send : {true, false}) {
+    ui::TransferRow row = card({failed, done}, send);
+    EXPECT_FALSE(row.show_progress);
+    EXPECT_EQ(row.detail.toStdString(), failed.error);
+  }
+  failed.error.clear();
+  EXPECT_EQ(card({failed}, true).detail, "发送失败");
+  EXPECT_EQ(card({failed}, false).detail, "接收失败");
+}
+
+// The task of an accepted request keeps "来自：{}" in its source form; the card translates it.
+TEST_F(Cards, TheAcceptedRequestsTaskIsNamedInTheWindowsLanguage) {
+  state.settings["language"] = "en";
+  auto placeholder = task("g", "已接受，等待文件", 0);
+  placeholder.title = ui::from_peer_title("Phone");
+  placeholder.location.clear();
+  auto rows = build({placeholder}, false, {"g"});
+  ASSERT_EQ(rows.items.size(), 1u);
+  EXPECT_EQ(rows.items[0].name, "From: Phone");
 }
 
 TEST_F(Cards, TextAndImageParts) {
