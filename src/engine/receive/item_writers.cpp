@@ -162,11 +162,11 @@ class ItemWriters::Item {
     }
     written = partial->written();
     if (side->sync_pending.load()) return;
-    std::optional<uint64_t> offset = partial->take_due_checkpoint();
-    if (!offset) return;
+    std::optional<storage::DueCheckpoint> due = partial->take_due_checkpoint();
+    if (!due) return;
     side->sync_pending = true;
-    asio::post(side->sync_strand, [self, offset = *offset] {
-      auto saved = self->partial->sync_and_save_checkpoint_blocking(offset);
+    asio::post(side->sync_strand, [self, due = *due] {
+      auto saved = self->partial->sync_and_save_checkpoint_blocking(due);
       if (!saved && !self->side->sync_error) self->side->sync_error = std::move(saved.error());
       self->side->sync_pending = false;
     });

@@ -87,6 +87,12 @@ uint64_t select_resume_checkpoint(std::optional<uint64_t> slot0, std::optional<u
   return slot0.value_or(0);
 }
 
+int slot_after_resume(std::optional<uint64_t> slot0, std::optional<uint64_t> slot1) {
+  // On equal offsets the resume counts as slot 1's, as select_resume_checkpoint says.
+  const bool resumed_from_slot1 = slot1 && (!slot0 || *slot1 >= *slot0);
+  return resumed_from_slot1 ? 0 : 1;
+}
+
 std::filesystem::path checkpoint_temporary_path(const std::filesystem::path& slot_path) {
   std::filesystem::path temporary = slot_path;
   temporary.replace_extension(".tmp-" + std::to_string(::getpid()) + "-" +
@@ -123,9 +129,9 @@ util::Result<std::optional<uint64_t>> read_partial_checkpoint(
 util::Result<void> save_partial_checkpoint(const std::filesystem::path& root,
                                            const PartialFilePaths& paths,
                                            const util::Sha256& item_sha256, uint64_t item_size,
-                                           uint64_t offset) {
+                                           uint64_t offset, int slot_number) {
   CheckpointRecord record = encode_partial_checkpoint(item_size, item_sha256, offset);
-  const std::filesystem::path& slot = checkpoint_slot(offset) == 0 ? paths.meta0 : paths.meta1;
+  const std::filesystem::path& slot = slot_number == 0 ? paths.meta0 : paths.meta1;
   KZ_TRY_VOID(ensure_safe_destination_ancestors(root, slot));
   std::filesystem::path temporary = checkpoint_temporary_path(slot);
   KZ_TRY(File file, create_new_file_without_following_links(root, temporary));
@@ -148,9 +154,10 @@ asio::awaitable<util::Result<std::optional<uint64_t>>> read_partial_checkpoint(
 asio::awaitable<util::Result<void>> save_partial_checkpoint(std::filesystem::path root,
                                                             PartialFilePaths paths,
                                                             util::Sha256 item_sha256,
-                                                            uint64_t item_size, uint64_t offset) {
+                                                            uint64_t item_size, uint64_t offset,
+                                                            int slot) {
   co_return co_await rt::run_blocking([&] {
-    return blocking::save_partial_checkpoint(root, paths, item_sha256, item_size, offset);
+    return blocking::save_partial_checkpoint(root, paths, item_sha256, item_size, offset, slot);
   });
 }
 

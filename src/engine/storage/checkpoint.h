@@ -1,6 +1,7 @@
 // Checkpoint records of partial files: 56 little-endian bytes that say how many leading bytes of a
-// partial file were on disk for which item, kept in two slots so that a write interrupted halfway
-// always leaves the previous record in the other slot.
+// partial file were on disk for which item, kept in two slots that the writer uses in turn, so
+// that a write interrupted halfway always leaves the previous record in the other slot. Readers
+// take the larger valid offset of the two, whichever slot holds it.
 #pragma once
 
 #include <array>
@@ -29,10 +30,9 @@ std::optional<uint64_t> decode_partial_checkpoint(std::span<const uint8_t> bytes
                                                   uint64_t item_size,
                                                   const std::optional<util::Sha256>& item_sha256,
                                                   uint64_t partial_length);
-// 0 or 1: bit 20 of the offset, so consecutive checkpoints a mebibyte apart alternate slots.
-inline int checkpoint_slot(uint64_t offset) {
-  return static_cast<int>((offset >> 20) & 1);
-}
+// The slot the first record after a resume goes to: the one that does not hold the record resumed
+// from, so that record stays until a newer one is complete.
+int slot_after_resume(std::optional<uint64_t> slot0, std::optional<uint64_t> slot1);
 // The offset to resume from: the larger valid offset, or 0 when neither slot is valid.
 uint64_t select_resume_checkpoint(std::optional<uint64_t> slot0, std::optional<uint64_t> slot1);
 
@@ -46,7 +46,7 @@ util::Result<std::optional<uint64_t>> read_partial_checkpoint(
 util::Result<void> save_partial_checkpoint(const std::filesystem::path& root,
                                            const PartialFilePaths& paths,
                                            const util::Sha256& item_sha256, uint64_t item_size,
-                                           uint64_t offset);
+                                           uint64_t offset, int slot);
 }  // namespace blocking
 
 // Reads one slot below `root`: none for a missing slot or an invalid record; an error for a slot
@@ -54,11 +54,12 @@ util::Result<void> save_partial_checkpoint(const std::filesystem::path& root,
 asio::awaitable<util::Result<std::optional<uint64_t>>> read_partial_checkpoint(
     std::filesystem::path root, std::filesystem::path slot, util::Sha256 item_sha256,
     uint64_t item_size, uint64_t partial_length);
-// Writes the record for `offset` into its slot through a synced temporary file and an exclusive
-// rename; a failed save leaves no temporary file behind.
+// Writes the record for `offset` into `slot` (0 or 1) through a synced temporary file and an
+// exclusive rename; a failed save leaves no temporary file behind.
 asio::awaitable<util::Result<void>> save_partial_checkpoint(std::filesystem::path root,
                                                             PartialFilePaths paths,
                                                             util::Sha256 item_sha256,
-                                                            uint64_t item_size, uint64_t offset);
+                                                            uint64_t item_size, uint64_t offset,
+                                                            int slot);
 
 }  // namespace engine::storage

@@ -137,28 +137,40 @@ util::Result<void> ReceivePartial::start(bool partial_existed, bool resume_capab
   writeback_from_ = resume_offset_;
   last_checkpoint_ = resume_offset_;
   initial_checkpoint_due_ = !(resume_capable && any_valid);
+  // A fresh start records 0 in slot 0 first; a resume keeps the record it resumed from.
+  next_slot_ = initial_checkpoint_due_ ? 0 : slot_after_resume(slot0, slot1);
   if (!defer_initial) return initial_checkpoint_blocking();
   return {};
 }
 
 util::Result<void> ReceivePartial::initial_checkpoint_blocking() {
   if (!initial_checkpoint_due_) return {};
-  KZ_TRY_VOID(sync_and_save_checkpoint_blocking(0));
+  KZ_TRY_VOID(sync_and_save_checkpoint_blocking(DueCheckpoint{0, claim_slot()}));
   initial_checkpoint_due_ = false;
   return {};
 }
 
-util::Result<void> ReceivePartial::sync_and_save_checkpoint_blocking(uint64_t offset) const {
+int ReceivePartial::claim_slot() {
+  const int slot = next_slot_;
+  next_slot_ = 1 - slot;
+  return slot;
+}
+
+util::Result<void> ReceivePartial::sync_and_save_checkpoint_blocking(
+    const DueCheckpoint& checkpoint) const {
   // A record never claims more than what is already on the device.
   auto saved = file_.sync_data();
-  if (saved) saved = blocking::save_partial_checkpoint(root_, paths_, expected_, size_, offset);
+  if (saved) {
+    saved = blocking::save_partial_checkpoint(root_, paths_, expected_, size_, checkpoint.offset,
+                                              checkpoint.slot);
+  }
   if (!saved) {
     return util::fail(about(std::move(saved.error()), "checkpoint", paths_.partial));
   }
   return {};
 }
 
-std::optional<uint64_t> ReceivePartial::take_due_checkpoint() {
+std::optional<DueCheckpoint> ReceivePartial::take_due_checkpoint() {
   const uint64_t since = written_ > last_checkpoint_ ? written_ - last_checkpoint_ : 0;
   const auto now = std::chrono::steady_clock::now();
   bool due = written_ == size_ && last_checkpoint_ != size_;
@@ -169,7 +181,7 @@ std::optional<uint64_t> ReceivePartial::take_due_checkpoint() {
   if (!due) return std::nullopt;
   last_checkpoint_ = written_;
   last_checkpoint_time_ = now;
-  return written_;
+  return DueCheckpoint{written_, claim_slot()};
 }
 
 util::Result<void> ReceivePartial::write_only_blocking(std::span<const uint8_t> chunk) {
@@ -191,7 +203,7 @@ util::Result<void> ReceivePartial::write_only_blocking(std::span<const uint8_t> 
 
 util::Result<void> ReceivePartial::write_blocking(std::span<const uint8_t> chunk) {
   KZ_TRY_VOID(write_only_blocking(chunk));
-  if (auto offset = take_due_checkpoint()) KZ_TRY_VOID(sync_and_save_checkpoint_blocking(*offset));
+  if (auto due = take_due_checkpoint()) KZ_TRY_VOID(sync_and_save_checkpoint_blocking(*due));
   return {};
 }
 
@@ -219,7 +231,7 @@ util::Result<ReceivePartial::Outcome> ReceivePartial::finish_blocking(const util
   KZ_TRY_VOID(initial_checkpoint_blocking());
   // The write that completed the item (or the preparation, for an empty or complete one) has
   // already synced it and recorded the full size; a second identical record would add nothing.
-  if (auto offset = take_due_checkpoint()) KZ_TRY_VOID(sync_and_save_checkpoint_blocking(*offset));
+  if (auto due = take_due_checkpoint()) KZ_TRY_VOID(sync_and_save_checkpoint_blocking(*due));
   file_.close();
   if (digest != expected_) {
     for (const auto* path : {&paths_.partial, &paths_.meta0, &paths_.meta1}) {

@@ -43,6 +43,13 @@ struct PartialOnDisk {
   uint64_t kept = 0;
 };
 
+// A checkpoint that is due: the offset it records and the slot it goes to. The slots are used in
+// turn, so a save that is cut off halfway still leaves the one before it.
+struct DueCheckpoint {
+  uint64_t offset = 0;
+  int slot = 0;
+};
+
 class ReceivePartial {
  public:
   enum class Outcome { Committed, HashMismatch };
@@ -112,19 +119,21 @@ class ReceivePartial {
   util::Result<Outcome> finish_blocking(const util::Sha256& digest);
 
   // For a caller that syncs beside the writes: write_only_blocking appends a chunk without its
-  // checkpoint; take_due_checkpoint then names the offset of a checkpoint that is due (and counts
-  // it as taken), which sync_and_save_checkpoint_blocking records. That one touches nothing the
-  // writes change, so it may run on another thread while later chunks are written, but it has to
-  // end before finish_blocking, and checkpoints have to be saved in the order they were taken.
+  // checkpoint; take_due_checkpoint then names the offset and slot of a checkpoint that is due (and
+  // counts it as taken), which sync_and_save_checkpoint_blocking records. That one touches nothing
+  // the writes change, so it may run on another thread while later chunks are written, but it has
+  // to end before finish_blocking, and checkpoints have to be saved in the order they were taken.
   util::Result<void> write_only_blocking(std::span<const uint8_t> chunk);
-  std::optional<uint64_t> take_due_checkpoint();
-  util::Result<void> sync_and_save_checkpoint_blocking(uint64_t offset) const;
+  std::optional<DueCheckpoint> take_due_checkpoint();
+  util::Result<void> sync_and_save_checkpoint_blocking(const DueCheckpoint& checkpoint) const;
 
  private:
   ReceivePartial() = default;
   // Reads the checkpoints, picks the resume offset and re-hashes the kept bytes.
   util::Result<void> start(bool partial_existed, bool resume_capable, bool defer_initial);
   util::Result<void> check_complete() const;
+  // The slot of the next checkpoint; the one after it takes the other slot.
+  int claim_slot();
 
   std::filesystem::path root_;
   std::filesystem::path destination_;
@@ -141,6 +150,7 @@ class ReceivePartial {
   std::chrono::steady_clock::time_point last_checkpoint_time_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::duration checkpoint_interval_ = kCheckpointInterval;
   bool initial_checkpoint_due_ = false;
+  int next_slot_ = 0;
 };
 
 }  // namespace engine::storage

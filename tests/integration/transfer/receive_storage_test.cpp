@@ -42,7 +42,8 @@ fs::path leave_partial(const fs::path& destination, const std::string& content, 
   write_file(paths.partial, content.substr(0, kept));
   auto record =
       engine::storage::encode_partial_checkpoint(content.size(), util::sha256(content), kept);
-  fs::path slot = engine::storage::checkpoint_slot(kept) == 0 ? paths.meta0 : paths.meta1;
+  // Where earlier versions put it: bit 20 of the offset chose the slot.
+  fs::path slot = ((kept >> 20) & 1) == 0 ? paths.meta0 : paths.meta1;
   write_file(slot, std::string(record.begin(), record.end()));
   return slot;
 }

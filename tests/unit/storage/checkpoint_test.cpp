@@ -45,11 +45,23 @@ TEST(CheckpointRecord, LittleEndianLayout) {
   EXPECT_EQ(util::hex(as_string(record)), util::hex(expected));
 }
 
-TEST(CheckpointRecord, SlotIsBitTwentyOfTheOffset) {
-  const std::pair<uint64_t, int> cases[] = {
-      {0, 0},       {MiB - 1, 0}, {MiB, 1},         {2 * MiB, 0},
-      {1572864, 1}, {2621440, 0}, {3 * MiB + 5, 1}, {(uint64_t{1} << 40) + MiB, 1}};
-  for (auto [offset, slot] : cases) EXPECT_EQ(checkpoint_slot(offset), slot) << offset;
+// After a resume the next record goes to the other slot than the one resumed from, whichever
+// slot that is and whatever bit 20 of the offsets says.
+TEST(CheckpointRecord, FirstSlotAfterAResumeKeepsTheRecordResumedFrom) {
+  struct Case {
+    std::optional<uint64_t> slot0;
+    std::optional<uint64_t> slot1;
+    int next;
+  };
+  const Case cases[] = {
+      {2 * MiB, 3 * MiB, 0},  {4 * MiB, 3 * MiB, 1}, {MiB, MiB, 0},
+      {std::nullopt, MiB, 0}, {7, std::nullopt, 1},  {9 * MiB, 11 * MiB, 0},
+      {11 * MiB, 9 * MiB, 1}, {std::nullopt, 0, 0},  {0, std::nullopt, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(slot_after_resume(c.slot0, c.slot1), c.next)
+        << c.slot0.value_or(UINT64_MAX) << " " << c.slot1.value_or(UINT64_MAX);
+  }
 }
 
 TEST(CheckpointRecord, DecodesOnlyRecordsOfThisItem) {
@@ -130,11 +142,11 @@ class CheckpointFiles : public ::testing::Test {
   util::Sha256 sha_ = util::sha256("a.bin content");
 };
 
-TEST_F(CheckpointFiles, SaveWritesTheSlotOfTheOffsetAndNoTemporaryFile) {
-  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), sha_, 5 * MiB, 0));
+TEST_F(CheckpointFiles, SaveWritesTheNamedSlotAndNoTemporaryFile) {
+  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), sha_, 5 * MiB, 0, 0));
   EXPECT_EQ(names_in(root()), std::vector<std::string>{"a.bin.part.meta0"});
-  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), sha_, 5 * MiB, MiB));
-  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), sha_, 5 * MiB, 2 * MiB));
+  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), sha_, 5 * MiB, MiB, 1));
+  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), sha_, 5 * MiB, 2 * MiB, 0));
   EXPECT_EQ(names_in(root()), (std::vector<std::string>{"a.bin.part.meta0", "a.bin.part.meta1"}));
   EXPECT_EQ(read_file(paths().meta0), as_string(encode_partial_checkpoint(5 * MiB, sha_, 2 * MiB)));
   EXPECT_EQ(read_file(paths().meta1), as_string(encode_partial_checkpoint(5 * MiB, sha_, MiB)));
@@ -170,7 +182,7 @@ TEST_F(CheckpointFiles, ReadTellsMissingAndInvalidFromUnsafe) {
 
 TEST_F(CheckpointFiles, RefusedSaveLeavesNoTemporaryFile) {
   fs::create_directory(paths().meta1);
-  auto saved = blocking::save_partial_checkpoint(root(), paths(), sha_, 5 * MiB, MiB);
+  auto saved = blocking::save_partial_checkpoint(root(), paths(), sha_, 5 * MiB, MiB, 1);
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().chain(),
             "refusing unsafe resumable checkpoint: " + paths().meta1.string());
@@ -178,7 +190,7 @@ TEST_F(CheckpointFiles, RefusedSaveLeavesNoTemporaryFile) {
 
   fs::remove(paths().meta1);
   fs::create_symlink(dir_ / "nowhere", paths().meta1);
-  auto onto_link = blocking::save_partial_checkpoint(root(), paths(), sha_, 5 * MiB, MiB);
+  auto onto_link = blocking::save_partial_checkpoint(root(), paths(), sha_, 5 * MiB, MiB, 1);
   ASSERT_FALSE(onto_link);
   EXPECT_EQ(names_in(root()), std::vector<std::string>{"a.bin.part.meta1"});
   EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
@@ -187,7 +199,7 @@ TEST_F(CheckpointFiles, RefusedSaveLeavesNoTemporaryFile) {
 TEST_F(CheckpointFiles, AwaitedFormsRoundTrip) {
   auto offset =
       storage_test::run_here([&]() -> asio::awaitable<util::Result<std::optional<uint64_t>>> {
-        KZ_CO_TRY_VOID(co_await save_partial_checkpoint(root(), paths(), sha_, 9, 9));
+        KZ_CO_TRY_VOID(co_await save_partial_checkpoint(root(), paths(), sha_, 9, 9, 0));
         co_return co_await read_partial_checkpoint(root(), paths().meta0, sha_, 9, 9);
       }());
   ASSERT_TRUE(offset) << offset.error().chain();

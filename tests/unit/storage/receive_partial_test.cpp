@@ -96,7 +96,9 @@ TEST_F(ReceivePartialTest, DeferredInitialCheckpointComesBeforeTheFirstWrite) {
   ASSERT_TRUE(p->write_blocking(bytes_of(std::string_view(content).substr(0, 1000))));
   EXPECT_TRUE(fs::exists(paths().meta0));
   ASSERT_TRUE(write_range(*p, content, content.size()));
-  EXPECT_EQ(slot_offset(paths().meta0, content), content.size());
+  // The record at the end takes the other slot, the one at 0 stays until a newer one is written.
+  EXPECT_EQ(slot_offset(paths().meta0, content), 0u);
+  EXPECT_EQ(slot_offset(paths().meta1, content), content.size());
   auto outcome = p->finish_blocking();
   ASSERT_TRUE(outcome) << outcome.error().chain();
   EXPECT_EQ(*outcome, ReceivePartial::Outcome::Committed);
@@ -193,12 +195,81 @@ TEST_F(ReceivePartialTest, LargeItemSpacesItsCheckpointsButNeverLetsOneWaitLong)
   EXPECT_EQ(latest(), 42 * MiB + MiB + kChunk);
 }
 
+// The slots take the checkpoints in turn, however the spaced-out offsets fall, so while one is
+// being replaced the other always holds the checkpoint just before: a crash in the middle of a save
+// loses at most one interval.
+TEST_F(ReceivePartialTest, SlotsTakeTheCheckpointsInTurn) {
+  const std::string content = pattern(48 * MiB);
+  const util::Sha256 sha = util::sha256(content);
+  enum class Writes { OneCall, BesideTheSyncs };
+  struct Case {
+    std::string name;
+    // Records left by an interrupted receive, in slot 0 and slot 1, over a partial of `kept`
+    // bytes; none for a fresh item.
+    std::optional<uint64_t> slot0, slot1;
+    uint64_t kept;
+    Writes writes;
+  };
+  const std::vector<Case> cases = {
+      {"fresh", std::nullopt, std::nullopt, 0, Writes::OneCall},
+      {"fresh, synced beside the writes", std::nullopt, std::nullopt, 0, Writes::BesideTheSyncs},
+      {"resumed from slot 1", 8 * MiB, 9 * MiB, 9 * MiB, Writes::OneCall},
+      {"resumed from slot 0", 10 * MiB, 9 * MiB, 10 * MiB, Writes::BesideTheSyncs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(destination().parent_path());
+    fs::create_directories(destination().parent_path());
+    if (c.slot0) {
+      write_file(paths().partial, content.substr(0, c.kept));
+      const std::vector<std::pair<uint64_t, fs::path>> records = {{*c.slot0, paths().meta0},
+                                                                  {*c.slot1, paths().meta1}};
+      for (const auto& [offset, slot] : records) {
+        auto record = encode_partial_checkpoint(content.size(), sha, offset);
+        write_file(slot, std::string(record.begin(), record.end()));
+      }
+    }
+    auto p = prepare(content, true);
+    ASSERT_TRUE(p) << p.error().chain();
+    p->set_checkpoint_interval(std::chrono::hours(1));
+    auto slots = [&] {
+      return std::pair{slot_offset(paths().meta0, content.size(), sha),
+                       slot_offset(paths().meta1, content.size(), sha)};
+    };
+    auto [first0, first1] = slots();
+    uint64_t previous = std::max(first0.value_or(0), first1.value_or(0));
+    int checkpoints = 0;
+    while (p->written() < content.size()) {
+      const uint64_t n = std::min<uint64_t>(kChunk, content.size() - p->written());
+      auto chunk = bytes_of(std::string_view(content).substr(p->written(), n));
+      if (c.writes == Writes::OneCall) {
+        ASSERT_TRUE(p->write_blocking(chunk));
+      } else {
+        ASSERT_TRUE(p->write_only_blocking(chunk));
+        if (auto due = p->take_due_checkpoint()) {
+          ASSERT_TRUE(p->sync_and_save_checkpoint_blocking(*due));
+        }
+      }
+      auto [now0, now1] = slots();
+      const uint64_t latest = std::max(now0.value_or(0), now1.value_or(0));
+      if (latest == previous) continue;
+      ++checkpoints;
+      // What survives when the save of the next checkpoint replaces this one's other slot.
+      const std::optional<uint64_t> other = now0 == latest ? now1 : now0;
+      EXPECT_EQ(other, previous) << "after the checkpoint at " << latest;
+      previous = latest;
+    }
+    EXPECT_EQ(previous, content.size());
+    EXPECT_GE(checkpoints, 10);
+  }
+}
+
 TEST_F(ReceivePartialTest, LargerSlotWinsAndTheRestIsCut) {
   const std::string content = pattern(6 * MiB);
   const auto sha = util::sha256(content);
   write_file(paths().partial, content.substr(0, 5 * MiB));
-  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), sha, content.size(), 2 * MiB));
-  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), sha, content.size(), 3 * MiB));
+  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), sha, content.size(), 2 * MiB, 0));
+  ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), sha, content.size(), 3 * MiB, 1));
 
   auto p = prepare(content, true);
   ASSERT_TRUE(p) << p.error().chain();
@@ -213,7 +284,7 @@ TEST_F(ReceivePartialTest, SenderWithoutResumeStartsOver) {
   const std::string content = pattern(3 * MiB);
   write_file(paths().partial, content.substr(0, 2 * MiB));
   ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), util::sha256(content),
-                                                content.size(), MiB));
+                                                content.size(), MiB, 1));
   auto p = prepare(content, false);
   ASSERT_TRUE(p) << p.error().chain();
   EXPECT_EQ(p->resume_offset(), 0u);
@@ -225,10 +296,10 @@ TEST_F(ReceivePartialTest, CheckpointOfAnotherItemDoesNotCount) {
   const std::string content = pattern(2 * MiB);
   write_file(paths().partial, content.substr(0, MiB));
   ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), util::sha256("other item"),
-                                                content.size(), MiB));
+                                                content.size(), MiB, 1));
   // The offset is beyond this partial's length.
   ASSERT_TRUE(blocking::save_partial_checkpoint(root(), paths(), util::sha256(content),
-                                                content.size(), 2 * MiB));
+                                                content.size(), 2 * MiB, 0));
   auto p = prepare(content, true);
   ASSERT_FALSE(p);
   EXPECT_EQ(p.error().chain(),
@@ -280,7 +351,8 @@ TEST_F(ReceivePartialTest, CommitNeverReplacesATakenDestination) {
   EXPECT_EQ(outcome.error().message(), "commit verified file " + destination().string());
   EXPECT_EQ(read_file(destination()), "someone else's");
   EXPECT_EQ(read_file(paths().partial), content);
-  EXPECT_EQ(slot_offset(paths().meta0, content), content.size());
+  EXPECT_EQ(slot_offset(paths().meta0, content), 0u);
+  EXPECT_EQ(slot_offset(paths().meta1, content), content.size());
 }
 
 }  // namespace
