@@ -94,11 +94,11 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 }
 
 Lab::Lab(bool tray_host) {
-  // The server picks a free display itself and names it on the given descriptor. It never
+  // The server names its display on the given descriptor once it takes connections. It never
   // resets: without a tray host, the server would otherwise restart whenever its last client
   // leaves, and a desktop started just then could not connect.
   x_server_ = start("/usr/bin/Xvfb",
-                    {"-displayfd", "1", "-screen", "0",
+                    {display_slot_.name(), "-displayfd", "1", "-screen", "0",
                      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
                      "-nolisten", "tcp", "-noreset"},
                     {});

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/x_display.h"
 
 namespace desktop_lab {
 
@@ -60,6 +61,7 @@ class Lab {
 
  private:
   test_support::TempDir directory_;
+  test_support::DisplaySlot display_slot_;
   std::string display_, bus_;
   std::unique_ptr<test_support::Child> x_server_, bus_daemon_, notifications_, tray_;
 };

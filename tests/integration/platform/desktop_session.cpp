@@ -76,9 +76,10 @@ void DesktopSession::start() {
   if (bus_address_.isEmpty()) throw std::runtime_error("the session bus gave no address");
   qputenv("DBUS_SESSION_BUS_ADDRESS", bus_address_.toUtf8());
 
-  // The server picks a free display itself and names it on the given descriptor.
+  // The server names its display on the given descriptor once it takes connections.
   x_server_ = std::make_unique<Child>(
-      "Xvfb", QStringList{"-displayfd", "1", "-screen", "0", "400x200x24", "-nolisten", "tcp"});
+      "Xvfb", QStringList{QString::fromStdString(display_slot_.name()), "-displayfd", "1",
+                          "-screen", "0", "400x200x24", "-nolisten", "tcp"});
   const QString number = x_server_->read_line();
   if (number.isEmpty()) throw std::runtime_error("the X server named no display");
   display_ = ":" + number;

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "support/x_display.h"
+
 namespace desktop_test {
 
 // A child process that is ended when the owner goes.
@@ -66,6 +68,7 @@ class DesktopSession {
  private:
   QTemporaryDir directory_;
   QString display_, bus_address_;
+  test_support::DisplaySlot display_slot_;
   std::unique_ptr<Child> bus_, x_server_, notifications_;
   std::unique_ptr<QApplication> application_;
   int argc_ = 1;

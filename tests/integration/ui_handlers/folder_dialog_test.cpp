@@ -20,6 +20,7 @@
 
 #include "support/files_and_tickets.h"
 #include "support/process.h"
+#include "support/x_display.h"
 #include "ui/binding/handlers.h"
 #include "ui/shell/lifecycle_log.h"
 #include "ui/shell/shell_actions.h"
@@ -38,8 +39,8 @@ struct Display : ::testing::Environment {
     test_support::ProcessSpec spec;
     // The server ends with this program, however it ends.
     spec.program = "/usr/bin/setpriv";
-    spec.args = {"--pdeathsig", "TERM",        "/usr/bin/Xvfb", "-displayfd", "1",       "-screen",
-                 "0",           "1280x800x24", "-nolisten",     "tcp",        "-noreset"};
+    spec.args = {"--pdeathsig", "TERM", "/usr/bin/Xvfb", display_slot.name(), "-displayfd", "1",
+                 "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"};
     x_server = std::make_unique<test_support::Child>(spec);
     auto deadline = std::chrono::steady_clock::now() + 20s;
     while (x_server->out().find('\n') == std::string::npos &&
@@ -72,6 +73,7 @@ struct Display : ::testing::Environment {
   }
 
   test_support::TempDir dir;
+  test_support::DisplaySlot display_slot;
   std::unique_ptr<test_support::Child> x_server, tray;
   std::unique_ptr<QApplication> app;
   std::string display;
