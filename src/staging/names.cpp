@@ -1,18 +1,9 @@
 #include "staging/names.h"
 
+#include "core/numbered_name.h"
 #include "util/utf8.h"
 
 namespace staging {
-namespace {
-
-std::string numbered(std::string_view name, const std::string& n) {
-  size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return std::string(name) + " (" + n + ")";
-  return std::string(name.substr(0, dot)) + " (" + n + ")" + std::string(name.substr(dot));
-}
-
-}  // namespace
-
 std::string sanitize_file_name(std::string_view name) {
   size_t cut = name.find_last_of("/\\");
   if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
@@ -58,14 +49,14 @@ util::Result<std::string> normalize_archive_path(std::string_view name, bool is_
 }
 
 std::string unique_archive_name(std::string_view name, uint32_t n) {
-  return numbered(name, std::to_string(n));
+  return engine::storage::numbered_name(name, n);
 }
 
 std::filesystem::path staging_destination(const std::filesystem::path& folder,
                                           std::string_view name, uint64_t n) {
   std::string safe = sanitize_file_name(name);
   if (n == 0) return folder / safe;
-  return folder / numbered(safe, std::to_string(n));
+  return folder / engine::storage::numbered_name(safe, n);
 }
 
 std::vector<std::string> archive_parts(std::string_view normalized) {

@@ -17,7 +17,8 @@ namespace staging {
 std::string sanitize_file_name(std::string_view name);
 // Relative, "/"-separated, every part made safe; a folder's path ends with "/".
 util::Result<std::string> normalize_archive_path(std::string_view name, bool is_folder);
-// "report (2).pdf", "archive.tar (2).gz", "README (2)".
+// "report(2).pdf", "archive(2).tar.gz", "README(2)": the form the receiver gives every name that is
+// taken in its folder, so staged and directly received items are numbered alike.
 std::string unique_archive_name(std::string_view name, uint32_t n);
 // The n-th candidate for `name` in `folder`: the safe name itself for 0, numbered from 1 on.
 std::filesystem::path staging_destination(const std::filesystem::path& folder,

@@ -130,7 +130,7 @@ util::Result<void> settle_names_and_checksums(std::vector<PreparedZipEntry>& ent
       size_t slash = e.name.rfind('/');
       std::string folder = slash == std::string::npos ? "" : e.name.substr(0, slash + 1);
       std::string last = slash == std::string::npos ? e.name : e.name.substr(slash + 1);
-      for (uint32_t n = 2;; ++n) {
+      for (uint32_t n = 1;; ++n) {
         std::string candidate = folder + unique_archive_name(last, n);
         if (!used.count(ascii_lower(candidate))) {
           e.name = candidate;
@@ -383,7 +383,7 @@ util::Result<fs::path> PackageOutputTarget::ensure_directory(
     }
     std::string name = sanitize_file_name(part);
     fs::path candidate = current / name;
-    for (uint32_t n = 2;; ++n) {
+    for (uint32_t n = 1;; ++n) {
       KZ_TRY(bool taken, engine::storage::blocking::destination_entry_exists(root_, candidate));
       if (!taken) break;
       candidate = current / unique_archive_name(name, n);
@@ -533,7 +533,7 @@ util::Result<void> drain(ChunkDecryptReader& reader) {
 util::Result<fs::path> free_file_candidate(const fs::path& root, const fs::path& parent,
                                            const std::string& name) {
   fs::path candidate = parent / name;
-  for (uint32_t n = 2;; ++n) {
+  for (uint32_t n = 1;; ++n) {
     KZ_TRY(bool taken, engine::storage::blocking::destination_entry_exists(root, candidate));
     if (!taken) return candidate;
     candidate = parent / unique_archive_name(name, n);

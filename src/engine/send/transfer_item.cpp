@@ -24,9 +24,15 @@ util::Result<ItemKind> item_kind_from_wire(uint8_t byte) {
 }
 
 util::Result<void> validate_manifest_item_count(uint64_t count) {
-  if (count < 1 || count > kMaxTransferItems) {
-    return util::fail(fmt::format("invalid transfer item count {}", count));
+  if (count > kMaxTransferItems) {
+    return util::fail(
+        util::Error(fmt::format("a transfer holds at most {} items, folders and the files in "
+                                "them included; send them in several transfers, or pack "
+                                "them into an archive and send that",
+                                kMaxTransferItems))
+            .context(fmt::format("invalid transfer item count {}", count)));
   }
+  if (count < 1) return util::fail(fmt::format("invalid transfer item count {}", count));
   return {};
 }
 

@@ -23,7 +23,8 @@ util::Result<ItemKind> item_kind_from_wire(uint8_t byte);
 
 // Batches hold 1 to 100000 entries, directories included.
 inline constexpr size_t kMaxTransferItems = 100000;
-// Fails with "invalid transfer item count {}" outside 1..=100000.
+// Fails with "invalid transfer item count {}" outside 1..=100000; above the limit the error goes
+// on to say the limit and how to send that many items.
 util::Result<void> validate_manifest_item_count(uint64_t count);
 
 // One thing the user chose to send. `kind` is File for a path that may turn out to be a folder,

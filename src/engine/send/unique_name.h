@@ -1,5 +1,6 @@
 // Unique top-level names within one batch: a later item whose name equals an earlier one after
-// full Unicode lower-casing gets a numbered variant ("notes (1).txt").
+// full Unicode lower-casing gets a numbered variant ("notes(1).txt"), in the form the receiver
+// uses for names taken in its folder.
 #pragma once
 
 #include <set>
@@ -14,8 +15,8 @@ using ClaimedNames = std::set<std::string>;
 // The key two names collide under: the full Unicode lower-case mapping, nothing else.
 std::string name_collision_key(std::string_view name);
 
-// The first free variant of `name` ("{} ({}){}" around the last dot that is not the first
-// character, else "{} ({})"); its key is added to `claimed`.
+// The first free variant of `name` (storage::numbered_name with 0, 1, 2, ...); its key is added to
+// `claimed`.
 std::string claim_unique_component(std::string_view name, ClaimedNames& claimed);
 
 }  // namespace engine

@@ -31,12 +31,8 @@ struct Roots {
 util::Result<fs::path> prepare_message_root() {
   fs::path base = message_payload_base_directory();
   fs::path messages = message_payload_directory();
+  KZ_TRY_VOID(create_message_payload_base_directory());
   std::error_code ec;
-  fs::create_directories(base, ec);
-  if (ec) {
-    return util::fail(
-        util::Error::from_os(ec).context("create message storage base " + display_path(base)));
-  }
   fs::path resolved_base = fs::canonical(base, ec);
   if (ec) {
     return util::fail(
@@ -78,6 +74,19 @@ std::vector<std::string> split_as_sent(const std::string& path) {
     if (end == std::string::npos) return out;
     start = end + 1;
   }
+}
+
+// The candidate for `name` inside `parent`; when no form of the name fits, the error names the
+// path.
+util::Result<std::string> candidate_name(const fs::path& parent, const std::string& name,
+                                         uint64_t counter, const PathLimits& limits) {
+  auto candidate =
+      unique_destination_component(name, counter, limits.name_budget, limits.path_budget);
+  if (!candidate) {
+    return util::fail(
+        std::move(candidate.error()).context("cannot store " + display_path(parent / name)));
+  }
+  return candidate;
 }
 
 // What a candidate name leads to when it is not simply free.
@@ -179,8 +188,7 @@ class Allocator {
                                             bool& identical) {
     for (uint64_t counter = 0;; ++counter) {
       PathLimits limits = destination_path_limits(root);
-      KZ_TRY(std::string candidate,
-             unique_destination_component(top, counter, limits.name_budget, limits.path_budget));
+      KZ_TRY(std::string candidate, candidate_name(root, top, counter, limits));
       std::string key = destination_component_key(candidate);
       if (used_top_keys_[area].contains(key)) continue;
       fs::path path = root / candidate;
@@ -210,8 +218,7 @@ class Allocator {
     auto known = folders_.find({area, prefix});
     if (known != folders_.end()) return known->second;
     PathLimits limits = destination_path_limits(parent);
-    KZ_TRY(std::string candidate,
-           unique_destination_component(name, 0, limits.name_budget, limits.path_budget));
+    KZ_TRY(std::string candidate, candidate_name(parent, name, 0, limits));
     KZ_TRY(CandidateState state, inspect_candidate(root, parent, candidate, reserved_));
     bool usable =
         !state.reserved &&
@@ -231,8 +238,7 @@ class Allocator {
                                         const std::string& name, uint64_t size,
                                         const std::optional<util::Sha256>& hash, bool& identical) {
     PathLimits limits = destination_path_limits(parent);
-    KZ_TRY(std::string candidate,
-           unique_destination_component(name, 0, limits.name_budget, limits.path_budget));
+    KZ_TRY(std::string candidate, candidate_name(parent, name, 0, limits));
     KZ_TRY(CandidateState state, inspect_candidate(root, parent, candidate, reserved_));
     const ItemData item{size, hash};
     fs::path final_path = state.path;
@@ -280,8 +286,7 @@ util::Result<std::string> available_destination_component(const fs::path& root,
                                                           const ItemData* item) {
   PathLimits limits = destination_path_limits(parent);
   for (uint64_t counter = 1;; ++counter) {
-    KZ_TRY(std::string candidate,
-           unique_destination_component(name, counter, limits.name_budget, limits.path_budget));
+    KZ_TRY(std::string candidate, candidate_name(parent, name, counter, limits));
     KZ_TRY(CandidateState state, inspect_candidate(root, parent, candidate, reserved));
     if (state.exists || state.reserved) continue;
     if (item) {

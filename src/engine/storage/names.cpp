@@ -1,11 +1,11 @@
 #include "engine/storage/names.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 
 #include <unistd.h>
 
+#include "core/numbered_name.h"
 #include "fs/safe_fs.h"
 #include "util/utf8.h"
 
@@ -13,33 +13,11 @@ namespace engine::storage {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kCompoundExtensions = {
-    ".tar.bz2", ".tar.lzma", ".tar.zst", ".tar.gz", ".tar.xz", ".tar.lz", ".tar.br"};
+// The longest name a received entry gets, whatever the file system allows: the partial file and
+// the checkpoints beside it add their suffixes to it and must still fit in a name.
 constexpr uint64_t kLargestName = 240;
-constexpr uint64_t kLargestPath = 1023;
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::pair<std::string, std::string> split_extension(std::string_view name) {
-  std::string lowered = ascii_lower(name);
-  for (auto compound : kCompoundExtensions) {
-    if (lowered.size() > compound.size() && lowered.ends_with(compound)) {
-      size_t at = name.size() - compound.size();
-      return {std::string(name.substr(0, at)), std::string(name.substr(at))};
-    }
-  }
-  size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos && dot != 0 && dot != name.size() - 1) {
-    return {std::string(name.substr(0, dot)), std::string(name.substr(dot))};
-  }
-  return {std::string(name), std::string()};
-}
+// Budgets when the file system does not tell its path limit.
+constexpr uint64_t kFallbackPathMax = 1023;
 
 struct Char {
   size_t start;
@@ -88,17 +66,23 @@ std::string longest_tail(std::string_view text, int64_t max_bytes, int64_t max_u
   return std::string(text.substr(start));
 }
 
-uint64_t limit_from(long value, uint64_t largest) {
-  if (value > 0 && static_cast<uint64_t>(value) < largest) return static_cast<uint64_t>(value);
-  return largest;
+uint64_t name_limit_from(long value) {
+  if (value > 0 && static_cast<uint64_t>(value) < kLargestName) return static_cast<uint64_t>(value);
+  return kLargestName;
+}
+
+// The limit the file system reports counts the terminating NUL.
+uint64_t path_limit_from(long value) {
+  if (value > 1) return static_cast<uint64_t>(value) - 1;
+  return kFallbackPathMax;
 }
 
 }  // namespace
 
 util::Result<std::string> unique_destination_component(std::string_view name, uint64_t counter,
                                                        uint64_t name_budget, uint64_t path_budget) {
-  auto [stem, extension] = split_extension(name);
-  std::string counter_text = counter == 0 ? std::string() : "(" + std::to_string(counter) + ")";
+  auto [stem, extension] = split_name_extension(name);
+  std::string counter_text = name_counter_text(counter);
   if (name_budget == 0 || path_budget == 0) {
     return util::fail("destination path is too long for another filename component");
   }
@@ -130,10 +114,10 @@ util::Result<std::string> unique_destination_component(std::string_view name, ui
 PathLimits destination_path_limits(const std::filesystem::path& folder) {
   std::filesystem::path probe = nearest_existing_directory(folder).value_or("/");
   uint64_t name_max = kLargestName;
-  uint64_t path_max = kLargestPath;
+  uint64_t path_max = kFallbackPathMax;
   if (probe.native().find('\0') == std::string::npos) {
-    name_max = limit_from(::pathconf(probe.c_str(), _PC_NAME_MAX), kLargestName);
-    path_max = limit_from(::pathconf(probe.c_str(), _PC_PATH_MAX), kLargestPath);
+    name_max = name_limit_from(::pathconf(probe.c_str(), _PC_NAME_MAX));
+    path_max = path_limit_from(::pathconf(probe.c_str(), _PC_PATH_MAX));
   }
   uint64_t used = static_cast<uint64_t>(folder.native().size()) + 1;
   PathLimits limits;

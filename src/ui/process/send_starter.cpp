@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "core/numbered_name.h"
 #include "ui/composer/send_list.h"
 #include "ui/process/archive_speeds.h"
 #include "ui/process/command_lines.h"
@@ -97,11 +98,9 @@ std::vector<std::string> unique_top_level_names(const std::vector<Attachment>& i
   for (const auto& item : items) {
     std::string name = utf8::to_valid(fs::path(item.path).filename().string());
     std::string unique = name;
-    size_t dot = name.find_last_of('.');
-    bool split = dot != std::string::npos && dot > 0;
+    // The engine's own numbering, so these names are the ones its lines report.
     for (uint64_t n = 1; taken.contains(util::lower_ascii(unique)); ++n) {
-      unique = split ? fmt::format("{} ({}){}", name.substr(0, dot), n, name.substr(dot))
-                     : fmt::format("{} ({})", name, n);
+      unique = engine::storage::numbered_name(name, n);
     }
     taken.insert(util::lower_ascii(unique));
     names.push_back(std::move(unique));

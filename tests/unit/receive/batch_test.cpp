@@ -188,7 +188,10 @@ TEST(ReceiveBatch, CountsAndLengthsAreBoundedBeforeReading) {
     return util::Bytes(b.begin() + 5, b.end());
   };
   EXPECT_EQ(error_of(read(2, header_only(0))), "invalid transfer item count 0");
-  EXPECT_EQ(error_of(read(2, header_only(100001))), "invalid transfer item count 100001");
+  EXPECT_EQ(error_of(read(2, header_only(100001))),
+            "invalid transfer item count 100001: a transfer holds at most 100000 items, folders "
+            "and the files in them included; send them in several transfers, or pack them into an "
+            "archive and send that");
   // A path length out of range fails before any path byte is read: none follow here.
   for (uint32_t len : {0u, 4097u, 0xFFFFFFFFu}) {
     util::Bytes b = header_only(1);

@@ -111,8 +111,8 @@ TEST(ExpandSources, TopLevelNamesAreUniqueEvenForExcludedFolders) {
       file_source(dir.str("five/build"), skip_build), file_source(after)});
   ASSERT_TRUE(items) << items.error().chain();
   EXPECT_EQ(paths_of(*items),
-            (std::vector<std::string>{"notes.txt", "NOTES (1).TXT", "notes (2).txt",
-                                      "notes (3).txt", "notes (3).txt/inner", "build (1)"}));
+            (std::vector<std::string>{"notes.txt", "NOTES(1).TXT", "notes(2).txt", "notes(3).txt",
+                                      "notes(3).txt/inner", "build(1)"}));
 }
 
 TEST(ExpandSources, SourceRefusals) {
@@ -260,7 +260,10 @@ TEST(ExpandSources, ItemCountLimit) {
   }
   auto over = engine::expand_send_sources(sources);
   ASSERT_FALSE(over);
-  EXPECT_EQ(over.error().chain(), "invalid transfer item count 100001");
+  EXPECT_EQ(over.error().chain(),
+            "invalid transfer item count 100001: a transfer holds at most 100000 items, folders "
+            "and the files in them included; send them in several transfers, or pack them into an "
+            "archive and send that");
   sources.pop_back();
   auto at_limit = engine::expand_send_sources(sources);
   ASSERT_TRUE(at_limit) << at_limit.error().chain();

@@ -11,18 +11,17 @@ TEST(UniqueNames, NumberedVariantsInClaimOrder) {
   };
   const Case cases[] = {
       {{"notes.txt", "NOTES.TXT", "notes.txt", "notes.txt"},
-       {"notes.txt", "NOTES (1).TXT", "notes (2).txt", "notes (3).txt"}},
-      {{"photo.jpg", "Photo.JPG"}, {"photo.jpg", "Photo (1).JPG"}},
-      {{"archive.tar.gz", "archive.tar.gz"}, {"archive.tar.gz", "archive.tar (1).gz"}},
-      {{".env", ".env"}, {".env", ".env (1)"}},
-      {{"README", "readme", "Readme"}, {"README", "readme (1)", "Readme (2)"}},
+       {"notes.txt", "NOTES(1).TXT", "notes(2).txt", "notes(3).txt"}},
+      {{"photo.jpg", "Photo.JPG"}, {"photo.jpg", "Photo(1).JPG"}},
+      {{"archive.tar.gz", "archive.tar.gz"}, {"archive.tar.gz", "archive(1).tar.gz"}},
+      {{".env", ".env"}, {".env", ".env(1)"}},
+      {{"README", "readme", "Readme"}, {"README", "readme(1)", "Readme(2)"}},
       // A variant that is itself taken moves on to the next number.
-      {{"a (1).txt", "a.txt", "a.txt"}, {"a (1).txt", "a.txt", "a (2).txt"}},
+      {{"a(1).txt", "a.txt", "a.txt"}, {"a(1).txt", "a.txt", "a(2).txt"}},
       // Full Unicode lower-casing: Greek and German sharp s forms.
       {{"\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91", "\xcf\x83\xce\xbf\xcf\x86\xce\xb9\xce\xb1"},
-       {"\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91",
-        "\xcf\x83\xce\xbf\xcf\x86\xce\xb9\xce\xb1 (1)"}},
-      {{"\xc3\x89t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}, {"\xc3\x89t\xc3\xa9", "\xc3\xa9t\xc3\xa9 (1)"}},
+       {"\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91", "\xcf\x83\xce\xbf\xcf\x86\xce\xb9\xce\xb1(1)"}},
+      {{"\xc3\x89t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}, {"\xc3\x89t\xc3\xa9", "\xc3\xa9t\xc3\xa9(1)"}},
       // No other normalisation: composed and decomposed forms stay distinct.
       {{"\xc3\xa9", "e\xcc\x81"}, {"\xc3\xa9", "e\xcc\x81"}},
   };

@@ -59,12 +59,12 @@ TEST(StagingNames, ArchivePaths) {
 }
 
 TEST(StagingNames, NumberedNames) {
-  EXPECT_EQ(staging::unique_archive_name("report.pdf", 2), "report (2).pdf");
-  EXPECT_EQ(staging::unique_archive_name("archive.tar.gz", 2), "archive.tar (2).gz");
-  EXPECT_EQ(staging::unique_archive_name("README", 2), "README (2)");
+  EXPECT_EQ(staging::unique_archive_name("report.pdf", 2), "report(2).pdf");
+  EXPECT_EQ(staging::unique_archive_name("archive.tar.gz", 2), "archive(2).tar.gz");
+  EXPECT_EQ(staging::unique_archive_name("README", 2), "README(2)");
   EXPECT_EQ(staging::staging_destination("/r", "report.pdf", 0), fs::path("/r/report.pdf"));
-  EXPECT_EQ(staging::staging_destination("/r", "report.pdf", 1), fs::path("/r/report (1).pdf"));
-  EXPECT_EQ(staging::staging_destination("/r", "README", 3), fs::path("/r/README (3)"));
+  EXPECT_EQ(staging::staging_destination("/r", "report.pdf", 1), fs::path("/r/report(1).pdf"));
+  EXPECT_EQ(staging::staging_destination("/r", "README", 3), fs::path("/r/README(3)"));
   EXPECT_EQ(staging::staging_destination("/r", "..", 0), fs::path("/r/staged-file"));
 }
 
@@ -129,8 +129,8 @@ TEST(StagingPackage, WriterNumbersCollidingNames) {
   };
   ASSERT_TRUE(staging::write_staging_package(items, dir / "p.zip"));
   EXPECT_EQ(zip_names(dir / "p.zip"),
-            (std::vector<std::string>{"report.pdf", "report (2).pdf", "Report (3).PDF", "photos/",
-                                      "photos/a.jpg", "photos/a (2).jpg"}));
+            (std::vector<std::string>{"report.pdf", "report(1).pdf", "Report(2).PDF", "photos/",
+                                      "photos/a.jpg", "photos/a(1).jpg"}));
   EXPECT_TRUE(unzip_tests_ok(dir / "p.zip"));
 }
 
@@ -223,8 +223,8 @@ TEST(StagingPackage, RestoreNeverWritesIntoWhatExisted) {
   auto restored = round_trip(items, dir, out);
   ASSERT_TRUE(restored) << restored.error().chain();
   EXPECT_EQ(tree(out), (std::set<std::string>{"notes.txt=old", "photos/", "photos/a.jpg=old",
-                                              "notes (2).txt=new", "photos (2)/",
-                                              "photos (2)/a.jpg=new", "photos (2)/b.jpg=new"}));
+                                              "notes(1).txt=new", "photos(1)/",
+                                              "photos(1)/a.jpg=new", "photos(1)/b.jpg=new"}));
 }
 
 // Runs of one byte compress so well that a full output buffer of the decompressor can come with all

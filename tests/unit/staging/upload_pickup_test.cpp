@@ -347,7 +347,7 @@ TEST_F(Staging, FailedReceiptIsConfirmedAgainNotRestoredAgain) {
 TEST_F(Staging, SingleStagedFilesTakeTheNextFreeName) {
   fs::create_directories(d_ / "out");
   write_file(d_ / "out/report.pdf", "old");
-  write_file(d_ / "out/report (1).pdf", "old");
+  write_file(d_ / "out/report(1).pdf", "old");
   write_file(d_ / "plain", "new report");
   auto m = encrypt_as_upload(d_ / "plain", d_ / "cipher", "file");
   m.file_name = "../report.pdf";
@@ -363,11 +363,11 @@ TEST_F(Staging, SingleStagedFilesTakeTheNextFreeName) {
   auto [count, lines] = pickup(d_ / "out");
   ASSERT_TRUE(count) << count.error().chain();
   EXPECT_EQ(*count, 1u);
-  EXPECT_EQ(read_file(d_ / "out/report (2).pdf"), "new report");
+  EXPECT_EQ(read_file(d_ / "out/report(2).pdf"), "new report");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], staging::staging_received_line(
                           m.transfer_id, kSender,
-                          {{"report.pdf", "file", (d_ / "out" / "report (2).pdf").string()}}));
+                          {{"report.pdf", "file", (d_ / "out" / "report(2).pdf").string()}}));
   EXPECT_EQ(names_in(d_ / "out").size(), 3u);
 
   // Metadata that declares an empty file is refused before anything is downloaded.

@@ -1,6 +1,7 @@
 #include "engine/storage/allocation.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "engine/storage/checkpoint.h"
 #include "engine/storage/reservations.h"
 #include "support.h"
+#include "support/deep_folder.h"
 #include "util/runtime.h"
 
 namespace {
@@ -346,6 +348,44 @@ TEST_F(AllocationTest, PartialFilesOfAnotherItemTakeTheirName) {
     EXPECT_EQ(relative(*result), std::vector<std::string>{c.expected});
     EXPECT_EQ(result->partial_bytes, std::vector<uint64_t>{c.partial_bytes});
     EXPECT_EQ(files_with_content(receive()), before);
+  }
+}
+
+// Names are shortened only where the file system's own path limit calls for it, and a path that no
+// name fits in any more is named in the error.
+TEST_F(AllocationTest, DeepFoldersUseTheFileSystemsPathLimit) {
+  const long path_max = ::pathconf(receive().c_str(), _PC_PATH_MAX);
+  ASSERT_GT(path_max, 1100) << "a file system with a larger path limit than 1023 bytes is needed";
+  const size_t longest_path = static_cast<size_t>(path_max) - 1;
+  struct Case {
+    std::string name;
+    size_t folder_length;
+    std::string item;
+    std::string expected;  // the final path below the folder, or the error with {} for the folder
+  };
+  const std::vector<Case> cases = {
+      {"1017-byte folder", 1017, "leaf.txt", "leaf.txt"},
+      {"1017-byte folder, nested", 1017, "sub/leaf.txt", "sub/leaf.txt"},
+      {"six bytes left", longest_path - 6, "leaf.txt", "le~.t"},
+      {"no byte left for the file", longest_path - 3, "x/leaf.txt",
+       "cannot store {}/x/leaf.txt: destination path is too long for another filename component"},
+      {"no byte left at the top", longest_path - 1, "leaf.txt",
+       "cannot store {}/leaf.txt: destination path is too long for another filename component"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "deep");
+    const fs::path folder = test_support::folder_of_length(dir_ / "deep", c.folder_length);
+    ASSERT_EQ(folder.native().size(), c.folder_length);
+    auto result = blocking::allocate_destination_paths(folder, {c.item}, {ItemKind::File}, {1},
+                                                       {util::sha256("x")}, false);
+    std::string expected = c.expected;
+    if (auto at = expected.find("{}"); at != std::string::npos) {
+      expected.replace(at, 2, folder.string());
+    }
+    EXPECT_EQ(result ? result->final_paths.front().lexically_relative(folder).string()
+                     : result.error().chain(),
+              expected);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/storage/names.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/storage/collision.h"
@@ -117,17 +119,38 @@ TEST(UniqueDestinationComponent, FailsWhenNothingFits) {
   }
 }
 
-TEST(DestinationPathLimits, CountsTheFolderAgainstThePathBudget) {
-  auto limits = destination_path_limits("/tmp");
-  EXPECT_EQ(limits.name_budget, 240u);
-  EXPECT_EQ(limits.path_budget, 1023u - 5u);
-
-  std::string deep = "/tmp/" + std::string(1017, 'd');  // 1022 bytes, need not exist
-  auto full = destination_path_limits(deep);
-  EXPECT_EQ(full.path_budget, 0u);
-  auto name = unique_destination_component("a.txt", 0, full.name_budget, full.path_budget);
-  ASSERT_FALSE(name);
-  EXPECT_EQ(name.error().chain(), "destination path is too long for another filename component");
+// The budgets are the file system's own limits (its path limit counts the terminating NUL), names
+// kept to 240 bytes so the partial files beside them still fit; a deep folder no longer shortens
+// names that fit there.
+TEST(DestinationPathLimits, CountsTheFolderAgainstTheFileSystemsLimits) {
+  const long path_max = ::pathconf("/tmp", _PC_PATH_MAX);
+  const long name_max = ::pathconf("/tmp", _PC_NAME_MAX);
+  ASSERT_GT(path_max, 1024) << "a file system with a larger path limit than 1023 bytes is needed";
+  const uint64_t longest_path = static_cast<uint64_t>(path_max) - 1;
+  const uint64_t longest_name = std::min<uint64_t>(static_cast<uint64_t>(name_max), 240);
+  struct Case {
+    std::string name;
+    std::string folder;  // need not exist
+    uint64_t path_budget;
+    std::string leaf;  // what "leaf.txt" becomes, or the error
+  };
+  const std::string deep_1022 = "/tmp/" + std::string(1017, 'd');
+  const std::string deep_full = "/tmp/" + std::string(longest_path - 6, 'd');
+  const std::string deep_tight = "/tmp/" + std::string(longest_path - 11, 'd');
+  const std::vector<Case> cases = {
+      {"short folder", "/tmp", longest_path - 5, "leaf.txt"},
+      {"1022-byte folder", deep_1022, longest_path - 1023, "leaf.txt"},
+      {"six bytes left", deep_tight, 5, "le~.t"},
+      {"no byte left", deep_full, 0, "destination path is too long for another filename component"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto limits = destination_path_limits(c.folder);
+    EXPECT_EQ(limits.path_budget, c.path_budget);
+    EXPECT_EQ(limits.name_budget, std::min(longest_name, c.path_budget));
+    auto name = unique_destination_component("leaf.txt", 0, limits.name_budget, limits.path_budget);
+    EXPECT_EQ(name ? *name : name.error().chain(), c.leaf);
+  }
 }
 
 TEST(CollisionKeys, IgnoreCaseAndComposition) {

@@ -1,6 +1,7 @@
 #include "engine/storage/space.h"
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,9 @@ uint64_t available_at(const fs::path& path) {
 TEST(MessageStorage, LivesInTheUsersDataFolder) {
   TempDir dir;
   const fs::path home = dir / "home";
-  const fs::path temporary = fs::temp_directory_path();
+  // An unset or empty HOME stands for this user's own folder in the temporary folder.
+  const fs::path fallback = engine::storage::private_home_fallback();
+  EXPECT_EQ(fallback, fs::temp_directory_path() / ("RarorUvud-" + std::to_string(::geteuid())));
   struct Case {
     std::string name;
     std::optional<std::string> home;
@@ -38,7 +41,9 @@ TEST(MessageStorage, LivesInTheUsersDataFolder) {
       {"absolute XDG_DATA_HOME", home.string(), (dir / "data").string(), dir / "data"},
       {"empty XDG_DATA_HOME", home.string(), "", home / ".local" / "share"},
       {"relative XDG_DATA_HOME", home.string(), "data", home / ".local" / "share"},
-      {"neither", std::nullopt, std::nullopt, temporary / ".local" / "share"},
+      {"neither", std::nullopt, std::nullopt, fallback / ".local" / "share"},
+      {"empty HOME", "", std::nullopt, fallback / ".local" / "share"},
+      {"empty HOME and XDG_DATA_HOME", "", "", fallback / ".local" / "share"},
       {"XDG_DATA_HOME without HOME", std::nullopt, (dir / "data").string(), dir / "data"},
   };
   for (const auto& c : cases) {

@@ -81,12 +81,12 @@ TEST(InputCommands, Lines) {
 TEST(SendNames, TopLevelNamesAreUniqueIgnoringCase) {
   auto file = [](std::string path) { return item(std::move(path), ui::ContentKind::File); };
   const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
-      {{"/x/a.txt", "/y/a.txt", "/z/a.txt"}, {"a.txt", "a (1).txt", "a (2).txt"}},
-      {{"/x/docs", "/y/docs"}, {"docs", "docs (1)"}},
-      {{"/x/.profile", "/y/.profile"}, {".profile", ".profile (1)"}},
-      {{"/x/a.txt", "/y/A.TXT"}, {"a.txt", "A (1).TXT"}},
-      {{"/x/a.tar.gz", "/y/a.tar.gz"}, {"a.tar.gz", "a.tar (1).gz"}},
-      {{"/x/a (1).txt", "/y/a.txt", "/z/a.txt"}, {"a (1).txt", "a.txt", "a (2).txt"}},
+      {{"/x/a.txt", "/y/a.txt", "/z/a.txt"}, {"a.txt", "a(1).txt", "a(2).txt"}},
+      {{"/x/docs", "/y/docs"}, {"docs", "docs(1)"}},
+      {{"/x/.profile", "/y/.profile"}, {".profile", ".profile(1)"}},
+      {{"/x/a.txt", "/y/A.TXT"}, {"a.txt", "A(1).TXT"}},
+      {{"/x/a.tar.gz", "/y/a.tar.gz"}, {"a.tar.gz", "a(1).tar.gz"}},
+      {{"/x/a(1).txt", "/y/a.txt", "/z/a.txt"}, {"a(1).txt", "a.txt", "a(2).txt"}},
   };
   for (const auto& [paths, names] : cases) {
     std::vector<ui::Attachment> items;
