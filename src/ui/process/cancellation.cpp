@@ -11,8 +11,6 @@
 namespace ui {
 namespace {
 
-constexpr std::string_view kRequestPrefix = "lan-recv:";
-
 bool reads_commands(std::string_view kind) {
   return kind == "lan-recv" || kind == "recv" || kind == "send" || kind == "host";
 }

@@ -16,7 +16,6 @@
 namespace ui {
 namespace {
 
-constexpr std::string_view kRequestPrefix = "lan-recv:";
 constexpr auto kConfirmTime = std::chrono::seconds(20);
 
 PendingRequest* request_of(AppState& state, const std::string& key) {
