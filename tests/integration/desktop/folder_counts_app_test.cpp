@@ -5,7 +5,14 @@
 // sent from the Send page to a desktop without a screen with the window in English. The desktop,
 // its children and the peers share one network namespace with loopback and a link that leads
 // nowhere; the pointer and keys do what a user does.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <QImage>
 
@@ -25,6 +32,7 @@
 #include "support/netns.h"
 #include "support/process.h"
 #include "ui/binding/format.h"
+#include "ui/devices/discovery_datagrams.h"
 
 namespace {
 
@@ -45,6 +53,43 @@ size_t files_below(const fs::path& root) {
        it != fs::recursive_directory_iterator(); it.increment(ignored))
     if (it->is_regular_file()) ++n;
   return n;
+}
+
+// The LAN ticket a desktop named `name` announces inside the namespace, heard on the discovery
+// group from a socket made in that namespace; empty when none is heard within 30 s.
+std::string announced_ticket(const std::string& ns, const std::string& name) {
+  std::string ticket;
+  std::thread([&] {
+    int handle = ::open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0 || ::setns(handle, CLONE_NEWNET) != 0) return;
+    ::close(handle);
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(ui::kDiscoveryPort);
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    ip_mreq group{};
+    inet_pton(AF_INET, std::string(ui::kDiscoveryGroup).c_str(), &group.imr_multiaddr);
+    group.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{0, 200'000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+        ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) == 0) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      char buffer[65536];
+      while (ticket.empty() && std::chrono::steady_clock::now() < deadline) {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) continue;
+        if (auto peer = ui::decode_discovery_peer(std::string_view(buffer, size_t(n)), "");
+            peer && peer->name == name && peer->ticket)
+          ticket = *peer->ticket;
+      }
+    }
+    ::close(fd);
+  }).join();
+  return ticket;
 }
 
 class FolderCounts : public testing::Test {
@@ -82,7 +127,6 @@ class FolderCounts : public testing::Test {
                          {"deviceName", device_name},
                          {"allowLanDiscovery", "true"},
                          {"autoAcceptRequests", "true"},
-                         {"transferLogsEnabled", "true"},
                          {"recvOut", inbox.string()},
                          {"sendQuickGuideDismissed", "true"},
                          {"stagingQuickGuideDismissed", "true"},
@@ -165,20 +209,9 @@ class FolderCounts : public testing::Test {
 TEST_F(FolderCounts, AReceivedFolderOfThreeThousandFilesIsCountedWholeInChinese) {
   const std::string total = ui::format_bytes(uint64_t(kFiles) * kFileSize);
   start("zh-CN", "Desk R");
-  // The receive service's ticket, from the log its child keeps.
-  std::string ticket;
-  ASSERT_TRUE(wait_until(
-      [&] {
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(home.data_dir() / "logs", ignored))
-          if (entry.path().filename().string().starts_with("kavri-zori-ui-lan-recv-"))
-            for (const auto& line : test_support::read_lines(entry.path()))
-              if (auto at = line.find("kn1."); at != std::string::npos)
-                ticket = line.substr(at, line.find_first_of(" \t", at) - at);
-        return !ticket.empty();
-      },
-      std::chrono::seconds(30)))
-      << logs_text();
+  // The receive service's ticket, as the desktop announces it.
+  const std::string ticket = announced_ticket(ns, "Desk R");
+  ASSERT_FALSE(ticket.empty()) << logs_text();
 
   test_support::ProcessSpec spec =
       test_support::engine({"send", ticket, folder.string(), "--no-relay"});
@@ -188,11 +221,17 @@ TEST_F(FolderCounts, AReceivedFolderOfThreeThousandFilesIsCountedWholeInChinese)
   spec.timeout = std::chrono::seconds(120);
   peers.push_back(std::make_unique<test_support::Child>(netns::inside(ns, spec)));
 
-  // Halfway, the card already counts all that comes: files, never the subfolders with them.
+  // While it runs, the card already counts all that comes: files, never the subfolders with them.
   const std::string summary = "文件 3000 个 · 文件夹 1 个 · 共 " + total;
-  ASSERT_TRUE(files_arrive(inbox, kFiles / 2, std::chrono::seconds(120)))
+  ASSERT_TRUE(files_arrive(inbox, kFiles / 12, std::chrono::seconds(120)))
       << files_below(inbox) << peers.back()->err();
   EXPECT_TRUE(card_shows({summary}, std::chrono::seconds(5))) << logs_text();
+  EXPECT_TRUE(wait_until([&] {
+    for (const auto& node : screen_reader->showing())
+      if (node.name.starts_with("共 3000 个文件 · 已完成 ")) return true;
+    return false;
+  })) << logs_text();
+  picture("folder_counts_receiving_zh");
   ASSERT_TRUE(files_arrive(inbox, kFiles, std::chrono::seconds(120))) << files_below(inbox);
   const std::vector<std::string> finished = {summary, "共 3000 个文件 · 已完成 3000 个 · 还剩 0 个",
                                              "已传 " + total + " / " + total + " · 总进度 100%"};
@@ -255,9 +294,15 @@ TEST_F(FolderCounts, ASentFolderOfThreeThousandFilesIsCountedWholeInEnglish) {
 
   // While it runs the card counts the files that are sent, never the subfolders with them.
   const std::string summary = "Files: 3000 · Folders: 1 · " + total + " total";
-  ASSERT_TRUE(files_arrive(receiver.inbox(), kFiles / 2, std::chrono::seconds(120)))
+  ASSERT_TRUE(files_arrive(receiver.inbox(), kFiles / 12, std::chrono::seconds(120)))
       << files_below(receiver.inbox()) << receiver.output();
   EXPECT_TRUE(card_shows({summary}, std::chrono::seconds(5))) << logs_text();
+  EXPECT_TRUE(wait_until([&] {
+    for (const auto& node : screen_reader->showing())
+      if (node.name.find(" of 3000 files complete · ") != std::string::npos) return true;
+    return false;
+  })) << logs_text();
+  picture("folder_counts_sending_en");
   ASSERT_TRUE(files_arrive(receiver.inbox(), kFiles, std::chrono::seconds(120)))
       << files_below(receiver.inbox());
   const std::vector<std::string> finished = {summary, "3000 of 3000 files complete · 0 remaining",
