@@ -177,9 +177,10 @@ TEST(Transfers, ASendOfAFileAFolderAndATextArrivesWhole) {
   EXPECT_EQ(session.code, "");
   ASSERT_EQ(session.attachments.size(), 3u);
   EXPECT_EQ(session.attachments[0].kind, ui::ContentKind::Text);
-  EXPECT_EQ(session.folders, (std::map<std::string, ui::FolderTransferInfo>{{"tree", {4, 70006}}}));
+  // Counted as files: the folder's subfolder is none of them.
+  EXPECT_EQ(session.folders, (std::map<std::string, ui::FolderTransferInfo>{{"tree", {3, 70006}}}));
   EXPECT_EQ(session.total_files, 4u);
-  EXPECT_EQ(session.total_items, 6u);
+  EXPECT_EQ(session.total_items, 5u);
   EXPECT_EQ(session.total_bytes, text.size() + 300000 + 6 + 70000);
   EXPECT_EQ(session.text_bytes, text.size());
   EXPECT_EQ(desk.state.status_text, "正在准备文件");
