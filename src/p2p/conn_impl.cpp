@@ -24,6 +24,9 @@ constexpr uint64_t kIdleTimeout = 30ull * NGTCP2_SECONDS;
 // (waiting for approval) during which only these pings keep the connection.
 constexpr uint64_t kKeepAlive = 5ull * NGTCP2_SECONDS;
 constexpr uint64_t kHandshakeTimeout = 10ull * NGTCP2_SECONDS;
+// Datagrams of a connection not yet admitted that are kept (a dialler's handshake sends a few);
+// later ones are dropped, and the dialler sends them again.
+constexpr size_t kMaxHeldDatagrams = 16;
 
 std::atomic<uint64_t> next_stable_id{1};
 
@@ -107,12 +110,10 @@ int handshake_completed_cb(ngtcp2_conn*, void* user_data) {
   }
   c->alpn = selected;
   c->state = ConnImpl::State::Open;
+  c->handshake_done = true;
   ngtcp2_conn_set_keep_alive_timeout(c->conn, kKeepAlive);
   c->publish_paths();
-  if (!c->ep->accept_channel.try_send(asio::error_code{}, c->shared_from_this())) {
-    c->failure = "too many connections waiting to be accepted";
-    return NGTCP2_ERR_CALLBACK_FAILURE;
-  }
+  c->state_signal.notify();
   return 0;
 }
 
@@ -357,6 +358,7 @@ util::Result<void> ConnImpl::init_server(const ngtcp2_pkt_hd& hd, const SocketAd
   int rv = ngtcp2_conn_server_new(&conn, &hd.scid, &scid, &path, hd.version, &callbacks, &settings,
                                   &params, nullptr, this);
   if (rv != 0) return util::fail(std::string("create QUIC connection: ") + ngtcp2_strerror(rv));
+  admitted = false;
   KZ_TRY(tls, tls::Session::server(*ep->credentials, ep->alpns, &check));
   ngtcp2_conn_set_tls_native_handle(conn, tls.get());
   for (const ngtcp2_cid* id : {static_cast<const ngtcp2_cid*>(&scid), &hd.dcid}) {
@@ -373,6 +375,11 @@ void ConnImpl::on_datagram(const UdpSocket::Datagram& d) {
     return;
   }
   if (state == State::Draining || state == State::Gone) return;
+  if (!admitted && udp_rx_datagrams > 0) {
+    if (held.size() < kMaxHeldDatagrams)
+      held.emplace_back(std::vector(d.data, d.data + d.len), d.from);
+    return;
+  }
   SocketAddr local = quic_local_addr(d.from, socket->local());
   ngtcp2_path path{to_ngaddr(local), to_ngaddr(d.from), nullptr};
   ngtcp2_pkt_info pi{};
@@ -678,6 +685,27 @@ void ConnImpl::close_local(uint64_t code, const std::string& reason) {
   close_with_transport_error(ccerr, {CloseError::Kind::LocallyClosed, code, reason});
 }
 
+void ConnImpl::admit() {
+  if (admitted) return;
+  admitted = true;
+  admission_timer.cancel();
+  auto datagrams = std::move(held);
+  held.clear();
+  for (const auto& [bytes, from] : datagrams) on_datagram({bytes.data(), bytes.size(), from});
+  write();
+}
+
+void ConnImpl::refuse() {
+  admitted = true;
+  admission_timer.cancel();
+  held.clear();
+  if (ended()) return;
+  ngtcp2_connection_close_error ccerr;
+  ngtcp2_connection_close_error_default(&ccerr);
+  ngtcp2_connection_close_error_set_transport_error(&ccerr, NGTCP2_CONNECTION_REFUSED, nullptr, 0);
+  close_with_transport_error(ccerr, {CloseError::Kind::LocallyClosed, 0, "refused"});
+}
+
 void ConnImpl::resend_close() {
   if (!close_packet.empty())
     socket->send(close_to, close_packet.data(), close_packet.size(), close_packet.size());
@@ -745,6 +773,14 @@ void ConnImpl::publish_paths() {
   static std::atomic<uint64_t> next_path_id{1};
   path_id = next_path_id.fetch_add(1);
   paths.set(make_paths(true));
+}
+
+TransportAddr ConnImpl::remote_transport() const {
+  PathList one(1);
+  one.front().remote = TransportAddr::ip(path_remote);
+  one.front().selected = true;
+  if (ep->relays) ep->relays->decorate(*this, one);
+  return one.front().remote;
 }
 
 PathList ConnImpl::make_paths(bool fresh) const {

@@ -140,7 +140,7 @@ struct StreamState {
   // Queued and not yet acknowledged. Changed only on the strand; atomic so that a writer on
   // another thread can tell whether a write would wait without a trip to the strand.
   std::atomic<uint64_t> buffered{0};
-  uint64_t unsent = 0;    // queued and not yet handed to ngtcp2
+  uint64_t unsent = 0;  // queued and not yet handed to ngtcp2
   bool fin_queued = false;
   bool fin_sent = false;
   bool write_blocked = false;
@@ -201,6 +201,11 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   void on_timer();
   void handle_error(int rv);
   void close_local(uint64_t code, const std::string& reason);
+  // Closes a connection the application refused, as the transport's CONNECTION_REFUSED.
+  void refuse();
+  // Lets an accepted connection's handshake go on: the datagrams held back until the
+  // application took its decision are read now.
+  void admit();
   void close_with_transport_error(ngtcp2_connection_close_error& ccerr, CloseError error);
   void enter_ended(CloseError error, bool draining);
   void forget();
@@ -208,6 +213,8 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   void check_path();
   void publish_paths();
   PathList make_paths(bool fresh) const;
+  // The peer's address as the path list names it (a relay for a relayed route).
+  TransportAddr remote_transport() const;
   ConnectionStats make_stats() const;
   bool send_packets(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment);
 
@@ -237,6 +244,13 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   tls::Session tls;
   std::string alpn;
   State state = State::Handshaking;
+  bool handshake_done = false;  // this side completed the handshake (for the accepting side)
+  // On the accepting side, until the application admits or refuses the connection (or the
+  // admission wait has passed), every datagram after the first is held back, so that a refused
+  // peer's handshake never completes.
+  bool admitted = true;
+  std::vector<std::pair<std::vector<uint8_t>, SocketAddr>> held;
+  asio::steady_timer admission_timer{strand};
   std::string failure;  // why this side refused the handshake, when it did
   std::vector<std::string> cids;
 
@@ -271,6 +285,9 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
 
   mutable std::mutex close_mutex;
   std::optional<CloseError> close_error_;  // guarded by close_mutex
+
+  std::mutex attached_mutex;
+  std::vector<std::shared_ptr<void>> attached;  // guarded by attached_mutex
 };
 
 // The endpoint's own event loop: one thread runs it, so the sockets, timers and ngtcp2 state of
@@ -304,6 +321,8 @@ struct EndpointImpl : std::enable_shared_from_this<EndpointImpl> {
   void register_cid(const std::string& cid, const std::shared_ptr<ConnImpl>& c);
   void unregister_cid(const std::string& cid);
   void remove(ConnImpl* c);
+  // Hands a connection that a peer's first packet started to the accept queue.
+  void offer_incoming(const std::shared_ptr<ConnImpl>& c);
   void wait_writable(UdpSocket* sock);
   UdpSocket* socket_for(const SocketAddr& remote);
   size_t payload_limit(const SocketAddr& remote) const;

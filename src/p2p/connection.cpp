@@ -222,6 +222,11 @@ EndpointId Connection::remote_id() const {
 Side Connection::side() const {
   return impl_->side;
 }
+void Connection::attach(std::shared_ptr<void> object) const {
+  std::lock_guard lock(impl_->attached_mutex);
+  impl_->attached.push_back(std::move(object));
+}
+
 std::string Connection::alpn() const {
   return impl_->alpn;
 }

@@ -181,6 +181,11 @@ class Connection {
   asio::awaitable<PathList> current_paths() const;
   asio::awaitable<ConnectionStats> stats() const;
 
+  // Keeps `object` as long as the connection's state lives, that is until the connection has
+  // ended and no handle is left. What other layers keep per connection can go with it, in the
+  // object's destructor.
+  void attach(std::shared_ptr<void> object) const;
+
   friend bool operator==(const Connection& a, const Connection& b) { return a.impl_ == b.impl_; }
 
  private:

@@ -16,6 +16,9 @@ namespace {
 
 constexpr auto kDialStagger = std::chrono::milliseconds(1500);
 constexpr auto kDialTimeout = std::chrono::seconds(15);
+// How long an incoming connection's handshake waits for the application's decision. Well within
+// a dialler's 10 s handshake time-out; an application waiting in accept decides at once.
+constexpr auto kAdmissionWait = std::chrono::seconds(2);
 
 // Addresses of the interfaces a wildcard-bound socket serves, loopback last.
 std::vector<asio::ip::address> interface_addresses(bool v4) {
@@ -143,6 +146,7 @@ void EndpointImpl::dispatch(UdpSocket* sock, const UdpSocket::Datagram& d) {
   if (ngtcp2_pkt_decode_version_cid(&vc, d.data, d.len, kCidLen) != 0) return;
   std::string dcid(reinterpret_cast<const char*>(vc.dcid), vc.dcidlen);
   std::shared_ptr<ConnImpl> c;
+  bool fresh = false;
   if (auto it = by_cid.find(dcid); it != by_cid.end()) {
     c = it->second;
   } else {
@@ -155,11 +159,30 @@ void EndpointImpl::dispatch(UdpSocket* sock, const UdpSocket::Datagram& d) {
       return;
     }
     conns.insert(c);
+    fresh = true;
   }
   bool was_dirty = std::any_of(dirty.begin(), dirty.end(),
                                [&](const std::weak_ptr<ConnImpl>& w) { return w.lock() == c; });
   c->on_datagram(d);
+  if (fresh) offer_incoming(c);
   if (!was_dirty) dirty.push_back(c);
+}
+
+void EndpointImpl::offer_incoming(const std::shared_ptr<ConnImpl>& c) {
+  // A first packet that could not be read (stray bytes that only look like a handshake) is
+  // dropped without a trace; a handshake refused at once is the peer's failure to report.
+  if (auto e = c->close_error(); e && e->kind != CloseError::Kind::HandshakeFailed) return;
+  if (!accept_channel.try_send(asio::error_code{}, c)) {
+    c->refuse();
+    return;
+  }
+  // An application busy elsewhere leaves the connection waiting in the queue; its handshake then
+  // goes on, as it would have without a decision to wait for.
+  c->admission_timer.expires_after(kAdmissionWait);
+  c->admission_timer.async_wait([weak = std::weak_ptr(c)](asio::error_code ec) {
+    if (ec) return;
+    if (auto conn = weak.lock()) conn->admit();
+  });
 }
 
 void EndpointImpl::wait_writable(UdpSocket* sock) {
@@ -468,10 +491,21 @@ asio::awaitable<util::Result<Connection>> Endpoint::connect(EndpointAddr addr, s
   co_return Connection(std::move(*r));
 }
 
-asio::awaitable<std::optional<Connection>> Endpoint::accept() {
+asio::awaitable<std::optional<Incoming>> Endpoint::accept_incoming() {
   auto [ec, c] = co_await impl_->accept_channel.async_receive(rt::use_tuple);
   if (ec || !c) co_return std::nullopt;
-  co_return Connection(std::move(c));
+  auto remote_of = [c] { return c->remote_transport(); };
+  TransportAddr remote = co_await detail::run_on(impl_->strand, std::move(remote_of));
+  co_return Incoming(std::move(c), std::move(remote));
+}
+
+asio::awaitable<std::optional<Connection>> Endpoint::accept() {
+  for (;;) {
+    auto incoming = co_await accept_incoming();
+    if (!incoming) co_return std::nullopt;
+    auto connection = co_await incoming->handshake();
+    if (connection) co_return std::move(*connection);
+  }
 }
 
 asio::awaitable<void> Endpoint::close() {

@@ -11,6 +11,7 @@
 
 #include "p2p/addr.h"
 #include "p2p/connection.h"
+#include "p2p/incoming.h"
 #include "p2p/keys.h"
 #include "p2p/net_report.h"
 #include "p2p/relay_url.h"
@@ -120,7 +121,12 @@ class Endpoint {
   // Dials `addr` offering `alpn`; the connection is returned once the handshake is confirmed and
   // the peer has proven it holds the key of `addr.id`.
   asio::awaitable<util::Result<Connection>> connect(EndpointAddr addr, std::string alpn);
-  // The next incoming connection whose handshake completed; none once the endpoint is closed.
+  // The next connection a peer started, as soon as its first packet has arrived and while its
+  // handshake may still run; none once the endpoint is closed. Stray packets that start no
+  // handshake yield nothing; handshakes that fail are handed out too, so the caller can count them.
+  asio::awaitable<std::optional<Incoming>> accept_incoming();
+  // The next incoming connection whose handshake completes, skipping those that fail; none once
+  // the endpoint is closed.
   asio::awaitable<std::optional<Connection>> accept();
 
   // Closes every connection (code 0, "endpoint closed" where nothing closed it before), sends the

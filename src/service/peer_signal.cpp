@@ -26,22 +26,60 @@ constexpr int kAttempts = 3;
 
 std::atomic<uint64_t> ZORI_PEER_SIGNAL_ID{1};
 
-// Connections whose sender cancel was printed; a few bytes per cancelled transfer.
-std::mutex SENDER_CANCEL_PRINTED_MUTEX;
-std::set<uint64_t> SENDER_CANCEL_PRINTED;
+// What the listeners learnt per connection: whether its sender cancel was printed, and the reason
+// of the first failure signal it received. A connection's entries go with the connection itself
+// (see `track`), so a receiver that runs for days keeps nothing of its ended transfers.
+struct Records {
+  std::mutex mutex;
+  std::set<uint64_t> sender_cancel_printed;
+  std::map<uint64_t, std::string> failure_reasons;
+  std::set<uint64_t> tracked;
+};
 
-// The reason of the first failure signal received per connection; at most 512 bytes per failed
-// transfer.
-std::mutex FAILURE_REASONS_MUTEX;
-std::map<uint64_t, std::string> FAILURE_REASONS;
+Records& records() {
+  // Never destroyed: a connection's state, and with it its pruner, may outlive static objects.
+  static Records* r = new Records;
+  return *r;
+}
+
+// Attached to a connection; removes the connection's entries when its state goes.
+class Pruner {
+ public:
+  explicit Pruner(uint64_t id) : id_(id) {}
+  ~Pruner() {
+    auto& r = records();
+    std::lock_guard lock(r.mutex);
+    r.sender_cancel_printed.erase(id_);
+    r.failure_reasons.erase(id_);
+    r.tracked.erase(id_);
+  }
+  Pruner(const Pruner&) = delete;
+  Pruner& operator=(const Pruner&) = delete;
+
+ private:
+  uint64_t id_;
+};
+
+// Makes sure the connection's entries are removed with it. Called before an entry is added.
+void track(const p2p::Connection& connection) {
+  uint64_t id = connection.stable_id();
+  {
+    auto& r = records();
+    std::lock_guard lock(r.mutex);
+    if (!r.tracked.insert(id).second) return;
+  }
+  connection.attach(std::make_shared<Pruner>(id));
+}
 
 void record_failure_reason(const p2p::Connection& connection, const PeerSignal& signal) {
   if (signal.kind != PeerSignalKind::SenderFailed &&
       signal.kind != PeerSignalKind::ReceiverFailed) {
     return;
   }
-  std::lock_guard lock(FAILURE_REASONS_MUTEX);
-  FAILURE_REASONS.try_emplace(connection.stable_id(), signal.reason);
+  track(connection);
+  auto& r = records();
+  std::lock_guard lock(r.mutex);
+  r.failure_reasons.try_emplace(connection.stable_id(), signal.reason);
 }
 
 template <typename T>
@@ -236,9 +274,11 @@ void log_received_peer_signal(const PeerSignal& signal) {
 }
 
 void log_sender_cancelled_once(const p2p::Connection& connection) {
+  track(connection);
   {
-    std::lock_guard lock(SENDER_CANCEL_PRINTED_MUTEX);
-    if (!SENDER_CANCEL_PRINTED.insert(connection.stable_id()).second) return;
+    auto& r = records();
+    std::lock_guard lock(r.mutex);
+    if (!r.sender_cancel_printed.insert(connection.stable_id()).second) return;
   }
   engine::log_line("TRANSFER_CANCELLED_BY_SENDER");
 }
@@ -248,10 +288,17 @@ rt::TaskHandle spawn_peer_signal_listener(p2p::Connection connection) {
 }
 
 std::optional<std::string> received_failure_reason(const p2p::Connection& connection) {
-  std::lock_guard lock(FAILURE_REASONS_MUTEX);
-  auto found = FAILURE_REASONS.find(connection.stable_id());
-  if (found == FAILURE_REASONS.end()) return std::nullopt;
+  auto& r = records();
+  std::lock_guard lock(r.mutex);
+  auto found = r.failure_reasons.find(connection.stable_id());
+  if (found == r.failure_reasons.end()) return std::nullopt;
   return found->second;
+}
+
+size_t peer_signal_record_count() {
+  auto& r = records();
+  std::lock_guard lock(r.mutex);
+  return r.tracked.size() + r.sender_cancel_printed.size() + r.failure_reasons.size();
 }
 
 }  // namespace service

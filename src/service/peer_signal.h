@@ -65,4 +65,7 @@ rt::TaskHandle spawn_peer_signal_listener(p2p::Connection connection);
 // `connection` received, so the side that fails because its peer went away can say why.
 std::optional<std::string> received_failure_reason(const p2p::Connection& connection);
 
+// How many entries the two functions above keep, over all connections whose state still lives.
+size_t peer_signal_record_count();
+
 }  // namespace service

@@ -18,6 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr size_t kMaxConcurrentReceives = 4;
+// Failed handshakes in a row that the sequential loop waits out before it gives up on a pass.
+constexpr uint32_t kMaxHandshakeFailures = 8;
 // Well inside the desktop's 2 s shutdown deadline, and longer than the cancel watcher's look.
 constexpr auto kInputClosedGrace = std::chrono::milliseconds(1000);
 
@@ -35,19 +37,40 @@ std::string result_line(uint64_t number, const ReceiveOutcome& outcome) {
 }
 
 // Waits for the next connection, refusing those from outside the local networks in LAN-only
-// mode. None when the endpoint accepts no more.
-asio::awaitable<std::optional<p2p::Connection>> accept_next(p2p::Endpoint& endpoint,
-                                                            bool lan_only) {
+// mode before their handshake completes. None when the endpoint accepts no more.
+asio::awaitable<std::optional<p2p::Incoming>> accept_next(p2p::Endpoint& endpoint, bool lan_only) {
   for (;;) {
-    auto connection = co_await endpoint.accept();
-    if (!connection) co_return std::nullopt;
-    if (lan_only && !incoming_is_on_local_lan(*connection)) {
+    auto incoming = co_await endpoint.accept_incoming();
+    if (!incoming) co_return std::nullopt;
+    if (lan_only && !incoming_is_on_local_lan(*incoming)) {
       log_line("rejected non-local incoming connection in LAN-only mode: " +
-               remote_addr_debug(*connection));
-      connection->close(0, "session-end");
+               incoming->remote_addr().debug());
+      incoming->refuse();
       continue;
     }
-    co_return connection;
+    co_return incoming;
+  }
+}
+
+// The sequential loop's accept: the next connection with a completed handshake. A peer whose
+// handshake fails leaves the listener open for the next one, up to a limit of failures in a row.
+asio::awaitable<util::Result<p2p::Connection>> accept_handshaken(p2p::Endpoint& endpoint,
+                                                                 bool lan_only) {
+  uint32_t failures = 0;
+  for (;;) {
+    auto incoming = co_await accept_next(endpoint, lan_only);
+    if (!incoming) co_return util::fail("accept returned None");
+    auto connection = co_await incoming->handshake();
+    if (connection) co_return std::move(*connection);
+    ++failures;
+    log_line(
+        fmt::format("incoming QUIC handshake failed ({}/{}); keeping listener open for retry: {}",
+                    failures, kMaxHandshakeFailures, connection.error().chain()));
+    if (failures >= kMaxHandshakeFailures) {
+      co_return util::fail(
+          std::move(connection.error()).context("too many incoming connection handshake failures"));
+    }
+    co_await rt::sleep_for(250ms);
   }
 }
 
@@ -55,7 +78,7 @@ asio::awaitable<std::optional<p2p::Connection>> accept_next(p2p::Endpoint& endpo
 // races waits against each other and no accepted connection or input line can be lost.
 struct LoopEvent {
   enum class Kind {
-    Accepted,     // `connection`; none when the endpoint accepts no more
+    Accepted,     // `incoming`; none when the endpoint accepts no more
     Line,         // `line` from standard input
     LinesClosed,  // standard input has ended
     Command,      // `command` from an embedding host's feed
@@ -64,7 +87,7 @@ struct LoopEvent {
     GraceOver,    // the time given to workers to act on their last commands has passed
   };
   Kind kind = Kind::LinesClosed;
-  std::optional<p2p::Connection> connection;
+  std::optional<p2p::Incoming> incoming;
   std::string line;
   AndroidTransferCommand command;
   bool normal_end = false;
@@ -90,10 +113,10 @@ asio::awaitable<void> accept_on_permit(std::shared_ptr<p2p::Endpoint> endpoint, 
   for (;;) {
     auto permit = co_await permits->pop();
     if (!permit) co_return;
-    auto connection = co_await accept_next(*endpoint, lan_only);
-    const bool ended = !connection;
+    auto incoming = co_await accept_next(*endpoint, lan_only);
+    const bool ended = !incoming;
     LoopEvent e = event_of(LoopEvent::Kind::Accepted);
-    e.connection = std::move(connection);
+    e.incoming = std::move(incoming);
     events->push(std::move(e));
     if (ended) co_return;
   }
@@ -223,14 +246,8 @@ class WorkerPool {
 
 }  // namespace
 
-bool incoming_is_on_local_lan(const p2p::Connection& connection) {
-  auto paths = connection.paths();
-  if (paths.empty()) return false;
-  const p2p::PathInfo* path = &paths.front();
-  for (const auto& p : paths) {
-    if (p.selected) path = &p;
-  }
-  const p2p::SocketAddr* remote = path->remote.ip_addr();
+bool incoming_is_on_local_lan(const p2p::Incoming& incoming) {
+  const p2p::SocketAddr* remote = incoming.remote_addr().ip_addr();
   if (!remote || !remote->address().is_v4()) return false;
   auto v4 = remote->address().to_v4();
   for (const auto& network : local_ipv4_networks()) {
@@ -238,15 +255,6 @@ bool incoming_is_on_local_lan(const p2p::Connection& connection) {
     if (network_contains(network, v4)) return true;
   }
   return false;
-}
-
-std::string remote_addr_debug(const p2p::Connection& connection) {
-  auto paths = connection.paths();
-  if (paths.empty()) return "None";
-  for (const auto& p : paths) {
-    if (p.selected) return p.remote.debug();
-  }
-  return paths.front().remote.debug();
 }
 
 asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopInputs in) {
@@ -259,9 +267,11 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
   };
   for (;;) {
     if (in.loop) log_line(fmt::format("=== waiting for transfer #{} ===", completed + 1));
-    auto connection = co_await accept_next(*in.endpoint, in.lan_only);
+    auto connection = co_await accept_handshaken(*in.endpoint, in.lan_only);
     util::Result<ReceiveOutcome> outcome = util::fail("accept returned None");
-    if (connection) {
+    if (!connection) {
+      outcome = util::fail(std::move(connection.error()));
+    } else {
       uint64_t request_id = zori_transfer_request_id();
       ReceiveArgs args;
       args.receive_dir = in.shared_dir ? in.shared_dir->get() : in.out_dir;
@@ -324,10 +334,21 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
 
 namespace {
 
-asio::awaitable<void> desktop_worker(p2p::Connection connection, ReceiveArgs args,
+// Completes the handshake of an accepted connection and runs the receive protocol on it; a failed
+// handshake fails under `handshake_context`.
+asio::awaitable<util::Result<ReceiveOutcome>> receive_incoming(p2p::Incoming incoming,
+                                                               ReceiveArgs args,
+                                                               const char* handshake_context) {
+  auto connection = co_await incoming.handshake();
+  if (!connection) co_return util::fail(std::move(connection.error()).context(handshake_context));
+  co_return co_await handle_connected_receiver(std::move(*connection), std::move(args));
+}
+
+asio::awaitable<void> desktop_worker(p2p::Incoming incoming, ReceiveArgs args,
                                      std::shared_ptr<LoopEvents> events) {
   WorkerEndReport report(std::move(events));
-  auto outcome = co_await handle_connected_receiver(std::move(connection), std::move(args));
+  auto outcome = co_await receive_incoming(std::move(incoming), std::move(args),
+                                           "incoming connection handshake");
   if (!outcome) {
     log_line("DESKTOP_REQUEST_FINISHED\tERROR\t" + outcome.error().chain());
   } else if (outcome->kind == ReceiveOutcome::Kind::Declined) {
@@ -338,10 +359,11 @@ asio::awaitable<void> desktop_worker(p2p::Connection connection, ReceiveArgs arg
   report.ended_normally();
 }
 
-asio::awaitable<void> lan_worker(p2p::Connection connection, ReceiveArgs args, uint64_t request_id,
+asio::awaitable<void> lan_worker(p2p::Incoming incoming, ReceiveArgs args, uint64_t request_id,
                                  std::shared_ptr<LoopEvents> events) {
   WorkerEndReport report(std::move(events));
-  auto outcome = co_await handle_connected_receiver(std::move(connection), std::move(args));
+  auto outcome = co_await receive_incoming(std::move(incoming), std::move(args),
+                                           "complete incoming QUIC handshake");
   if (!outcome) {
     log_line("connection failed: " + outcome.error().chain() + " (listener remains active)");
   } else if (outcome->kind == ReceiveOutcome::Kind::Declined) {
@@ -386,7 +408,7 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         report_worker_end(pool, *event, "receive worker stopped unexpectedly: ");
         break;
       case LoopEvent::Kind::Accepted: {
-        if (!event->connection) {
+        if (!event->incoming) {
           line_reader.abort();
           co_return util::fail("receiver endpoint closed");
         }
@@ -403,7 +425,7 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         rt::TaskLocals locals = rt::current_locals();
         locals.desktop_request_id = request_id;
         pool.started(rt::spawn_with(
-            locals, desktop_worker(std::move(*event->connection), std::move(args), pool.events())));
+            locals, desktop_worker(std::move(*event->incoming), std::move(args), pool.events())));
         break;
       }
       case LoopEvent::Kind::Command:
@@ -440,7 +462,7 @@ asio::awaitable<util::Result<void>> run_android_lan_receive_loop(
         report_worker_end(pool, *event, "incoming transfer worker stopped unexpectedly: ");
         break;
       case LoopEvent::Kind::Accepted: {
-        if (!event->connection) {
+        if (!event->incoming) {
           feed_reader.abort();
           co_return util::fail("accept returned None");
         }
@@ -454,9 +476,8 @@ asio::awaitable<util::Result<void>> run_android_lan_receive_loop(
         rt::TaskLocals locals;
         locals.android_request_id = request_id;
         locals.android_transfer_id = current_android_transfer_id().value_or(0);
-        pool.started(rt::spawn_with(
-            locals,
-            lan_worker(std::move(*event->connection), std::move(args), request_id, pool.events())));
+        pool.started(rt::spawn_with(locals, lan_worker(std::move(*event->incoming), std::move(args),
+                                                       request_id, pool.events())));
         break;
       }
       case LoopEvent::Kind::Line:

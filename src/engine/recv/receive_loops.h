@@ -18,10 +18,7 @@
 namespace engine {
 
 // Whether the connection comes straight from an IPv4 address of a local IPv4 network.
-bool incoming_is_on_local_lan(const p2p::Connection& connection);
-
-// The remote address of a connection in the endpoint layer's debug notation.
-std::string remote_addr_debug(const p2p::Connection& connection);
+bool incoming_is_on_local_lan(const p2p::Incoming& incoming);
 
 struct SequentialLoopInputs {
   std::shared_ptr<p2p::Endpoint> endpoint;
