@@ -39,8 +39,6 @@ namespace {
 using namespace desktop_lab;
 namespace fs = std::filesystem;
 
-constexpr const char* kShown = "main window shown before event loop; result=ok";
-constexpr int kWidth = 1160, kHeight = 790;
 constexpr int kSubfolders = 30, kFilesPerFolder = 100;
 constexpr size_t kFileSize = 1024;
 constexpr int kFiles = kSubfolders * kFilesPerFolder;

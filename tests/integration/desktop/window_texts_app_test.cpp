@@ -22,8 +22,6 @@ namespace {
 
 using namespace desktop_lab;
 
-constexpr const char* kShown = "main window shown before event loop; result=ok";
-constexpr int kWidth = 1160, kHeight = 790;
 // The rail is the window's left 172 px.
 constexpr int kRailWidth = 172;
 

@@ -11,15 +11,6 @@ namespace {
 
 using Completion = LifecycleTest;
 
-ui::Attachment file_item(const std::filesystem::path& path, const std::string& content) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path) << content;
-  ui::Attachment item;
-  item.path = path.string();
-  item.kind = ui::ContentKind::File;
-  return item;
-}
-
 struct SendCase {
   const char* name;
   bool clean_exit;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,5 +46,15 @@ class LifecycleTest : public ::testing::Test {
 
 // Whether the child ends within 10 s.
 bool ends_soon(ui::ChildProcess& child);
+
+// A file with `content` at `path` (folders made as needed), as a send-list item.
+inline ui::Attachment file_item(const std::filesystem::path& path, const std::string& content) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << content;
+  ui::Attachment item;
+  item.path = path.string();
+  item.kind = ui::ContentKind::File;
+  return item;
+}
 
 }  // namespace lifecycle_test

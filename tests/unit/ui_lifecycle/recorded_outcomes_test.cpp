@@ -17,15 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using Recorded = LifecycleTest;
 
-ui::Attachment file_item(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << content;
-  ui::Attachment item;
-  item.path = path.string();
-  item.kind = ui::ContentKind::File;
-  return item;
-}
-
 TEST_F(Recorded, SendKeepsItsConnectionCodeAndPeer) {
   struct Case {
     std::string key, partner, code, method;
