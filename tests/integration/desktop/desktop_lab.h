@@ -31,9 +31,10 @@ inline constexpr const char* kShown = "main window shown before event loop; resu
 inline constexpr const char* kServiceStarted =
     "child process assigned to kill-on-close job; key=lan-recv; pid=";
 // The main window's place and size that the tests write into its settings before it starts, and
-// the height of the Settings entry of its page rail at that size.
+// the heights of the Send and Settings entries of its page rail at that size.
 inline constexpr int kWidth = 1160, kHeight = 790;
 inline constexpr int kSettingsEntryY = 65 + 4 * 40 + 18;
+inline constexpr int kSendEntryY = 65 + 18;
 // The device-name dialog's message.
 inline constexpr const char* kNameMessage = "给此设备设置一个容易识别的名称。";
 

@@ -333,7 +333,6 @@ constexpr int kNotificationsSwitch[2] = {1084, 593};
 // With LAN only, a row shorter than the identity code's above them.
 constexpr int kDarkSegmentLanOnly[2] = {987, 625};
 constexpr int kLanguageComboLanOnly[2] = {992, 725};
-constexpr int kSendEntryY = 65 + 18;
 // A point of the page's own background, right of the Send page's content.
 constexpr int kPagePixel[2] = {1150, 300};
 
