@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -89,6 +90,9 @@ int main_entry(int argc, char** argv) {
     if (!result) report_failure(result.error());
     finish(result ? 0 : 1);
   }
+  // The desktop host may go away while the engine still writes to it: a write to the closed pipe
+  // then fails with an error instead of ending the engine by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   util::Result<void> result = rt::block_on(run_cli(std::move(args)));
   if (!result) report_failure(result.error());
   // The gateway forgets this process's port mappings before it exits.

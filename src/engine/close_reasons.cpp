@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
+#include "util/decimal.h"
+
 namespace engine {
 namespace {
 
@@ -11,7 +15,36 @@ bool closed_with(const p2p::Connection& connection, std::string_view reason) {
   return close_text_has_reason(error->to_string(), reason);
 }
 
+constexpr std::string_view kInsufficientSpaceTag = " insufficient-space needed=";
+constexpr std::string_view kAvailableTag = " available=";
+
 }  // namespace
+
+std::string insufficient_space_close_reason(const SpaceShortfall& shortfall) {
+  return fmt::format("{}{}{}{}{}", kCloseReceiverPreflightRejected, kInsufficientSpaceTag,
+                     shortfall.needed, kAvailableTag, shortfall.available);
+}
+
+std::optional<SpaceShortfall> space_shortfall_of(const p2p::CloseError& close) {
+  if (close.kind != p2p::CloseError::Kind::ApplicationClosed) return std::nullopt;
+  std::string_view rest = close.reason;
+  for (std::string_view prefix : {kCloseReceiverPreflightRejected, kInsufficientSpaceTag}) {
+    if (!rest.starts_with(prefix)) return std::nullopt;
+    rest.remove_prefix(prefix.size());
+  }
+  size_t gap = rest.find(kAvailableTag);
+  if (gap == std::string_view::npos) return std::nullopt;
+  auto needed = util::parse_unsigned_decimal(rest.substr(0, gap));
+  auto available = util::parse_unsigned_decimal(rest.substr(gap + kAvailableTag.size()));
+  if (!needed || !available) return std::nullopt;
+  return SpaceShortfall{*needed, *available};
+}
+
+std::string space_shortfall_text(const SpaceShortfall& shortfall) {
+  constexpr double kMiB = 1048576.0;
+  return fmt::format("{:.2f} MiB needed, {:.2f} MiB free", double(shortfall.needed) / kMiB,
+                     double(shortfall.available) / kMiB);
+}
 
 bool close_text_has_reason(std::string_view close_text, std::string_view reason) {
   std::string lower(close_text);

@@ -2,6 +2,9 @@
 // per-connection guard that closes with "session-end" on every exit path.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "p2p/connection.h"
@@ -19,6 +22,20 @@ inline constexpr std::string_view kCloseReceiverDeclined = "receiver-declined";
 inline constexpr std::string_view kCloseReceiverCancelled = "receiver-cancelled";
 inline constexpr std::string_view kCloseReceiverFailed = "receiver-failed";
 inline constexpr std::string_view kCloseSessionEnd = "session-end";
+
+// The receiver's room shortage on the wire: the preflight rejection's reason followed by what the
+// batch needs and what is free, in bytes. A peer that only knows the bare reason still reads a
+// preflight rejection; it never recognises that reason by its text.
+struct SpaceShortfall {
+  uint64_t needed = 0;
+  uint64_t available = 0;
+  bool operator==(const SpaceShortfall&) const = default;
+};
+std::string insufficient_space_close_reason(const SpaceShortfall& shortfall);
+// The shortfall named by a close of the peer's application; none for any other close.
+std::optional<SpaceShortfall> space_shortfall_of(const p2p::CloseError& close);
+// "6.00 MiB needed, 3.80 MiB free".
+std::string space_shortfall_text(const SpaceShortfall& shortfall);
 
 // Whether the ASCII-lower-cased `close_text` contains `reason`.
 bool close_text_has_reason(std::string_view close_text, std::string_view reason);

@@ -3,15 +3,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/receive/approval_inputs.h"
 #include "engine/relay_choice.h"
 #include "util/asio.h"
 #include "util/error.h"
 
 namespace engine {
+
+// What a host that embeds the engine on a mobile receiver knows of that receiver.
+struct AndroidReceiverIdentity {
+  std::string identity_code;
+  std::string secret_key_hex;  // 64 hex digits; the endpoint's secret key
+  std::string device_name;
+  std::string app_data_dir;
+  std::string announcement_language;
+  std::optional<std::string> identity_edit_token;
+  std::optional<std::string> machine_id_hash;
+};
 
 struct RecvOptions {
   std::string out_dir = ".";
@@ -26,6 +39,10 @@ struct RecvOptions {
   std::optional<std::string> rendezvous_url;
   uint16_t bind_port = 0;
   RelayChoice relay;
+  // Only from an embedding host, never from the command line: with both, the receive runs the LAN
+  // loop that the host's approval commands drive.
+  std::optional<AndroidReceiverIdentity> lan_identity;
+  std::shared_ptr<AndroidCommandQueue> command_feed;
 };
 
 struct HostOptions {

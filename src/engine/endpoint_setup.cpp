@@ -88,7 +88,8 @@ asio::awaitable<void> wait_online(const p2p::Endpoint& endpoint, std::chrono::mi
 namespace {
 
 util::Result<std::shared_ptr<p2p::Endpoint>> bind_with_fallback(const EndpointSetup& setup) {
-  KZ_TRY(auto key, load_secret_key());
+  KZ_TRY(auto key,
+         setup.secret_key ? util::Result<p2p::SecretKey>(*setup.secret_key) : load_secret_key());
   KZ_TRY(auto builder, make_builder(key, setup, setup.bind_port));
   auto bound = builder.bind();
   if (bound) return bound;

@@ -40,6 +40,8 @@ struct EndpointSetup {
   bool receive = false;
   // The failure context: "bind endpoint" or "bind receiver endpoint".
   std::string label = "bind endpoint";
+  // A key the caller brings; none: the stored or configured one.
+  std::optional<p2p::SecretKey> secret_key;
 };
 
 struct BoundEndpoint {

@@ -80,6 +80,11 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
   setup.bind_port = o.bind_port;
   setup.receive = true;
   setup.label = "bind endpoint";
+  if (o.lan_identity) {
+    KZ_CO_TRY(auto seed, util::with_context(hex_decode_32(o.lan_identity->secret_key_hex),
+                                            "Android receiver identity secret"));
+    setup.secret_key = p2p::SecretKey(seed);
+  }
   KZ_CO_TRY(BoundEndpoint bound, co_await bind_endpoint_with_port_fallback(std::move(setup)));
   std::shared_ptr<p2p::Endpoint> endpoint = bound.endpoint;
   std::string secret_hex = util::hex(endpoint->secret_key().seed());
@@ -137,9 +142,10 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
     args.base_url = o.rendezvous_url;
     args.identity_code = code;
     args.edit_token = d.identity_token;
-    args.device_name = local_device_name();
+    args.device_name = o.lan_identity ? o.lan_identity->device_name : local_device_name();
     args.bind_port = o.bind_port;
     args.token_channel = d.token_channel;
+    if (o.lan_identity) args.machine_id_hash = o.lan_identity->machine_id_hash;
     args.secret_key_hex = secret_hex;
     args.receive_dir = o.out_dir;
     service::spawn_persistent_receiver_identity(std::move(args));
@@ -164,18 +170,22 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
   if (o.relay.uses_relays() && !mapped) {
     rt::spawn_scoped(refresh_ticket_on_port_mapping(endpoint, room_handle, o.bind_port));
   }
-  if (room_handle) rt::spawn_scoped(close_room_on_interrupt(*room_handle));
+  rt::spawn_scoped(end_receiver_on_interrupt(room_handle));
   log_line(o.loop ? "loop mode: this endpoint stays alive for repeated transfers. (Ctrl-C to quit)"
                   : "waiting for a connection... (Ctrl-C to quit)");
 
   auto shared_dir = std::make_shared<SharedReceiveDirectory>(o.out_dir);
   std::shared_ptr<DecisionLineQueue> lines;
-  if (o.manual_accept) {
+  if (o.manual_accept && !o.command_feed) {
     lines = std::make_shared<DecisionLineQueue>(rt::Runtime::get().executor());
-    auto input = sender_input::SenderInput::start();
+    auto input = sender_input::SenderInput::start(0, kMaxReceiverInputLine);
     if (!input)
       co_return util::fail(std::move(input.error()).context("start receiver input reader"));
     rt::spawn_scoped(read_receiver_stdin(*input, shared_dir, lines));
+  }
+  if (o.lan_identity && o.command_feed) {
+    co_return co_await run_android_lan_receive_loop(start, endpoint, o.out_dir, o.command_feed,
+                                                    o.manual_accept, d.lan_only);
   }
   if (o.loop && lines) {
     co_return co_await run_desktop_concurrent_receive_loop(start, endpoint, shared_dir, lines,
@@ -190,6 +200,7 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
   in.lan_only = d.lan_only;
   in.shared_dir = shared_dir;
   in.lines = lines;
+  in.command_feed = o.command_feed;
   in.room = room_handle;
   co_return co_await run_sequential_receive_loop(std::move(in));
 }

@@ -162,6 +162,34 @@ asio::awaitable<std::optional<util::Error>> receiver_close_error(
   co_return std::nullopt;
 }
 
+// How long a decline waits for the receiver's close, whose reason tells a person's no from a
+// receiver that cannot take the batch. Receivers close right after their decline.
+constexpr auto kDeclineReasonWait = 2s;
+
+asio::awaitable<util::Error> decline_error(const p2p::Connection& connection) {
+  co_await (connection.closed() || rt::sleep_for(kDeclineReasonWait));
+  if (auto close = connection.close_reason()) {
+    if (auto shortfall = space_shortfall_of(*close)) {
+      co_return util::Error("receiver does not have enough free space for the transfer: " +
+                            space_shortfall_text(*shortfall));
+    }
+    if (close_text_has_reason(close->to_string(), kCloseReceiverDiskSpaceCheckFailed)) {
+      co_return util::Error("receiver could not check its free space for the transfer");
+    }
+  }
+  co_return util::Error("receiver declined the transfer");
+}
+
+// A failed verdict, over the reason the receiver's failure signal gave before it (the items whose
+// hash did not match); a receiver that sends none leaves the verdict alone.
+util::Error verdict_failure(const p2p::Connection& connection, const Word& verdict) {
+  std::string failure = fmt::format("receiver reported failure (verdict {})", word_debug(verdict));
+  if (auto reason = service::received_failure_reason(connection)) {
+    return util::Error(*reason).context(std::move(failure));
+  }
+  return util::Error(std::move(failure));
+}
+
 struct TransferState {
   p2p::Connection connection;
   std::vector<PreparedItem>& items;
@@ -400,8 +428,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
     KZ_CO_TRY_VOID(apply_receiver_feedback(*message, st.items, state));
   }
   if (*state.verdict != reply_word_bytes(ReplyWord::Okay)) {
-    co_return util::fail(
-        fmt::format("receiver reported failure (verdict {})", word_debug(*state.verdict)));
+    co_return util::fail(verdict_failure(st.connection, *state.verdict));
   }
   st.batch_bytes = st.total_bytes;
   // The reader ends by itself after the verdict; what it ended with no longer matters.
@@ -451,7 +478,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(Tran
     co_return util::fail(fmt::format("reading verdict failed: {}", word.error().chain()));
   }
   if (*word != reply_word_bytes(ReplyWord::Okay)) {
-    co_return util::fail(fmt::format("receiver reported failure (verdict {})", word_debug(*word)));
+    co_return util::fail(verdict_failure(st.connection, *word));
   }
   window.sample(st.batch_bytes);
   co_return window;
@@ -511,7 +538,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> transfer(
       }
       continue;
     }
-    if (approval == ReplyWord::Decl) co_return util::fail("receiver declined the transfer");
+    if (approval == ReplyWord::Decl) co_return util::fail(co_await decline_error(st.connection));
     if (approval == ReplyWord::Acpt && st.streamed) {
       co_return util::fail(
           "streaming hash batches require a receiver that supports per-file progress feedback");

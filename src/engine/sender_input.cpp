@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <future>
 #include <thread>
 #include <variant>
@@ -43,21 +44,38 @@ bool put(Queue& queue, Item item) {
   return done.get();
 }
 
-void reader_loop(std::shared_ptr<SenderInput::Shared> shared, int fd) {
+// One line without its line end: refused when it is not UTF-8.
+Item line_item(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!utf8::is_valid(line)) {
+    return Item{Item::Kind::Error, {}, std::make_error_code(std::errc::illegal_byte_sequence)};
+  }
+  return Item{Item::Kind::Line, std::move(line), {}};
+}
+
+Item too_long_item() {
+  return Item{Item::Kind::Error, {}, std::make_error_code(std::errc::message_size)};
+}
+
+void reader_loop(std::shared_ptr<SenderInput::Shared> shared, int fd, size_t max_line) {
   pthread_setname_np(pthread_self(), "kavri-sender-in");
   std::string pending;
+  // Inside a line that was too long: its bytes are dropped up to its end.
+  bool skipping = false;
   char buf[4096];
   for (;;) {
     size_t nl;
     while ((nl = pending.find('\n')) != std::string::npos) {
       std::string line = pending.substr(0, nl);
       pending.erase(0, nl + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      Item item{Item::Kind::Line, std::move(line), {}};
-      if (!utf8::is_valid(item.line)) {
-        item = Item{Item::Kind::Error, {}, std::make_error_code(std::errc::illegal_byte_sequence)};
-      }
+      Item item =
+          max_line != 0 && line.size() > max_line ? too_long_item() : line_item(std::move(line));
       if (!put(shared->queue, std::move(item))) return;
+    }
+    if (max_line != 0 && pending.size() > max_line) {
+      pending.clear();
+      skipping = true;
+      if (!put(shared->queue, too_long_item())) return;
     }
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
@@ -69,17 +87,19 @@ void reader_loop(std::shared_ptr<SenderInput::Shared> shared, int fd) {
       continue;
     }
     if (n == 0) {
-      if (!pending.empty()) {
-        Item item{Item::Kind::Line, std::move(pending), {}};
-        if (!item.line.empty() && item.line.back() == '\r') item.line.pop_back();
-        if (!utf8::is_valid(item.line)) {
-          item =
-              Item{Item::Kind::Error, {}, std::make_error_code(std::errc::illegal_byte_sequence)};
-        }
-        if (!put(shared->queue, std::move(item))) return;
+      if (!pending.empty() && !skipping && !put(shared->queue, line_item(std::move(pending)))) {
+        return;
       }
       put(shared->queue, Item{Item::Kind::End, {}, {}});
       return;
+    }
+    if (skipping) {
+      // Only the end of the long line matters; keep what follows it.
+      const char* end = static_cast<const char*>(std::memchr(buf, '\n', size_t(n)));
+      if (!end) continue;
+      skipping = false;
+      pending.assign(end + 1, static_cast<const char*>(buf) + n);
+      continue;
     }
     pending.append(buf, size_t(n));
   }
@@ -87,10 +107,10 @@ void reader_loop(std::shared_ptr<SenderInput::Shared> shared, int fd) {
 
 }  // namespace
 
-util::Result<std::shared_ptr<SenderInput>> SenderInput::start(int fd) {
+util::Result<std::shared_ptr<SenderInput>> SenderInput::start(int fd, size_t max_line_bytes) {
   auto shared = std::make_shared<Shared>(rt::Runtime::get().executor());
   try {
-    std::thread(reader_loop, shared, fd).detach();
+    std::thread(reader_loop, shared, fd, max_line_bytes).detach();
   } catch (const std::system_error& e) {
     return util::fail(util::Error::from_os(e.code()));
   }

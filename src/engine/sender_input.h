@@ -15,8 +15,11 @@ namespace sender_input {
 
 class SenderInput {
  public:
-  // Starts the reader thread "kavri-sender-input" on file descriptor `fd` (standard input).
-  static util::Result<std::shared_ptr<SenderInput>> start(int fd = 0);
+  // Starts the reader thread "kavri-sender-input" on file descriptor `fd` (standard input). A
+  // line longer than `max_line_bytes` (0: no bound) is never held whole: it comes out as the
+  // error std::errc::message_size, and a line that is not UTF-8 as
+  // std::errc::illegal_byte_sequence. Reading goes on after both.
+  static util::Result<std::shared_ptr<SenderInput>> start(int fd = 0, size_t max_line_bytes = 0);
   ~SenderInput();
   SenderInput(const SenderInput&) = delete;
   SenderInput& operator=(const SenderInput&) = delete;

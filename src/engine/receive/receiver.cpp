@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/output.h"
+#include "engine/receive/live_receives.h"
 #include "engine/receive/request_description.h"
 #include "engine/receive/session.h"
 #include "engine/send/stream_format.h"
@@ -133,10 +134,8 @@ asio::awaitable<util::Result<bool>> preflight(Session& s) {
     co_return false;
   }
   if (*space) {
-    log_line(fmt::format("RECEIVE_REJECTED_INSUFFICIENT_SPACE\t{}\t{}", (*space)->needed,
-                         (*space)->available));
-    KZ_CO_TRY_VOID(co_await receive_detail::decline_batch(s, kCloseReceiverPreflightRejected,
-                                                          "receiver declined incoming transfer"));
+    KZ_CO_TRY_VOID(co_await receive_detail::decline_for_space(
+        s, **space, "receiver declined incoming transfer"));
     co_return false;
   }
   co_return true;
@@ -278,7 +277,8 @@ asio::awaitable<util::Result<bool>> approve(Session& s, Clock::time_point starte
     } else if (word == "DECLINE") {
       KZ_CO_TRY_VOID(co_await receive_detail::decline_batch(s, kCloseReceiverDeclined,
                                                             "receiver declined incoming transfer"));
-      if (s.args.command_broadcast && !s.args.declines_are_ordinary) {
+      // Only a host's own queue of commands hears of its user's decline as a failure.
+      if (s.args.command_queue && !s.args.declines_are_ordinary) {
         co_return util::fail("Android user declined incoming transfer");
       }
       co_return false;
@@ -317,8 +317,26 @@ asio::awaitable<util::Result<bool>> approve(Session& s, Clock::time_point starte
   co_return true;
 }
 
+// The manifest paths of the items whose digest did not match, in manifest order.
+std::vector<std::string> mismatched_paths(const Session& s) {
+  // Items end their file work side by side, so their mismatches come in any order.
+  std::vector<uint32_t> indices = s.mismatched;
+  std::sort(indices.begin(), indices.end());
+  std::vector<std::string> paths;
+  for (uint32_t index : indices) paths.push_back(s.batch.paths[index]);
+  return paths;
+}
+
 asio::awaitable<util::Result<void>> send_verdict(Session& s) {
   const bool ok = s.all_verified;
+  if (!ok) {
+    // The verdict word cannot name the items; the failure signal, acknowledged before the verdict
+    // goes out, lets the sender name them to its user.
+    const std::string reason =
+        mismatch_error(mismatched_paths(s), "received file hash did not match").chain();
+    co_await service::send_peer_signal(s.connection, service::PeerSignalKind::ReceiverFailed,
+                                       reason);
+  }
   // The sender stops reading as soon as it has the verdict, then closes with "done". Queued
   // apart, the end of stream could come after that stop had reached this side, and fail.
   const Word verdict = reply_word_bytes(ok ? ReplyWord::Okay : ReplyWord::Fail);
@@ -366,11 +384,7 @@ asio::awaitable<util::Result<ReceiveOutcome>> receive_batch(Session& s, uint8_t 
   s.window = throughput::ThroughputWindow::started();
   KZ_CO_TRY_VOID(co_await receive_detail::receive_items(s));
   KZ_CO_TRY_VOID(co_await send_verdict(s));
-  // Items end their file work side by side, so their mismatches come in any order.
-  std::sort(s.mismatched.begin(), s.mismatched.end());
-  std::vector<std::string> mismatched;
-  for (uint32_t index : s.mismatched) mismatched.push_back(s.batch.paths[index]);
-  co_return ReceiveOutcome::finished(s.all_verified, std::move(obs), std::move(mismatched));
+  co_return ReceiveOutcome::finished(s.all_verified, std::move(obs), mismatched_paths(s));
 }
 
 }  // namespace
@@ -393,6 +407,18 @@ asio::awaitable<util::Result<void>> decline_batch(Session& s, std::string_view r
 
 asio::awaitable<util::Result<void>> allocate_and_reserve(Session& s, const fs::path& root) {
   KZ_CO_TRY(auto lock, co_await storage::lock_receive_allocation());
+asio::awaitable<util::Result<void>> decline_for_space(Session& s,
+                                                      const storage::SpaceShortage& shortage,
+                                                      std::string_view line) {
+  log_line(fmt::format("RECEIVE_REJECTED_INSUFFICIENT_SPACE\t{}\t{}", shortage.needed,
+                       shortage.available));
+  const SpaceShortfall shortfall{shortage.needed, shortage.available};
+  log_line("not enough free space to receive the incoming transfer: " +
+           space_shortfall_text(shortfall));
+  const std::string reason = insufficient_space_close_reason(shortfall);
+  co_return co_await decline_batch(s, reason, line);
+}
+
   const ReceivedBatch& b = s.batch;
   KZ_CO_TRY(s.allocation, co_await storage::allocate_destination_paths(
                               root, b.paths, b.kinds, b.sizes, b.hashes, b.feedback_capable));
@@ -420,9 +446,7 @@ asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s, 
     co_return false;
   }
   if (*space) {
-    log_line(fmt::format("RECEIVE_REJECTED_INSUFFICIENT_SPACE\t{}\t{}", (*space)->needed,
-                         (*space)->available));
-    KZ_CO_TRY_VOID(co_await decline_batch(s, kCloseReceiverPreflightRejected, declined));
+    KZ_CO_TRY_VOID(co_await decline_for_space(s, **space, declined));
     co_return false;
   }
   s.receive_root = dir;
@@ -433,7 +457,7 @@ asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s, 
 
 }  // namespace receive_detail
 
-util::Error ReceiveOutcome::mismatch_error(std::string message) const {
+util::Error mismatch_error(const std::vector<std::string>& mismatched, std::string message) {
   if (mismatched.empty()) return util::Error(std::move(message));
   std::string items = mismatched.front();
   if (mismatched.size() > 1) items += fmt::format(" and {} more", mismatched.size() - 1);
@@ -442,6 +466,10 @@ util::Error ReceiveOutcome::mismatch_error(std::string message) const {
 
 asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Connection connection,
                                                                        ReceiveArgs args) {
+util::Error ReceiveOutcome::mismatch_error(std::string message) const {
+  return engine::mismatch_error(mismatched, std::move(message));
+}
+
   ReceiveProtocolResult result;
   log_line(fmt::format("[{:7.2f}s] connected from {}",
                        std::chrono::duration<double>(Clock::now() - args.reference_instant).count(),
@@ -480,6 +508,7 @@ asio::awaitable<util::Result<ReceiveOutcome>> handle_connected_receiver(p2p::Con
                                                                         ReceiveArgs args) {
   ReceiveProtocolResult r = co_await handle_connected_receiver_inner(connection, std::move(args));
   bool sender_cancelled = connection_closed_by_sender_cancel(connection);
+  LiveReceive live(connection);
   if (!sender_cancelled && !r.outcome) {
     sender_cancelled =
         util::lower_ascii(r.outcome.error().chain()).find(kCloseSenderCancelled) != std::string::npos;

@@ -63,6 +63,9 @@ struct ReceiveOutcome {
 };
 
 // The protocol's outcome and the guard of its connection, which the caller releases only after it
+// `message` over the items named in `mismatched`: the first, and how many more.
+util::Error mismatch_error(const std::vector<std::string>& mismatched, std::string message);
+
 // has applied the failure rule, so the guard's "session-end" never overtakes a failure close.
 struct ReceiveProtocolResult {
   util::Result<ReceiveOutcome> outcome;

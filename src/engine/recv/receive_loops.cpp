@@ -1,12 +1,14 @@
 #include "engine/recv/receive_loops.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "core/output.h"
 #include "core/ticket.h"
+#include "engine/receive/live_receives.h"
 #include "engine/recv/stdin_commands.h"
 #include "util/async_queue.h"
 #include "util/encoding.h"
@@ -18,10 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr size_t kMaxConcurrentReceives = 4;
+// How long the end of the desktop's input waits for the cancel notices to leave.
+constexpr auto kCancelNoticeWait = std::chrono::seconds(1);
 // Failed handshakes in a row that the sequential loop waits out before it gives up on a pass.
 constexpr uint32_t kMaxHandshakeFailures = 8;
-// Well inside the desktop's 2 s shutdown deadline, and longer than the cancel watcher's look.
-constexpr auto kInputClosedGrace = std::chrono::milliseconds(1000);
 
 std::string first_direct_suffix(const PathObs& obs) {
   uint64_t ms = obs.direct_after_ms.load();
@@ -84,7 +86,6 @@ struct LoopEvent {
     Command,      // `command` from an embedding host's feed
     FeedClosed,   // the host's feed has ended
     WorkerEnded,  // `normal_end` tells a worker's own end from an abort or a failure
-    GraceOver,    // the time given to workers to act on their last commands has passed
   };
   Kind kind = Kind::LinesClosed;
   std::optional<p2p::Incoming> incoming;
@@ -185,6 +186,9 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   const std::shared_ptr<LoopEvents>& events() const { return events_; }
+  // Set once the loop stops its workers instead of letting them end.
+  std::shared_ptr<const std::atomic<bool>> stopping() const { return stopping_; }
+  void mark_stopping() { stopping_->store(true); }
 
   // The accept granted earlier has delivered a connection, now a running worker.
   void started(rt::TaskHandle worker) {
@@ -198,19 +202,6 @@ class WorkerPool {
     std::erase_if(workers_, [](const rt::TaskHandle& w) { return w.finished(); });
     grant();
   }
-  // Waits until every worker has ended by itself or `grace` has passed, whichever comes first;
-  // other events are dropped. Workers woken by a command just sent get to act on it.
-  asio::awaitable<void> wait_for_workers(std::chrono::steady_clock::duration grace) {
-    if (running_ == 0) co_return;
-    rt::TaskHandle timer = rt::spawn_scoped(push_after(grace, events_));
-    while (running_ > 0) {
-      auto e = co_await events_->pop();
-      if (!e || e->kind == LoopEvent::Kind::GraceOver) break;
-      if (e->kind == LoopEvent::Kind::WorkerEnded) --running_;
-    }
-    timer.abort();
-    std::erase_if(workers_, [](const rt::TaskHandle& w) { return w.finished(); });
-  }
   // Aborts every worker and waits until each has reported its end; other events are dropped.
   asio::awaitable<void> abort_and_drain() {
     for (auto& w : workers_) w.abort();
@@ -223,12 +214,6 @@ class WorkerPool {
   }
 
  private:
-  static asio::awaitable<void> push_after(std::chrono::steady_clock::duration delay,
-                                          std::shared_ptr<LoopEvents> events) {
-    co_await rt::sleep_for(delay);
-    events->push(event_of(LoopEvent::Kind::GraceOver));
-  }
-
   // With four transfers running, connections wait in the endpoint until a worker ends.
   void grant() {
     if (accepting_ || running_ >= kMaxConcurrentReceives) return;
@@ -238,6 +223,7 @@ class WorkerPool {
 
   std::shared_ptr<LoopEvents> events_;
   std::shared_ptr<util::AsyncQueue<bool>> permits_;
+  std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
   rt::TaskHandle acceptor_;
   std::vector<rt::TaskHandle> workers_;
   size_t running_ = 0;
@@ -345,11 +331,14 @@ asio::awaitable<util::Result<ReceiveOutcome>> receive_incoming(p2p::Incoming inc
 }
 
 asio::awaitable<void> desktop_worker(p2p::Incoming incoming, ReceiveArgs args,
-                                     std::shared_ptr<LoopEvents> events) {
+                                     std::shared_ptr<LoopEvents> events,
+                                     std::shared_ptr<const std::atomic<bool>> stopping) {
   WorkerEndReport report(std::move(events));
   auto outcome = co_await receive_incoming(std::move(incoming), std::move(args),
                                            "incoming connection handshake");
-  if (!outcome) {
+  if (stopping->load()) {
+    // The desktop has gone: nobody reads a final line, and the request was stopped, not ended.
+  } else if (!outcome) {
     log_line("DESKTOP_REQUEST_FINISHED\tERROR\t" + outcome.error().chain());
   } else if (outcome->kind == ReceiveOutcome::Kind::Declined) {
     log_line("DESKTOP_REQUEST_FINISHED\tDECLINED");
@@ -396,12 +385,10 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         if (auto command = parse_approval_command(event->line)) approvals.send(*command);
         break;
       case LoopEvent::Kind::LinesClosed:
-        // The desktop application has gone: stop every transfer and end. Its last lines are
-        // often cancels of requests just before the input closes; closing the channel wakes
-        // every request still awaiting a decision, and the short grace lets each act on its
-        // cancel, so the sender is told, before the rest are aborted.
-        approvals.close();
-        co_await pool.wait_for_workers(kInputClosedGrace);
+        // The desktop application has gone: every transfer stops without a final line, and
+        // each sender is told at once that the receiver cancelled.
+        pool.mark_stopping();
+        co_await cancel_live_receives(kCancelNoticeWait);
         co_await pool.abort_and_drain();
         co_return util::Result<void>{};
       case LoopEvent::Kind::WorkerEnded:
@@ -424,13 +411,13 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         args.declines_are_ordinary = true;
         rt::TaskLocals locals = rt::current_locals();
         locals.desktop_request_id = request_id;
-        pool.started(rt::spawn_with(
-            locals, desktop_worker(std::move(*event->incoming), std::move(args), pool.events())));
+        pool.started(
+            rt::spawn_with(locals, desktop_worker(std::move(*event->incoming), std::move(args),
+                                                  pool.events(), pool.stopping())));
         break;
       }
       case LoopEvent::Kind::Command:
       case LoopEvent::Kind::FeedClosed:
-      case LoopEvent::Kind::GraceOver:
         break;
     }
   }
@@ -482,7 +469,6 @@ asio::awaitable<util::Result<void>> run_android_lan_receive_loop(
       }
       case LoopEvent::Kind::Line:
       case LoopEvent::Kind::LinesClosed:
-      case LoopEvent::Kind::GraceOver:
         break;
     }
   }

@@ -14,7 +14,14 @@ util::Result<RecvDerived> check_recv_options(const RecvOptions& o) {
   }
   if (!d.lan_only) {
     d.identity_code = o.identity_code;
+    // A host whose receiver has no identity code registers none.
+    if (!d.identity_code && o.lan_identity && !o.lan_identity->identity_code.empty()) {
+      d.identity_code = o.lan_identity->identity_code;
+    }
     d.identity_token = o.identity_token;
+    if (!d.identity_token && o.lan_identity && o.lan_identity->identity_edit_token) {
+      d.identity_token = o.lan_identity->identity_edit_token;
+    }
     if (!d.identity_token) {
       const char* env = std::getenv("KAVRI_IDENTITY_TOKEN");
       if (env && utf8::is_valid(env)) d.identity_token = std::string(env);

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <fmt/format.h>
+
 #include "core/output.h"
 #include "util/decimal.h"
 #include "util/encoding.h"
@@ -54,7 +56,21 @@ asio::awaitable<void> read_receiver_stdin(std::shared_ptr<sender_input::SenderIn
   constexpr std::string_view kSetOut = "SET_OUT\t";
   for (;;) {
     auto line = co_await input->zori_line();
-    if (!line || !*line) break;
+    if (!line) {
+      // One bad line from the desktop must not end the receiver as if the desktop had gone.
+      const std::optional<std::error_code> code = line.error().os_error();
+      if (code == std::make_error_code(std::errc::illegal_byte_sequence)) {
+        log_line("WARNING: ignored a standard-input line that is not valid UTF-8");
+        continue;
+      }
+      if (code == std::make_error_code(std::errc::message_size)) {
+        log_line(fmt::format("WARNING: ignored a standard-input line longer than {} bytes",
+                             kMaxReceiverInputLine));
+        continue;
+      }
+      break;
+    }
+    if (!*line) break;
     const std::string& text = **line;
     if (text.size() >= kSetOut.size() &&
         std::string_view(text).substr(0, kSetOut.size()) == kSetOut) {

@@ -18,7 +18,11 @@ std::optional<AndroidTransferCommand> parse_approval_command(std::string_view li
 // Applies one "SET_OUT" payload (the text after the TAB); prints what happened.
 void apply_receive_directory_update(std::string_view payload, SharedReceiveDirectory& folder);
 
-// Reads lines until the input ends, fails or holds invalid UTF-8, then closes `queue`.
+// The longest line the receive command takes from its standard input.
+inline constexpr size_t kMaxReceiverInputLine = 64 * 1024;
+
+// Reads lines until the input ends or fails, then closes `queue`. A line that is not UTF-8 or is
+// longer than kMaxReceiverInputLine is dropped with a warning.
 asio::awaitable<void> read_receiver_stdin(std::shared_ptr<sender_input::SenderInput> input,
                                           std::shared_ptr<SharedReceiveDirectory> folder,
                                           std::shared_ptr<DecisionLineQueue> queue);

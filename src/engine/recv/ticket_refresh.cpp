@@ -10,6 +10,7 @@
 #include "core/path_watch.h"
 #include "core/ticket.h"
 #include "engine/endpoint_port_mapping.h"
+#include "engine/receive/live_receives.h"
 #include "util/runtime.h"
 
 namespace engine {
@@ -45,20 +46,30 @@ asio::awaitable<void> refresh_ticket_on_port_mapping(std::shared_ptr<p2p::Endpoi
   }
 }
 
-asio::awaitable<void> close_room_on_interrupt(room::RoomHandle room) {
+asio::awaitable<void> end_receiver_on_interrupt(std::optional<room::RoomHandle> room) {
   asio::signal_set signals(co_await asio::this_coro::executor);
   std::error_code ec;
   signals.add(SIGINT, ec);
   if (ec) co_return;
+  signals.add(SIGTERM, ec);
   auto [wait_ec, signal] = co_await signals.async_wait(rt::use_tuple);
-  (void)signal;
   if (wait_ec) co_return;
-  log_line("Ctrl-C: closing room " + room.code + " early...");
-  co_await (room.client.close(room.code, room.edit_token) || rt::sleep_for(5s));
-  log_line("room closed; exiting");
-  co_await release_port_mappings();
+  const size_t cancelled = co_await cancel_live_receives(1s);
+  if (cancelled > 0) {
+    log_line(fmt::format("receiver stopped by {}; telling {} sender(s) the transfer is cancelled",
+                         signal == SIGINT ? "Ctrl-C" : "a termination request", cancelled));
+  }
+  if (room && signal == SIGINT) {
+    log_line("Ctrl-C: closing room " + room->code + " early...");
+    co_await (room->client.close(room->code, room->edit_token) || rt::sleep_for(5s));
+    log_line("room closed; exiting");
+    co_await release_port_mappings();
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
   std::fflush(stdout);
-  std::_Exit(0);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
 }
 
 }  // namespace engine

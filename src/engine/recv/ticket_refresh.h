@@ -1,5 +1,6 @@
 // Two background tasks of the receive command: re-printing the ticket (and updating the room)
-// when a gateway port mapping arrives late, and closing the room early on Ctrl-C.
+// when a gateway port mapping arrives late, and ending the receiver on Ctrl-C or a termination
+// request.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,9 @@ asio::awaitable<void> refresh_ticket_on_port_mapping(std::shared_ptr<p2p::Endpoi
                                                      std::optional<room::RoomHandle> room,
                                                      uint16_t bind_port);
 
-asio::awaitable<void> close_room_on_interrupt(room::RoomHandle room);
+// On Ctrl-C or SIGTERM every running receive is closed as cancelled by the receiver, so its sender
+// hears of it at once. Then Ctrl-C with a room closes the room early and exits with status 0;
+// otherwise the signal takes its default effect.
+asio::awaitable<void> end_receiver_on_interrupt(std::optional<room::RoomHandle> room);
 
 }  // namespace engine

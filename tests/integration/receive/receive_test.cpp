@@ -427,21 +427,30 @@ TEST_F(ReceiveTest, ManualApprovalInputs) {
        "error: receive approval input closed",
        {}},
       {"no input", [](ReceiveArgs&) {}, "error: manual approval input is not available", {}},
-      {"queue decline is ordinary",
+      {"queue decline fails unless ordinary",
        [](ReceiveArgs& a) {
          a.command_queue =
              std::make_shared<engine::AndroidCommandQueue>(rt::Runtime::get().executor());
          a.command_queue->push({99, true, false});
          a.command_queue->push({7, false, false});
        },
+       "error: Android user declined incoming transfer",
+       {"DECL"}},
+      {"queue decline that is ordinary",
+       [](ReceiveArgs& a) {
+         a.command_queue =
+             std::make_shared<engine::AndroidCommandQueue>(rt::Runtime::get().executor());
+         a.declines_are_ordinary = true;
+         a.command_queue->push({7, false, false});
+       },
        "declined",
        {"DECL"}},
-      {"broadcast decline fails unless ordinary",
+      {"broadcast decline is ordinary",
        [&channel](ReceiveArgs& a) {
          a.command_broadcast = channel.subscribe();
          channel.send({7, false, false});
        },
-       "error: Android user declined incoming transfer",
+       "declined",
        {"DECL"}},
       {"broadcast decline that is ordinary",
        [&channel](ReceiveArgs& a) {

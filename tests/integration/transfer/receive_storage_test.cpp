@@ -6,6 +6,7 @@
 #include <sys/file.h>
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -53,6 +54,17 @@ std::string error_line(const std::string& out) {
     if (line.rfind("ERROR: ", 0) == 0) return line;
   }
   return "";
+}
+
+// The free bytes of the receiver's "RECEIVE_REJECTED_INSUFFICIENT_SPACE" line for a batch that
+// needs `needed` bytes.
+std::optional<uint64_t> rejected_for_space(const std::string& out, uint64_t needed) {
+  const std::string prefix =
+      "RECEIVE_REJECTED_INSUFFICIENT_SPACE\t" + std::to_string(needed) + "\t";
+  for (const auto& line : split_lines(out)) {
+    if (line.rfind(prefix, 0) == 0) return std::stoull(line.substr(prefix.size()));
+  }
+  return std::nullopt;
 }
 
 // The first confirmed position of the item the sender hears of: where the receiver started.
@@ -199,9 +211,17 @@ TEST(ReceiveStorage, ResumeOnANearlyFullVolumeAsksOnlyForTheRest) {
       EXPECT_TRUE(read_file(seen / "data.bin") == file);
     } else {
       EXPECT_EQ(sent.exit_status, 1) << tail(sent.out);
-      EXPECT_EQ(error_line(sent.out), "ERROR: receiver declined the transfer");
-      EXPECT_NE(receiver.child->out().find("RECEIVE_REJECTED_INSUFFICIENT_SPACE\t6291456\t"),
-                std::string::npos)
+      // Both sides say how much room is missing; the sender does not take it for a person's no.
+      auto free_bytes = rejected_for_space(receiver.child->out(), 6291456);
+      ASSERT_TRUE(free_bytes) << tail(receiver.child->out());
+      const std::string shortfall =
+          fmt::format("6.00 MiB needed, {:.2f} MiB free", double(*free_bytes) / kMiB);
+      EXPECT_EQ(error_line(sent.out),
+                "ERROR: receiver does not have enough free space for the transfer: " + shortfall);
+      EXPECT_NE(
+          receiver.child->out().find(
+              "\nnot enough free space to receive the incoming transfer: " + shortfall + "\n"),
+          std::string::npos)
           << tail(receiver.child->out());
       EXPECT_TRUE(read_file(seen / "data.bin.part") == c.partial_of.substr(0, 4 * kMiB));
     }
@@ -337,6 +357,49 @@ TEST(ReceiveStorage, VolumeThatFillsDuringTheTransferIsNamedToTheSender) {
                                       (volume / "data.bin.part").string() +
                                       ": No space left on device")
       << tail(sent.out);
+}
+
+// Files that change after the sender took their digests arrive with a digest that does not
+// match: the sender's error names them as the receiver's does, instead of only the verdict word.
+TEST(ReceiveStorage, SenderHearsWhichFilesFailedTheirHash) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> changed;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {"one of two files", {"b.bin"}, "b.bin"},
+      {"both files", {"a.bin", "b.bin"}, "a.bin and 1 more"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir, home;
+    const fs::path here = dir.path();
+    const fs::path out = here / "out";
+    for (const std::string name : {"a.bin", "b.bin"}) {
+      write_file(here / "src" / name, random_bytes(200000, 61));
+    }
+    auto receiver =
+        start_receiver({"recv", "--out", out.string(), "--manual-accept", "--no-relay"}, home);
+    auto sender = start_sender(
+        receiver, home, {(here / "src" / "a.bin").string(), (here / "src" / "b.bin").string()});
+    ASSERT_TRUE(transfer_test::pump_until(
+        {receiver.child.get(), sender.get()},
+        [&] { return receiver.child->out().find("INCOMING_REQUEST\t") != std::string::npos; }, 60s))
+        << tail(receiver.child->out());
+    // Same size, other bytes: only the digest can tell.
+    for (const auto& name : c.changed) write_file(here / "src" / name, random_bytes(200000, 62));
+    receiver.child->write_stdin("ACCEPT\n");
+    auto sent = sender->wait(120s);
+    EXPECT_EQ(sent.exit_status, 1) << tail(sent.out);
+    EXPECT_EQ(error_line(sent.out),
+              "ERROR: receiver reported failure (verdict \"FAIL\"): received file hash did not "
+              "match: " +
+                  c.named)
+        << tail(sent.out);
+    auto received = receiver.child->wait(60s);
+    EXPECT_EQ(error_line(received.out), "ERROR: hash mismatch: " + c.named) << tail(received.out);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/ticket.h"
+#include "desktop_service.h"
 #include "engine_processes.h"
 #include "output_lines.h"
 #include "support/files_and_tickets.h"
@@ -29,65 +30,17 @@ using test_support::random_bytes;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
+using transfer_test::any_starts_with;
+using transfer_test::desktop_requests;
+using transfer_test::desktop_service_args;
+using transfer_test::has_line;
+using transfer_test::lines_of_request;
 using transfer_test::pump_until;
 using transfer_test::Receiver;
 using transfer_test::split_lines;
 using transfer_test::start_receiver;
 using transfer_test::start_sender;
 using transfer_test::tail;
-
-// The desktop receive service's requests as its output shows them.
-struct DesktopRequest {
-  std::string id;
-  nlohmann::json description;
-};
-
-std::vector<DesktopRequest> desktop_requests(const std::string& out) {
-  std::vector<DesktopRequest> found;
-  for (const auto& line : split_lines(out)) {
-    // "KAVRI_DESKTOP_REQUEST\t<id>\tINCOMING_REQUEST\t<base64url of the description>"
-    auto fields = std::vector<std::string>();
-    std::stringstream ss(line);
-    std::string f;
-    while (std::getline(ss, f, '\t')) fields.push_back(f);
-    if (fields.size() != 4 || fields[0] != "KAVRI_DESKTOP_REQUEST" ||
-        fields[2] != "INCOMING_REQUEST") {
-      continue;
-    }
-    auto json = util::base64url_decode(fields[3]);
-    if (!json) continue;
-    found.push_back({fields[1], nlohmann::json::parse(json->begin(), json->end())});
-  }
-  return found;
-}
-
-// Every line of standard output that carries the request prefix of `id`, without the prefix.
-std::vector<std::string> lines_of_request(const std::string& out, const std::string& id) {
-  const std::string prefix = "KAVRI_DESKTOP_REQUEST\t" + id + "\t";
-  std::vector<std::string> lines;
-  for (const auto& line : split_lines(out)) {
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
-  }
-  return lines;
-}
-
-bool has_line(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-bool any_starts_with(const std::vector<std::string>& lines, const std::string& start) {
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& l) { return l.rfind(start, 0) == 0; });
-}
-
-const std::vector<std::string> kDesktopService = {"recv", "--loop", "--manual-accept",
-                                                  "--no-relay"};
-
-std::vector<std::string> desktop_service_args(const fs::path& out) {
-  std::vector<std::string> args = kDesktopService;
-  args.insert(args.begin() + 1, {"--out", out.string()});
-  return args;
-}
 
 TEST(Transfer, FilesFolderTextAndImageArriveIdentical) {
   TempDir dir, home;
@@ -312,16 +265,8 @@ TEST(Transfer, DesktopServiceCancelStopsARunningTransferOnBothSides) {
   auto receiver = start_receiver(desktop_service_args(out), home);
   Child& service = *receiver.child;
   auto sender = start_sender(receiver, home, {dir / "big.bin"});
-  ASSERT_TRUE(pump_until(
-      {&service, sender.get()}, [&] { return desktop_requests(service.out()).size() == 1; }, 120s))
-      << tail(service.out());
-  const std::string id = desktop_requests(service.out())[0].id;
-  service.write_stdin("ACCEPT\t" + id + "\n");
-  ASSERT_TRUE(pump_until(
-      {&service, sender.get()},
-      [&] { return any_starts_with(lines_of_request(service.out(), id), "item-progress-bytes: "); },
-      120s))
-      << tail(service.out());
+  const std::string id = transfer_test::accept_until_data_flows(service, *sender, 0, 120s);
+  ASSERT_FALSE(id.empty()) << tail(service.out());
   service.write_stdin("CANCEL\t" + id + "\n");
 
   auto sent = sender->wait(120s);

@@ -1,0 +1,248 @@
+// How a real receiver process takes what its desktop host sends it and how it ends: standard-input
+// lines it cannot take, the end of its input, a host that stops reading its output, and an
+// interrupt or termination request, each with real senders waiting on loopback.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop_service.h"
+#include "engine_processes.h"
+#include "support/files_and_tickets.h"
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_support::Child;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+using transfer_test::any_starts_with;
+using transfer_test::desktop_requests;
+using transfer_test::desktop_service_args;
+using transfer_test::lines_of_request;
+using transfer_test::pump_until;
+using transfer_test::start_receiver;
+using transfer_test::start_sender;
+using transfer_test::tail;
+
+// The peak resident memory of a process, in KiB.
+uint64_t peak_memory_kib(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
+  }
+  return 0;
+}
+
+// A file of `size` bytes that costs no disk, large enough to be still in transit when the test
+// acts.
+fs::path sparse_file(const fs::path& path, uint64_t size) {
+  std::ofstream(path, std::ios::binary).put('x');
+  fs::resize_file(path, size);
+  return path;
+}
+
+size_t count_of(const std::string& text, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+// The sender ends with the receiver's cancel, well inside the connection's 30 s idle time-out
+// that it waited for before.
+void expect_told_receiver_cancelled(Child& sender) {
+  auto sent = sender.wait(20s);
+  EXPECT_FALSE(sent.timed_out);
+  EXPECT_EQ(sent.exit_status, 1) << tail(sent.out);
+  EXPECT_NE(sent.out.find("ERROR: receiver cancelled transfer"), std::string::npos)
+      << tail(sent.out);
+}
+
+// Lines that are not UTF-8 or too long are dropped with a warning; the service goes on, and the
+// request waiting meanwhile is still accepted. A line far over the bound is never held whole.
+TEST(DesktopServiceInput, LinesItCannotTakeAreIgnoredWhileItsRequestWaits) {
+  TempDir dir, home;
+  const fs::path out = fs::path(dir.path()) / "out";
+  fs::create_directories(out);
+  write_file(fs::path(dir.path()) / "wait.txt", "waited");
+  auto receiver = start_receiver(desktop_service_args(out), home);
+  Child& service = *receiver.child;
+  auto sender = start_sender(receiver, home, {(fs::path(dir.path()) / "wait.txt").string()});
+  ASSERT_TRUE(pump_until(
+      {&service, sender.get()}, [&] { return desktop_requests(service.out()).size() == 1; }, 60s))
+      << tail(service.out());
+
+  constexpr size_t kLongLine = 16u << 20;
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {"one byte that is not UTF-8", "\xff\n",
+       "WARNING: ignored a standard-input line that is not valid UTF-8"},
+      {"a broken sequence inside a command", "ACCEPT\t\xc3\x28\n",
+       "WARNING: ignored a standard-input line that is not valid UTF-8"},
+      {"a line of 16 MiB", std::string(kLongLine, 'A') + "\n",
+       "WARNING: ignored a standard-input line longer than 65536 bytes"},
+      {"a line just over the bound", std::string(65537, 'B') + "\n",
+       "WARNING: ignored a standard-input line longer than 65536 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = count_of(service.out(), c.warning);
+    const uint64_t peak_before = peak_memory_kib(service.pid());
+    service.write_stdin(c.bytes);
+    ASSERT_TRUE(pump_until(
+        {&service, sender.get()}, [&] { return count_of(service.out(), c.warning) > before; }, 60s))
+        << tail(service.out());
+    EXPECT_FALSE(service.exited());
+    EXPECT_LT(peak_memory_kib(service.pid()), peak_before + 8 * 1024);
+  }
+  // A line of exactly the bound is still a line: an ordinary one that the service ignores.
+  service.write_stdin(std::string(65536, 'C') + "\n");
+  const std::string id = desktop_requests(service.out())[0].id;
+  service.write_stdin("ACCEPT\t" + id + "\n");
+  auto sent = sender->wait(60s);
+  EXPECT_EQ(sent.exit_status, 0) << tail(sent.out);
+  EXPECT_TRUE(service.wait_for_output(
+      "KAVRI_DESKTOP_REQUEST\t" + id + "\tDESKTOP_REQUEST_FINISHED\tOK\n", 60s))
+      << tail(service.out());
+  EXPECT_EQ(read_file(out / "wait.txt"), "waited");
+  service.close_stdin();
+  auto ended = service.wait(30s);
+  EXPECT_EQ(ended.exit_status, 0) << tail(ended.out);
+  EXPECT_EQ(count_of(ended.out, "longer than 65536 bytes"), 2u) << tail(ended.out);
+}
+
+// The end of standard input is the desktop going away: every request stops without a final
+// line, each sender hears at once that the receiver cancelled, and the service ends with success.
+TEST(DesktopServiceInput, EndOfInputStopsEveryRequestAndTellsItsSender) {
+  TempDir dir, home;
+  const fs::path here = dir.path();
+  const fs::path out = here / "out";
+  fs::create_directories(out);
+  write_file(here / "pending.txt", "pending");
+  sparse_file(here / "big.bin", uint64_t{1} << 30);
+  auto receiver = start_receiver(desktop_service_args(out), home);
+  Child& service = *receiver.child;
+  auto running = start_sender(receiver, home, {(here / "big.bin").string()});
+  const std::string running_id = transfer_test::accept_until_data_flows(service, *running, 0, 60s);
+  ASSERT_FALSE(running_id.empty()) << tail(service.out());
+  auto pending = start_sender(receiver, home, {(here / "pending.txt").string()});
+  ASSERT_TRUE(pump_until(
+      {&service, running.get(), pending.get()},
+      [&] { return desktop_requests(service.out()).size() == 2; }, 60s))
+      << tail(service.out());
+  const std::string pending_id = desktop_requests(service.out())[1].id;
+
+  service.close_stdin();
+  for (Child* sender : {running.get(), pending.get()}) expect_told_receiver_cancelled(*sender);
+  auto ended = service.wait(30s);
+  EXPECT_EQ(ended.exit_status, 0) << tail(ended.out) << ended.err;
+  for (const std::string& id : {running_id, pending_id}) {
+    EXPECT_FALSE(any_starts_with(lines_of_request(ended.out, id), "DESKTOP_REQUEST_FINISHED"))
+        << id << "\n"
+        << tail(ended.out);
+  }
+  EXPECT_FALSE(fs::exists(out / "pending.txt"));
+}
+
+// An engine whose output nobody reads any more (the desktop has gone) is not ended by SIGPIPE:
+// its writes fail, it goes on, and it ends with its own status, also when it reports a failure
+// at the end.
+TEST(DesktopServiceInput, OutputThatNobodyReadsLeavesTheExitStatusAlone) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"the desktop service until its input ends",
+       {"--loop", "--manual-accept", "--no-relay"},
+       "SET_OUT\tnot-a-folder\n",
+       "engine status 0\n"},
+      {"a receive that fails after its ticket",
+       {"--loop", "--room-code", "X", "--no-relay"},
+       "",
+       "engine status 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path out = fs::path(dir.path()) / "out";
+    fs::create_directories(out);
+    test_support::ProcessSpec spec;
+    spec.program = "/bin/bash";
+    // Standard output is a pipe whose reader has already gone when the engine starts.
+    spec.args = {"-c",
+                 "exec 4> >(true); wait $!; \"$0\" recv --out \"$1\" \"${@:2}\" >&4; "
+                 "echo \"engine status $?\"",
+                 KAVRI_BINARY, out.string()};
+    spec.args.insert(spec.args.end(), c.args.begin(), c.args.end());
+    spec.env["HOME"] = dir.path();
+    spec.stdin_text = c.input;
+    auto ended = test_support::run_process(spec);
+    EXPECT_EQ(ended.out, c.status) << ended.err;
+  }
+}
+
+// Ctrl-C or a termination request tells every sender of a running or waiting request at once that
+// the receiver cancelled; the signal then ends the receiver as it always did.
+TEST(ReceiverEnd, InterruptOrTerminationTellsEachSenderAtOnce) {
+  struct Case {
+    std::string name;
+    int signal;
+    bool waiting;  // the request waits for approval; otherwise its data is on its way
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl-C while a request waits", SIGINT, true,
+       "receiver stopped by Ctrl-C; telling 1 sender(s) the transfer is cancelled"},
+      {"Ctrl-C during the data", SIGINT, false,
+       "receiver stopped by Ctrl-C; telling 1 sender(s) the transfer is cancelled"},
+      {"termination while a request waits", SIGTERM, true,
+       "receiver stopped by a termination request; telling 1 sender(s) the transfer is "
+       "cancelled"},
+      {"termination during the data", SIGTERM, false,
+       "receiver stopped by a termination request; telling 1 sender(s) the transfer is "
+       "cancelled"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir, home;
+    const fs::path out = fs::path(dir.path()) / "out";
+    fs::create_directories(out);
+    const fs::path big = sparse_file(fs::path(dir.path()) / "big.bin", uint64_t{1} << 30);
+    auto receiver =
+        c.waiting ? start_receiver(desktop_service_args(out), home)
+                  : start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home);
+    Child& service = *receiver.child;
+    auto sender = start_sender(receiver, home, {big.string()});
+    const std::string reached = c.waiting ? "INCOMING_REQUEST\t" : "item-progress-bytes: ";
+    ASSERT_TRUE(pump_until(
+        {&service, sender.get()},
+        [&] {
+          return (c.waiting ? service.out() : sender->out()).find(reached) != std::string::npos;
+        },
+        60s))
+        << tail(service.out()) << tail(sender->out());
+    kill(service.pid(), c.signal);
+    expect_told_receiver_cancelled(*sender);
+    auto ended = service.wait(30s);
+    EXPECT_FALSE(ended.timed_out);
+    // Killed by its signal, as without the notice.
+    EXPECT_EQ(ended.exit_status, -1);
+    EXPECT_NE(ended.out.find(c.line), std::string::npos) << tail(ended.out);
+  }
+}
+
+}  // namespace
