@@ -299,7 +299,7 @@ asio::awaitable<util::Result<bool>> approve(Session& s, Clock::time_point starte
   }
   if (s.args.command_broadcast) {
     rt::spawn_scoped(watch_receiver_cancel(s.connection, std::move(s.args.command_broadcast),
-                                           s.args.request_id));
+                                           s.args.request_id, s.settled));
   }
   const ReceivedBatch& b = s.batch;
   if (b.version >= 2) {
@@ -328,6 +328,8 @@ std::vector<std::string> mismatched_paths(const Session& s) {
 }
 
 asio::awaitable<util::Result<void>> send_verdict(Session& s) {
+  // The desktop's cancel came first; its watcher closes the connection.
+  if (s.settled->exchange(true)) co_return util::fail("transfer cancelled by receiver");
   const bool ok = s.all_verified;
   if (!ok) {
     // The verdict word cannot name the items; the failure signal, acknowledged before the verdict
@@ -529,16 +531,17 @@ asio::awaitable<util::Result<ReceiveOutcome>> handle_connected_receiver(p2p::Con
 
 asio::awaitable<void> watch_receiver_cancel(p2p::Connection connection,
                                             std::unique_ptr<ApprovalChannel::Subscription> commands,
-                                            uint64_t request_id) {
+                                            uint64_t request_id,
+                                            std::shared_ptr<std::atomic<bool>> settled) {
   // Looked at a few times a second: cheap, and a cancel reaches the connection within that time.
-  // It keeps watching after the verdict: a cancel then ends the wait for the sender at once, and
-  // the finished outcome stands.
   constexpr auto kLook = std::chrono::milliseconds(200);
   for (;;) {
-    if (connection.close_reason()) co_return;
+    if (connection.close_reason() || settled->load()) co_return;
     auto r = commands->try_recv();
     if (r.command) {
       if (r.command->request_id == request_id && r.command->cancel) {
+        // After the verdict a cancel would report a cancelled receive of files already committed.
+        if (settled->exchange(true)) co_return;
         log_line("TRANSFER_CANCELLED");
         connection.close(0, kCloseReceiverCancelled);
         co_return;

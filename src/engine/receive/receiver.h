@@ -3,6 +3,7 @@
 // failure rule that tells the sender why a receive ended.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -82,10 +83,12 @@ asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Conn
 asio::awaitable<util::Result<ReceiveOutcome>> handle_connected_receiver(p2p::Connection connection,
                                                                         ReceiveArgs args);
 
-// Closes the connection with "receiver-cancelled" when the desktop cancels this request; ends when
-// the connection closes or the broadcast does.
+// Closes the connection with "receiver-cancelled" when the desktop cancels this request before
+// `settled` has been claimed by the verdict, claiming it itself; ends when the connection closes,
+// the broadcast does or the verdict has claimed `settled`.
 asio::awaitable<void> watch_receiver_cancel(p2p::Connection connection,
                                             std::unique_ptr<ApprovalChannel::Subscription> commands,
-                                            uint64_t request_id);
+                                            uint64_t request_id,
+                                            std::shared_ptr<std::atomic<bool>> settled);
 
 }  // namespace engine

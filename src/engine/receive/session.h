@@ -2,6 +2,7 @@
 // receive protocol.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -44,6 +45,8 @@ struct Session {
   uint64_t received_bytes = 0;
   throughput::ThroughputWindow window;
   Clock::time_point payload_start;
+  // Claimed once, by the verdict or by the desktop's cancel, whichever comes first.
+  std::shared_ptr<std::atomic<bool>> settled = std::make_shared<std::atomic<bool>>(false);
 };
 
 inline double mib(uint64_t bytes) {

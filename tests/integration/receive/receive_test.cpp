@@ -493,8 +493,9 @@ TEST_F(ReceiveTest, ManualApprovalInputs) {
 }
 
 // After the verdict: without the close wait the receiver ends once the sender's stack has the
-// verdict, even while the sender keeps the connection open; with it, a cancel from the desktop
-// still closes the connection at once, and the batch stays finished.
+// verdict, even while the sender keeps the connection open. A cancel from the desktop then
+// cancels nothing in either wait: no "TRANSFER_CANCELLED", no close by the receiver during the
+// close wait, and the batch stays finished.
 TEST_F(ReceiveTest, AfterTheVerdict) {
   using namespace std::chrono_literals;
   struct Case {
@@ -511,8 +512,10 @@ TEST_F(ReceiveTest, AfterTheVerdict) {
       {"acknowledgement wait, sender holds", false, false, false, 20s, "session-end", false, false},
       {"acknowledgement wait of the desktop loop, sender holds", false, true, false, 20s,
        "session-end", false, false},
-      {"close wait, cancel after the verdict", true, true, true, 20s, "receiver-cancelled", true,
-       true},
+      {"acknowledgement wait, cancel after the verdict", false, true, true, 20s, "session-end",
+       false, false},
+      // The sender closes by itself after a while, long after a cancel would have closed.
+      {"close wait, cancel after the verdict", true, true, true, 2s, std::nullopt, false, true},
       {"close wait, sender closes itself", true, true, false, 500ms, std::nullopt, false, true},
   };
   for (const auto& c : cases) {
