@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@
 
 #include "accessible_tree.h"
 #include "desktop_lab.h"
+#include "discovery_listener.h"
 #include "support/files_and_tickets.h"
 #include "support/headless_desktop.h"
 #include "support/netns.h"
@@ -52,42 +54,49 @@ size_t count_files_below(const fs::path& root) {
   return n;
 }
 
-// The LAN ticket a desktop named `name` announces inside the namespace, heard on the discovery
-// group from a socket made in that namespace; empty when none is heard within 30 s.
+// The LAN ticket a desktop named `name` announces inside the namespace; empty when none is heard
+// within 30 s.
 std::string announced_ticket(const std::string& ns, const std::string& name) {
+  DiscoveryListener listener(ns);
   std::string ticket;
-  std::thread([&] {
-    int handle = ::open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0 || ::setns(handle, CLONE_NEWNET) != 0) return;
-    ::close(handle);
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(ui::kDiscoveryPort);
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    ip_mreq group{};
-    inet_pton(AF_INET, std::string(ui::kDiscoveryGroup).c_str(), &group.imr_multiaddr);
-    group.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{0, 200'000};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-        ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) == 0) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      char buffer[65536];
-      while (ticket.empty() && std::chrono::steady_clock::now() < deadline) {
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) continue;
-        if (auto peer = ui::decode_discovery_peer(std::string_view(buffer, size_t(n)), "");
-            peer && peer->name == name && peer->ticket)
-          ticket = *peer->ticket;
-      }
-    }
-    ::close(fd);
-  }).join();
+  wait_until(
+      [&] {
+        for (const auto& datagram : listener.heard())
+          if (auto peer = ui::decode_discovery_peer(datagram, "");
+              peer && peer->name == name && peer->ticket)
+            ticket = *peer->ticket;
+        return !ticket.empty();
+      },
+      30s);
   return ticket;
 }
+
+// A command-line peer whose output is read all the while. A sender prints a few lines for every
+// file, some 280 bytes: a pipe that nobody reads is full after a couple of hundred files and holds
+// the sender, and so the transfer, back, as a terminal that nobody reads would.
+class ReadPeer {
+ public:
+  explicit ReadPeer(const test_support::ProcessSpec& spec)
+      : child_(spec), reader_([this](std::stop_token stop) {
+          // Once it has exited, one more reading takes the rest.
+          for (bool exited = false; !exited && !stop.stop_requested();) {
+            std::lock_guard lock(mutex_);
+            exited = child_.exited();
+            child_.pump(std::chrono::milliseconds(20));
+          }
+        }) {}
+
+  // Standard output, then standard error, as read so far.
+  std::string output() {
+    std::lock_guard lock(mutex_);
+    return child_.out() + child_.err();
+  }
+
+ private:
+  std::mutex mutex_;
+  test_support::Child child_;
+  std::jthread reader_;  // last: it stops before the child goes
+};
 
 class FolderCounts : public testing::Test {
  protected:
@@ -200,7 +209,7 @@ class FolderCounts : public testing::Test {
   test_support::TempDir source, peer_home;
   fs::path folder = fs::path(source.path()) / "tree";
   std::unique_ptr<Desktop> desktop;
-  std::vector<std::unique_ptr<test_support::Child>> peers;
+  std::vector<std::unique_ptr<ReadPeer>> peers;
 };
 
 TEST_F(FolderCounts, AReceivedFolderOfThreeThousandFilesIsCountedWholeInChinese) {
@@ -216,12 +225,12 @@ TEST_F(FolderCounts, AReceivedFolderOfThreeThousandFilesIsCountedWholeInChinese)
   spec.env["XDG_CONFIG_HOME"] = peer_home.path();
   spec.env["HOME"] = peer_home.path();
   spec.timeout = std::chrono::seconds(120);
-  peers.push_back(std::make_unique<test_support::Child>(netns::inside(ns, spec)));
+  peers.push_back(std::make_unique<ReadPeer>(netns::inside(ns, spec)));
 
   // While it runs, the card already counts all that comes: files, never the subfolders with them.
   const std::string summary = "文件 3000 个 · 文件夹 1 个 · 共 " + total;
   ASSERT_TRUE(files_arrive(inbox, kFiles / 12, std::chrono::seconds(120)))
-      << count_files_below(inbox) << peers.back()->err();
+      << count_files_below(inbox) << peers.back()->output();
   EXPECT_TRUE(card_shows({summary}, std::chrono::seconds(5))) << logs_text();
   EXPECT_TRUE(wait_until([&] {
     for (const auto& node : screen_reader->showing())
@@ -233,7 +242,7 @@ TEST_F(FolderCounts, AReceivedFolderOfThreeThousandFilesIsCountedWholeInChinese)
   const std::vector<std::string> finished = {summary, "共 3000 个文件 · 已完成 3000 个 · 还剩 0 个",
                                              "已传 " + total + " / " + total + " · 总进度 100%"};
   ASSERT_TRUE(card_shows(finished, std::chrono::seconds(10)))
-      << logs_text() << peers.back()->out() << peers.back()->err();
+      << logs_text() << peers.back()->output();
   picture("folder_counts_received_zh");
   EXPECT_EQ(count_files_below(inbox), size_t(kFiles));
   ASSERT_TRUE(wait_until([&] { return !notifications().empty(); }));
