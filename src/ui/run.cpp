@@ -68,11 +68,11 @@ void fill_windows(AppWindow& main_window, TransferTasksWindow& tasks_window, App
   main_window.set_saved_device_name(text("deviceName"));
   main_window.set_device_name_valid(is_valid_device_name(state.setting("deviceName")));
   main_window.set_recv_out_dir(text("recvOut"));
+  main_window.set_send_rendezvous(text("sendRendezvous"));
+  main_window.set_recv_rendezvous(text("recvRendezvous"));
   // One relay list serves both directions.
   main_window.set_send_relay(text("customRelays"));
   main_window.set_recv_relay(text("customRelays"));
-  main_window.set_send_rendezvous(text("sendRendezvous"));
-  main_window.set_recv_rendezvous(text("recvRendezvous"));
   main_window.set_send_bind_port(text("sendBindPort"));
   main_window.set_recv_bind_port(text("recvBindPort"));
   main_window.set_attempts(text("tries"));

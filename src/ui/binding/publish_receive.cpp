@@ -14,8 +14,8 @@
 #include "ui/shell/localisation.h"
 #include "ui/shell/main_window_visibility.h"
 #include "ui/shell/system_notifications.h"
-#include "util/utf8.h"
 #include "util/saturating.h"
+#include "util/utf8.h"
 
 namespace ui {
 namespace {

@@ -311,8 +311,8 @@ void handle_process_line(AppWindow& main_window, AppState& state, const std::str
     log_line(state, key, line);
     return;
   }
-  handle_plan_write_failure(state, key, line);
   std::string status_before = state.status_text;
+  handle_plan_write_failure(state, key, line);
   parse_line(state, key, line, &main_window);
   if (state.status_text != status_before) update_transfer_activity_status(state, key);
   // The room's edit token is a secret.

@@ -122,9 +122,9 @@ Description read_description(const nlohmann::json& json) {
     size_t slash = item.name.find('/');
     if (slash == std::string::npos) continue;
     if (auto folder = d.folders.find(item.name.substr(0, slash)); folder != d.folders.end())
-  d.expected_files = std::max<uint64_t>(d.total_files, d.items.size());
       ++folder->second.item_count;
   }
+  d.expected_files = std::max<uint64_t>(d.total_files, d.items.size());
   return d;
 }
 
@@ -140,10 +140,10 @@ void describe_session(Line& line, const Description& d) {
     session->progress_task_id.reset();
     session->task_id.reset();
   }
-  session->resumed_bytes = 0;
-  session->first_item_at_ms = 0;
   session->completed_paths.clear();
   session->transferred_bytes = 0;
+  session->resumed_bytes = 0;
+  session->first_item_at_ms = 0;
   session->partner = d.peer;
   session->last_error.clear();
   session->idle = false;

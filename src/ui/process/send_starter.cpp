@@ -202,8 +202,6 @@ bool start_send(AppState& state, const std::string& text) {
           folder ? FolderTransferInfo{folder->files, folder->bytes} : FolderTransferInfo{};
     }
 
-    session.resumed_bytes = 0;
-    session.first_item_at_ms = 0;
   auto fill_session = [&](TransferSession& session) {
     session.attachments = items;
     session.folders = folders;
@@ -213,6 +211,8 @@ bool start_send(AppState& state, const std::string& text) {
     session.total_bytes = counters.total_bytes;
     session.text_bytes = counters.text_bytes;
     session.image_count = counters.image_count;
+    session.resumed_bytes = 0;
+    session.first_item_at_ms = 0;
   };
   auto make_task = [&](const std::string& group, const char* status) {
     TransferTask task;
@@ -292,6 +292,15 @@ bool start_send(AppState& state, const std::string& text) {
       stop_process(state, key);
       return false;
     }
+  }
+
+  state.attachments.clear();
+  schedule_folder_filter_preview(state);
+  if (!state.send_tasks.empty())
+    update_transfer_activity_status(state, state.send_tasks.back().group);
+  return true;
+}
+
 bool handle_plan_write_failure(AppState& state, const std::string& key, std::string_view line) {
   constexpr std::string_view kErrorPrefix = "ERROR: ";
   if (!line.starts_with(kErrorPrefix) || line.substr(kErrorPrefix.size()) != kPlanWriteFailed)
@@ -300,15 +309,6 @@ bool handle_plan_write_failure(AppState& state, const std::string& key, std::str
   if (kind != "send" && kind != "host") return false;
   state.notice = std::string(kPlanWriteFailed);
   stop_process(state, key);
-  return true;
-}
-
-  }
-
-  state.attachments.clear();
-  schedule_folder_filter_preview(state);
-  if (!state.send_tasks.empty())
-    update_transfer_activity_status(state, state.send_tasks.back().group);
   return true;
 }
 

@@ -57,10 +57,7 @@ std::string random_bytes(size_t n, uint32_t seed) {
   return s;
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::read_file;
 
 struct Exchange {
   util::Result<ReceiveOutcome> outcome = util::fail("not run");
