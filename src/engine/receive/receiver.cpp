@@ -407,8 +407,6 @@ asio::awaitable<util::Result<void>> decline_batch(Session& s, std::string_view r
   co_return util::Result<void>{};
 }
 
-asio::awaitable<util::Result<void>> allocate_and_reserve(Session& s, const fs::path& root) {
-  KZ_CO_TRY(auto lock, co_await storage::lock_receive_allocation());
 asio::awaitable<util::Result<void>> decline_for_space(Session& s,
                                                       const storage::SpaceShortage& shortage,
                                                       std::string_view line) {
@@ -421,6 +419,8 @@ asio::awaitable<util::Result<void>> decline_for_space(Session& s,
   co_return co_await decline_batch(s, reason, line);
 }
 
+asio::awaitable<util::Result<void>> allocate_and_reserve(Session& s, const fs::path& root) {
+  KZ_CO_TRY(auto lock, co_await storage::lock_receive_allocation());
   const ReceivedBatch& b = s.batch;
   KZ_CO_TRY(s.allocation, co_await storage::allocate_destination_paths(
                               root, b.paths, b.kinds, b.sizes, b.hashes, b.feedback_capable));
@@ -466,12 +466,12 @@ util::Error mismatch_error(const std::vector<std::string>& mismatched, std::stri
   return util::Error(std::move(items)).context(std::move(message));
 }
 
-asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Connection connection,
-                                                                       ReceiveArgs args) {
 util::Error ReceiveOutcome::mismatch_error(std::string message) const {
   return engine::mismatch_error(mismatched, std::move(message));
 }
 
+asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Connection connection,
+                                                                       ReceiveArgs args) {
   ReceiveProtocolResult result;
   log_line(fmt::format("[{:7.2f}s] connected from {}",
                        std::chrono::duration<double>(Clock::now() - args.reference_instant).count(),
@@ -508,9 +508,9 @@ util::Error ReceiveOutcome::mismatch_error(std::string message) const {
 
 asio::awaitable<util::Result<ReceiveOutcome>> handle_connected_receiver(p2p::Connection connection,
                                                                         ReceiveArgs args) {
+  LiveReceive live(connection);
   ReceiveProtocolResult r = co_await handle_connected_receiver_inner(connection, std::move(args));
   bool sender_cancelled = connection_closed_by_sender_cancel(connection);
-  LiveReceive live(connection);
   if (!sender_cancelled && !r.outcome) {
     sender_cancelled =
         util::lower_ascii(r.outcome.error().chain()).find(kCloseSenderCancelled) != std::string::npos;

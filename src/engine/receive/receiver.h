@@ -63,10 +63,10 @@ struct ReceiveOutcome {
   util::Error mismatch_error(std::string message) const;
 };
 
-// The protocol's outcome and the guard of its connection, which the caller releases only after it
 // `message` over the items named in `mismatched`: the first, and how many more.
 util::Error mismatch_error(const std::vector<std::string>& mismatched, std::string message);
 
+// The protocol's outcome and the guard of its connection, which the caller releases only after it
 // has applied the failure rule, so the guard's "session-end" never overtakes a failure close.
 struct ReceiveProtocolResult {
   util::Result<ReceiveOutcome> outcome;

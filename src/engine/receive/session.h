@@ -18,8 +18,8 @@
 #include "engine/receive/receiver.h"
 #include "engine/storage/allocation.h"
 #include "engine/storage/reservations.h"
-#include "p2p/connection.h"
 #include "engine/storage/space.h"
+#include "p2p/connection.h"
 #include "util/asio.h"
 #include "util/error.h"
 
@@ -58,14 +58,14 @@ inline double mib(uint64_t bytes) {
 asio::awaitable<util::Result<void>> decline_batch(Session& s, std::string_view reason,
                                                   std::string_view line);
 
-// Allocates and reserves the batch's destinations below `root` under RECEIVE_ALLOCATION_LOCK.
-asio::awaitable<util::Result<void>> allocate_and_reserve(Session& s,
-                                                         const std::filesystem::path& root);
 // Declines a batch that does not fit, telling the sender how much room it lacks.
 asio::awaitable<util::Result<void>> decline_for_space(Session& s,
                                                       const storage::SpaceShortage& shortage,
                                                       std::string_view line);
 
+// Allocates and reserves the batch's destinations below `root` under RECEIVE_ALLOCATION_LOCK.
+asio::awaitable<util::Result<void>> allocate_and_reserve(Session& s,
+                                                         const std::filesystem::path& root);
 
 // The receive-folder change after approval: re-allocation and the space re-check in the new
 // folder. False when the batch was declined there.
