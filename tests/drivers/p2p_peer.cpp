@@ -47,7 +47,7 @@ awaitable<void> echo_reversed(p2p::BiStream st) {
 }
 
 awaitable<int> listen(Options o) {
-  engine::EndpointSetup setup{o.relay, o.bind_port, true, "bind endpoint"};
+  engine::EndpointSetup setup{o.relay, o.bind_port, true, "bind endpoint", std::nullopt};
   auto bound = co_await engine::bind_endpoint_with_port_fallback(setup);
   if (!bound) {
     say("ERROR: " + bound.error().chain());
@@ -91,7 +91,7 @@ awaitable<int> dial(Options o) {
     say("ERROR: " + peer.error().chain());
     co_return 1;
   }
-  engine::EndpointSetup setup{o.relay, o.bind_port, false, "bind endpoint"};
+  engine::EndpointSetup setup{o.relay, o.bind_port, false, "bind endpoint", std::nullopt};
   auto bound = co_await engine::bind_endpoint_with_port_fallback(setup);
   if (!bound) {
     say("ERROR: " + bound.error().chain());
@@ -112,7 +112,7 @@ awaitable<int> dial(Options o) {
 }
 
 awaitable<int> bind_only(Options o) {
-  engine::EndpointSetup setup{o.relay, o.bind_port, true, "bind endpoint"};
+  engine::EndpointSetup setup{o.relay, o.bind_port, true, "bind endpoint", std::nullopt};
   auto bound = co_await engine::bind_endpoint_with_port_fallback(setup);
   if (!bound) {
     say("ERROR: " + bound.error().chain());

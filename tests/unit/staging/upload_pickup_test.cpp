@@ -431,7 +431,7 @@ TEST_F(Staging, PickupLineFieldsFromOutside) {
                          c.line_transfer_id, c.line_sender_code,
                          {{"a.txt", "file", (out / "a.txt").string()}})}))
         << c.what;
-    EXPECT_EQ(tree(out), (std::set<std::string>{"a.txt=staged"})) << c.what;
+    EXPECT_EQ(restored_tree(out), (std::set<std::string>{"a.txt=staged"})) << c.what;
   }
   // A transfer id that is neither absent nor the upload's form stays refused.
   put_staged("outside-odd", kSender, sealed("id\tKAVRI"), d_ / "cipher");
