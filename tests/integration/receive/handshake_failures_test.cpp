@@ -51,7 +51,7 @@ void fail_handshake(p2p::Endpoint& dialler, p2p::EndpointAddr receiver, int n) {
 
 enum class Then { Transfer, ExitWithError, KeepListening, CloseInput };
 
-struct Case {
+struct FailureCase {
   std::string name;
   std::vector<std::string> args;
   int failures;
@@ -65,7 +65,7 @@ TEST(HandshakeFailures, ReceiveLoopsReportFailedHandshakesAndKeepListening) {
   const std::string retry = "); keeping listener open for retry: ";
   const std::string desktop_error =
       "\tDESKTOP_REQUEST_FINISHED\tERROR\tincoming connection handshake: ";
-  const Case cases[] = {
+  const FailureCase cases[] = {
       {"seven failures, then a transfer",
        {"recv"},
        7,

@@ -58,7 +58,7 @@ class HostLog {
   std::vector<engine::AndroidLogEvent> events_;
 };
 
-struct Case {
+struct EmbeddingCase {
   std::string name;
   bool lan_identity;  // with it the LAN loop runs; without it the sequential loop
   bool accept;
@@ -69,7 +69,7 @@ struct Case {
 
 TEST(RecvEmbedding, HostFeedAnswersRequestsOnTheLoopItsInputsChoose) {
   setenv("KAVRI_PORT_MAPPING", "off", 1);
-  const std::vector<Case> cases = {
+  const std::vector<EmbeddingCase> cases = {
       {"LAN loop, accepted", true, true, "transfer #", "",
        "Android receive approval channel closed"},
       {"LAN loop, declined: no transfer, the loop goes on", true, false,

@@ -11,20 +11,20 @@ using namespace p2p_test;
 
 enum class Dial { Good, WrongAlpn, WrongKey, Refused };
 
-struct Outcome {
+struct HandshakeOutcome {
   util::Result<p2p::Connection> dialled = util::fail("not dialled");
   util::Result<p2p::Connection> accepted = util::fail("not accepted");
   std::optional<p2p::TransportAddr> remote;
 };
 
-asio::awaitable<Outcome> dial_once(std::shared_ptr<p2p::Endpoint> client,
-                                   std::shared_ptr<p2p::Endpoint> server, Dial how) {
+asio::awaitable<HandshakeOutcome> dial_once(std::shared_ptr<p2p::Endpoint> client,
+                                            std::shared_ptr<p2p::Endpoint> server, Dial how) {
   p2p::EndpointAddr to = loopback_addr(*server);
   std::string alpn = kAlpn;
   if (how == Dial::WrongAlpn) alpn = "kavri-test/other";
   if (how == Dial::WrongKey) to.id = p2p::SecretKey::generate().public_key();
   auto accept = [](std::shared_ptr<p2p::Endpoint> server, Dial how,
-                   Outcome& out) -> asio::awaitable<void> {
+                   HandshakeOutcome& out) -> asio::awaitable<void> {
     auto incoming = co_await server->accept_incoming();
     if (!incoming) co_return;
     out.remote = incoming->remote_addr();
@@ -34,7 +34,7 @@ asio::awaitable<Outcome> dial_once(std::shared_ptr<p2p::Endpoint> client,
     }
     out.accepted = co_await incoming->handshake();
   };
-  Outcome out;
+  HandshakeOutcome out;
   using namespace asio::experimental::awaitable_operators;
   auto dialling = client->connect(to, alpn);
   auto accepting = accept(server, how, out);

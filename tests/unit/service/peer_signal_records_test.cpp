@@ -15,20 +15,20 @@ namespace {
 using namespace std::chrono_literals;
 using service::PeerSignalKind;
 
-constexpr const char* kAlpn = "kavri-zori/0";
+constexpr const char* kTransferAlpn = "kavri-zori/0";
 
-struct Pair {
+struct SignalPair {
   std::shared_ptr<p2p::Endpoint> a = p2p_test::loopback_endpoint({});
-  std::shared_ptr<p2p::Endpoint> b = p2p_test::loopback_endpoint({kAlpn});
+  std::shared_ptr<p2p::Endpoint> b = p2p_test::loopback_endpoint({kTransferAlpn});
   std::optional<p2p::Connection> dialer;
   std::optional<p2p::Connection> acceptor;
 };
 
-asio::awaitable<void> connect(Pair& p) {
+asio::awaitable<void> connect(SignalPair& p) {
   p2p::EndpointAddr addr{p.b->id(), {}};
   addr.add_ip(p.b->bound_sockets().front());
   using namespace asio::experimental::awaitable_operators;
-  auto [dialled, accepted] = co_await (p.a->connect(addr, kAlpn) && p.b->accept());
+  auto [dialled, accepted] = co_await (p.a->connect(addr, kTransferAlpn) && p.b->accept());
   EXPECT_TRUE(dialled) << dialled.error().chain();
   EXPECT_TRUE(accepted);
   if (dialled) p.dialer = std::move(*dialled);
@@ -57,7 +57,7 @@ TEST(PeerSignalRecords, EntriesGoWithTheirConnection) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     {
-      Pair p;
+      SignalPair p;
       rt::block_on(connect(p));
       ASSERT_TRUE(p.dialer && p.acceptor);
       service::spawn_peer_signal_listener(*p.dialer);
