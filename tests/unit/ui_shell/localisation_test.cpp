@@ -70,10 +70,10 @@ TEST(FormatTranslation, FillsByIndex) {
 
 TEST(UiText, CatalogTranslations) {
   EXPECT_EQ(ui::ui_text("zh-CN", "全部"), "全部");
-  EXPECT_EQ(ui::ui_text("fr", "全部"), "Tous");
+  EXPECT_EQ(ui::ui_text("fr", "全部"), "Tout");
   EXPECT_EQ(ui::ui_text("fr", ""), "");
   EXPECT_EQ(ui::ui_format("en", "中继服务器地址无效：{0}", std::vector<std::string>{"x:"}),
-            "Invalid relay server address: x:");
+            "Invalid relay server URL: x:");
   EXPECT_EQ(ui::ui_catalog("zh-CN"), nullptr);
 }
 
