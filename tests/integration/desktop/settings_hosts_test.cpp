@@ -350,7 +350,7 @@ TEST_F(SettingsHosts, TheUpdateButtonWalksFromACheckToUpdateNow) {
   auto idle = scroll_to("Check for updates");
   ASSERT_TRUE(idle) << boxes();
   ASSERT_TRUE(wait_for_screen([&] {
-    return !showing(tree, "You have the latest version").empty();
+    return !showing(tree, "You have the latest version.").empty();
   })) << boxes();
   idle = scroll_to("Check for updates");
   ASSERT_TRUE(idle) << boxes();
@@ -370,7 +370,7 @@ TEST_F(SettingsHosts, TheUpdateButtonWalksFromACheckToUpdateNow) {
   updates->release_bodies();
   ASSERT_TRUE(wait_for_screen([&] {
     return !showing(tree, "Update now").empty() &&
-           !showing(tree, "New version 99.0.0 available").empty();
+           !showing(tree, "Update available: 99.0.0").empty();
   })) << boxes();
   EXPECT_TRUE(showing(tree, "Checking for updates…").empty()) << boxes();
   picture("settings_hosts_update_available");

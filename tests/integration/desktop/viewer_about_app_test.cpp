@@ -177,7 +177,8 @@ TEST_F(Viewer, ThumbnailOpensAWrappingViewerThatCopiesAndOffersToSaveAndAboutOpe
   };
   ASSERT_TRUE(open_save_dialog()) << screen_reader->dump();
   picture("dialogs_viewer_save_light_zh");
-  ASSERT_TRUE(click("Cancel", kRolePushButton)) << screen_reader->dump();
+  // The file dialog is Qt's own, in the window's language too.
+  ASSERT_TRUE(click("取消", kRolePushButton)) << screen_reader->dump();
   EXPECT_TRUE(screen_reader->wait_gone("保存剪贴板图片"));
   ASSERT_TRUE(open_save_dialog()) << screen_reader->dump();
   const fs::path saved = fs::path(out.path()) / "saved copy";
