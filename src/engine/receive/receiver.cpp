@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 
 #include "core/output.h"
@@ -327,6 +328,18 @@ std::vector<std::string> mismatched_paths(const Session& s) {
   return paths;
 }
 
+// The verdict acknowledged and the sender's stream read to its end. A sender ends its stream
+// before it waits for the verdict, so this costs nothing but the verdict's round trip. Bytes after
+// the last item are not the sender's to send; they are dropped.
+asio::awaitable<util::Result<void>> settled_by_sender(Session& s) {
+  KZ_CO_TRY_VOID(co_await s.out.stream().wait_acknowledged());
+  std::array<uint8_t, 512> rest{};
+  for (;;) {
+    KZ_CO_TRY(size_t n, co_await s.in.stream().read(rest));
+    if (n == 0) co_return util::Result<void>{};
+  }
+}
+
 asio::awaitable<util::Result<void>> send_verdict(Session& s) {
   // The desktop's cancel came first; its watcher closes the connection.
   if (s.settled->exchange(true)) co_return util::fail("transfer cancelled by receiver");
@@ -365,9 +378,12 @@ asio::awaitable<util::Result<void>> send_verdict(Session& s) {
     }
   } else {
     log_line("verdict sent; waiting for acknowledgement before closing the completed transfer");
-    // Once the sender's stack has the verdict the batch is settled; a sender that keeps the
-    // connection open after it holds nothing up. Its outcome does not matter either way.
-    (void)co_await within(s.out.stream().wait_acknowledged(), kAcknowledgementWait);
+    // Once the sender's stack has the verdict and the sender has ended its own stream, the batch
+    // is settled; a sender that keeps the connection open after that holds nothing up. Closing
+    // before the sender's end arrived would fail a sender that is still about to end its stream
+    // (all of its items were already here, or it is slow), and it would report a verified batch
+    // as failed. The outcome of the wait does not matter either way.
+    (void)co_await within(settled_by_sender(s), kAcknowledgementWait);
   }
   co_return util::Result<void>{};
 }

@@ -356,8 +356,13 @@ TEST_F(ReceiveTest, IdenticalExistingFileIsSkipped) {
   Script script;
   script.version = 2;
   script.items = {{ItemKind::File, "same.bin", content}};
+  // Nothing of the item crosses, so the verdict can be out before the sender has ended its
+  // stream; the receiver must not close on it before then.
+  script.pause_before_end = std::chrono::milliseconds(300);
   Exchange x = exchange(script, args());
   ASSERT_EQ(outcome_text(x.outcome), "finished, verified") << all_lines(x);
+  EXPECT_EQ(x.sender.error, std::nullopt) << all_lines(x);
+  EXPECT_EQ(x.sender.verdict, "OKAY");
   EXPECT_TRUE(has_line(x, "identical file already exists; skipping payload: same.bin"))
       << all_lines(x);
   EXPECT_TRUE(has_line(x, "saved item: file\tsame.bin\t" + (root() / "same.bin").string()));

@@ -163,6 +163,10 @@ asio::awaitable<SenderRecord> run_scripted_sender(std::shared_ptr<p2p::Endpoint>
       co_return record;
     }
   }
+  if (script.pause_before_end.count() > 0) {
+    asio::steady_timer pause(co_await asio::this_coro::executor, script.pause_before_end);
+    co_await pause.async_wait(rt::use_tuple);
+  }
   if (auto f = co_await out.finish(); !f) {
     record.error = f.error().chain();
     co_return record;

@@ -46,6 +46,8 @@ struct Script {
   // After the verdict: called once it has been read, then the connection is kept open this long,
   // or until the receiver closes it, before the sender closes it with "done".
   std::function<void()> verdict_read;
+  // How long the sender takes, after its last body, before it ends its stream: a slow sender.
+  std::chrono::milliseconds pause_before_end{0};
   std::chrono::milliseconds hold_after_verdict{0};
 };
 
