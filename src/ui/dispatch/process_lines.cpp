@@ -30,6 +30,9 @@ namespace {
 
 constexpr std::string_view kDesktopRequestTag = "KAVRI_DESKTOP_REQUEST\t";
 constexpr std::string_view kRequestFinishedTag = "DESKTOP_REQUEST_FINISHED\t";
+constexpr std::string_view kRequestErrorTag = "ERROR\t";
+// Failed handshakes are not transfers anybody offered: a scan or a refused LAN-only peer.
+constexpr std::string_view kHandshakeFailure = "incoming connection handshake";
 constexpr std::string_view kRelayUsageTag = "RELAY_USAGE_BYTES\t";
 constexpr std::string_view kPortFallbackTag = "BIND_PORT_FALLBACK\t";
 constexpr std::string_view kStagingPendingTag = "STAGING_PENDING\t";
@@ -70,7 +73,10 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
   // Built from the text as received, so that the receive service's answers carry the same id.
   std::string key = std::string(kReceiveService) + ":" + std::string(id_text);
 
-  if (!state.sessions.contains(key)) {
+  // A request whose session ended already gets a fresh copy here; its last line must not be
+  // taken for a new request's.
+  const bool known = state.sessions.contains(key);
+  if (!known) {
     auto service = state.sessions.find(std::string(kReceiveService));
     if (service != state.sessions.end()) {
       state.sessions.emplace(key, service->second);
@@ -80,12 +86,24 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
   if (inner.starts_with(kRequestFinishedTag)) {
     std::erase_if(state.pending_requests,
                   [&](const PendingRequest& request) { return request.session_key == key; });
+    std::string_view outcome = std::string_view(inner).substr(kRequestFinishedTag.size());
+    auto reason = after_tag(outcome, kRequestErrorTag);
     auto session = state.sessions.find(key);
-    if (session == state.sessions.end() || !session->second.transfer_started()) {
+    if (known && session != state.sessions.end() && !session->second.transfer_started() && reason &&
+        !reason->starts_with(kHandshakeFailure) && !state.cancel_requested.contains(key)) {
+      // The sender got as far as the receive protocol and was turned away by this side's own
+      // failure (a receive folder that is gone, say): the person at this computer must learn it.
+      fail_unstarted_receive_request(state, key, std::string(*reason));
+      // Where an accepted request would have shown its card, the failed one shows it.
+      show_transfer_task_window(main_window, state);
+    } else if (session == state.sessions.end() || !session->second.transfer_started()) {
       state.sessions.erase(key);
       state.cancel_requested.erase(key);
     } else {
-      bool success = inner.substr(kRequestFinishedTag.size()) == "OK";
+      bool success = outcome == "OK";
+      // The request's own reason, where no line before it told one.
+      if (reason && session->second.last_error.empty())
+        session->second.last_error = std::string(*reason);
       // "OK" comes only once every file is committed: a cancel asked for later cancelled
       // nothing, and the tasks it marked as cancelling are complete.
       if (success && state.cancel_requested.erase(key) > 0) {

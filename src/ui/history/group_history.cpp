@@ -139,7 +139,8 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
   auto found = state.sessions.find(key);
   if (found == state.sessions.end()) return;
   TransferSession& session = found->second;
-  if (!session.accepted || session.recorded) return;
+  // A request that failed before it could be accepted is recorded once it has its card.
+  if ((!session.accepted && !session.task_id) || session.recorded) return;
 
   std::vector<const TransferTask*> rows;
   for (const auto& task : state.receive_tasks)

@@ -11,6 +11,7 @@
 #include "ui/process/rooms.h"
 #include "ui/process/task_groups.h"
 #include "ui/process/task_rows.h"
+#include "ui/shell/clock_ids.h"
 #include "ui/shell/localisation.h"
 #include "util/saturating.h"
 #include "util/utf8.h"
@@ -163,6 +164,7 @@ void restore_refused_items(AppState& state, const TransferSession& session,
 void notify(AppState& state, const TransferSession& session, bool sent, const Outcome& outcome) {
   auto facts = transfer_notification_facts(state, session, sent, outcome.success, outcome.cancelled,
                                            outcome.declined);
+  if (!outcome.failure.empty()) facts.reason = QString::fromStdString(outcome.failure);
   if (state.notify_transfer) {
     state.notify_transfer(facts);
     return;
@@ -325,7 +327,8 @@ void finish_receive_session(AppState& state, const std::string& key, bool succes
     state.status_text = state.text("已拒绝接收请求");
   }
   found = state.sessions.find(key);
-  if (found != state.sessions.end() && found->second.accepted)
+  // A request that failed before anyone could accept it still has its card to tell of.
+  if (found != state.sessions.end() && (found->second.accepted || found->second.task_id))
     notify(state, found->second, false, outcome);
 
   if (outcome.fallback_killed)
@@ -334,6 +337,28 @@ void finish_receive_session(AppState& state, const std::string& key, bool succes
     schedule_task_archive(state, group);
   if (found != state.sessions.end()) keep_finished_session(state, std::move(found->second));
   state.sessions.erase(key);
+}
+
+void fail_unstarted_receive_request(AppState& state, const std::string& key,
+                                    const std::string& reason) {
+  auto session = state.sessions.find(key);
+  if (session == state.sessions.end()) return;
+  // A group of its own: the copy of the service's session still carries the service's group.
+  session->second.group = key + ":" + new_id();
+  session->second.last_error = reason;
+  TransferTask task;
+  task.group = session->second.group;
+  task.title = "接收任务";
+  task.throughput = throughput::ThroughputWindow::started_at(state.now());
+  task.status = "失败";
+  task.error = reason;
+  task.method = session->second.method;
+  task.id = state.zori_task_id++;
+  task.started_at_ms = state.now_ms();
+  task.kind = ContentKind::File;
+  session->second.task_id = task.id;
+  state.receive_tasks.push_back(std::move(task));
+  finish_receive_session(state, key, false);
 }
 
 void set_task_group_failure(AppState& state, std::string_view group, const std::string& detail) {

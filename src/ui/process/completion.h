@@ -16,6 +16,12 @@ void finish_send_session(AppState& state, const std::string& key, bool success);
 // The same for a pairing-code receive, the receive service or one of its requests.
 void finish_receive_session(AppState& state, const std::string& key, bool success);
 
+// A request of the receive service that failed before it could be offered to the user (its
+// receive folder gone, say): it gets a failed card with the reason, a history record, a toast and
+// a notification, as a failed transfer does.
+void fail_unstarted_receive_request(AppState& state, const std::string& key,
+                                    const std::string& reason);
+
 // Marks the group's live tasks as failed with the detail.
 void set_task_group_failure(AppState& state, std::string_view group, const std::string& detail);
 // Marks one receive task as failed with the detail; the key's session remembers the detail.

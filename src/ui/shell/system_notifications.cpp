@@ -81,6 +81,9 @@ NotificationText transfer_notification_text(const TransferNotificationFacts& fac
   if (facts.folders > 0) parts << filled(QStringLiteral("文件夹 {0} 个"), facts.folders);
   if (parts.isEmpty()) parts << translate(QStringLiteral("内容数量未知"));
   parts << translate(method_text(facts.method));
+  if (facts.reason && !facts.reason->isEmpty() && !facts.succeeded && !facts.cancelled &&
+      !facts.declined)
+    parts << translate(*facts.reason);
   return {title, parts.join(QStringLiteral(" · "))};
 }
 

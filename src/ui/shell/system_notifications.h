@@ -25,6 +25,9 @@ struct TransferNotificationFacts {
   std::uint64_t folders = 0;
   // The connection method text, when one is known.
   std::optional<QString> method;
+  // Why a failed session failed, in the words it was recorded with; told after the counts so the
+  // person a failure concerns learns it without opening the window.
+  std::optional<QString> reason;
 };
 
 struct NotificationText {

@@ -127,7 +127,19 @@ TEST(TransferNotification, TitleAndBody) {
   empty_text.has_text_item = true;
   empty_text.method = QStringLiteral("direct");
 
+  // A failure's reason comes last; an outcome other than failure keeps it out.
+  ui::TransferNotificationFacts failed_with_reason;
+  failed_with_reason.files = 1;
+  failed_with_reason.method = QStringLiteral("P2P");
+  failed_with_reason.reason = QStringLiteral("write /in/a.bin.part: No space left on device");
+  ui::TransferNotificationFacts cancelled_with_reason = failed_with_reason;
+  cancelled_with_reason.cancelled = true;
+
   const std::vector<Case> cases = {
+      {"failure with its reason", failed_with_reason, "RarorUvud · 接收失败",
+       "文件 1 个 · P2P 直连 · write /in/a.bin.part: No space left on device"},
+      {"cancelled, no reason told", cancelled_with_reason, "RarorUvud · 接收已取消",
+       "文件 1 个 · P2P 直连"},
       {"send success", sent_files, "RarorUvud · 发送成功", "文件 3 个 · 文件夹 1 个 · P2P 直连"},
       {"declined wins over cancelled", declined_and_cancelled, "RarorUvud · 发送被拒绝",
        "内容数量未知 · 中继传输"},

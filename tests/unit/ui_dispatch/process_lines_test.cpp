@@ -8,6 +8,7 @@
 #include "dispatch_fixture.h"
 #include "staging/pickup.h"
 #include "ui/devices/codes.h"
+#include "ui/shell/system_notifications.h"
 #include "update/announcement.h"
 #include "util/encoding.h"
 
@@ -113,6 +114,78 @@ TEST_F(Dispatch, FinishedRequestRemovesItsPendingRequestsAndUnstartedSession) {
       EXPECT_TRUE(state.history.at(0).cancelled) << c.name;
     }
     EXPECT_EQ(log(), std::vector<std::string>{"[lan-recv:5] " + inner}) << c.name;
+  }
+}
+
+// A request that fails on this side before it is offered (its receive folder gone) is told on a
+// card, in a toast, a notification and History with the service's reason; one that fails after it
+// began keeps that reason too. A failed handshake is nobody's transfer and stays silent, and so
+// does the last line of a request whose session had ended already.
+TEST_F(Dispatch, FailedRequestTellsItsReasonOnCardHistoryAndNotification) {
+  struct Case {
+    const char* name;
+    const char* outcome;
+    bool started;
+    // The request printed lines before its last; without, its session had ended already.
+    bool known;
+    bool told;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"folder gone before start",
+       "ERROR\tresolve receive directory /gone: No such file or directory", false, true, true,
+       "resolve receive directory /gone: No such file or directory"},
+      {"disk full after start", "ERROR\twrite /in/big.bin.part: No space left on device", true,
+       true, true, "write /in/big.bin.part: No space left on device"},
+      {"handshake before start", "ERROR\tincoming connection handshake: timed out", false, true,
+       false, ""},
+      {"probe before start", "DECLINED", false, true, false, ""},
+      {"after its session ended", "ERROR\ttransfer cancelled by receiver", false, false, false, ""},
+  };
+  std::vector<ui::TransferNotificationFacts> notified;
+  state.notify_transfer = [&](const ui::TransferNotificationFacts& facts) {
+    notified.push_back(facts);
+  };
+  state.settings["recvOut"] = "/gone";
+  for (const auto& c : cases) {
+    state.sessions.clear();
+    state.history.clear();
+    state.receive_tasks.clear();
+    state.toast.clear();
+    notified.clear();
+    state.sessions["lan-recv"] = session("lan-recv", "lan-recv");
+    if (c.started) {
+      state.sessions["lan-recv:5"] = session("lan-recv:5", "lan-recv:5:g", true);
+      ui::TransferTask task;
+      task.group = "lan-recv:5:g";
+      task.status = "正在接收";
+      task.id = 77;
+      state.sessions["lan-recv:5"].task_id = 77;
+      state.receive_tasks.push_back(task);
+    }
+    if (c.known && !c.started) line("lan-recv", kRequest + "5\t[   0.01s] connected from ab12");
+    line("lan-recv", kRequest + "5\tDESKTOP_REQUEST_FINISHED\t" + c.outcome);
+    EXPECT_FALSE(state.sessions.contains("lan-recv:5")) << c.name;
+    if (!c.told) {
+      EXPECT_TRUE(state.receive_tasks.empty()) << c.name;
+      EXPECT_TRUE(state.history.empty()) << c.name;
+      EXPECT_TRUE(notified.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(state.receive_tasks.size(), 1u) << c.name;
+    const ui::TransferTask& card = state.receive_tasks.front();
+    EXPECT_EQ(card.status, "失败") << c.name;
+    EXPECT_EQ(card.error, c.reason) << c.name;
+    // Never the service's own group, which the next request would share.
+    EXPECT_NE(card.group, "lan-recv") << c.name;
+    ASSERT_EQ(state.history.size(), 1u) << c.name;
+    EXPECT_FALSE(state.history[0].success) << c.name;
+    EXPECT_EQ(state.history[0].direction, "received") << c.name;
+    EXPECT_EQ(state.history[0].status, c.reason) << c.name;
+    EXPECT_EQ(state.toast, c.reason) << c.name;
+    ASSERT_EQ(notified.size(), 1u) << c.name;
+    EXPECT_FALSE(notified[0].succeeded) << c.name;
+    EXPECT_EQ(notified[0].reason, QString::fromStdString(c.reason)) << c.name;
   }
 }
 

@@ -83,6 +83,11 @@ TEST_P(SendEnd, SettlesRecordsOnceAndTells) {
   EXPECT_EQ(notifications[0].declined, c.declined_flag);
   EXPECT_EQ(notifications[0].files, 1u);
   EXPECT_EQ(notifications[0].method, QStringLiteral("P2P"));
+  // A failure's reason goes with its notification: the sender learns it without the window.
+  if (!c.success && !c.cancelled && !c.declined_flag)
+    EXPECT_EQ(notifications[0].reason, QString::fromUtf8(c.record_status));
+  else
+    EXPECT_FALSE(notifications[0].reason);
   EXPECT_FALSE(state.sessions.contains(key));
   EXPECT_FALSE(state.cancel_requested.contains(key));
   EXPECT_FALSE(state.cancel_deadlines.contains(key));
