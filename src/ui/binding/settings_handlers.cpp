@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -86,6 +89,13 @@ bool folder_name_lost_in_decoding(const QString& folder) {
   return folder.contains(QChar::ReplacementCharacter) && !QFileInfo(folder).isDir();
 }
 
+// Whether this user may create entries in the folder: what every receive into it must do. Asked
+// of the system, so read-only mounts, permissions and ACLs all count.
+bool folder_is_writable(const QString& folder) {
+  return QFileInfo(folder).isDir() &&
+         ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
 void choose_receive_directory(const WeakWindow<AppWindow>& handle, const SharedState& shared) {
   DialogRequest request;
   {
@@ -106,6 +116,12 @@ void choose_receive_directory(const WeakWindow<AppWindow>& handle, const SharedS
       auto state = shared->borrow();
       if (folder_name_lost_in_decoding(folder)) {
         state->notice = state->text("所选文件夹的名称不是有效的 UTF-8 文本，请选择其他文件夹。");
+      } else if (!folder_is_writable(folder)) {
+        // Kept out of the settings: every transfer into it would fail.
+        std::string text =
+            state->text("所选文件夹无法写入，接收目录未更改。请选择有写入权限的文件夹。");
+        window->set_settings_feedback(qt(text));
+        state->notice = std::move(text);
       } else {
         window->set_recv_out_dir(folder);
         persist_settings_from_ui(*state, *window);
