@@ -18,7 +18,10 @@ namespace test_support {
 class HeadlessDesktop {
  public:
   // `settings` are written before it starts; "recvOut" names the receive folder unless given.
-  HeadlessDesktop(const std::string& ns, ui::SettingsMap settings, std::chrono::seconds timeout) {
+  // `prelude`, shell commands joined by "&&", runs just before it in its own mount namespace and
+  // in its folder, where the receive folder is "in" (a small file system mounted there, say).
+  HeadlessDesktop(const std::string& ns, ui::SettingsMap settings, std::chrono::seconds timeout,
+                  const std::string& prelude = {}) {
     namespace fs = std::filesystem;
     for (const char* sub : {"data", "home", "share", "runtime", "in"})
       fs::create_directories(root() / sub);
@@ -37,6 +40,11 @@ class HeadlessDesktop {
     spec.env["WAYLAND_DISPLAY"] = std::nullopt;
     spec.env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
     spec.timeout = timeout;
+    if (!prelude.empty()) {
+      spec.args.insert(spec.args.begin(), {"-c", prelude + " && exec \"$0\" \"$@\"", spec.program});
+      spec.program = "/bin/sh";
+      spec.cwd = root().string();
+    }
     child_ = std::make_unique<Child>(netns::inside(ns, spec));
   }
   ~HeadlessDesktop() {
