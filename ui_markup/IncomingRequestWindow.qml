@@ -99,7 +99,8 @@ ApplicationWindow {
                 font.pixelSize: 13
                 color: root.dark_mode ? "#d2dce1" : "#374151"
                 wrapMode: Text.Wrap
-                elide: Text.ElideRight
+                // What does not fit is cut at the row's edge, not replaced by an ellipsis.
+                clip: true
                 horizontalAlignment: Text.AlignLeft
                 verticalAlignment: Text.AlignTop
             }
@@ -130,7 +131,7 @@ ApplicationWindow {
                     font.pixelSize: 12
                     color: root.secondary_color
                     wrapMode: Text.Wrap
-                    elide: Text.ElideRight
+                    clip: true
                     horizontalAlignment: Text.AlignLeft
                     verticalAlignment: Text.AlignTop
                 }

@@ -82,6 +82,8 @@ ApplicationWindow {
         ]
         MouseArea {
             required property var modelData
+            // Above the panel: the rim of its header belongs to resizing, not to the move area.
+            z: 1
             // Negative values count from the far edge of the window.
             x: modelData.x < 0 ? root.width + modelData.x : modelData.x
             y: modelData.y < 0 ? root.height + modelData.y : modelData.y

@@ -147,7 +147,9 @@ TestCase {
         compare(rect_in(device, header), [10, 10, W - 256, hh])
         var bar = el(w, "group_bar")
         compare(rect_in(device, bar), [10, 10 + hh + 8, W - 256, 32])
-        var P = Math.max(findChild(el(w, "pairing_tab"), "label").implicitWidth + 24, 96)
+        // The tab is 24 px wider than its label's text, the label's own padding not counted.
+        var pairing_label = findChild(el(w, "pairing_tab"), "label")
+        var P = Math.max(pairing_label.implicitWidth - pairing_label.leftPadding - pairing_label.rightPadding + 24, 96)
         compare(rect_in(bar, el(w, "group_tab_strip")), [0, 0, P + 196, 32])
         compare(rect_in(el(w, "group_tab_strip"), el(w, "favorites_tab")), [1, 1, 96, 30])
         compare(rect_in(el(w, "group_tab_strip"), el(w, "tab_separator_1")), [97, 1, 1, 30])

@@ -190,17 +190,19 @@ TestCase {
         var block = find(w, "summary_block")
         var summary = find(w, "summary_text")
         // Lines never run wider than the column; the rows keep to the 100 px between header and
-        // buttons and what does not fit ends in an ellipsis.
+        // buttons and what does not fit is cut at the row's edge, with no ellipsis.
         verify(message.contentWidth <= 436)
         verify(summary.contentWidth <= 436)
         var m = rect_in_window(message)
         var b = rect_in_window(block)
         compare(m[1], 58)
         compare(m[3] + 12 + b[3], 112)
-        verify(message.contentHeight <= message.height, "message lines fit their row")
-        verify(summary.y + summary.contentHeight <= block.height, "summary lines fit their row")
-        compare(message.truncated, data.message_cut)
-        compare(summary.truncated, data.summary_cut)
+        compare([message.elide, summary.elide], [Text.ElideNone, Text.ElideNone])
+        compare([message.clip, summary.clip], [true, true])
+        compare(message.truncated, false)
+        compare(summary.truncated, false)
+        compare(message.contentHeight > message.height, data.message_cut, "message runs past its row")
+        compare(summary.contentHeight > summary.height, data.summary_cut, "summary runs past its row")
         // Each keeps at least its first line.
         verify(message.lineCount >= 1 && summary.lineCount >= 1)
         compare(message.text, "来自 " + data.name + " 的设备想向你发送内容，是否接受？")

@@ -76,6 +76,36 @@ TestCase {
         tryVerify(function() { return !tip.shown })
     }
 
+    // The glyphs of history entries and task cards show their tooltip only once the pointer has
+    // rested 500 ms: moving over the glyph before that starts the wait again.
+    function test_glyph_tooltip_waits_for_rest_data() {
+        return [
+            { tag: "direction", component: direction_icon, props: { direction: "sent" } },
+            { tag: "method", component: method_icon, props: { method: "P2P" } },
+            { tag: "status", component: status_icon, props: { status: "success" } }
+        ]
+    }
+
+    function test_glyph_tooltip_waits_for_rest(data) {
+        var props = data.props
+        props.x = 300
+        props.y = 300
+        var icon = createTemporaryObject(data.component, stage, props)
+        var tip = findChild(icon, "tooltip")
+        mouseMove(stage, 5, 5)
+        // Seven moves 200 ms apart: 1.4 s over the glyph, never 500 ms at rest.
+        for (var i = 0; i < 7; ++i) {
+            mouseMove(icon, 3 + 2 * i, 9)
+            wait(200)
+            verify(!tip.shown, "shown while the pointer still moved, after move " + i)
+        }
+        var rested = Date.now()
+        tryVerify(function() { return tip.shown }, 1500)
+        verify(Date.now() - rested >= 200, "shown " + (Date.now() - rested) + " ms after the last move")
+        mouseMove(stage, 5, 5)
+        tryVerify(function() { return !tip.shown })
+    }
+
     function test_direction_data() {
         return [
             { tag: "sent", direction: "sent", glyph: "send", tip: "发送方向：数据由本机发送。" },

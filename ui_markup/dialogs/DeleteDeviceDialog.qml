@@ -14,6 +14,10 @@ ConfirmDialog {
     DialogButtonRow {
         DialogCancelButton {
             tooltip_text: qsTr("保留此常用设备。")
+            // The toolkit's button answers Space only; this dialog has no key handler of its own
+            // to pass Return on, so the focused Cancel takes it itself.
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: dialog.answer_once(function () { dialog.window_root.cancel_delete_device() })
         }
         DialogButton {

@@ -1,5 +1,6 @@
 import QtQuick
 import Kavri
+import "../help/Site.js" as Site
 
 // The About box: logo, product name, version, slogan, the product web page and the copyright, over
 // a transparent layer that keeps clicks from the window beneath. It closes itself.
@@ -9,7 +10,7 @@ Item {
     readonly property bool dark: window_root ? window_root.dark_mode : false
     readonly property color accent: window_root ? window_root.accent_color : "#0f766e"
     readonly property color accent_dark: window_root ? window_root.accent_color_dark : "#0b5e55"
-    readonly property string site: "raroruvud.app/raroruvud"
+    readonly property string site: Site.page
     objectName: "AboutDialog"
     width: window_root ? window_root.width : 0
     height: window_root ? window_root.height : 0

@@ -12,7 +12,8 @@ Item {
     property string rounded_side: ""
     readonly property bool dark: window_root ? window_root.dark_mode : false
     readonly property bool hovered: touch.containsMouse
-    readonly property real label_width: label_text.implicitWidth
+    // The label's own width, without the padding that keeps an elided label off the tab's edges.
+    readonly property real label_width: label_text.implicitWidth - label_text.leftPadding - label_text.rightPadding
     readonly property color face_color: active ? (hovered ? window_root.accent_color_dark : window_root.accent_color)
         : hovered ? (dark ? "#33434b" : "#e9eef0") : Qt.rgba(0, 0, 0, 0)
     signal activated()

@@ -26,5 +26,6 @@ Image {
         objectName: "tooltip"
         area: hover_area
         text: widget.tooltip_text
+        restart_on_move: true
     }
 }

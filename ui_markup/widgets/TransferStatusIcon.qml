@@ -34,5 +34,6 @@ Rectangle {
         objectName: "tooltip"
         area: hover_area
         text: widget.tooltip_text
+        restart_on_move: true
     }
 }
