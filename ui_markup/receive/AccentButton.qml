@@ -13,6 +13,8 @@ Rectangle {
     readonly property color accent: window_root ? window_root.accent_color : "#0f766e"
     readonly property color accent_dark: window_root ? window_root.accent_color_dark : "#0b5e55"
     readonly property bool hovered: pointer_area.containsMouse
+    // The label's natural width, for owners that let the button grow to a longer translation.
+    readonly property real label_width: label_text.implicitWidth
     signal activated(string key)
 
     implicitWidth: 100
@@ -26,6 +28,7 @@ Rectangle {
     Accessible.onPressAction: button.activated(button.key)
 
     Text {
+        id: label_text
         objectName: "label"
         x: 8
         width: button.width - 16

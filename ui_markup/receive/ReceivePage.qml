@@ -170,7 +170,8 @@ Item {
                 AccentButton {
                     objectName: "pairing_button"
                     window_root: page.window_root
-                    width: 176
+                    // 176 px, or wider where the translation needs it: the label is never cut.
+                    width: Math.max(176, Math.ceil(label_width) + 16)
                     height: 36
                     label: qsTr("使用配对码接收")
                     tooltip_text: page.pairing_tooltip

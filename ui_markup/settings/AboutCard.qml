@@ -16,6 +16,7 @@ SettingsCard {
     implicitHeight: 92
 
     readonly property bool status_shown: status_slot.active
+    readonly property real update_button_width: button_slot.item ? button_slot.item.width : 132
     readonly property real column_natural: about_title.implicitHeight + 4 + version_line.implicitHeight
         + (status_shown ? 4 + status_slot.implicitHeight : 0)
     readonly property real row_preferred: Math.max(column_natural, button_slot.active ? 38 : 0)
@@ -36,7 +37,7 @@ SettingsCard {
             id: text_column
             objectName: "about_text_column"
             width: Math.max(about_title.implicitWidth, version_line.implicitWidth,
-                            about_row.width - (button_slot.active ? 12 + 132 : 0) - 12)
+                            about_row.width - (button_slot.active ? 12 + card.update_button_width : 0) - 12)
             height: about_row.height
             SettingsLabel {
                 id: about_title
@@ -78,7 +79,7 @@ SettingsCard {
         SettingsLabel {
             objectName: "about_spacer"
             x: text_column.width + 12
-            width: Math.max(0, about_row.width - x - (button_slot.active ? 12 + 132 : 0))
+            width: Math.max(0, about_row.width - x - (button_slot.active ? 12 + card.update_button_width : 0))
             height: about_row.height
             text: ""
         }
@@ -87,8 +88,8 @@ SettingsCard {
             objectName: "update_button_slot"
             active: card.app.update_supported
             visible: active
-            x: about_row.width - 132
-            width: 132
+            x: about_row.width - card.update_button_width
+            width: card.update_button_width
             height: 38
             sourceComponent: UpdateButton { window_root: card.app }
         }
@@ -97,7 +98,7 @@ SettingsCard {
     MouseArea {
         id: card_area
         objectName: "about_card_area"
-        width: card.width - (card.app.update_supported ? 160 : 0)
+        width: card.width - (card.app.update_supported ? card.update_button_width + 28 : 0)
         height: 92
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor

@@ -43,8 +43,7 @@ SettingsCard {
         SettingsTitleColumn {
             id: name_titles
             dark: card.dark
-            // Texts wider than the fixed column are cut at its edge, not drawn under the field.
-            clip: true
+            wrap: true
             width: 150
             height: parent.height
             title: qsTr("设备名称")

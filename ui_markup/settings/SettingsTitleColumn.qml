@@ -8,6 +8,8 @@ Item {
     property alias description: description_text.text
     property int title_weight: Font.Medium
     property int title_size: 13
+    // A column of fixed width wraps texts longer than it, and the row grows to hold their lines.
+    property bool wrap: false
     readonly property real natural_height: title_text.implicitHeight + 3 + description_text.implicitHeight
     readonly property real natural_width: Math.max(title_text.implicitWidth, description_text.implicitWidth)
     readonly property real extra: Math.max(0, height - natural_height) / 2
@@ -21,6 +23,7 @@ Item {
         width: column.width
         height: implicitHeight + column.extra
         font.pixelSize: column.title_size
+        wrapMode: column.wrap ? Text.Wrap : Text.NoWrap
         font.weight: column.title_weight
     }
     SettingsLabel {
@@ -32,5 +35,6 @@ Item {
         width: column.width
         height: implicitHeight + column.extra
         font.pixelSize: 11
+        wrapMode: column.wrap ? Text.Wrap : Text.NoWrap
     }
 }

@@ -11,9 +11,13 @@ Item {
     readonly property bool highlighted: area.containsMouse || app.update_available
     readonly property bool acts: !app.update_checking && !app.update_downloading
     readonly property string label: app.update_checking ? qsTr("正在检查更新…") : app.update_available ? qsTr("立即更新") : qsTr("检查更新")
-    width: 132
+    // 132 px, or as wide as the longest of its labels in this language needs: the button keeps one
+    // width while its label changes, and no label is cut.
+    readonly property real face_width: Math.max(132, Math.ceil(Math.max(checking_metrics.advanceWidth,
+        update_metrics.advanceWidth, check_metrics.advanceWidth)) + 16)
+    width: face_width
     height: 38
-    implicitWidth: 132
+    implicitWidth: face_width
     implicitHeight: 38
     opacity: app.update_checking ? 0.72 : 1.0
 
@@ -24,9 +28,13 @@ Item {
             app.check_updates()
     }
 
+    TextMetrics { id: checking_metrics; font: label_text.font; text: qsTr("正在检查更新…") }
+    TextMetrics { id: update_metrics; font: label_text.font; text: qsTr("立即更新") }
+    TextMetrics { id: check_metrics; font: label_text.font; text: qsTr("检查更新") }
+
     Rectangle {
         objectName: "body"
-        width: 132
+        width: button.face_width
         height: 38
         radius: 8
         border.width: 1
@@ -39,9 +47,10 @@ Item {
         Accessible.onPressAction: button.activate()
     }
     SettingsLabel {
+        id: label_text
         objectName: "label"
         x: 8
-        width: 116
+        width: button.face_width - 16
         height: 38
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
@@ -54,7 +63,7 @@ Item {
     MouseArea {
         id: area
         objectName: "area"
-        width: 132
+        width: button.face_width
         height: 38
         hoverEnabled: true
         enabled: button.acts
