@@ -289,6 +289,11 @@ ApplicationWindow {
     minimumWidth: 720
     minimumHeight: 440
     Universal.theme: Universal.System
+    // The standard controls (text fields above all) take the program's field colours instead of
+    // the style's pure black or white, and its accent for focus and selection.
+    Universal.background: dark_mode ? "#293840" : "#ffffff"
+    Universal.foreground: dark_mode ? "#e5edf0" : "#111827"
+    Universal.accent: accent_color
 
     // The standard controls follow the chosen theme; anything but "light" and "dark" follows the system.
     onThemeChanged: Universal.theme = theme === "light" ? Universal.Light : theme === "dark" ? Universal.Dark : Universal.System

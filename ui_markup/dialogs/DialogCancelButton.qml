@@ -5,7 +5,7 @@ import QtQuick.Layouts
 
 // The toolkit's standard button as a dialog's Cancel: natural width, 36 px high, a tooltip after
 // 500 ms. Space clicks it as the toolkit does; Return reaches it through the dialog's key handler.
-Button {
+ThemedButton {
     id: button
     property string tooltip_text: ""
     objectName: "cancel_button"

@@ -6,7 +6,7 @@ import Kavri
 // row value it shows at the press, and acts on a Space, Return or Enter press whatever the
 // modifiers, consuming it (the standard button would wait for the Space release and ignore
 // Return).
-Button {
+ThemedButton {
     id: button
     property string key: ""
     property string tooltip_text: ""

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Kavri
 
 // The send list's folder-filter strip: the scheme for the folders about to be sent, a way to the
 // schemes' management, and what the filter does to those folders.
@@ -43,7 +44,7 @@ Rectangle {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        ComboBox {
+        ThemedComboBox {
             id: scheme_box
             objectName: "filter_scheme_box"
             x: parent.width - 190 - 3 - 88
@@ -56,7 +57,7 @@ Rectangle {
             displayText: chooser.window_root.folder_filter_profile
             onActivated: index => chooser.window_root.folder_filter_profile_selected(textAt(index))
         }
-        Button {
+        ThemedButton {
             id: manage_button
             objectName: "filter_manage_button"
             x: parent.width - 88

@@ -273,7 +273,7 @@ SettingsCard {
             title: qsTr("界面语言")
             description: qsTr("选择应用显示语言")
         }
-        ComboBox {
+        ThemedComboBox {
             objectName: "language_combo"
             x: language_titles.width + 16
             width: 230

@@ -33,7 +33,7 @@ Item {
         font.pixelSize: 11
         text: qsTr("选择关闭窗口后退出程序，或继续在系统托盘运行。")
     }
-    ComboBox {
+    ThemedComboBox {
         id: choice
         objectName: "close_action_combo"
         x: row.text_width + 16

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import Kavri
 
 // Removes the custom scheme shown in the editor; the glue reports the outcome.
-Button {
+ThemedButton {
     objectName: "DeleteSchemeButton"
     property var window_root
     text: qsTr("删除自定义方案")

@@ -43,7 +43,7 @@ SettingsCard {
             title: qsTr("文件夹过滤规则集")
             description: qsTr("保存常用过滤规则，添加文件夹时可直接套用。")
         }
-        ComboBox {
+        ThemedComboBox {
             id: scheme_chooser
             objectName: "scheme_chooser"
             x: header_titles.width + 12
@@ -258,7 +258,7 @@ SettingsCard {
             text: card.app.folder_filter_new_name
             onTextEdited: card.app.folder_filter_new_name = text
         }
-        Button {
+        ThemedButton {
             id: save_button
             objectName: "save_as_new_scheme_button"
             x: actions_row.width - width < actions_row.field_x + 168 ? actions_row.field_x + 168 : actions_row.width - width

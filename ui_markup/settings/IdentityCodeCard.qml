@@ -36,7 +36,7 @@ Item {
         font.pixelSize: 11
         text: qsTr("分享此身份码，对方验证后会直接加入常用设备。")
     }
-    Button {
+    ThemedButton {
         id: copy_button
         objectName: "copy_identity_button"
         x: card.width - width

@@ -37,8 +37,7 @@ SettingsCard {
         SettingsTitleColumn {
             id: folder_titles
             dark: card.dark
-            // Texts wider than the fixed column are cut at its edge, not drawn under the field.
-            clip: true
+            wrap: true
             width: 150
             height: parent.height
             title: qsTr("接收目录")
@@ -81,7 +80,7 @@ SettingsCard {
                 }
             }
         }
-        Button {
+        ThemedButton {
             objectName: "open_receive_folder_button"
             x: path_frame.x + path_frame.width + 12
             width: 72

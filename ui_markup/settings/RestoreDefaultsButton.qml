@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import Kavri
 
 // Drops the own changes of the built-in scheme shown in the editor; the glue reports the outcome.
-Button {
+ThemedButton {
     objectName: "RestoreDefaultsButton"
     property var window_root
     text: qsTr("恢复内置默认")

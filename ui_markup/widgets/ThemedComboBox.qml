@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import "../js/Colors.js" as Colors
+
+// The toolkit's drop-down dressed like the program's own chooser (the accent picker): a 5 px
+// rounded field in the control colour with an outline that turns to the accent under the pointer
+// or with keyboard focus, the chosen text and a chevron; its list opens in a bordered card with
+// the rows tinted in the accent's tint where the pointer or the keys are. It keeps the standard
+// drop-down's keys and accessibility.
+ComboBox {
+    id: control
+    readonly property var window_root: Window.window
+    readonly property bool dark: window_root && window_root.dark_mode !== undefined ? window_root.dark_mode === true
+                                                                                   : Universal.theme === Universal.Dark
+    readonly property color accent: window_root && window_root.accent_color !== undefined ? window_root.accent_color : "#0f766e"
+    readonly property color tint: window_root && window_root.accent_color_tint !== undefined ? window_root.accent_color_tint
+                                                                                            : (dark ? "#193a37" : "#f0faf8")
+    readonly property color primary: dark ? "#e5edf0" : "#111827"
+    readonly property color secondary: dark ? "#a0b0b7" : "#6b7280"
+    readonly property color outline: dark ? "#768790" : "#868e9c"
+
+    hoverEnabled: true
+    font.pixelSize: 13
+    leftPadding: 10
+    rightPadding: 32
+
+    contentItem: Text {
+        objectName: "shown_text"
+        text: control.displayText
+        textFormat: Text.PlainText
+        font: control.font
+        color: control.enabled ? control.primary : control.secondary
+        verticalAlignment: Text.AlignVCenter
+        maximumLineCount: 1
+        elide: Text.ElideRight
+    }
+    indicator: Image {
+        objectName: "chevron"
+        x: control.width - 24
+        y: (control.height - 14) / 2
+        width: 14
+        height: 14
+        sourceSize: Qt.size(14, 14)
+        source: Colors.glyph("task_chevron", control.hovered || control.popup.visible ? control.accent : control.secondary)
+    }
+    background: Rectangle {
+        objectName: "frame"
+        implicitWidth: 120
+        implicitHeight: 32
+        radius: 5
+        color: control.dark ? "#293840" : "#ffffff"
+        border.width: control.visualFocus ? 2 : 1
+        border.color: control.visualFocus || control.hovered || control.popup.visible ? control.accent : control.outline
+        Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.Linear } }
+    }
+    delegate: ItemDelegate {
+        id: row
+        required property int index
+        required property var modelData
+        width: ListView.view ? ListView.view.width : control.width
+        height: 34
+        highlighted: control.highlightedIndex === index
+        hoverEnabled: true
+        contentItem: Text {
+            text: control.textRole.length > 0 && row.modelData !== null && typeof row.modelData === "object"
+                ? row.modelData[control.textRole] : row.modelData
+            textFormat: Text.PlainText
+            font: control.font
+            color: control.primary
+            verticalAlignment: Text.AlignVCenter
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
+        background: Rectangle {
+            x: 4
+            width: row.width - 8
+            height: row.height
+            radius: 5
+            color: row.highlighted || row.hovered || control.currentIndex === row.index ? control.tint : "transparent"
+            border.width: control.currentIndex === row.index ? 1 : 0
+            border.color: control.accent
+        }
+    }
+    popup: Popup {
+        objectName: "options_popup"
+        y: control.height + 2
+        width: control.width
+        implicitHeight: Math.min(contentItem.implicitHeight + 8, 320)
+        padding: 4
+        contentItem: ListView {
+            clip: true
+            implicitHeight: contentHeight
+            model: control.popup.visible ? control.delegateModel : null
+            currentIndex: control.highlightedIndex
+            ScrollIndicator.vertical: ScrollIndicator {}
+        }
+        background: Rectangle {
+            radius: 7
+            color: control.dark ? "#202d35" : "#ffffff"
+            border.width: 1
+            border.color: control.dark ? "#3b4a53" : "#e7e9ed"
+        }
+    }
+}
