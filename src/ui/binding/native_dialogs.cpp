@@ -1,20 +1,17 @@
 #include "ui/binding/native_dialogs.h"
 
+#include <QApplication>
+#include <QColor>
 #include <QFileDialog>
-#include <QList>
 #include <QObject>
-#include <QPointer>
-#include <QQmlComponent>
+#include <QPalette>
 #include <QRegularExpression>
-#include <QUrl>
-#include <QVariant>
+#include <QStyle>
 
 #include <memory>
 #include <utility>
 
 #include "ui/handler_guard.h"
-#include "ui/shell/lifecycle_log.h"
-#include "ui/toolkit.h"
 
 namespace ui {
 namespace {
@@ -22,19 +19,6 @@ namespace {
 DialogRunner& current_runner() {
   static DialogRunner runner;
   return runner;
-}
-
-QByteArray dialog_markup(DialogRequest::Kind kind) {
-  switch (kind) {
-    case DialogRequest::Kind::OpenFolder:
-      return "import QtQuick\nimport QtQuick.Dialogs\nFolderDialog {}\n";
-    case DialogRequest::Kind::OpenFiles:
-      return "import QtQuick\nimport QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.OpenFiles "
-             "}\n";
-    case DialogRequest::Kind::SaveFile:
-      break;
-  }
-  return {};
 }
 
 // The extension a save dialog appends to a bare name: the first one the first filter names
@@ -46,16 +30,73 @@ QString default_suffix(const QStringList& filters) {
   return match.hasMatch() ? match.captured(1) : QString();
 }
 
-// Save dialogs are the widget file dialog's: it is the platform's own where the platform theme
-// offers one, and where it offers none its built-in dialog can name a new file, which Qt Quick's
-// fallback dialog cannot (its accept button only opens existing files).
-void open_save_dialog(QWindow& parent, const DialogRequest& request, DialogChoice done) {
+// The colours of the widget dialog in the window's theme: the dark one follows the main window's
+// dark palette, both take its accent for selection; the rest is the widget style's own.
+QPalette dialog_palette(const QWindow& parent) {
+  QPalette palette = QApplication::style()->standardPalette();
+  const QColor accent = parent.property("accent_color").value<QColor>();
+  if (parent.property("dark_mode").toBool()) {
+    // The roles of every state, then the disabled state's own.
+    static const std::pair<QPalette::ColorRole, const char*> dark[] = {
+        {QPalette::Window, "#202d35"},
+        {QPalette::WindowText, "#e5edf0"},
+        {QPalette::Base, "#293840"},
+        {QPalette::AlternateBase, "#263740"},
+        {QPalette::Text, "#e5edf0"},
+        {QPalette::Button, "#293840"},
+        {QPalette::ButtonText, "#e5edf0"},
+        {QPalette::BrightText, "#ffffff"},
+        {QPalette::ToolTipBase, "#33434b"},
+        {QPalette::ToolTipText, "#e5edf0"},
+        {QPalette::PlaceholderText, "#a0b0b7"},
+        {QPalette::Light, "#33434b"},
+        {QPalette::Midlight, "#3b4a53"},
+        {QPalette::Mid, "#3b4a53"},
+        {QPalette::Dark, "#182229"},
+        {QPalette::Shadow, "#000000"},
+        {QPalette::Link, "#41bdb0"}};
+    static const std::pair<QPalette::ColorRole, const char*> dark_disabled[] = {
+        {QPalette::WindowText, "#8998a0"},
+        {QPalette::Text, "#8998a0"},
+        {QPalette::ButtonText, "#8998a0"},
+        {QPalette::Base, "#202d35"},
+        {QPalette::Button, "#202d35"}};
+    for (const auto& [role, colour] : dark) palette.setColor(role, QColor(colour));
+    for (const auto& [role, colour] : dark_disabled)
+      palette.setColor(QPalette::Disabled, role, QColor(colour));
+  }
+  if (accent.isValid()) {
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, QColor("#ffffff"));
+  }
+  return palette;
+}
+
+}  // namespace
+
+// Every file and folder dialog is the widget file dialog: the platform's own where the platform
+// theme offers one; where it offers none, its built-in dialog takes the window's theme, and for
+// saving it can name a new file, which Qt Quick's fallback dialog cannot.
+void open_toolkit_dialog(QWindow& parent, const DialogRequest& request, DialogChoice done) {
   auto* dialog = new QFileDialog(nullptr, request.title);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setFileMode(QFileDialog::AnyFile);
-  if (!request.name_filters.isEmpty()) dialog->setNameFilters(request.name_filters);
-  dialog->setDefaultSuffix(default_suffix(request.name_filters));
+  dialog->setPalette(dialog_palette(parent));
+  switch (request.kind) {
+    case DialogRequest::Kind::OpenFolder:
+      dialog->setFileMode(QFileDialog::Directory);
+      dialog->setOption(QFileDialog::ShowDirsOnly);
+      break;
+    case DialogRequest::Kind::OpenFiles:
+      dialog->setFileMode(QFileDialog::ExistingFiles);
+      break;
+    case DialogRequest::Kind::SaveFile:
+      dialog->setAcceptMode(QFileDialog::AcceptSave);
+      dialog->setFileMode(QFileDialog::AnyFile);
+      dialog->setDefaultSuffix(default_suffix(request.name_filters));
+      break;
+  }
+  if (request.kind != DialogRequest::Kind::OpenFolder && !request.name_filters.isEmpty())
+    dialog->setNameFilters(request.name_filters);
   if (!request.start_folder.isEmpty()) dialog->setDirectory(request.start_folder);
   if (!request.suggested_name.isEmpty()) dialog->selectFile(request.suggested_name);
   dialog->setWindowModality(Qt::WindowModal);
@@ -77,81 +118,6 @@ void open_save_dialog(QWindow& parent, const DialogRequest& request, DialogChoic
   dialog->open();
 }
 
-std::vector<QString> local_paths(const QVariant& value) {
-  std::vector<QString> paths;
-  auto add = [&](const QUrl& url) {
-    if (url.isLocalFile()) paths.push_back(url.toLocalFile());
-  };
-  if (value.canConvert<QList<QUrl>>())
-    for (const QUrl& url : value.value<QList<QUrl>>()) add(url);
-  else
-    add(value.toUrl());
-  return paths;
-}
-
-}  // namespace
-
-// Ends the dialog once: the first of accepted and rejected wins, the dialog object goes with it.
-class DialogSession : public QObject {
-  Q_OBJECT
-
- public:
-  DialogSession(QObject* dialog, DialogRequest::Kind kind, DialogChoice done)
-      : dialog_(dialog), kind_(kind), done_(std::move(done)) {
-    dialog->setParent(this);
-  }
-
- public slots:
-  void accepted() {
-    run_handler("dialog accepted", [&] {
-      const char* property =
-          kind_ == DialogRequest::Kind::OpenFolder ? "selectedFolder" : "selectedFiles";
-      finish(dialog_ ? local_paths(dialog_->property(property)) : std::vector<QString>{});
-    });
-  }
-  void rejected() {
-    run_handler("dialog rejected", [&] { finish({}); });
-  }
-
- private:
-  void finish(std::vector<QString> chosen) {
-    if (!done_) return;
-    auto done = std::move(done_);
-    done_ = nullptr;
-    deleteLater();
-    done(std::move(chosen));
-  }
-
-  QPointer<QObject> dialog_;
-  DialogRequest::Kind kind_;
-  DialogChoice done_;
-};
-
-void open_toolkit_dialog(QWindow& parent, const DialogRequest& request, DialogChoice done) {
-  if (request.kind == DialogRequest::Kind::SaveFile)
-    return open_save_dialog(parent, request, std::move(done));
-  auto engine = ui_engine();
-  if (!engine) return done({});
-  QQmlComponent component(*engine);
-  component.setData(dialog_markup(request.kind), QUrl());
-  QVariantMap initial{{QStringLiteral("title"), request.title},
-                      {QStringLiteral("parentWindow"), QVariant::fromValue<QWindow*>(&parent)}};
-  if (!request.start_folder.isEmpty())
-    initial.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(request.start_folder));
-  if (request.kind != DialogRequest::Kind::OpenFolder && !request.name_filters.isEmpty())
-    initial.insert(QStringLiteral("nameFilters"), request.name_filters);
-  // A component in error must not be instantiated: the toolkit crashes on it.
-  QObject* dialog = component.isReady() ? component.createWithInitialProperties(initial) : nullptr;
-  if (!dialog) {
-    ui_lifecycle_log("could not open dialog: " + component.errorString().trimmed().toStdString());
-    return done({});
-  }
-  auto* session = new DialogSession(dialog, request.kind, std::move(done));
-  QObject::connect(dialog, SIGNAL(accepted()), session, SLOT(accepted()));
-  QObject::connect(dialog, SIGNAL(rejected()), session, SLOT(rejected()));
-  QMetaObject::invokeMethod(dialog, "open");
-}
-
 void open_native_dialog(QWindow& parent, const DialogRequest& request, DialogChoice done) {
   DialogRunner runner = current_runner();
   if (runner)
@@ -165,5 +131,3 @@ DialogRunner set_dialog_runner(DialogRunner runner) {
 }
 
 }  // namespace ui
-
-#include "native_dialogs.moc"

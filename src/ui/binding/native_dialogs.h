@@ -30,8 +30,8 @@ using DialogChoice = std::function<void(std::vector<QString> chosen)>;
 using DialogRunner =
     std::function<void(QWindow& parent, const DialogRequest& request, DialogChoice done)>;
 
-// The toolkit's dialogs, transient for the parent: native where the platform theme has them,
-// else the toolkit's own (Qt Quick's for opening, the widget dialog for saving).
+// The widget file dialog, transient for the parent: native where the platform theme has one, else
+// the toolkit's own in the colours of the parent's theme (its `dark_mode` and `accent_color`).
 void open_toolkit_dialog(QWindow& parent, const DialogRequest& request, DialogChoice done);
 
 // Opens the dialog through the current runner (the toolkit's unless replaced).

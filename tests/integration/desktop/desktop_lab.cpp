@@ -302,6 +302,17 @@ std::optional<WindowInfo> window_info(const std::string& display, uint32_t windo
   return info;
 }
 
+bool wait_window(const std::string& display, const std::string& title, bool shown,
+                 std::chrono::milliseconds limit) {
+  return wait_until(
+      [&] {
+        auto window = find_window(display, title);
+        auto info = window ? window_info(display, *window) : std::nullopt;
+        return (info && info->viewable) == shown;
+      },
+      limit);
+}
+
 bool request_close(const std::string& display, uint32_t window) {
   XConnection x(display);
   if (!x.connection) return false;

@@ -135,6 +135,10 @@ struct WindowInfo {
 // The top-level window with exactly this title.
 std::optional<uint32_t> find_window(const std::string& display, const std::string& title);
 std::optional<WindowInfo> window_info(const std::string& display, uint32_t window);
+// Waits until the top-level window with this title is shown (or, with `shown` false, until no
+// such window is shown): dialogs of the widget toolkit carry their title only there.
+bool wait_window(const std::string& display, const std::string& title, bool shown = true,
+                 std::chrono::milliseconds limit = 10s);
 // What the window manager's close button asks: WM_DELETE_WINDOW.
 bool request_close(const std::string& display, uint32_t window);
 // Where the docked tray icon is, once the tray host shows it.

@@ -130,30 +130,13 @@ class LanDesktopTest : public testing::Test {
     }
   }
 
-  // In the folder dialog titled `title` that the last click opens: goes to the parent of `folder`
-  // and opens `folder` with the dialog's "Open". A button of that name at the place of `besides`
-  // (the Settings page has one) is not the dialog's.
-  void open_in_folder_dialog(const std::string& title, const std::filesystem::path& folder,
-                             const std::optional<AccessibleNode>& besides = std::nullopt) {
-    ASSERT_TRUE(screen_reader->wait_for(title)) << screen_reader->dump();
+  // In the folder dialog titled `title` that the last click opens: chooses `folder` by typing its
+  // path into the dialog's file name field, which has the focus, and Return.
+  void open_in_folder_dialog(const std::string& title, const std::filesystem::path& folder) {
+    ASSERT_TRUE(wait_window(lab.display(), title));
     settle(std::chrono::milliseconds(300));
-    EXPECT_EQ(here("xdotool key ctrl+l && xdotool type --delay 20 '" +
-                   folder.parent_path().string() + "' && xdotool key Return"),
-              "");
-    settle(std::chrono::milliseconds(500));
-    auto listed = screen_reader->wait_for(folder.filename().string());
-    ASSERT_TRUE(listed) << screen_reader->dump();
-    click(listed->centre_x(), listed->centre_y());
-    std::optional<AccessibleNode> open;
-    ASSERT_TRUE(wait_until([&] {
-      for (const auto& node : screen_reader->showing())
-        if (node.name == "Open" && node.role == kRolePushButton &&
-            !(besides && node.x == besides->x && node.y == besides->y))
-          open = node;
-      return open.has_value();
-    })) << screen_reader->dump();
-    settle(std::chrono::milliseconds(300));
-    click(open->centre_x(), open->centre_y());
+    EXPECT_EQ(here("xdotool type --delay 20 '" + folder.string() + "' && xdotool key Return"), "");
+    ASSERT_TRUE(wait_window(lab.display(), title, false));
   }
 
   // On the Send page of the English window, as a user does: the one nearby device named

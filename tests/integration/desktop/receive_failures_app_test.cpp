@@ -219,10 +219,8 @@ TEST_F(ReceiveFailures, AFolderThatCannotBeWrittenIsRefusedInSettingsAtOnceInEng
       if (node.text == inbox.string()) field = node;
     return field.has_value();
   })) << screen_reader->dump();
-  auto page_open = screen_reader->wait_for("Open", kRolePushButton);
-  ASSERT_TRUE(page_open) << screen_reader->dump();
   click(field->x + field->width - 20, field->centre_y());
-  ASSERT_NO_FATAL_FAILURE(open_in_folder_dialog("Choose the receive folder", locked, page_open));
+  ASSERT_NO_FATAL_FAILURE(open_in_folder_dialog("Choose the receive folder", locked));
 
   const std::string refusal =
       "The chosen folder cannot be written to. The receive folder was not "

@@ -621,22 +621,14 @@ TEST_F(SettingsActs, AnEditedSendingSchemeFiltersAFolderSend) {
   auto add_folder = screen_reader->wait_for("Add folder");
   ASSERT_TRUE(add_folder) << screen_reader->dump();
   click(add_folder->centre_x(), add_folder->centre_y());
-  ASSERT_TRUE(screen_reader->wait_for("Choose a folder to send")) << screen_reader->dump();
+  ASSERT_TRUE(wait_window(lab.display(), "Choose a folder to send"));
   settle(300ms);
-  // The dialog's path field, opened from the keyboard: the folder's parent, whose only folder the
-  // list then selects.
-  EXPECT_EQ(here("xdotool key ctrl+l && xdotool type --delay 20 '" + folder.parent_path().string() +
-                 "' && xdotool key Return"),
-            "");
-  settle(500ms);
+  // The dialog's file name field has the focus: the folder's own path and Return choose it.
+  EXPECT_EQ(here("xdotool type --delay 20 '" + folder.string() + "'"), "");
+  settle(300ms);
   picture("settings_scheme_folder_dialog");
-  auto listed = screen_reader->wait_for("project");
-  ASSERT_TRUE(listed) << screen_reader->dump();
-  click(listed->centre_x(), listed->centre_y());
-  auto open = screen_reader->wait_for("Open", kRolePushButton);
-  ASSERT_TRUE(open) << screen_reader->dump();
-  settle(300ms);
-  click(open->centre_x(), open->centre_y());
+  EXPECT_EQ(here("xdotool key Return"), "");
+  ASSERT_TRUE(wait_window(lab.display(), "Choose a folder to send", false));
   // The folder in the list: the footer counts one item, and the action bar's Send is the lowest.
   std::optional<AccessibleNode> send;
   ASSERT_TRUE(wait_until([&] {
