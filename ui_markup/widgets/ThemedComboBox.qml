@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Universal
+import QtQuick.Templates as T
 import "../js/Colors.js" as Colors
 
 // The toolkit's drop-down dressed like the program's own chooser (the accent picker): a 5 px
@@ -25,15 +26,25 @@ ComboBox {
     leftPadding: 10
     rightPadding: 32
 
-    contentItem: Text {
+    // The chosen entry in a field as the style's own drop-down has it, in the program's colours.
+    contentItem: T.TextField {
         objectName: "shown_text"
-        text: control.displayText
-        textFormat: Text.PlainText
+        leftPadding: 0
+        rightPadding: 1
+        topPadding: 5 - control.topPadding
+        bottomPadding: 7 - control.bottomPadding
+        text: control.editable ? control.editText : control.displayText
+        enabled: control.editable
+        autoScroll: control.editable
+        readOnly: control.down
+        inputMethodHints: control.inputMethodHints
+        validator: control.validator
+        selectByMouse: control.selectTextByMouse
         font: control.font
         color: control.enabled ? control.primary : control.secondary
+        selectionColor: control.accent
+        selectedTextColor: "#ffffff"
         verticalAlignment: Text.AlignVCenter
-        maximumLineCount: 1
-        elide: Text.ElideRight
     }
     indicator: Image {
         objectName: "chevron"
@@ -56,15 +67,13 @@ ComboBox {
     }
     delegate: ItemDelegate {
         id: row
-        required property int index
-        required property var modelData
         width: ListView.view ? ListView.view.width : control.width
         height: 34
+        text: control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole]) : modelData
         highlighted: control.highlightedIndex === index
-        hoverEnabled: true
+        hoverEnabled: control.hoverEnabled
         contentItem: Text {
-            text: control.textRole.length > 0 && row.modelData !== null && typeof row.modelData === "object"
-                ? row.modelData[control.textRole] : row.modelData
+            text: row.text
             textFormat: Text.PlainText
             font: control.font
             color: control.primary
@@ -77,8 +86,8 @@ ComboBox {
             width: row.width - 8
             height: row.height
             radius: 5
-            color: row.highlighted || row.hovered || control.currentIndex === row.index ? control.tint : "transparent"
-            border.width: control.currentIndex === row.index ? 1 : 0
+            color: row.highlighted || row.hovered || control.currentIndex === index ? control.tint : "transparent"
+            border.width: control.currentIndex === index ? 1 : 0
             border.color: control.accent
         }
     }
@@ -86,13 +95,18 @@ ComboBox {
         objectName: "options_popup"
         y: control.height + 2
         width: control.width
-        implicitHeight: Math.min(contentItem.implicitHeight + 8, 320)
+        // Kept inside the window: moved up where it would cross the bottom edge, and no taller
+        // than the window.
+        topMargin: 8
+        bottomMargin: 8
+        height: Math.min(contentItem.implicitHeight + 8, control.Window.height - topMargin - bottomMargin)
         padding: 4
         contentItem: ListView {
             clip: true
             implicitHeight: contentHeight
-            model: control.popup.visible ? control.delegateModel : null
+            model: control.delegateModel
             currentIndex: control.highlightedIndex
+            highlightMoveDuration: 0
             ScrollIndicator.vertical: ScrollIndicator {}
         }
         background: Rectangle {
