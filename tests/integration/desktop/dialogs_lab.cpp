@@ -104,8 +104,10 @@ void DialogsApp::start(const std::string& language, const std::string& theme,
     geometry = here("xdotool search --onlyvisible --name '^RarorUvud$' getwindowgeometry %@");
     return geometry.find("Position: 0,0") != std::string::npos;
   })) << geometry;
-  // The window takes the pointer once its objects can be read.
-  ASSERT_TRUE(screen_reader->wait_for("发送", 0, 20s))
+  // The window takes the pointer once its objects can be read: the rail's first entry.
+  const std::map<std::string, std::string> send_entry = {{"en", "Send"}, {"de", "Senden"}};
+  const auto entry = send_entry.find(language);
+  ASSERT_TRUE(screen_reader->wait_for(entry == send_entry.end() ? "发送" : entry->second, 0, 20s))
       << screen_reader->dump() << desktop->process().err();
 }
 
