@@ -13,6 +13,10 @@ Item {
     property var window_root
     property real card_height: 225
     property real primary_width: 90
+    // The primary button keeps its width unless a translation of either of its labels needs more:
+    // then it grows to the longer one, so that neither is cut and the button does not jump.
+    readonly property real primary_shown_width: Math.max(primary_width,
+        Math.ceil(Math.max(primary_metrics.advanceWidth, busy_metrics.advanceWidth)) + 16)
     property string title_text: ""
     property string message_text: ""
     property string placeholder: ""
@@ -139,9 +143,9 @@ Item {
             DialogButton {
                 objectName: "primary_button"
                 window_root: dialog.window_root
-                Layout.preferredWidth: dialog.primary_width
-                Layout.minimumWidth: dialog.primary_width
-                Layout.maximumWidth: dialog.primary_width
+                Layout.preferredWidth: dialog.primary_shown_width
+                Layout.minimumWidth: dialog.primary_shown_width
+                Layout.maximumWidth: dialog.primary_shown_width
                 Layout.preferredHeight: 36
                 look: "accent"
                 active: dialog.valid && !dialog.busy
@@ -151,6 +155,9 @@ Item {
             }
         }
     }
+
+    TextMetrics { id: primary_metrics; font.pixelSize: 13; font.weight: 600; text: dialog.primary_label }
+    TextMetrics { id: busy_metrics; font.pixelSize: 13; font.weight: 600; text: dialog.primary_busy_label }
 
     // A disabled field loses the keyboard; once the glue has answered, typing goes on there.
     onBusyChanged: {

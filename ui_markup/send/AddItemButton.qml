@@ -14,6 +14,9 @@ Rectangle {
     property color fill: "transparent"
     property color hover_fill: "transparent"
     readonly property bool hovered: touch.containsMouse
+    // Glyph, gap and label with the padding on both sides: what the button needs to show its label
+    // whole, for owners that let it grow past its usual width.
+    readonly property real natural_width: Math.ceil(8 + 18 + 7 + label_text.implicitWidth + 8)
     signal activated()
 
     height: 34

@@ -356,11 +356,13 @@ Rectangle {
         width: panel.content_width
         height: 34
 
+        // Each button keeps its width unless its label needs more; what follows moves along.
         AddItemButton {
+            id: add_files_button
             objectName: "add_files_button"
             x: 0
             y: 0
-            width: 132
+            width: Math.max(132, natural_width)
             label: qsTr("添加文件")
             glyph: "document"
             content_color: panel.mustard ? "#111827" : "#ffffff"
@@ -370,10 +372,11 @@ Rectangle {
             onActivated: panel.w.choose_files()
         }
         AddItemButton {
+            id: add_folder_button
             objectName: "add_folder_button"
-            x: 140
+            x: add_files_button.width + 8
             y: 0
-            width: 112
+            width: Math.max(112, natural_width)
             label: qsTr("添加文件夹")
             glyph: "folder"
             content_color: panel.mustard ? "#8f7125" : panel.w.accent_color
@@ -385,9 +388,9 @@ Rectangle {
         }
         PanelText {
             objectName: "drop_hint"
-            x: 260
+            x: add_folder_button.x + add_folder_button.width + 8
             y: (34 - height) / 2
-            width: Math.max(0, panel.content_width - 260)
+            width: Math.max(0, panel.content_width - x)
             text: qsTr("也可以拖放文件到此列表")
             font.pixelSize: 11
             color: panel.secondary_text

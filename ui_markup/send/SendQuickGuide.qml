@@ -22,7 +22,9 @@ Rectangle {
         return at
     }
     readonly property real spacer_x: text_x(5)
-    readonly property real button_x: width - 8 - 58
+    // 58 px, or wider where the translation of its label needs it.
+    readonly property real button_width: Math.max(58, Math.ceil(dismiss_label.implicitWidth) + 16)
+    readonly property real button_x: width - 8 - button_width
 
     function activate() { window_root.dismiss_send_quick_guide() }
 
@@ -81,7 +83,7 @@ Rectangle {
         objectName: "dismiss_button"
         x: guide.button_x
         y: 6
-        width: 58
+        width: guide.button_width
         height: 30
         radius: 7
         border.width: 0
@@ -92,10 +94,11 @@ Rectangle {
         Accessible.onPressAction: guide.activate()
 
         Text {
+            id: dismiss_label
             objectName: "dismiss_label"
             x: 8
             y: 0
-            width: 42
+            width: guide.button_width - 16
             height: 30
             text: guide.button_label
             textFormat: Text.PlainText
@@ -114,7 +117,7 @@ Rectangle {
             objectName: "dismiss_area"
             x: 0
             y: 0
-            width: 58
+            width: guide.button_width
             height: 30
             enabled: true
             hoverEnabled: true
