@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import Kavri
 import "../js/Colors.js" as Colors
 
@@ -13,6 +14,8 @@ TextField {
     readonly property bool clear_shown: text.length > 0 && enabled && !readOnly && activeFocus
 
     placeholderText: qsTr("搜索记录")
+
+    placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
     text: window_root ? window_root.history_search : ""
     implicitHeight: Math.max(36, implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
     rightPadding: clear_shown ? 34 : 8

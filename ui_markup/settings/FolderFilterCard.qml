@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import Kavri
 import "SettingsStyle.js" as Style
 import "../js/Colors.js" as Colors
@@ -106,6 +107,8 @@ SettingsCard {
             width: Math.max(160, parent.width - 106)
             height: 34
             placeholderText: qsTr("例如 bin, obj, node_modules")
+
+            placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
             text: card.app.folder_filter_excluded_folders
             onTextEdited: {
                 card.app.folder_filter_excluded_folders = text
@@ -140,6 +143,8 @@ SettingsCard {
             width: Math.max(160, parent.width - 106)
             height: 34
             placeholderText: qsTr("例如 .dll, .exe, .pdb")
+
+            placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
             text: card.app.folder_filter_excluded_extensions
             onTextEdited: {
                 card.app.folder_filter_excluded_extensions = text
@@ -255,6 +260,8 @@ SettingsCard {
             width: Math.max(160, actions_row.width - actions_row.field_x - 8 - actions_row.save_width)
             height: 34
             placeholderText: qsTr("自定义方案名称")
+
+            placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
             text: card.app.folder_filter_new_name
             onTextEdited: card.app.folder_filter_new_name = text
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import Kavri
 import "SettingsStyle.js" as Style
 import "../js/Colors.js" as Colors
@@ -262,6 +263,8 @@ SettingsCard {
             width: Math.max(160, parent.width - 8 - 94)
             height: 38
             placeholderText: qsTr("输入中继服务器 URL")
+
+            placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
             text: card.app.custom_relay_input
             onTextEdited: card.app.custom_relay_input = text
         }

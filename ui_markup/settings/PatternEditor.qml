@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 
 // The wildcard patterns of the shown scheme: every edit hands all three rule texts to the glue.
 Item {
@@ -32,6 +33,8 @@ Item {
         width: Math.max(160, editor.width - 106)
         height: 34
         placeholderText: qsTr("例如 *.log, **/cache/**")
+
+        placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
         text: editor.app.folder_filter_patterns
         onTextEdited: {
             editor.app.folder_filter_patterns = text

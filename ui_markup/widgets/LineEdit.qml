@@ -23,6 +23,9 @@ TextField {
 
     text: value
     selectByMouse: true
+    // The style's placeholder turns near-black while the field has focus: readable on the
+    // program's field colour in both themes instead.
+    placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
     rightPadding: clear_shown ? 30 : leftPadding
     // The binding keeps text and value equal, so a difference is the user's own change.
     onTextChanged: if (text !== value) user_edited(text)
