@@ -99,22 +99,28 @@ struct WholeText {
 };
 
 struct Language {
-  std::string code, settings, receive;
+  std::string code, send, settings, receive;
   std::vector<WholeText> texts;
 };
 
 const std::vector<Language> kLanguages = {
     {"en",
+     "Send",
      "Settings",
      "Receive",
-     {{"Settings", "Name shown to other devices", 11, 400},
+     {{"Send", "Add files", 13, 500},
+      {"Send", "Got it", 11, 600},
+      {"Settings", "Name shown to other devices", 11, 400},
       {"Settings", "Received files are saved here", 11, 400},
       {"Receive", "Receive with a pairing code", 13, 600},
       {"Settings", "Check for updates", 12, 600, true}}},
     {"de",
+     "Senden",
      "Einstellungen",
      "Empfangen",
-     {{"Settings", "Name, den andere Geräte sehen", 11, 400},
+     {{"Send", "Dateien hinzufügen", 13, 500},
+      {"Send", "Verstanden", 11, 600},
+      {"Settings", "Name, den andere Geräte sehen", 11, 400},
       {"Settings", "Empfangene Dateien werden hier gespeichert", 11, 400},
       {"Receive", "Mit einem Kopplungscode empfangen", 13, 600},
       {"Settings", "Nach Updates suchen", 12, 600, true}}},
@@ -136,7 +142,9 @@ TEST_F(LookApp, LongerTranslationsWrapOrWidenTheirElement) {
     SCOPED_TRACE(language.code);
     start(language.code, "light");
     for (const WholeText& whole : language.texts) {
-      ASSERT_TRUE(click(whole.page == "Receive" ? language.receive : language.settings))
+      ASSERT_TRUE(click(whole.page == "Send"      ? language.send
+                        : whole.page == "Receive" ? language.receive
+                                                  : language.settings))
           << screen_reader->dump();
       here("xdotool mousemove 640 400");
       // The Settings page opens at its top; the update row is at its end.
