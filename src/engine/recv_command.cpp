@@ -88,15 +88,22 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
   KZ_CO_TRY(BoundEndpoint bound, co_await bind_endpoint_with_port_fallback(std::move(setup)));
   std::shared_ptr<p2p::Endpoint> endpoint = bound.endpoint;
   std::string secret_hex = util::hex(endpoint->secret_key().seed());
+  // A mapping can only come when the port mapper runs for this endpoint: with port mapping
+  // switched off, or no IPv4 port to map, waiting for one would only delay the ticket.
+  bool mapping_possible = bound.port_mapping.has_value();
   bool mapped = false;
   if (o.relay.uses_relays()) {
     co_await report_discovered_addresses(*endpoint);
-    mapped = co_await wait_for_mapped_addr(*endpoint);
+    if (mapping_possible) mapped = co_await wait_for_mapped_addr(*endpoint);
   }
   if (d.lan_only) {
     log_line("LAN-only receiver ready; only same-subnet devices can connect");
   } else if (mapped) {
     log_line("ticket carries a port-mapped address (fast direct expected)");
+  } else if (!o.relay.uses_relays()) {
+    // Nothing waited for a mapping: the relay line above already said what the ticket carries.
+  } else if (!mapping_possible) {
+    log_line("note: port mapping off; ticket carries QAD addresses only (direct may take longer)");
   } else if (o.bind_port != 0) {
     log_line(
         fmt::format("note: no automatic {} address after 5s; ticket carries QAD candidates; a "
@@ -167,7 +174,7 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
       room_handle = room::RoomHandle{client, created.code, created.edit_token};
     }
   }
-  if (o.relay.uses_relays() && !mapped) {
+  if (o.relay.uses_relays() && mapping_possible && !mapped) {
     rt::spawn_scoped(refresh_ticket_on_port_mapping(endpoint, room_handle, o.bind_port));
   }
   rt::spawn_scoped(end_receiver_on_interrupt(room_handle));
