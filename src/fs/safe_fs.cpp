@@ -188,11 +188,6 @@ Result<Parent> walk_to_parent(const fs::path& root, const fs::path& path) {
   return Parent{std::move(current), std::move(name)};
 }
 
-Result<int> require_parent(const Parent& parent) {
-  if (!parent.dir) return util::fail(Error::from_errno(ENOENT));
-  return parent.dir->get();
-}
-
 // Clears O_NONBLOCK, which every open here sets so that a FIFO swapped in cannot block the open.
 Result<void> make_blocking(int fd) {
   int flags = ::fcntl(fd, F_GETFL);
@@ -259,11 +254,130 @@ Error different_folder_error() {
 
 namespace blocking {
 
+Result<DestinationFolder> DestinationFolder::of(const fs::path& root, const fs::path& path) {
+  KZ_TRY(Parent parent, walk_to_parent(root, path));
+  return DestinationFolder(path, std::move(parent.dir));
+}
+
+Result<std::optional<std::pair<int, std::string>>> DestinationFolder::maybe_entry(
+    const fs::path& path) const {
+  if (!same_parent(path, entry_in_folder_)) return util::fail(different_folder_error());
+  if (has_nul(path)) return util::fail(nul_error());
+  std::string name = path.filename().native();
+  if (!is_plain_component(name)) return util::fail("unsafe destination path component");
+  if (!dir_) return std::optional<std::pair<int, std::string>>();
+  return std::optional<std::pair<int, std::string>>(std::pair(dir_->get(), std::move(name)));
+}
+
+Result<std::pair<int, std::string>> DestinationFolder::entry(const fs::path& path) const {
+  KZ_TRY(auto found, maybe_entry(path));
+  if (!found) return util::fail(Error::from_errno(ENOENT));
+  return std::move(*found);
+}
+
+Result<File> DestinationFolder::open(const fs::path& path, bool read, bool write,
+                                     bool create_exclusively) const {
+  KZ_TRY(auto at, entry(path));
+  return open_in(at.first, at.second, path, access_mode(read, write), create_exclusively);
+}
+
+Result<File> DestinationFolder::open_existing(const fs::path& path) const {
+  return open(path, true, false, false);
+}
+
+Result<File> DestinationFolder::create_new(const fs::path& path) const {
+  return open(path, false, true, true);
+}
+
+Result<File> DestinationFolder::open_partial(const fs::path& path) const {
+  KZ_TRY(auto at, entry(path));
+  const int dir = at.first;
+  const char* name = at.second.c_str();
+  for (int attempt = 0; attempt < kPartialOpenAttempts; ++attempt) {
+    struct stat st {};
+    Result<File> opened;
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (!S_ISREG(st.st_mode)) {
+        return util::fail("refusing unsafe resumable partial: " + display_path(path));
+      }
+      opened = open_in(dir, at.second, path, O_RDWR, false);
+      if (!opened && has_os_error(opened.error(), std::errc::no_such_file_or_directory)) continue;
+    } else if (errno == ENOENT) {
+      opened = open_in(dir, at.second, path, O_RDWR, true);
+      if (!opened && has_os_error(opened.error(), std::errc::file_exists)) continue;
+    } else {
+      return util::fail(Error::last_os_error());
+    }
+    if (!opened) return opened;
+    if (::flock(opened->fd(), LOCK_EX | LOCK_NB) != 0) {
+      return util::fail(Error::last_os_error().context("receive partial is already in use"));
+    }
+    return opened;
+  }
+  return util::fail("resumable partial changed repeatedly while opening: " + display_path(path));
+}
+
+Result<EntryType> DestinationFolder::entry_type(const fs::path& path) const {
+  KZ_TRY(auto at, maybe_entry(path));
+  if (!at) return EntryType::Missing;
+  struct stat st {};
+  if (::fstatat(at->first, at->second.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return EntryType::Missing;
+    return util::fail(Error::last_os_error());
+  }
+  if (S_ISREG(st.st_mode)) return EntryType::RegularFile;
+  if (S_ISDIR(st.st_mode)) return EntryType::Directory;
+  if (S_ISLNK(st.st_mode)) return EntryType::SymbolicLink;
+  return EntryType::Other;
+}
+
+Result<bool> DestinationFolder::entry_exists(const fs::path& path) const {
+  KZ_TRY(EntryType type, entry_type(path));
+  return type != EntryType::Missing;
+}
+
+Result<void> DestinationFolder::remove_file(const fs::path& path) const {
+  KZ_TRY(auto at, maybe_entry(path));
+  if (!at) return {};
+  struct stat st {};
+  if (::fstatat(at->first, at->second.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return {};
+    return util::fail(Error::last_os_error());
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return util::fail("refusing to remove a link or non-file from receive storage: " +
+                      display_path(path));
+  }
+  // unlinkat never follows a link and refuses a directory, so an entry swapped in after the
+  // inspection is at worst a link that gets removed instead of its target.
+  if (::unlinkat(at->first, at->second.c_str(), 0) != 0) {
+    return util::fail(Error::last_os_error());
+  }
+  return {};
+}
+
+Result<void> DestinationFolder::commit(const fs::path& source, const fs::path& destination) const {
+  if (!same_parent(source, destination)) return util::fail(different_folder_error());
+  if (has_nul(destination)) return util::fail(nul_error());
+  KZ_TRY(auto at, entry(source));
+  std::string destination_name = destination.filename().native();
+  if (!is_plain_component(destination_name)) {
+    return util::fail("unsafe destination path component");
+  }
+  struct stat st {};
+  if (::fstatat(at.first, at.second.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return util::fail(Error::last_os_error());
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return util::fail("refusing unsafe resumable file commit: " + display_path(source));
+  }
+  return rename_noreplace_at(at.first, at.second.c_str(), at.first, destination_name.c_str());
+}
+
 Result<File> open_std_file_without_following_links(const fs::path& root, const fs::path& path,
                                                    bool read, bool write, bool create_exclusively) {
-  KZ_TRY(Parent parent, walk_to_parent(root, path));
-  KZ_TRY(int dir, require_parent(parent));
-  return open_in(dir, parent.name, path, access_mode(read, write), create_exclusively);
+  KZ_TRY(DestinationFolder folder, DestinationFolder::of(root, path));
+  return folder.open(path, read, write, create_exclusively);
 }
 
 Result<File> open_existing_file_without_following_links(const fs::path& root,
@@ -276,31 +390,8 @@ Result<File> create_new_file_without_following_links(const fs::path& root, const
 }
 
 Result<File> open_partial_file_without_following_links(const fs::path& root, const fs::path& path) {
-  KZ_TRY(Parent parent, walk_to_parent(root, path));
-  KZ_TRY(int dir, require_parent(parent));
-  const char* name = parent.name.c_str();
-  for (int attempt = 0; attempt < kPartialOpenAttempts; ++attempt) {
-    struct stat st {};
-    Result<File> opened;
-    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (!S_ISREG(st.st_mode)) {
-        return util::fail("refusing unsafe resumable partial: " + display_path(path));
-      }
-      opened = open_in(dir, parent.name, path, O_RDWR, false);
-      if (!opened && has_os_error(opened.error(), std::errc::no_such_file_or_directory)) continue;
-    } else if (errno == ENOENT) {
-      opened = open_in(dir, parent.name, path, O_RDWR, true);
-      if (!opened && has_os_error(opened.error(), std::errc::file_exists)) continue;
-    } else {
-      return util::fail(Error::last_os_error());
-    }
-    if (!opened) return opened;
-    if (::flock(opened->fd(), LOCK_EX | LOCK_NB) != 0) {
-      return util::fail(Error::last_os_error().context("receive partial is already in use"));
-    }
-    return opened;
-  }
-  return util::fail("resumable partial changed repeatedly while opening: " + display_path(path));
+  KZ_TRY(DestinationFolder folder, DestinationFolder::of(root, path));
+  return folder.open_partial(path);
 }
 
 Result<void> ensure_safe_destination_ancestors(const fs::path& root, const fs::path& path) {
@@ -345,37 +436,13 @@ Result<void> create_destination_directories_safely(const fs::path& root,
 }
 
 Result<void> remove_destination_file_safely(const fs::path& root, const fs::path& path) {
-  KZ_TRY(Parent parent, walk_to_parent(root, path));
-  if (!parent.dir) return {};
-  struct stat st {};
-  if (::fstatat(parent.dir->get(), parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return {};
-    return util::fail(Error::last_os_error());
-  }
-  if (!S_ISREG(st.st_mode)) {
-    return util::fail("refusing to remove a link or non-file from receive storage: " +
-                      display_path(path));
-  }
-  // unlinkat never follows a link and refuses a directory, so an entry swapped in after the
-  // inspection is at worst a link that gets removed instead of its target.
-  if (::unlinkat(parent.dir->get(), parent.name.c_str(), 0) != 0) {
-    return util::fail(Error::last_os_error());
-  }
-  return {};
+  KZ_TRY(DestinationFolder folder, DestinationFolder::of(root, path));
+  return folder.remove_file(path);
 }
 
 Result<EntryType> destination_entry_type(const fs::path& root, const fs::path& path) {
-  KZ_TRY(Parent parent, walk_to_parent(root, path));
-  if (!parent.dir) return EntryType::Missing;
-  struct stat st {};
-  if (::fstatat(parent.dir->get(), parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return EntryType::Missing;
-    return util::fail(Error::last_os_error());
-  }
-  if (S_ISREG(st.st_mode)) return EntryType::RegularFile;
-  if (S_ISDIR(st.st_mode)) return EntryType::Directory;
-  if (S_ISLNK(st.st_mode)) return EntryType::SymbolicLink;
-  return EntryType::Other;
+  KZ_TRY(DestinationFolder folder, DestinationFolder::of(root, path));
+  return folder.entry_type(path);
 }
 
 Result<bool> destination_entry_exists(const fs::path& root, const fs::path& path) {
@@ -407,20 +474,8 @@ Result<void> commit_file_without_overwriting(const fs::path& root, const fs::pat
                                              const fs::path& destination) {
   if (!same_parent(source, destination)) return util::fail(different_folder_error());
   if (has_nul(destination)) return util::fail(nul_error());
-  KZ_TRY(Parent parent, walk_to_parent(root, source));
-  KZ_TRY(int dir, require_parent(parent));
-  std::string destination_name = destination.filename().native();
-  if (!is_plain_component(destination_name)) {
-    return util::fail("unsafe destination path component");
-  }
-  struct stat st {};
-  if (::fstatat(dir, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return util::fail(Error::last_os_error());
-  }
-  if (!S_ISREG(st.st_mode)) {
-    return util::fail("refusing unsafe resumable file commit: " + display_path(source));
-  }
-  return rename_noreplace_at(dir, parent.name.c_str(), dir, destination_name.c_str());
+  KZ_TRY(DestinationFolder folder, DestinationFolder::of(root, source));
+  return folder.commit(source, destination);
 }
 
 }  // namespace blocking

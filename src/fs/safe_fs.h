@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "fs/file_handle.h"
 #include "util/asio.h"
@@ -54,6 +55,41 @@ bool destination_file_matches(const fs::path& root, const fs::path& path,
                               const util::Sha256& expected_sha256, uint64_t expected_size);
 util::Result<void> commit_file_without_overwriting(const fs::path& root, const fs::path& source,
                                                    const fs::path& destination);
+
+// The folder of entries below a storage root, resolved once without following links, for one step
+// that acts on several entries of that folder (an item's preparation, one checkpoint, a commit):
+// each entry is then reached by its own name in the held folder, as the functions above reach it
+// after their own resolution. The next step resolves the folder anew, so a folder swapped for a
+// link in between is refused there. Every path given must lie in this folder.
+class DestinationFolder {
+ public:
+  // The folder holding `path`; a folder on the way that does not exist is no error here (entries
+  // in it are missing, and creating one fails with "no such file").
+  static util::Result<DestinationFolder> of(const fs::path& root, const fs::path& path);
+
+  util::Result<File> open(const fs::path& path, bool read, bool write,
+                          bool create_exclusively) const;
+  util::Result<File> open_existing(const fs::path& path) const;
+  util::Result<File> create_new(const fs::path& path) const;
+  util::Result<File> open_partial(const fs::path& path) const;
+  util::Result<EntryType> entry_type(const fs::path& path) const;
+  util::Result<bool> entry_exists(const fs::path& path) const;
+  util::Result<void> remove_file(const fs::path& path) const;
+  // Renames `source` to `destination`, both in this folder, never replacing an entry.
+  util::Result<void> commit(const fs::path& source, const fs::path& destination) const;
+
+ private:
+  DestinationFolder(fs::path entry_in_folder, std::optional<UniqueFd> dir)
+      : entry_in_folder_(std::move(entry_in_folder)), dir_(std::move(dir)) {}
+  // The held folder and the entry's name in it.
+  util::Result<std::pair<int, std::string>> entry(const fs::path& path) const;
+  // The entry's name, or none when the folder does not exist.
+  util::Result<std::optional<std::pair<int, std::string>>> maybe_entry(const fs::path& path) const;
+
+  // Any path of an entry in the folder, to tell whether another path lies in it.
+  fs::path entry_in_folder_;
+  std::optional<UniqueFd> dir_;
+};
 
 }  // namespace blocking
 

@@ -187,7 +187,7 @@ class Allocator {
                                             const std::optional<util::Sha256>& hash,
                                             bool& identical) {
     for (uint64_t counter = 0;; ++counter) {
-      PathLimits limits = destination_path_limits(root);
+      PathLimits limits = limits_for(root);
       KZ_TRY(std::string candidate, candidate_name(root, top, counter, limits));
       std::string key = destination_component_key(candidate);
       if (used_top_keys_[area].contains(key)) continue;
@@ -202,7 +202,9 @@ class Allocator {
           if (!hash || !blocking::destination_file_matches(root, path, *hash, size)) continue;
           identical = true;
         }
-      } else if (!top_is_folder) {
+      } else if (top_is_folder) {
+        missing_folders_.insert(path);
+      } else {
         KZ_TRY(PartialOnDisk partial, inspect_partial(root, path, ItemData{size, hash}));
         if (partial.foreign) continue;
         kept_ = partial.kept;
@@ -217,9 +219,10 @@ class Allocator {
                                           const std::string& prefix, const std::string& name) {
     auto known = folders_.find({area, prefix});
     if (known != folders_.end()) return known->second;
-    PathLimits limits = destination_path_limits(parent);
+    PathLimits limits = limits_for(parent);
     KZ_TRY(std::string candidate, candidate_name(parent, name, 0, limits));
-    KZ_TRY(CandidateState state, inspect_candidate(root, parent, candidate, reserved_));
+    KZ_TRY(CandidateState state, inspect(root, parent, candidate));
+    if (!state.exists && !state.reserved) missing_folders_.insert(state.path);
     bool usable =
         !state.reserved &&
         (!state.exists || (reuse_ && blocking::destination_is_directory(root, state.path)));
@@ -228,6 +231,8 @@ class Allocator {
       KZ_TRY(std::string free_name,
              blocking::available_destination_component(root, parent, name, reserved_));
       folder = parent / free_name;
+      // A free name is one that nothing holds.
+      missing_folders_.insert(folder);
     }
     reserved_.insert(destination_path_key(folder));
     folders_[{area, prefix}] = folder;
@@ -237,13 +242,14 @@ class Allocator {
   util::Result<fs::path> file_component(const fs::path& root, const fs::path& parent,
                                         const std::string& name, uint64_t size,
                                         const std::optional<util::Sha256>& hash, bool& identical) {
-    PathLimits limits = destination_path_limits(parent);
+    PathLimits limits = limits_for(parent);
     KZ_TRY(std::string candidate, candidate_name(parent, name, 0, limits));
-    KZ_TRY(CandidateState state, inspect_candidate(root, parent, candidate, reserved_));
+    KZ_TRY(CandidateState state, inspect(root, parent, candidate));
     const ItemData item{size, hash};
     fs::path final_path = state.path;
     bool taken = state.reserved || state.exists;
-    if (!taken) {
+    // In a folder that did not exist a moment ago there are no partial files either.
+    if (!taken && !missing_folders_.contains(parent)) {
       KZ_TRY(PartialOnDisk partial, inspect_partial(root, state.path, item));
       taken = partial.foreign;
       kept_ = partial.kept;
@@ -264,9 +270,32 @@ class Allocator {
     return final_path;
   }
 
+  // A folder found missing holds nothing: its entries need no look at the disk. The look this
+  // saves would only have been as old as the folder's own, and the item's preparation and commit
+  // look again in any case.
+  util::Result<CandidateState> inspect(const fs::path& root, const fs::path& parent,
+                                       const std::string& name) {
+    if (!missing_folders_.contains(parent)) return inspect_candidate(root, parent, name, reserved_);
+    CandidateState state;
+    state.path = parent / name;
+    state.reserved = receive_path_is_reserved(state.path, reserved_);
+    return state;
+  }
+
+  // The name limits of one folder, looked up once per batch.
+  PathLimits limits_for(const fs::path& folder) {
+    auto known = limits_.find(folder);
+    if (known != limits_.end()) return known->second;
+    PathLimits limits = destination_path_limits(folder);
+    limits_.emplace(folder, limits);
+    return limits;
+  }
+
   Roots roots_;
   bool reuse_;
   ReservedKeys reserved_;
+  std::set<fs::path> missing_folders_;
+  std::map<fs::path, PathLimits> limits_;
   std::map<std::string, std::string> top_names_[2];
   std::set<std::string> used_top_keys_[2];
   std::map<std::pair<int, std::string>, fs::path> folders_;

@@ -37,20 +37,20 @@ util::Result<void> write_record(File file, const CheckpointRecord& record) {
   return {};
 }
 
-util::Result<void> replace_slot(const std::filesystem::path& root,
+util::Result<void> replace_slot(const blocking::DestinationFolder& folder,
                                 const std::filesystem::path& temporary,
                                 const std::filesystem::path& slot) {
-  KZ_TRY(EntryType type, blocking::destination_entry_type(root, slot));
+  KZ_TRY(EntryType type, folder.entry_type(slot));
   switch (type) {
     case EntryType::Missing:
       break;
     case EntryType::RegularFile:
-      KZ_TRY_VOID(blocking::remove_destination_file_safely(root, slot));
+      KZ_TRY_VOID(folder.remove_file(slot));
       break;
     default:
       return util::fail("refusing unsafe resumable checkpoint: " + display_path(slot));
   }
-  return blocking::commit_file_without_overwriting(root, temporary, slot);
+  return folder.commit(temporary, slot);
 }
 
 }  // namespace
@@ -103,10 +103,9 @@ std::filesystem::path checkpoint_temporary_path(const std::filesystem::path& slo
 namespace blocking {
 
 util::Result<std::optional<uint64_t>> read_partial_checkpoint(
-    const std::filesystem::path& root, const std::filesystem::path& slot,
+    const DestinationFolder& folder, const std::filesystem::path& slot,
     const std::optional<util::Sha256>& item_sha256, uint64_t item_size, uint64_t partial_length) {
-  KZ_TRY_VOID(ensure_safe_destination_ancestors(root, slot));
-  auto file = open_existing_file_without_following_links(root, slot);
+  auto file = folder.open_existing(slot);
   if (!file) {
     if (has_os_error(file.error(), std::errc::no_such_file_or_directory)) {
       return std::optional<uint64_t>();
@@ -126,19 +125,34 @@ util::Result<std::optional<uint64_t>> read_partial_checkpoint(
   return decode_partial_checkpoint(record, item_size, item_sha256, partial_length);
 }
 
-util::Result<void> save_partial_checkpoint(const std::filesystem::path& root,
+util::Result<std::optional<uint64_t>> read_partial_checkpoint(
+    const std::filesystem::path& root, const std::filesystem::path& slot,
+    const std::optional<util::Sha256>& item_sha256, uint64_t item_size, uint64_t partial_length) {
+  KZ_TRY(DestinationFolder folder, DestinationFolder::of(root, slot));
+  return read_partial_checkpoint(folder, slot, item_sha256, item_size, partial_length);
+}
+
+util::Result<void> save_partial_checkpoint(const DestinationFolder& folder,
                                            const PartialFilePaths& paths,
                                            const util::Sha256& item_sha256, uint64_t item_size,
                                            uint64_t offset, int slot_number) {
   CheckpointRecord record = encode_partial_checkpoint(item_size, item_sha256, offset);
   const std::filesystem::path& slot = slot_number == 0 ? paths.meta0 : paths.meta1;
-  KZ_TRY_VOID(ensure_safe_destination_ancestors(root, slot));
   std::filesystem::path temporary = checkpoint_temporary_path(slot);
-  KZ_TRY(File file, create_new_file_without_following_links(root, temporary));
+  KZ_TRY(File file, folder.create_new(temporary));
   auto saved = write_record(std::move(file), record);
-  if (saved) saved = replace_slot(root, temporary, slot);
-  if (!saved) (void)remove_destination_file_safely(root, temporary);
+  if (saved) saved = replace_slot(folder, temporary, slot);
+  if (!saved) (void)folder.remove_file(temporary);
   return saved;
+}
+
+util::Result<void> save_partial_checkpoint(const std::filesystem::path& root,
+                                           const PartialFilePaths& paths,
+                                           const util::Sha256& item_sha256, uint64_t item_size,
+                                           uint64_t offset, int slot_number) {
+  const std::filesystem::path& slot = slot_number == 0 ? paths.meta0 : paths.meta1;
+  KZ_TRY(DestinationFolder folder, DestinationFolder::of(root, slot));
+  return save_partial_checkpoint(folder, paths, item_sha256, item_size, offset, slot_number);
 }
 
 }  // namespace blocking

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "engine/storage/partial_paths.h"
+#include "fs/safe_fs.h"
 #include "util/asio.h"
 #include "util/encoding.h"
 #include "util/error.h"
@@ -44,6 +45,14 @@ util::Result<std::optional<uint64_t>> read_partial_checkpoint(
     const std::filesystem::path& root, const std::filesystem::path& slot,
     const std::optional<util::Sha256>& item_sha256, uint64_t item_size, uint64_t partial_length);
 util::Result<void> save_partial_checkpoint(const std::filesystem::path& root,
+                                           const PartialFilePaths& paths,
+                                           const util::Sha256& item_sha256, uint64_t item_size,
+                                           uint64_t offset, int slot);
+// The same in a folder already resolved for the step.
+util::Result<std::optional<uint64_t>> read_partial_checkpoint(
+    const DestinationFolder& folder, const std::filesystem::path& slot,
+    const std::optional<util::Sha256>& item_sha256, uint64_t item_size, uint64_t partial_length);
+util::Result<void> save_partial_checkpoint(const DestinationFolder& folder,
                                            const PartialFilePaths& paths,
                                            const util::Sha256& item_sha256, uint64_t item_size,
                                            uint64_t offset, int slot);

@@ -53,32 +53,34 @@ util::Result<ReceivePartial> ReceivePartial::prepare_blocking(
       !made) {
     return util::fail(about(std::move(made.error()), "create folder", destination.parent_path()));
   }
-  KZ_TRY_VOID(blocking::ensure_safe_destination_ancestors(root, p.paths_.partial));
-  KZ_TRY(bool partial_existed, blocking::destination_entry_exists(root, p.paths_.partial));
+  // The partial file and its checkpoints share the destination's folder: resolved once for the
+  // whole preparation.
+  KZ_TRY(auto folder, blocking::DestinationFolder::of(root, p.paths_.partial));
+  KZ_TRY(bool partial_existed, folder.entry_exists(p.paths_.partial));
   if (!partial_existed) {
     // Checkpoints without their partial file describe data that is gone; never reuse or replace
     // them.
     for (const auto* slot : {&p.paths_.meta0, &p.paths_.meta1}) {
-      KZ_TRY(bool slot_exists, blocking::destination_entry_exists(root, *slot));
+      KZ_TRY(bool slot_exists, folder.entry_exists(*slot));
       if (slot_exists) {
         return util::fail("partial checkpoint already exists; refusing to overwrite " +
                           display_path(*slot));
       }
     }
   }
-  auto opened = blocking::open_partial_file_without_following_links(root, p.paths_.partial);
+  auto opened = folder.open_partial(p.paths_.partial);
   if (!opened) {
     return util::fail(std::move(opened.error())
                           .context("open resumable partial " + display_path(p.paths_.partial)));
   }
   p.file_ = std::move(*opened);
-  auto ready = p.start(partial_existed, resume_capable, defer_initial_checkpoint);
+  auto ready = p.start(folder, partial_existed, resume_capable, defer_initial_checkpoint);
   if (!ready) {
     // A partial file this preparation created holds nothing and has no checkpoint; left behind
     // it would block the destination for every later attempt.
     auto length = p.file_.length();
     if (!partial_existed && length && *length == 0) {
-      (void)blocking::remove_destination_file_safely(root, p.paths_.partial);
+      (void)folder.remove_file(p.paths_.partial);
     }
     return util::fail(std::move(ready.error()));
   }
@@ -87,8 +89,10 @@ util::Result<ReceivePartial> ReceivePartial::prepare_blocking(
 
 bool ReceivePartial::nothing_to_resume_blocking(const fs::path& root, const fs::path& destination) {
   const PartialFilePaths paths = partial_file_paths(destination);
+  auto folder = blocking::DestinationFolder::of(root, paths.partial);
+  if (!folder) return false;
   for (const auto* path : {&paths.partial, &paths.meta0, &paths.meta1}) {
-    auto exists = blocking::destination_entry_exists(root, *path);
+    auto exists = folder->entry_exists(*path);
     if (!exists || *exists) return false;
   }
   return true;
@@ -99,31 +103,33 @@ util::Result<PartialOnDisk> ReceivePartial::inspect_blocking(
     const std::optional<util::Sha256>& sha256) {
   const PartialFilePaths paths = partial_file_paths(destination);
   const PartialOnDisk foreign{true, 0};
-  KZ_TRY(bool partial_exists, blocking::destination_entry_exists(root, paths.partial));
+  KZ_TRY(auto folder, blocking::DestinationFolder::of(root, paths.partial));
+  KZ_TRY(bool partial_exists, folder.entry_exists(paths.partial));
   if (!partial_exists) {
     for (const auto* slot : {&paths.meta0, &paths.meta1}) {
-      KZ_TRY(bool slot_exists, blocking::destination_entry_exists(root, *slot));
+      KZ_TRY(bool slot_exists, folder.entry_exists(*slot));
       if (slot_exists) return foreign;
     }
     return PartialOnDisk{};
   }
-  auto file = blocking::open_existing_file_without_following_links(root, paths.partial);
+  auto file = folder.open_existing(paths.partial);
   if (!file) return foreign;
   auto length = file->length();
   if (!length) return foreign;
-  auto slot0 = blocking::read_partial_checkpoint(root, paths.meta0, sha256, size, *length);
-  auto slot1 = blocking::read_partial_checkpoint(root, paths.meta1, sha256, size, *length);
+  auto slot0 = blocking::read_partial_checkpoint(folder, paths.meta0, sha256, size, *length);
+  auto slot1 = blocking::read_partial_checkpoint(folder, paths.meta1, sha256, size, *length);
   if (!slot0 || !slot1 || (!*slot0 && !*slot1)) return foreign;
   return PartialOnDisk{false, select_resume_checkpoint(*slot0, *slot1)};
 }
 
-util::Result<void> ReceivePartial::start(bool partial_existed, bool resume_capable,
+util::Result<void> ReceivePartial::start(const blocking::DestinationFolder& folder,
+                                         bool partial_existed, bool resume_capable,
                                          bool defer_initial) {
   KZ_TRY(uint64_t length, file_.length());
   KZ_TRY(auto slot0,
-         blocking::read_partial_checkpoint(root_, paths_.meta0, expected_, size_, length));
+         blocking::read_partial_checkpoint(folder, paths_.meta0, expected_, size_, length));
   KZ_TRY(auto slot1,
-         blocking::read_partial_checkpoint(root_, paths_.meta1, expected_, size_, length));
+         blocking::read_partial_checkpoint(folder, paths_.meta1, expected_, size_, length));
   const bool any_valid = slot0.has_value() || slot1.has_value();
   if (partial_existed && !any_valid) {
     return util::fail("partial exists without a matching checkpoint; refusing to overwrite " +
@@ -139,13 +145,18 @@ util::Result<void> ReceivePartial::start(bool partial_existed, bool resume_capab
   initial_checkpoint_due_ = !(resume_capable && any_valid);
   // A fresh start records 0 in slot 0 first; a resume keeps the record it resumed from.
   next_slot_ = initial_checkpoint_due_ ? 0 : slot_after_resume(slot0, slot1);
-  if (!defer_initial) return initial_checkpoint_blocking();
+  if (!defer_initial) return initial_checkpoint_blocking(&folder);
   return {};
 }
 
 util::Result<void> ReceivePartial::initial_checkpoint_blocking() {
+  return initial_checkpoint_blocking(nullptr);
+}
+
+util::Result<void> ReceivePartial::initial_checkpoint_blocking(
+    const blocking::DestinationFolder* held) {
   if (!initial_checkpoint_due_) return {};
-  KZ_TRY_VOID(sync_and_save_checkpoint_blocking(DueCheckpoint{0, claim_slot()}));
+  KZ_TRY_VOID(sync_and_save_checkpoint_blocking(DueCheckpoint{0, claim_slot()}, held));
   initial_checkpoint_due_ = false;
   return {};
 }
@@ -158,11 +169,18 @@ int ReceivePartial::claim_slot() {
 
 util::Result<void> ReceivePartial::sync_and_save_checkpoint_blocking(
     const DueCheckpoint& checkpoint) const {
+  return sync_and_save_checkpoint_blocking(checkpoint, nullptr);
+}
+
+util::Result<void> ReceivePartial::sync_and_save_checkpoint_blocking(
+    const DueCheckpoint& checkpoint, const blocking::DestinationFolder* held) const {
   // A record never claims more than what is already on the device.
   auto saved = file_.sync_data();
   if (saved) {
-    saved = blocking::save_partial_checkpoint(root_, paths_, expected_, size_, checkpoint.offset,
-                                              checkpoint.slot);
+    saved = held ? blocking::save_partial_checkpoint(*held, paths_, expected_, size_,
+                                                     checkpoint.offset, checkpoint.slot)
+                 : blocking::save_partial_checkpoint(root_, paths_, expected_, size_,
+                                                     checkpoint.offset, checkpoint.slot);
   }
   if (!saved) {
     return util::fail(about(std::move(saved.error()), "checkpoint", paths_.partial));
@@ -234,21 +252,26 @@ util::Result<ReceivePartial::Outcome> ReceivePartial::finish_blocking(const util
   if (auto due = take_due_checkpoint()) KZ_TRY_VOID(sync_and_save_checkpoint_blocking(*due));
   file_.close();
   if (digest != expected_) {
-    for (const auto* path : {&paths_.partial, &paths_.meta0, &paths_.meta1}) {
-      (void)blocking::remove_destination_file_safely(root_, *path);
+    if (auto folder = blocking::DestinationFolder::of(root_, paths_.partial)) {
+      for (const auto* path : {&paths_.partial, &paths_.meta0, &paths_.meta1}) {
+        (void)folder->remove_file(*path);
+      }
     }
     return Outcome::HashMismatch;
   }
+  // The commit resolves the folder anew: one swapped for a link since the last step is refused.
+  std::optional<blocking::DestinationFolder> folder;
   auto committed = [&]() -> util::Result<void> {
-    KZ_TRY_VOID(blocking::ensure_safe_destination_ancestors(root_, destination_));
-    return blocking::commit_file_without_overwriting(root_, paths_.partial, destination_);
+    KZ_TRY(auto resolved, blocking::DestinationFolder::of(root_, destination_));
+    folder.emplace(std::move(resolved));
+    return folder->commit(paths_.partial, destination_);
   }();
   if (!committed) {
     return util::fail(
         std::move(committed.error()).context("commit verified file " + display_path(destination_)));
   }
   for (const auto* path : {&paths_.meta0, &paths_.meta1}) {
-    (void)blocking::remove_destination_file_safely(root_, *path);
+    (void)folder->remove_file(*path);
   }
   return Outcome::Committed;
 }

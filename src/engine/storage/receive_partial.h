@@ -130,7 +130,12 @@ class ReceivePartial {
  private:
   ReceivePartial() = default;
   // Reads the checkpoints, picks the resume offset and re-hashes the kept bytes.
-  util::Result<void> start(bool partial_existed, bool resume_capable, bool defer_initial);
+  util::Result<void> start(const blocking::DestinationFolder& folder, bool partial_existed,
+                           bool resume_capable, bool defer_initial);
+  // The same steps inside a step that already holds the item's folder (none: resolve it).
+  util::Result<void> initial_checkpoint_blocking(const blocking::DestinationFolder* held);
+  util::Result<void> sync_and_save_checkpoint_blocking(
+      const DueCheckpoint& checkpoint, const blocking::DestinationFolder* held) const;
   util::Result<void> check_complete() const;
   // The slot of the next checkpoint; the one after it takes the other slot.
   int claim_slot();

@@ -259,6 +259,51 @@ TEST(Commit, NeverOverwrites) {
             "receive commit must stay in the same directory");
 }
 
+TEST(HeldFolder, ActsOnlyOnEntriesOfItsOwnFolderAndNeverFollowsTheirLinks) {
+  TempDir dir;
+  TempDir outside;
+  fs::create_directories(dir / "album");
+  fs::create_directories(dir / "other");
+  write_file(dir / "album" / "kept", "kept");
+  fs::create_symlink(outside / "target", dir / "album" / "link");
+  auto folder = blocking::DestinationFolder::of(dir.path(), dir / "album" / "x");
+  ASSERT_TRUE(folder) << folder.error().chain();
+
+  // Paths of another folder, or names that would leave this one, are refused.
+  const std::string different = "receive commit must stay in the same directory: Invalid argument";
+  EXPECT_EQ(folder->create_new(dir / "other" / "x").error().chain(), different);
+  EXPECT_EQ(folder->entry_type(dir / "x").error().chain(), different);
+  EXPECT_EQ(folder->remove_file(dir / "other" / "x").error().chain(), different);
+  EXPECT_EQ(folder->commit(dir / "album" / "kept", dir / "other" / "kept").error().chain(),
+            different);
+
+  // The last component is never followed.
+  EXPECT_EQ(*folder->entry_type(dir / "album" / "link"), engine::storage::EntryType::SymbolicLink);
+  EXPECT_FALSE(folder->create_new(dir / "album" / "link"));
+  EXPECT_FALSE(folder->open_partial(dir / "album" / "link"));
+  EXPECT_FALSE(folder->remove_file(dir / "album" / "link"));
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+
+  // Created, committed without replacing, removed: all in the one folder.
+  ASSERT_TRUE(folder->create_new(dir / "album" / "new.part"));
+  auto onto_kept = folder->commit(dir / "album" / "new.part", dir / "album" / "kept");
+  ASSERT_FALSE(onto_kept);
+  EXPECT_TRUE(has_os_error(onto_kept.error(), std::errc::file_exists));
+  EXPECT_EQ(read_file(dir / "album" / "kept"), "kept");
+  EXPECT_EQ(error_of(folder->commit(dir / "album" / "new.part", dir / "album" / "new")), "ok");
+  EXPECT_EQ(error_of(folder->remove_file(dir / "album" / "new")), "ok");
+  EXPECT_FALSE(fs::exists(dir / "album" / "new"));
+
+  // A folder that does not exist holds nothing, and nothing can be made in it.
+  auto missing = blocking::DestinationFolder::of(dir.path(), dir / "gone" / "x");
+  ASSERT_TRUE(missing) << missing.error().chain();
+  EXPECT_EQ(*missing->entry_exists(dir / "gone" / "x"), false);
+  EXPECT_EQ(error_of(missing->remove_file(dir / "gone" / "x")), "ok");
+  auto created = missing->create_new(dir / "gone" / "x");
+  ASSERT_FALSE(created);
+  EXPECT_TRUE(has_os_error(created.error(), std::errc::no_such_file_or_directory));
+}
+
 TEST(NearestExistingDirectory, WalksUpToAnExistingFolder) {
   TempDir dir;
   EXPECT_EQ(engine::storage::nearest_existing_directory("/no/such/a/b"), fs::path("/"));
