@@ -128,12 +128,15 @@ class ItemWriters::Item {
   }
 
   // The item's last job: verification, then commit or removal, and its report.
+  // `whole`: the item's body was written in this same job, with no checkpoint of its end.
   static void complete_blocking(const std::shared_ptr<Item>& item,
-                                const std::shared_ptr<Shared>& shared) {
+                                const std::shared_ptr<Shared>& shared, bool whole = false) {
     util::Result<storage::ReceivePartial::Outcome> outcome =
         util::fail("receive ended before the item was complete");
     if (item->error) {
       outcome = util::fail(std::move(*item->error));
+    } else if (whole) {
+      outcome = item->partial->finish_whole_blocking();
     } else if (item->side && item->side->sync_error) {
       outcome = util::fail(std::move(*item->side->sync_error));
     } else if (item->side) {
@@ -260,12 +263,16 @@ void ItemWriters::receive_whole(uint32_t index, Prepare prepare, std::vector<uin
     auto prepared = prepare();
     if (prepared) {
       item->partial.emplace(std::move(*prepared));
-      item->write_blocking(item, chunk->bytes);
+      // The commit follows in this job: a checkpoint of the body's end would be removed again
+      // at once.
+      auto written = item->partial->write_only_blocking(chunk->bytes);
+      if (!written) item->error = std::move(written.error());
+      item->written = item->partial->written();
     } else {
       item->error = std::move(prepared.error());
     }
     Chunk::job_done(shared, chunk);
-    Item::complete_blocking(item, shared);
+    Item::complete_blocking(item, shared, true);
   });
   ++unfinished_;
 }

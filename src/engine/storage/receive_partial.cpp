@@ -174,8 +174,9 @@ util::Result<void> ReceivePartial::sync_and_save_checkpoint_blocking(
 
 util::Result<void> ReceivePartial::sync_and_save_checkpoint_blocking(
     const DueCheckpoint& checkpoint, const blocking::DestinationFolder* held) const {
-  // A record never claims more than what is already on the device.
-  auto saved = file_.sync_data();
+  // A record never claims more than what is already on the device; one at 0 claims nothing.
+  util::Result<void> saved;
+  if (checkpoint.offset > 0) saved = file_.sync_data();
   if (saved) {
     saved = held ? blocking::save_partial_checkpoint(*held, paths_, expected_, size_,
                                                      checkpoint.offset, checkpoint.slot)
@@ -250,6 +251,19 @@ util::Result<ReceivePartial::Outcome> ReceivePartial::finish_blocking(const util
   // The write that completed the item (or the preparation, for an empty or complete one) has
   // already synced it and recorded the full size; a second identical record would add nothing.
   if (auto due = take_due_checkpoint()) KZ_TRY_VOID(sync_and_save_checkpoint_blocking(*due));
+  return commit_or_remove(digest);
+}
+
+util::Result<ReceivePartial::Outcome> ReceivePartial::finish_whole_blocking() {
+  KZ_TRY_VOID(check_complete());
+  KZ_TRY_VOID(initial_checkpoint_blocking());
+  if (auto synced = file_.sync_data(); !synced) {
+    return util::fail(about(std::move(synced.error()), "sync", paths_.partial));
+  }
+  return commit_or_remove(hasher_.finish());
+}
+
+util::Result<ReceivePartial::Outcome> ReceivePartial::commit_or_remove(const util::Sha256& digest) {
   file_.close();
   if (digest != expected_) {
     if (auto folder = blocking::DestinationFolder::of(root_, paths_.partial)) {

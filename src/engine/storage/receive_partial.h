@@ -117,6 +117,10 @@ class ReceivePartial {
   // the resulting digest to finish_blocking.
   util::Sha256Hasher take_hasher();
   util::Result<Outcome> finish_blocking(const util::Sha256& digest);
+  // For an item whose whole body was written (write_only_blocking) in the job that commits it:
+  // the data is synced and committed without first recording its full length. Until the commit
+  // the record at 0 stands, so an interruption in between only means receiving the item anew.
+  util::Result<Outcome> finish_whole_blocking();
 
   // For a caller that syncs beside the writes: write_only_blocking appends a chunk without its
   // checkpoint; take_due_checkpoint then names the offset and slot of a checkpoint that is due (and
@@ -137,6 +141,8 @@ class ReceivePartial {
   util::Result<void> sync_and_save_checkpoint_blocking(
       const DueCheckpoint& checkpoint, const blocking::DestinationFolder* held) const;
   util::Result<void> check_complete() const;
+  // Commits a complete, synced and recorded item, or removes it on a digest mismatch.
+  util::Result<Outcome> commit_or_remove(const util::Sha256& digest);
   // The slot of the next checkpoint; the one after it takes the other slot.
   int claim_slot();
 
