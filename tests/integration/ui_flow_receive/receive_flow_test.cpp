@@ -366,8 +366,9 @@ TEST_F(ReceiveFlow, CancelFromTheTasksWindowEndsOneRequestAndKeepsTheService) {
 
   tasks_window->invoke_cancel_transfer(QString::fromStdString(group));
   ASSERT_EQ(tasks_of(group)[0].status, "正在取消…");
-  // The statuses the group's task goes through, and the tick it leaves the list in.
-  std::vector<std::string> seen;
+  // The statuses the group's task goes through, and the tick it leaves the list in; the first is
+  // the one just checked, which the first look may already find gone by.
+  std::vector<std::string> seen{"正在取消…"};
   auto watch = [&] {
     auto tasks = tasks_of(group);
     std::string now = tasks.empty() ? "gone" : tasks[0].status;
