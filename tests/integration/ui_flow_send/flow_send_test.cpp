@@ -613,7 +613,14 @@ TEST(FlowSend, QuittingWithARunningSendAndTheIdleServiceLeavesNoChild) {
   EXPECT_TRUE(done);
   EXPECT_LE(std::chrono::steady_clock::now() - started, 2s + 500ms);
   EXPECT_TRUE(desk.state().processes.empty());
-  for (pid_t pid : pids) EXPECT_FALSE(running(pid)) << pid;
+  // A child still running at the deadline was killed, which ends it a moment later: a large
+  // process takes a while to tear down.
+  for (pid_t pid : pids) {
+    const auto killed = std::chrono::steady_clock::now();
+    while (running(pid) && std::chrono::steady_clock::now() - killed < 5s)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(running(pid)) << pid;
+  }
   ::kill(receiver.child->pid(), SIGCONT);
 }
 
