@@ -353,15 +353,17 @@ TEST_F(ReceiveApp, ASeededHistoryShowsItsEntriesAndARealThumbnail) {
   // The newest entry, under the first group label, opens with its chevron at the card's right.
   click(kCardRight + 15 - 20, 178);
   // The entry grows over 220 ms and cuts its details off straight while it grows: the picture is
-  // read once two pictures in a row show it alike.
+  // read once the pictures have shown it alike for longer than the growth takes, since a busy
+  // machine can hold the growth still for the time between two pictures.
   QImage opened;
   int previous = -1;
+  auto alike_since = std::chrono::steady_clock::now();
   ASSERT_TRUE(wait_until(
       [&] {
         const int now = count(opened = picture("receive_app_history_expanded_thumbnail_light_zh"));
-        const bool settled = now > 2000 && now == previous;
+        if (now != previous) alike_since = std::chrono::steady_clock::now();
         previous = now;
-        return settled;
+        return now > 2000 && std::chrono::steady_clock::now() - alike_since >= 600ms;
       },
       10s));
   // The thumbnail's box: its corners are cut round, its middle is the picture itself.
