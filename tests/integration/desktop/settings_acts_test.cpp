@@ -429,8 +429,15 @@ TEST_F(SettingsActs, ModeThemeAndLanguageChangeTheServiceAndEveryPageAtOnce) {
   here("xdotool mousemove 660 400 click --repeat 5 5");
   settle(600ms);
   picture("settings_acts_modes");
-  // How far the wheel scrolls depends on how fast its steps arrive: the option is found on screen.
-  auto lan_only = screen_reader->wait_for("LAN only");
+  // How far the wheel scrolls depends on how fast its steps arrive: the option is found on screen,
+  // from the top of the page down a few steps at a time where it is not in view.
+  auto lan_only = screen_reader->wait_for("LAN only", 0, 3s);
+  if (!lan_only) here("xdotool mousemove 660 400 click --repeat 30 4");
+  for (int step = 0; step < 12 && !lan_only; ++step) {
+    settle(400ms);
+    lan_only = screen_reader->wait_for("LAN only", 0, 1s);
+    if (!lan_only) here("xdotool mousemove 660 400 click --repeat 2 5");
+  }
   ASSERT_TRUE(lan_only) << screen_reader->dump();
   click(lan_only->centre_x(), lan_only->centre_y());
   auto restarted = service(1);

@@ -73,7 +73,9 @@ TEST_F(SettingsHandlers, ANewReceiveFolderReachesEveryRunningReceiveChild) {
 TEST_F(SettingsHandlers, ChosenReceiveFolderIsStoredAndSentWithTheStateReleasedMeanwhile) {
   window->window()->create();
   fs::path service = input_recorder("lan-recv");
+  // The dialog hands back a folder that is there (and this user can write to).
   fs::path folder = fs::path(dir.path()) / "chosen";
+  fs::create_directories(folder);
   std::vector<ui::DialogRequest> asked;
   bool borrowed_while_open = true;
   ui::DialogChoice pending;
