@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -39,8 +40,9 @@ struct Display : ::testing::Environment {
     test_support::ProcessSpec spec;
     // The server ends with this program, however it ends.
     spec.program = "/usr/bin/setpriv";
-    spec.args = {"--pdeathsig", "TERM", "/usr/bin/Xvfb", display_slot.name(), "-displayfd", "1",
-                 "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"};
+    spec.args = {"--pdeathsig", "TERM",      "/usr/bin/Xvfb", display_slot.name(),
+                 "-displayfd",  "1",         "-screen",       "0",
+                 "1280x800x24", "-nolisten", "tcp",           "-noreset"};
     x_server = std::make_unique<test_support::Child>(spec);
     auto deadline = std::chrono::steady_clock::now() + 20s;
     while (x_server->out().find('\n') == std::string::npos &&
@@ -100,18 +102,12 @@ int on_display(const std::string& command) {
   return std::system(("DISPLAY=" + display->display + " " + command).c_str());
 }
 
-// The shown item of the folder dialog anywhere in the window's scene, or null.
-QQuickItem* shown_folder_dialog(QQuickItem* item) {
-  if (!item || !item->isVisible()) return nullptr;
-  // The folder list of Qt Quick's own folder dialog, shown in the window's overlay.
-  if (item->objectName() == QStringLiteral("folderDialogListView")) return item;
-  for (QQuickItem* child : item->childItems())
-    if (QQuickItem* found = shown_folder_dialog(child)) return found;
+// The shown widget file dialog, or null.
+QFileDialog* shown_folder_dialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+      return dialog;
   return nullptr;
-}
-
-QQuickItem* shown_folder_dialog(QQuickWindow& window) {
-  return shown_folder_dialog(window.contentItem());
 }
 
 TEST(FolderDialog, OpensOverTheMainWindowAndEscapeCancelsIt) {
@@ -133,19 +129,22 @@ TEST(FolderDialog, OpensOverTheMainWindowAndEscapeCancelsIt) {
   ASSERT_TRUE(wait_until([&] { return window->window()->isExposed(); }));
 
   ASSERT_TRUE(QMetaObject::invokeMethod(window->window(), "choose_receive_directory"));
-  QQuickItem* dialog = nullptr;
-  ASSERT_TRUE(wait_until([&] { return (dialog = shown_folder_dialog(*window->window())); }))
+  QFileDialog* dialog = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (dialog = shown_folder_dialog()); }))
       << test_support::read_file(fs::path(display->dir.path()) / "lifecycle.log");
   // The dialog is open and the state is free for the tick meanwhile.
   EXPECT_FALSE(shared->borrowed());
-  EXPECT_EQ(dialog->window(), window->window());
+  // It stands over the main window, in folder mode.
+  ASSERT_NE(dialog->windowHandle(), nullptr);
+  EXPECT_EQ(dialog->windowHandle()->transientParent(), window->window());
+  EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
   // Time for the dialog to be drawn, for the picture only.
   wait_until([] { return false; }, 500ms);
   EXPECT_EQ(on_display("import -window root " KAVRI_TEST_BINARY_DIR "/folder_dialog_open.png"), 0);
 
-  ASSERT_TRUE(wait_until([&] { return window->window()->isActive(); }));
+  ASSERT_TRUE(wait_until([&] { return dialog->isActiveWindow(); }));
   EXPECT_EQ(on_display("xdotool key Escape"), 0);
-  ASSERT_TRUE(wait_until([&] { return !shown_folder_dialog(*window->window()); }));
+  ASSERT_TRUE(wait_until([&] { return !shown_folder_dialog(); }));
   // Time for the window to draw itself without the dialog, for the picture only.
   wait_until([] { return false; }, 500ms);
   EXPECT_EQ(on_display("import -window root " KAVRI_TEST_BINARY_DIR "/folder_dialog_closed.png"),
