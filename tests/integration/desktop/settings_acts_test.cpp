@@ -439,6 +439,10 @@ TEST_F(SettingsActs, ModeThemeAndLanguageChangeTheServiceAndEveryPageAtOnce) {
     if (!lan_only) here("xdotool mousemove 660 400 click --repeat 2 5");
   }
   ASSERT_TRUE(lan_only) << screen_reader->dump();
+  // Where the page has come to rest: a busy machine may still be scrolling it.
+  settle(600ms);
+  lan_only = screen_reader->wait_for("LAN only", 0, 3s);
+  ASSERT_TRUE(lan_only) << screen_reader->dump();
   click(lan_only->centre_x(), lan_only->centre_y());
   auto restarted = service(1);
   ASSERT_TRUE(restarted) << logs_text();
