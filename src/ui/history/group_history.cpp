@@ -124,8 +124,16 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
     }
   }
   record.bytes = all_folders ? largest_folder : bytes;
-  record.target = rows.front()->partner;
-  record.peer = rows.front()->partner;
+  // A send names the device as it was addressed, and the receiver by its own name when it gave
+  // one; a receive knows the sender only by name.
+  const TransferTask& first = *rows.front();
+  record.target = first.target.empty() ? first.partner : first.target;
+  record.peer = first.partner;
+  for (const TransferTask* row : rows)
+    if (!row->target.empty() && row->partner != row->target) {
+      record.peer = row->partner;
+      break;
+    }
   record.method = rows.front()->method;
   record.success = success;
   record.cancelled = cancelled;

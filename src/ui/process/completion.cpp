@@ -134,8 +134,9 @@ void record_send(AppState& state, const TransferSession& session, const Outcome&
   record.status =
       outcome.success || outcome.cancelled || outcome.declined ? summary : outcome.failure;
   record.bytes = bytes;
-  record.target = session.partner;
-  // All a send knows of the other side is the label it was sent to.
+  // The label the send was addressed to (what a retry looks up), and the receiver's own name
+  // once it connected.
+  record.target = session.target.empty() ? session.partner : session.target;
   record.peer = session.partner;
   record.method = session.method;
   record.peer_endpoint_id = session.code;

@@ -116,6 +116,7 @@ void start_sent_item(Line& line, TransferSession* session, const ItemHeader& hea
         task.total_files = it->second.item_count;
     }
     task.partner = session->partner;
+    task.target = session->target;
   }
   task.group = group;
   task.title = task_item_name(kind, header.path);

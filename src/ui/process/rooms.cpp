@@ -41,6 +41,7 @@ TransferSession pairing_code_session(const std::string& key, const std::string& 
   session.group = key;
   session.code = code;
   session.partner = fmt::format("配对码 {}", code);
+  session.target = session.partner;
   return session;
 }
 

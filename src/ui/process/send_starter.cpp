@@ -206,6 +206,7 @@ bool start_send(AppState& state, const std::string& text) {
     session.attachments = items;
     session.folders = folders;
     session.partner = target->label;
+    session.target = target->label;
     session.total_items = counters.total_items;
     session.total_files = counters.total_files;
     session.total_bytes = counters.total_bytes;
@@ -221,6 +222,7 @@ bool start_send(AppState& state, const std::string& text) {
                                    : fmt::format("{} 个待发送项目", items.size());
     task.status = status;
     task.partner = target->label;
+    task.target = target->label;
     task.id = state.zori_task_id++;
     for (const auto& item : items)
       task.total_bytes = saturating_add(task.total_bytes, attachment_size(item));

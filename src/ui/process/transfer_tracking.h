@@ -43,7 +43,11 @@ struct TransferTask {
   std::string note;
   std::string method = "P2P";
   std::string location;
+  // The peer's name, or the label it was reached under until the name is known.
   std::string partner;
+  // A send's label for the device it was sent to ("配对码 …", a device's name), kept when
+  // `partner` later takes the receiver's own name: History shows it and a retry looks it up.
+  std::string target;
   std::optional<QImage> preview;
   uint64_t id = 0;
   uint64_t total_bytes = 0;
@@ -67,7 +71,9 @@ struct TransferSession {
   std::string group;
   // The pairing code typed for a receive, or the room code chosen for a hosted room.
   std::string code;
+  // As on a task row: the peer's name once known, and the label a send was addressed to.
   std::string partner;
+  std::string target;
   std::string activity_text;
   std::string method = "P2P";
   std::string current_path;

@@ -289,6 +289,7 @@ bool start_staging_send(AppState& state, const std::string& text) {
   task.group = key;
   task.title = label;
   task.partner = device.alias;
+  task.target = device.alias;
   task.status = std::string(kPackaging);
   task.method = "staging";
   task.started_at_ms = state.now_ms();

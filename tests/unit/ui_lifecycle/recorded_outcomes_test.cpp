@@ -17,17 +17,22 @@ namespace {
 namespace fs = std::filesystem;
 using Recorded = LifecycleTest;
 
-TEST_F(Recorded, SendKeepsItsConnectionCodeAndPeer) {
+// A send is recorded under the label it was addressed to, which is what a retry looks up, and
+// with the receiver's own name once the receiver gave it.
+TEST_F(Recorded, SendKeepsItsConnectionCodeTargetAndPeer) {
   struct Case {
-    std::string key, partner, code, method;
+    std::string key, label, connected, code, method, peer;
   };
   for (const auto& c :
-       {Case{"send:a", "Desk", "", "P2P"}, Case{"host:b", "配对码 KZ7Q2M", "KZ7Q2M", "中继"}}) {
+       {Case{"send:a", "Desk", "", "", "P2P", "Desk"},
+        Case{"host:b", "配对码 KZ7Q2M", "", "KZ7Q2M", "中继", "配对码 KZ7Q2M"},
+        Case{"host:c", "配对码 KZ7Q2M", "Bob's laptop", "KZ7Q2M", "P2P", "Bob's laptop"}}) {
     SCOPED_TRACE(c.key);
     state.history.clear();
     ui::TransferSession& session = state.sessions[c.key];
     session.group = c.key;
-    session.partner = c.partner;
+    session.partner = session.target = c.label;
+    if (!c.connected.empty()) session.partner = c.connected;
     session.code = c.code;
     session.method = c.method;
     session.attachments = {file_item(data_dir_ / "a.txt", "abc")};
@@ -35,9 +40,31 @@ TEST_F(Recorded, SendKeepsItsConnectionCodeAndPeer) {
     ASSERT_EQ(state.history.size(), 1u);
     EXPECT_EQ(state.history[0].method, c.method);
     EXPECT_EQ(state.history[0].peer_endpoint_id, c.code);
-    EXPECT_EQ(state.history[0].target, c.partner);
-    EXPECT_EQ(state.history[0].peer, c.partner);
+    EXPECT_EQ(state.history[0].target, c.label);
+    EXPECT_EQ(state.history[0].peer, c.peer);
+    EXPECT_EQ(ui::history_pairing_code(state.history[0].target), c.code);
   }
+
+  // The rows of a task group: the waiting row still carries the label, the item rows made after
+  // the receiver connected carry its name.
+  state.history.clear();
+  ui::TransferTask& waiting = add_task(true, "g", "完成");
+  waiting.partner = waiting.target = "配对码 KZ7Q2M";
+  ui::TransferTask& item = add_task(true, "g", "完成");
+  item.target = "配对码 KZ7Q2M";
+  item.partner = "Bob's laptop";
+  ui::append_task_group_history(state, "g", true, true, false, false, false, "");
+  ASSERT_EQ(state.history.size(), 1u);
+  EXPECT_EQ(state.history[0].target, "配对码 KZ7Q2M");
+  EXPECT_EQ(state.history[0].peer, "Bob's laptop");
+
+  // A receive knows the sender only by the name it gave.
+  state.history.clear();
+  add_task(false, "r", "完成").partner = "Alice";
+  ui::append_task_group_history(state, "r", false, true, false, false, false, "");
+  ASSERT_EQ(state.history.size(), 1u);
+  EXPECT_EQ(state.history[0].target, "Alice");
+  EXPECT_EQ(state.history[0].peer, "Alice");
 }
 
 // A pasted image lives only in memory while it is sent; the record keeps a copy of its own.
