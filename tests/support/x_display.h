@@ -63,9 +63,7 @@ class DisplaySlot {
   std::string name() const { return ":" + std::to_string(number_); }
 
  private:
-  static std::string socket_path(int number) {
-    return "/tmp/.X11-unix/X" + std::to_string(number);
-  }
+  static std::string socket_path(int number) { return "/tmp/.X11-unix/X" + std::to_string(number); }
 
   // Whether a server accepts a connection on the socket file at `path`.
   static bool answers(const std::string& path) {
