@@ -573,6 +573,8 @@ TestCase {
         // Picking an entry raises the callback with its display name.
         mouseClick(box, 95, 15)
         tryVerify(() => box.popup.opened, 1000)
+        // The list lays out its rows once it is polished, after it opened.
+        waitForItemPolished(box.popup.contentItem)
         var entry = box.popup.contentItem.itemAtIndex(2)
         verify(entry !== null)
         mouseClick(entry, 20, entry.height / 2)

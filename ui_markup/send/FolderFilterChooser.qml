@@ -44,7 +44,7 @@ Rectangle {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        ComboBox {
+        ThemedComboBox {
             id: scheme_box
             objectName: "filter_scheme_box"
             x: parent.width - 190 - 3 - 88
