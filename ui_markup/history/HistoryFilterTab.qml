@@ -46,7 +46,9 @@ Rectangle {
         height: tab.height
         color: tab.shown_fill
     }
+    readonly property real label_width: label_text.implicitWidth
     Text {
+        id: label_text
         objectName: "label"
         anchors.fill: parent
         text: tab.label

@@ -11,7 +11,8 @@ Rectangle {
     readonly property string label: managing ? qsTr("完成") : qsTr("管理")
     readonly property string tooltip_text: managing ? qsTr("退出历史记录管理模式。") : qsTr("进入历史记录管理模式。")
 
-    width: 78
+    // 78 px unless the label needs more in the chosen language.
+    width: Math.max(78, label_text.implicitWidth + 16)
     height: 36
     radius: 7
     border.width: 1
@@ -32,9 +33,10 @@ Rectangle {
     }
 
     Text {
+        id: label_text
         objectName: "label"
         x: 8
-        width: 62
+        width: toggle.width - 16
         height: 36
         text: toggle.label
         textFormat: Text.PlainText

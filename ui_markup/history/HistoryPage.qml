@@ -71,21 +71,23 @@ Item {
             objectName: "toolbar_row"
             width: parent.width
             height: 36
-            readonly property real search_width: Math.max(100, width - 278 - 78 - 16)
+            readonly property real search_width: Math.max(100, width - filter_tabs.width - manage_toggle.width - 16)
 
             HistoryFilterTabs {
+                id: filter_tabs
                 window_root: page.window_root
                 x: 0
             }
             HistorySearchField {
                 window_root: page.window_root
-                x: 286
+                x: filter_tabs.width + 8
                 width: toolbar.search_width
                 height: 36
             }
             HistoryManageToggle {
+                id: manage_toggle
                 window_root: page.window_root
-                x: 286 + toolbar.search_width + 8
+                x: filter_tabs.width + 8 + toolbar.search_width + 8
             }
         }
         Loader {

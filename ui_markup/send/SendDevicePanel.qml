@@ -134,7 +134,11 @@ Rectangle {
         y: panel.group_bar_y
         width: panel.inner_width
         height: 32
+        // Each tab keeps its 96 px unless its label needs more (the pairing-code tab in every
+        // language, the others where a translation is longer): no label is cut.
         readonly property real pairing_tab_width: Math.max(pairing_tab.label_width + 24, 96)
+        readonly property real favorites_tab_width: Math.max(favorites_tab.label_width + 24, 96)
+        readonly property real nearby_tab_width: Math.max(nearby_tab.label_width + 24, 96)
         readonly property var action_slot: [add_device_slot, refresh_slot, create_code_slot].find(slot => slot.active) || null
         readonly property real action_width: action_slot && action_slot.item ? action_slot.item.width : 0
 
@@ -143,7 +147,7 @@ Rectangle {
             objectName: "group_tab_strip"
             x: 0
             y: 0
-            width: group_bar.pairing_tab_width + 196
+            width: group_bar.favorites_tab_width + group_bar.nearby_tab_width + group_bar.pairing_tab_width + 4
             height: 32
             radius: 7
             border.width: 0
@@ -158,11 +162,12 @@ Rectangle {
                 clip: true
 
                 GroupTab {
+                    id: favorites_tab
                     objectName: "favorites_tab"
                     window_root: panel.w
                     x: 1
                     y: 1
-                    width: 96
+                    width: group_bar.favorites_tab_width
                     rounded_side: "left"
                     label: qsTr("常用设备 {0}").replace("{0}", String(panel.favorite_count))
                     active: panel.favorites
@@ -170,7 +175,7 @@ Rectangle {
                 }
                 Rectangle {
                     objectName: "tab_separator_1"
-                    x: 97
+                    x: 1 + group_bar.favorites_tab_width
                     y: 1
                     width: 1
                     height: 30
@@ -178,18 +183,19 @@ Rectangle {
                     color: panel.hairline
                 }
                 GroupTab {
+                    id: nearby_tab
                     objectName: "nearby_tab"
                     window_root: panel.w
-                    x: 98
+                    x: 2 + group_bar.favorites_tab_width
                     y: 1
-                    width: 96
+                    width: group_bar.nearby_tab_width
                     label: qsTr("附近设备 {0}").replace("{0}", String(panel.nearby_count))
                     active: panel.nearby
                     onActivated: panel.choose_group("nearby", false)
                 }
                 Rectangle {
                     objectName: "tab_separator_2"
-                    x: 194
+                    x: 2 + group_bar.favorites_tab_width + group_bar.nearby_tab_width
                     y: 1
                     width: 1
                     height: 30
@@ -200,7 +206,7 @@ Rectangle {
                     id: pairing_tab
                     objectName: "pairing_tab"
                     window_root: panel.w
-                    x: 195
+                    x: 3 + group_bar.favorites_tab_width + group_bar.nearby_tab_width
                     y: 1
                     width: group_bar.pairing_tab_width
                     rounded_side: "right"
