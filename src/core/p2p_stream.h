@@ -17,6 +17,14 @@ class P2pRecvHalf final : public RecvHalf {
   asio::awaitable<util::Result<void>> read_exact(std::span<uint8_t> buf) override {
     return stream_.read_exact(buf);
   }
+  asio::awaitable<util::Result<size_t>> read_some(std::span<uint8_t> buf) override {
+    if (buf.empty()) co_return size_t{0};
+    auto got = co_await stream_.read(buf);
+    if (!got) co_return util::fail(std::move(got.error()));
+    // The same words as a read_exact that meets the end.
+    if (*got == 0) co_return util::fail("stream ended early");
+    co_return *got;
+  }
   p2p::RecvStream& stream() { return stream_; }
 
  private:

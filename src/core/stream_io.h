@@ -3,6 +3,7 @@
 // their streams to it; tests use in-memory halves.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -18,6 +19,13 @@ class RecvHalf {
   virtual ~RecvHalf() = default;
   // Fills `buf` completely; a stream that ends before that is a failure.
   virtual asio::awaitable<util::Result<void>> read_exact(std::span<uint8_t> buf) = 0;
+  // Takes between one byte and `buf.size()` bytes, as many as the stream holds now (waiting only
+  // for the first); a stream that has ended is a failure. Never takes more than asked, so a
+  // reader that knows how much is certainly coming can take it in one call.
+  virtual asio::awaitable<util::Result<size_t>> read_some(std::span<uint8_t> buf) {
+    KZ_CO_TRY_VOID(co_await read_exact(buf.first(std::min<size_t>(buf.size(), 1))));
+    co_return std::min<size_t>(buf.size(), 1);
+  }
 };
 
 // The sending half of a stream.

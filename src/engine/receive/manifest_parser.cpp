@@ -107,6 +107,34 @@ void ManifestParser::next_item() {
   }
 }
 
+size_t ManifestParser::certain() const {
+  if (done_) return 0;
+  // Kind, path length, a path of one byte and the size.
+  constexpr size_t kLeastEntry = 1 + 4 + 1 + 8;
+  // Entries not yet complete, the one being read included (an entry is recorded with its size).
+  const size_t open = batch_.item_count - batch_.kinds.size();
+  const size_t later = open > 0 ? open - 1 : 0;
+  const size_t digest = batch_.version != 3 && kind_ != ItemKind::Directory ? 32 : 0;
+  switch (field_) {
+    case Field::NameLength:
+    case Field::Name:
+      return wanted_ + 4;
+    case Field::Count:
+      return wanted_;
+    case Field::Kind:
+      return kLeastEntry * open;
+    case Field::PathLength:
+      return 4 + 1 + 8 + digest + kLeastEntry * later;
+    case Field::Path:
+      return wanted_ + 8 + digest + kLeastEntry * later;
+    case Field::Size:
+      return 8 + digest + kLeastEntry * later;
+    case Field::Hash:
+      return 32 + kLeastEntry * open;
+  }
+  return wanted_;
+}
+
 const char* ManifestParser::read_context() const {
   switch (field_) {
     case Field::NameLength:

@@ -74,6 +74,10 @@ class ManifestParser {
   explicit ManifestParser(uint8_t version);
   // Bytes the next field needs; 0 once the manifest is complete.
   size_t wanted() const { return done_ ? 0 : wanted_; }
+  // Bytes that a well-formed manifest certainly still holds from the start of the next field
+  // (at least wanted()): the rest of the current entry and the least the entries still to come
+  // can take. A reader may take that much at once without reaching past the manifest.
+  size_t certain() const;
   // The phrase a failed read of the next field is reported under.
   const char* read_context() const;
   // Takes exactly wanted() bytes.

@@ -181,6 +181,45 @@ TEST(ReceiveBatch, ManifestTable) {
   }
 }
 
+// A large manifest is taken in a few reads, and not one byte of what follows it on the stream.
+TEST(ReceiveBatch, ManifestIsReadInFewPiecesAndNothingPastItsEnd) {
+  const auto name = name_field("Sender\x1F");
+  const util::Bytes after = {'N', 'E', 'X', 'T'};
+  struct Case {
+    uint8_t version;
+    size_t items;
+  };
+  for (const Case& c : {Case{3, 10'000}, Case{2, 3'000}, Case{1, 3'000}, Case{3, 1}}) {
+    SCOPED_TRACE("version " + std::to_string(c.version) + ", " + std::to_string(c.items));
+    std::vector<PreparedItem> items;
+    for (size_t i = 0; i < c.items; ++i) {
+      const std::string folder = "folder" + std::to_string(i / 100);
+      if (i % 100 == 0) items.push_back(item(ItemKind::Directory, folder, 0));
+      items.push_back(item(i % 7 == 0 ? ItemKind::Text : ItemKind::File,
+                           folder + "/" + std::string(1 + i % 40, 'n') + std::to_string(i),
+                           i % 5000, uint8_t(i)));
+    }
+    util::Bytes bytes = manifest_bytes(c.version, c.version == 1 ? util::Bytes{} : name, items);
+    // Version 1 has no name field at all.
+    if (c.version == 1) bytes.erase(bytes.begin(), bytes.begin() + 4);
+    const size_t manifest_size = bytes.size();
+    bytes.insert(bytes.end(), after.begin(), after.end());
+
+    BytesRecvHalf in(std::move(bytes));
+    auto r = rt::block_on(
+        [](BytesRecvHalf& half, uint8_t v) -> asio::awaitable<util::Result<engine::ReceivedBatch>> {
+          co_return co_await engine::read_batch_manifest(half, v);
+        }(in, c.version));
+    ASSERT_TRUE(r) << error_of(r);
+    ASSERT_EQ(r->paths.size(), items.size());
+    EXPECT_EQ(r->paths.back(), items.back().path);
+    EXPECT_EQ(in.position(), manifest_size);
+    // Pieces of what the manifest certainly still holds: dozens of reads for thousands of
+    // entries, where reading field by field took four or five per entry.
+    EXPECT_LE(in.reads(), 60u) << manifest_size << " bytes";
+  }
+}
+
 TEST(ReceiveBatch, CountsAndLengthsAreBoundedBeforeReading) {
   const auto name = name_field("S\x1F");
   auto header_only = [&](uint32_t count) {

@@ -37,13 +37,26 @@ class BytesRecvHalf : public engine::RecvHalf {
     }
     std::copy_n(data_.begin() + pos_, buf.size(), buf.begin());
     pos_ += buf.size();
+    ++reads_;
     co_return util::Result<void>{};
   }
+  // As a stream that holds all the rest at once.
+  asio::awaitable<util::Result<size_t>> read_some(std::span<uint8_t> buf) override {
+    const size_t n = std::min(buf.size(), data_.size() - pos_);
+    if (n == 0 && !buf.empty()) co_return util::fail("stream ended early");
+    std::copy_n(data_.begin() + pos_, n, buf.begin());
+    pos_ += n;
+    ++reads_;
+    co_return n;
+  }
   size_t position() const { return pos_; }
+  // Calls that took bytes.
+  size_t reads() const { return reads_; }
 
  private:
   util::Bytes data_;
   size_t pos_ = 0;
+  size_t reads_ = 0;
 };
 
 // Collects everything written; records each write's size.
