@@ -122,7 +122,8 @@ TEST(RecvEmbedding, HostFeedAnswersRequestsOnTheLoopItsInputsChoose) {
     if (c.lan_identity) {
       // The identity's secret is the endpoint's key.
       EXPECT_EQ(addr->id, p2p::SecretKey(kSeed).public_key());
-      EXPECT_TRUE(log.find("Android LAN receiver supports up to 4 simultaneous incoming", 0s));
+      // The loop says so once it is listening, a moment after the ticket.
+      EXPECT_TRUE(log.find("Android LAN receiver supports up to 4 simultaneous incoming", 20s));
     }
     auto spec = test_support::engine({"send", test_support::loopback_only(ticket_line->line),
                                       (fs::path(dir.path()) / "note.bin").string(), "--no-relay"});
