@@ -318,6 +318,17 @@ TEST_F(SettingsHosts, TheActiveMarkerFollowsTheSharedRouteFile) {
 TEST_F(SettingsHosts, TheIdentityCardTurnsReadyAndCopiesTheCode) {
   serve_backup(BackupFault::Answers500);
   start();
+  // The copy is told on the status line, and the end of the six-second LAN probe that every start
+  // runs puts "Ready" there. The Send page's nearby tab says when that probe has ended, so the copy
+  // comes after it.
+  std::optional<ScreenObject> nearby;
+  ASSERT_TRUE(wait_for_screen([&] {
+    return (nearby = in_window("Nearby (0)", "push button")).has_value();
+  })) << boxes();
+  click(*nearby);
+  ASSERT_TRUE(
+      wait_for_screen([&] { return !showing(tree, "No nearby devices found").empty(); }, 60s))
+      << boxes();
   open_settings();
   // The card is at the top of the page, in view: its button says "Starting…" until the receive
   // service holds its code, which can take a while after start-up. Scrolling to find it would
