@@ -8,7 +8,6 @@
 
 #include "engine/storage/collision.h"
 #include "engine/storage/names.h"
-#include "engine/storage/partial_paths.h"
 #include "engine/storage/receive_partial.h"
 #include "engine/storage/space.h"
 #include "fs/safe_fs.h"
@@ -147,9 +146,7 @@ class Allocator {
     }
 
     fs::path final_path = top_path;
-    if (names.size() == 1) {
-      if (!top_is_folder) reserved_.insert(destination_path_key(top_path));
-    } else {
+    if (names.size() > 1) {
       fs::path parent = top_path;
       std::string prefix = as_sent.front();
       for (size_t j = 1; j < names.size(); ++j) {
@@ -164,10 +161,7 @@ class Allocator {
       }
     }
     if (kind != ItemKind::Directory) {
-      PartialFilePaths partial = partial_file_paths(final_path);
-      for (const auto* p : {&partial.partial, &partial.meta0, &partial.meta1}) {
-        reserved_.insert(destination_path_key(*p));
-      }
+      for (auto& key : receive_path_keys(final_path)) reserved_.insert(std::move(key));
     }
     result_.final_paths.push_back(std::move(final_path));
     result_.identical.push_back(identical);
@@ -266,7 +260,6 @@ class Allocator {
         kept_ = partial.kept;
       }
     }
-    reserved_.insert(destination_path_key(final_path));
     return final_path;
   }
 

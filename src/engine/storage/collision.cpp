@@ -50,4 +50,14 @@ std::string destination_path_key(const std::filesystem::path& path) {
   return key_of_valid_utf8(utf8::to_valid(path.native()));
 }
 
+FolderKeys::FolderKeys(const std::filesystem::path& folder) {
+  if (folder.empty()) return;
+  prefix_ = destination_path_key(folder);
+  if (!prefix_.ends_with('/')) prefix_ += '/';
+}
+
+std::string FolderKeys::of(std::string_view name) const {
+  return prefix_ + destination_component_key(name);
+}
+
 }  // namespace engine::storage

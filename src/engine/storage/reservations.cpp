@@ -35,12 +35,6 @@ LockChannel& receive_allocation_lock() {
   return *channel;
 }
 
-std::vector<std::string> keys_of(const std::filesystem::path& path) {
-  PartialFilePaths partial = partial_file_paths(path);
-  return {destination_path_key(path), destination_path_key(partial.partial),
-          destination_path_key(partial.meta0), destination_path_key(partial.meta1)};
-}
-
 void insert_keys(const std::vector<std::string>& keys) {
   auto& paths = active_receive_paths();
   std::lock_guard lock(paths.mutex);
@@ -50,6 +44,19 @@ void insert_keys(const std::vector<std::string>& keys) {
 
 }  // namespace
 
+// The partial paths are made as folder / name, so their keys come from one key of the folder; the
+// path itself only when it reads the same way (not so with a doubled separator before its name).
+std::vector<std::string> receive_path_keys(const std::filesystem::path& path) {
+  PartialFilePaths partial = partial_file_paths(path);
+  const std::filesystem::path folder_path = path.parent_path();
+  const FolderKeys folder(folder_path);
+  const std::string name = path.filename().native();
+  return {
+      (folder_path / name).native() == path.native() ? folder.of(name) : destination_path_key(path),
+      folder.of(partial.partial.filename().native()), folder.of(partial.meta0.filename().native()),
+      folder.of(partial.meta1.filename().native())};
+}
+
 ReservedKeys active_receive_paths_snapshot() {
   auto& paths = active_receive_paths();
   std::lock_guard lock(paths.mutex);
@@ -58,7 +65,7 @@ ReservedKeys active_receive_paths_snapshot() {
 
 bool receive_path_is_reserved(const std::filesystem::path& path, const ReservedKeys& keys) {
   if (keys.empty()) return false;
-  for (const auto& key : keys_of(path)) {
+  for (const auto& key : receive_path_keys(path)) {
     if (keys.contains(key)) return true;
   }
   return false;
@@ -68,14 +75,14 @@ ReceivePathLease ReceivePathLease::reserve(const std::vector<std::filesystem::pa
   std::vector<std::string> keys;
   keys.reserve(final_paths.size() * 4);
   for (const auto& path : final_paths) {
-    for (auto& key : keys_of(path)) keys.push_back(std::move(key));
+    for (auto& key : receive_path_keys(path)) keys.push_back(std::move(key));
   }
   insert_keys(keys);
   return ReceivePathLease(std::move(keys));
 }
 
 void ReceivePathLease::add(const std::filesystem::path& final_path) {
-  std::vector<std::string> keys = keys_of(final_path);
+  std::vector<std::string> keys = receive_path_keys(final_path);
   insert_keys(keys);
   keys_.insert(keys_.end(), keys.begin(), keys.end());
 }

@@ -17,6 +17,9 @@ using ReservedKeys = std::unordered_set<std::string>;
 // A copy of ACTIVE_RECEIVE_PATHS, the process-wide set of reserved collision keys.
 ReservedKeys active_receive_paths_snapshot();
 
+// The key of `path`, then the keys of its ".part", ".part.meta0" and ".part.meta1".
+std::vector<std::string> receive_path_keys(const std::filesystem::path& path);
+
 // True when the key of `path` or of one of its three partial paths is in `keys`.
 bool receive_path_is_reserved(const std::filesystem::path& path, const ReservedKeys& keys);
 

@@ -11,6 +11,7 @@ namespace {
 using engine::storage::destination_component_key;
 using engine::storage::destination_path_key;
 using engine::storage::destination_path_limits;
+using engine::storage::FolderKeys;
 using engine::storage::safe_relative_parts;
 using engine::storage::unique_destination_component;
 
@@ -167,6 +168,32 @@ TEST(CollisionKeys, IgnoreCaseAndComposition) {
   EXPECT_EQ(destination_path_key(std::string("/r/a\xff")),
             destination_path_key("/r/a\xef\xbf\xbd"));
   EXPECT_EQ(destination_path_key("/R/Report.PDF"), destination_path_key("/r/report.pdf"));
+}
+
+// A folder's entries keyed from the folder's key and their own names get the key of the whole
+// path, also where a name's first or a folder's last character behaves differently at the edge
+// of a word or a byte sequence.
+TEST(CollisionKeys, AFoldersEntriesKeyAsTheirWholePaths) {
+  const struct {
+    std::string folder, name;
+  } cases[] = {
+      {"/r/Sub", "Report.PDF"},
+      {"", "alone.txt"},
+      {"/", "top"},
+      {"/r/trailing/", "x"},
+      {"/r/O\xce\xa3",
+       "\xce\xa3"
+       "B"},                                       // capital sigma ending and starting a part
+      {"/r/\xce\x91\xce\xa3.", "\xce\x92"},        // sigma, then a case-ignorable full stop
+      {"/r/caf\xc3\xa9", "\xcc\x81x"},             // a combining accent opens the name
+      {"/r/cut\xe2\x82", "\x82tail"},              // broken UTF-8 on both sides
+      {"/r/\xc4\xb0stanbul", "\xea\xb0\x80.txt"},  // capital dotted I, a Hangul syllable
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path folder(c.folder);
+    EXPECT_EQ(FolderKeys(folder).of(c.name), destination_path_key(folder / c.name))
+        << c.folder << " + " << c.name;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::storage::active_receive_paths_snapshot;
+using engine::storage::destination_path_key;
 using engine::storage::lock_receive_allocation;
 using engine::storage::receive_path_is_reserved;
 using engine::storage::ReceivePathLease;
@@ -40,6 +41,30 @@ TEST(ReceivePathLease, HoldsFourKeysPerPathUntilDropped) {
   EXPECT_FALSE(receive_path_is_reserved("/r/lease-a.txt", after));
   EXPECT_FALSE(receive_path_is_reserved("/r/sub/lease-b.bin", after));
   EXPECT_FALSE(receive_path_is_reserved("/r/anything", {}));
+}
+
+// A lease holds the keys that the whole paths have, the path as given and its partial paths as
+// they are made, a doubled separator or a broken name included.
+TEST(ReceivePathLease, KeysAreThoseOfTheWholePaths) {
+  const struct {
+    fs::path path;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"/r/Sub/Caf\xc3\xa9.TXT",
+       {"/r/Sub/Caf\xc3\xa9.TXT", "/r/Sub/Caf\xc3\xa9.TXT.part",
+        "/r/Sub/Caf\xc3\xa9.TXT.part.meta0", "/r/Sub/Caf\xc3\xa9.TXT.part.meta1"}},
+      {"/r//doubled",
+       {"/r//doubled", "/r/doubled.part", "/r/doubled.part.meta0", "/r/doubled.part.meta1"}},
+      {"/r/bro\xe2\x82",
+       {"/r/bro\xe2\x82", "/r/bro\xef\xbf\xbd\xef\xbf\xbd.part",
+        "/r/bro\xef\xbf\xbd\xef\xbf\xbd.part.meta0", "/r/bro\xef\xbf\xbd\xef\xbf\xbd.part.meta1"}},
+  };
+  for (const auto& c : cases) {
+    auto lease = ReceivePathLease::reserve({c.path});
+    std::vector<std::string> expected;
+    for (const auto& path : c.expected) expected.push_back(destination_path_key(path));
+    EXPECT_EQ(lease.keys(), expected) << c.path;
+  }
 }
 
 // An item that moves to another name during its batch takes the new name into the batch's lease,
