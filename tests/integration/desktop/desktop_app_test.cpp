@@ -115,7 +115,9 @@ TEST(DesktopApp, WithoutATrayClosingTheWindowQuitsAndStoresItsPlace) {
   auto closed_at = std::chrono::steady_clock::now();
   ASSERT_TRUE(request_close(lab.display(), window));
   EXPECT_EQ(desktop.wait_exit(10s), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - closed_at, 3s);
+  // The shutdown waits at most 2 s for the children, and the process's own teardown comes after
+  // it: a loaded sanitizer build has taken just over a second for that, so the bound leaves room.
+  EXPECT_LT(std::chrono::steady_clock::now() - closed_at, 6s);
   lines = home.lifecycle();
   EXPECT_EQ(starting_with(lines, "close requested; selected_action=exit; ").size(), 1u);
   EXPECT_EQ(
