@@ -425,24 +425,16 @@ TEST_F(SettingsActs, ModeThemeAndLanguageChangeTheServiceAndEveryPageAtOnce) {
 
   open_page(kSettingsEntryY);
   column_pictures("settings_column_light_en");
-  // "LAN only", a screenful down.
-  here("xdotool mousemove 660 400 click --repeat 5 5");
+  // "LAN only", more than a screenful down. How far the wheel scrolls depends on how fast its
+  // steps arrive, and the screen reader also names an option the page has clipped below its
+  // edge, where a click lands on the footer: the option is clicked only once it lies inside the
+  // window and stays there, reached from the top of the page a few notches at a time.
+  here("xdotool mousemove 660 400 click --repeat 30 4");
+  settle(600ms);
+  auto lan_only = scroll_to("LAN only");
+  ASSERT_TRUE(lan_only) << screen_reader->dump();
   settle(600ms);
   picture("settings_acts_modes");
-  // How far the wheel scrolls depends on how fast its steps arrive: the option is found on screen,
-  // from the top of the page down a few steps at a time where it is not in view.
-  auto lan_only = screen_reader->wait_for("LAN only", 0, 3s);
-  if (!lan_only) here("xdotool mousemove 660 400 click --repeat 30 4");
-  for (int step = 0; step < 12 && !lan_only; ++step) {
-    settle(400ms);
-    lan_only = screen_reader->wait_for("LAN only", 0, 1s);
-    if (!lan_only) here("xdotool mousemove 660 400 click --repeat 2 5");
-  }
-  ASSERT_TRUE(lan_only) << screen_reader->dump();
-  // Where the page has come to rest: a busy machine may still be scrolling it.
-  settle(600ms);
-  lan_only = screen_reader->wait_for("LAN only", 0, 3s);
-  ASSERT_TRUE(lan_only) << screen_reader->dump();
   click(lan_only->centre_x(), lan_only->centre_y());
   auto restarted = service(1);
   ASSERT_TRUE(restarted) << logs_text();
