@@ -60,6 +60,8 @@ struct HttpResponse {
   std::optional<std::string> header_text(std::string_view name) const;
   // The body as UTF-8 text with undecodable bytes replaced, or the reason it could not be read.
   util::Result<std::string> text() const;
+  // A status of the 2xx class.
+  bool succeeded() const { return status >= 200 && status <= 299; }
 };
 
 // A request that got no HTTP answer.

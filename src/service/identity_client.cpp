@@ -16,10 +16,6 @@ namespace {
 using service::HttpRequest;
 using service::HttpResponse;
 
-bool success(const HttpResponse& r) {
-  return r.status >= 200 && r.status <= 299;
-}
-
 // Bodies are built outside the coroutines: GCC 12 mishandles braced initializer lists whose
 // temporaries live across a suspension point.
 nlohmann::json registration_body(const std::string& code, const std::string& name,
@@ -85,7 +81,7 @@ util::Result<IdentityRecord> judge_get(const std::string& normalized,
   auto text = sent->text();
   if (!text) return util::fail(std::move(text.error()).context("read identity response"));
   if (sent->status == 404) return util::fail("identity code " + normalized + " not found");
-  if (!success(*sent))
+  if (!sent->succeeded())
     return util::fail("get identity failed: " + service::err_body(sent->status, *text));
   auto json = service::parse_json(*text);
   if (!json)
@@ -131,7 +127,7 @@ util::Result<std::string> judge_registration(const std::string& normalized,
   if (!text)
     return util::fail(std::move(text.error()).context("read identity registration response"));
   if (sent->status == 409) return util::fail("identity code " + normalized + " already exists");
-  if (!success(*sent)) {
+  if (!sent->succeeded()) {
     return util::fail("register identity failed: " + service::err_body(sent->status, *text));
   }
   if (!valid_edit_token(token)) {
@@ -155,7 +151,7 @@ util::Result<uint64_t> judge_heartbeat(util::Result<HttpResponse> sent) {
     return util::fail(
         std::move(sent.error()).context("identity service unreachable (PUT /identity)"));
   }
-  if (success(*sent)) {
+  if (sent->succeeded()) {
     nlohmann::json json;
     if (auto text = sent->text()) json = nlohmann::json::parse(*text, nullptr, false);
     return service::u64_member(json, "pending_staging").value_or(0);
@@ -169,7 +165,7 @@ util::Result<void> judge_status(util::Result<HttpResponse> sent) {
     return util::fail(
         std::move(sent.error()).context("identity service unreachable (PUT /identity status)"));
   }
-  if (success(*sent)) return {};
+  if (sent->succeeded()) return {};
   std::string text = sent->text().value_or("");
   return util::fail("identity status update failed: " + service::err_body(sent->status, text));
 }

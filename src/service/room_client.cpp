@@ -45,10 +45,6 @@ nlohmann::json one_key_body(const char* key, const std::string& value) {
   return body;
 }
 
-bool success(const HttpResponse& r) {
-  return r.status >= 200 && r.status <= 299;
-}
-
 std::string not_found(const std::string& code) {
   return "room " + code + " not found or expired (rooms live 10 minutes)";
 }
@@ -94,7 +90,8 @@ asio::awaitable<util::Result<CreatedRoom>> RoomClient::create(std::string ticket
     co_return util::fail(std::move(sent.error()).context("rendezvous unreachable (POST /room)"));
   std::string token = edit_token_of(*sent);
   KZ_CO_TRY(std::string text, body_text(*sent, "read create response"));
-  if (!success(*sent)) co_return util::fail("create room failed: " + err_body(sent->status, text));
+  if (!sent->succeeded())
+    co_return util::fail("create room failed: " + err_body(sent->status, text));
   if (!valid_edit_token(token)) {
     co_return util::fail("create room failed: server returned an invalid X-Edit-Token");
   }
@@ -120,7 +117,8 @@ asio::awaitable<util::Result<EmptyRoom>> RoomClient::create_empty(std::string co
   std::string token = edit_token_of(*sent);
   KZ_CO_TRY(std::string text, body_text(*sent, "read empty-room response"));
   if (sent->status == 409) co_return util::fail("room " + normalized + " already exists");
-  if (!success(*sent)) co_return util::fail("create room failed: " + err_body(sent->status, text));
+  if (!sent->succeeded())
+    co_return util::fail("create room failed: " + err_body(sent->status, text));
   if (!valid_edit_token(token)) {
     co_return util::fail("create room failed: server returned an invalid X-Edit-Token");
   }
@@ -156,7 +154,8 @@ asio::awaitable<util::Result<ClaimedRoom>> RoomClient::claim(std::string code,
   KZ_CO_TRY(std::string text, body_text(*sent, "read claim response"));
   if (sent->status == 403) co_return util::fail("room " + normalized + " already claimed");
   if (sent->status == 404) co_return util::fail(not_found(normalized));
-  if (!success(*sent)) co_return util::fail("claim room failed: " + err_body(sent->status, text));
+  if (!sent->succeeded())
+    co_return util::fail("claim room failed: " + err_body(sent->status, text));
   if (!valid_edit_token(token)) {
     co_return util::fail("claim room failed: server returned an invalid X-Edit-Token");
   }
@@ -177,7 +176,8 @@ asio::awaitable<util::Result<std::string>> RoomClient::fetch(std::string code) c
     co_return util::fail(std::move(sent.error()).context("rendezvous unreachable (GET /room)"));
   KZ_CO_TRY(std::string text, body_text(*sent, "read fetch response"));
   if (sent->status == 404) co_return util::fail(not_found(normalized));
-  if (!success(*sent)) co_return util::fail("fetch room failed: " + err_body(sent->status, text));
+  if (!sent->succeeded())
+    co_return util::fail("fetch room failed: " + err_body(sent->status, text));
   KZ_CO_TRY(nlohmann::json json, body_json(text, "fetch response is not JSON"));
   auto ticket = service::text_member(json, "ticket");
   if (!ticket) co_return util::fail("fetch response has no ticket");
@@ -198,7 +198,7 @@ asio::awaitable<util::Result<void>> RoomClient::update(std::string code, std::st
   auto sent = co_await std::move(sending);
   if (!sent)
     co_return util::fail(std::move(sent.error()).context("rendezvous unreachable (PUT /room)"));
-  if (success(*sent)) co_return util::Result<void>{};
+  if (sent->succeeded()) co_return util::Result<void>{};
   std::string text = sent->text().value_or("");
   co_return util::fail("update room failed: " + err_body(sent->status, text));
 }
@@ -230,7 +230,7 @@ asio::awaitable<util::Result<RoomPollResult>> RoomClient::poll_ticket(std::strin
     r.wait = std::chrono::seconds(std::min<uint64_t>(wait, uint64_t(INT32_MAX)));
     co_return r;
   }
-  if (!success(*sent)) co_return util::fail("poll room failed: " + err_body(sent->status, text));
+  if (!sent->succeeded()) co_return util::fail("poll room failed: " + err_body(sent->status, text));
   KZ_CO_TRY(nlohmann::json json, body_json(text, "poll response is not JSON"));
   RoomPollResult r;
   auto ticket = service::text_member(json, "ticket");

@@ -14,10 +14,6 @@ std::optional<std::string> variable(const char* name) {
   return std::string(value);
 }
 
-bool named(const std::optional<std::string>& value) {
-  return value && !value->empty();
-}
-
 // The X11 and Wayland plugins connect to a display server; the others (offscreen, minimal,
 // linuxfb, eglfs, vnc, ...) do not.
 bool needs_display_server(std::string_view plugin) {
@@ -31,10 +27,10 @@ DisplayEnvironment display_environment() {
 }
 
 std::optional<std::string> missing_display(const DisplayEnvironment& env) {
-  if (named(env.display) || named(env.wayland_display)) return std::nullopt;
+  if (is_named(env.display) || is_named(env.wayland_display)) return std::nullopt;
   // The toolkit tries the plugins of a ";"-separated list in turn, each written as a name with
   // optional ":"-separated arguments; unset, it picks X11 or Wayland.
-  std::string_view rest = named(env.qpa_platform) ? std::string_view(*env.qpa_platform) : "xcb";
+  std::string_view rest = is_named(env.qpa_platform) ? std::string_view(*env.qpa_platform) : "xcb";
   while (!rest.empty()) {
     const size_t end = rest.find(';');
     std::string_view entry = rest.substr(0, end);

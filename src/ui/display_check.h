@@ -16,6 +16,11 @@ struct DisplayEnvironment {
 
 DisplayEnvironment display_environment();
 
+// A variable that is set to a text other than the empty one.
+inline bool is_named(const std::optional<std::string>& value) {
+  return value && !value->empty();
+}
+
 // The error text when every window-system plugin that may be chosen needs a display and none is
 // named; none when the desktop application can start.
 std::optional<std::string> missing_display(const DisplayEnvironment& env);

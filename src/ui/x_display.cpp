@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::string_view kNoDisplay = "no display for the desktop application: ";
 
-bool named(const std::optional<std::string>& value) {
-  return value && !value->empty();
-}
-
 #if defined(__linux__)
 // The X client library that the toolkit's X11 plugin uses, loaded only for this question so that
 // the program does not depend on it where it never shows a window.
@@ -71,7 +67,7 @@ std::optional<std::string> x_connection_problem(const std::string&) {
 }  // namespace
 
 std::optional<std::string> unreachable_x_display(const DisplayEnvironment& env) {
-  if (!named(env.qpa_platform) || !named(env.display)) return std::nullopt;
+  if (!is_named(env.qpa_platform) || !is_named(env.display)) return std::nullopt;
   // The toolkit tries the plugins of the list in turn and takes the first that starts: X11 is
   // asked once, the others are taken as they are.
   std::optional<std::string> x_problem;

@@ -35,13 +35,6 @@ std::string https_host_without_port(std::string_view base) {
   return host.find(':') == std::string::npos ? host : "";
 }
 
-std::vector<std::string> opener_lines(const Home& home) {
-  std::ifstream in(home.opener_record());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The feed: an important notice with an HTTPS link written in capitals and no action text, a
 // critical one whose link is plain HTTP, and one that cannot be dismissed, whose priority differs
 // from "warning" only in letter case.
@@ -152,8 +145,8 @@ TEST_P(AnnouncementApp, FeedAnnouncementsComeOneWindowAtATimeAndTheLastOneStaysU
   ASSERT_TRUE(link) << showing_names(shown.tree);
   here("import -window root " KAVRI_TEST_BINARY_DIR "/announcement_window_" + theme + ".png");
   click(*link);
-  ASSERT_TRUE(wait_until([&] { return !opener_lines(home).empty(); }, 10s));
-  EXPECT_EQ(opener_lines(home), std::vector<std::string>{"1\thttps://example.com/"});
+  ASSERT_TRUE(wait_until([&] { return !home.opener_lines().empty(); }, 10s));
+  EXPECT_EQ(home.opener_lines(), std::vector<std::string>{"1\thttps://example.com/"});
   auto close = after(shown.tree, "服务维护", "关闭", "push button");
   ASSERT_TRUE(close) << showing_names(shown.tree);
   click(*close);
@@ -184,7 +177,7 @@ TEST_P(AnnouncementApp, FeedAnnouncementsComeOneWindowAtATimeAndTheLastOneStaysU
   ASSERT_TRUE(info);
   EXPECT_TRUE(info->viewable);
   EXPECT_FALSE(showing(screen_objects(lab, desktop->process().pid()), "长期公告").empty());
-  EXPECT_EQ(opener_lines(home).size(), 1u);
+  EXPECT_EQ(home.opener_lines().size(), 1u);
 
   // Quitting from the main window ends the application all the same.
   auto main_window = find_window(lab.display(), "RarorUvud");

@@ -150,6 +150,13 @@ void Home::write_settings(const std::map<std::string, std::string>& settings) co
                   fs::perm_options::replace);
 }
 
+std::vector<std::string> Home::opener_lines() const {
+  std::ifstream in(opener_record());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 std::map<std::string, std::string> Home::read_settings() const {
   std::ifstream file(settings_file());
   std::stringstream text;

@@ -80,6 +80,8 @@ class Home {
   std::filesystem::path opener_record() const {
     return std::filesystem::path(root_.path()) / "xdg-open.log";
   }
+  // The lines the recording opener wrote, one per run.
+  std::vector<std::string> opener_lines() const;
   std::filesystem::path settings_file() const { return data_dir() / "kavri-zori-ui.properties"; }
   std::filesystem::path lifecycle_log() const {
     return data_dir() / "logs" / "kavri-zori-ui-lifecycle.log";

@@ -17,13 +17,6 @@ using namespace desktop_lab;
 // The main window's place and size, written into its settings before it starts.
 constexpr int kLeft = 0, kTop = 0;
 
-std::vector<std::string> opener_lines(const Home& home) {
-  std::ifstream in(home.opener_record());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 std::string run_here(const Lab& lab, const std::string& command) {
   return run_apart(lab.display(), command);
 }
@@ -107,8 +100,8 @@ TEST(HelpPageApp, EachDownloadButtonRunsTheOpenerOnceWithItsAddress) {
   const char* fragments[] = {"windows", "linux", "macos", "android", "ios"};
   for (int i = 0; i < 5; ++i) {
     click(lab, page_left + int(i * (button_width + 8) + button_width / 2), row_top + 41);
-    ASSERT_TRUE(wait_until([&] { return opener_lines(home).size() > size_t(i); })) << fragments[i];
-    auto lines = opener_lines(home);
+    ASSERT_TRUE(wait_until([&] { return home.opener_lines().size() > size_t(i); })) << fragments[i];
+    auto lines = home.opener_lines();
     // The first run is this button's: nothing clicked before ran the opener.
     ASSERT_EQ(lines.size(), size_t(i + 1));
     const std::string expected = std::string("1\thttps://");

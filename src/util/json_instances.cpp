@@ -1,0 +1,3 @@
+#include "util/json_instances.h"
+
+KAVRI_JSON_INSTANCES()
