@@ -14,11 +14,6 @@ namespace ui {
 
 StateClock::StateClock() : wall_ms(&now_millis), month(&local_month_text) {}
 
-AppState::AppState() = default;
-AppState::AppState(AppState&&) = default;
-AppState& AppState::operator=(AppState&&) = default;
-AppState::~AppState() = default;
-
 std::string AppState::setting(std::string_view key) const {
   auto it = settings.find(std::string(key));
   return it == settings.end() ? std::string() : it->second;

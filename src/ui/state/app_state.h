@@ -110,12 +110,9 @@ struct AppState {
   static AppState create(std::filesystem::path data_dir, EventQueueHandle events,
                          StateClock clock = {});
 
-  // Defined with the other members: the state has some hundred members, and these generated
-  // alone took a large part of the compile time of every unit that made or moved one.
-  AppState();
-  AppState(AppState&&);
-  AppState& operator=(AppState&&);
-  ~AppState();
+  AppState() = default;
+  AppState(AppState&&) = default;
+  AppState& operator=(AppState&&) = default;
 
   // The value under the key; empty when absent.
   std::string setting(std::string_view key) const;
