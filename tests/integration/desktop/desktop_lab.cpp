@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/files_and_tickets.h"
 #include "ui/shell/settings_file.h"
 
 namespace desktop_lab {
@@ -151,10 +152,7 @@ void Home::write_settings(const std::map<std::string, std::string>& settings) co
 }
 
 std::vector<std::string> Home::opener_lines() const {
-  std::ifstream in(opener_record());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return test_support::read_lines(opener_record());
 }
 
 std::map<std::string, std::string> Home::read_settings() const {
