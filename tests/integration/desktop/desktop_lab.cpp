@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -86,12 +87,17 @@ std::string run_apart(const std::string& display, const std::string& command,
 }
 
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto began = std::chrono::steady_clock::now();
+    if (done()) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    // A check that reads the screen through the accessibility bus keeps the desktop as busy as
+    // the test: resting as long as the check took keeps a wait from taking more than half of the
+    // desktop's time, which on a busy machine delayed the very change the test waits for.
+    std::this_thread::sleep_for(std::max<std::chrono::steady_clock::duration>(50ms, now - began));
   }
-  return true;
 }
 
 Lab::Lab(bool tray_host) {

@@ -202,11 +202,25 @@ TEST_F(LookApp, DarkStandardControlsTakeTheWindowColours) {
 
   here("xdotool mousemove 640 400 click --repeat 3 --delay 100 5");
   std::this_thread::sleep_for(500ms);
-  const QImage lower = picture("look_settings_lower_dark_en");
+  // On a busy machine the page can still be scrolling when the picture is taken: the chooser is
+  // read where the picture shows it, once it stood at the same place before and after it.
+  const auto chooser = [&] {
+    std::optional<AccessibleNode> found;
+    for (auto& node : screen_reader->showing())
+      if (node.name == "English" && node.width >= 200) found = node;
+    return found;
+  };
+  QImage lower;
   std::optional<AccessibleNode> language;
-  for (auto& node : screen_reader->showing())
-    if (node.name == "English" && node.width >= 200) language = node;
-  ASSERT_TRUE(language) << screen_reader->dump();
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const auto before = chooser();
+        lower = picture("look_settings_lower_dark_en");
+        language = chooser();
+        return before && language && before->x == language->x && before->y == language->y;
+      },
+      10s))
+      << screen_reader->dump();
   EXPECT_GE(ink_contrast(lower, box_of(*language)), 4.5);
   EXPECT_GE(outline_contrast(lower, box_of(*language)), 3.0);
 

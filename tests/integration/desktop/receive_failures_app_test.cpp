@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,16 +39,25 @@ class ReceiveFailures : public LanDesktopTest {
     ASSERT_TRUE(ready);
   }
 
-  // The first text on screen, a label's or what a text control holds, that holds `part`,
-  // within `limit`.
-  std::optional<std::string> shown_text(
-      const std::string& part, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  // The first text on screen, a label's or what a text control holds, that holds `part`, within
+  // `limit`. With `beside`, only a screen that shows each of those names too counts: a finished
+  // card leaves the list five seconds after its transfer ended, which on a busy machine is too
+  // soon to read its reason and then, in another reading, its status.
+  std::optional<std::string> shown_text(const std::string& part,
+                                        std::chrono::milliseconds limit = std::chrono::seconds(20),
+                                        const std::vector<std::string>& beside = {}) {
     std::optional<std::string> found;
     wait_until(
         [&] {
-          for (const auto& node : screen_reader->showing())
+          found.reset();
+          std::set<std::string> names;
+          for (const auto& node : screen_reader->showing()) {
+            names.insert(node.name);
             for (const std::string* text : {&node.name, &node.text})
               if (text->find(part) != std::string::npos) found = *text;
+          }
+          for (const auto& name : beside)
+            if (!names.contains(name)) found.reset();
           return found.has_value();
         },
         limit);
@@ -114,11 +124,9 @@ TEST_F(ReceiveFailures, AReceiveIntoARemovedFolderIsToldWithItsReasonInChinese) 
   EXPECT_NE(sender.output().find(reason), std::string::npos) << sender.output();
 
   // The card, in the transfer-tasks window the failure brings up.
-  auto card = shown_text(reason);
-  ASSERT_TRUE(card) << logs_text();
+  auto card = shown_text(reason, std::chrono::seconds(20), {"失败", "接收失败", "等待传输内容"});
+  ASSERT_TRUE(card) << logs_text() << screen_reader->dump();
   EXPECT_NE(card->find("No such file or directory"), std::string::npos) << *card;
-  EXPECT_TRUE(card_shows({"失败", "接收失败", "等待传输内容"}, std::chrono::seconds(5)))
-      << logs_text();
   picture("receive_folder_gone_card_zh");
 
   ASSERT_TRUE(wait_until([&] { return !notifications().empty(); })) << logs_text();
@@ -175,12 +183,10 @@ TEST_F(ReceiveFailures, ADiskThatFillsDuringTheTransferIsNamedOnBothSidesInEngli
       << sender.output();
   EXPECT_NE(sender.output().find("No space left on device"), std::string::npos) << sender.output();
 
-  auto card = shown_text("No space left on device");
-  ASSERT_TRUE(card) << logs_text();
+  auto card = shown_text("No space left on device", std::chrono::seconds(20),
+                         {"Failed", "Receive failed", "0 of 1 item complete · 1 remaining"});
+  ASSERT_TRUE(card) << logs_text() << screen_reader->dump();
   EXPECT_NE(card->find("big.bin"), std::string::npos) << *card;
-  EXPECT_TRUE(card_shows({"Failed", "Receive failed", "0 of 1 item complete · 1 remaining"},
-                         std::chrono::seconds(5)))
-      << logs_text();
   picture("receive_disk_full_card_en");
 
   ASSERT_TRUE(wait_until([&] { return !notifications().empty(); })) << logs_text();
@@ -255,10 +261,9 @@ TEST_F(ReceiveFailures, ASendToADesktopWithAFullDiskNamesTheShortageInEnglish) {
   ASSERT_NO_FATAL_FAILURE(send_folder_to_nearby("Receiver Q", folder)) << receiver.output();
 
   const std::string shortage = "receiver does not have enough free space for the transfer: ";
-  auto card = shown_text(shortage, std::chrono::seconds(30));
-  ASSERT_TRUE(card) << logs_text() << receiver.output();
+  auto card = shown_text(shortage, std::chrono::seconds(30), {"Failed", "Send failed"});
+  ASSERT_TRUE(card) << logs_text() << receiver.output() << screen_reader->dump();
   EXPECT_NE(card->find(" needed, "), std::string::npos) << *card;
-  EXPECT_TRUE(card_shows({"Failed", "Send failed"}, std::chrono::seconds(5))) << logs_text();
   picture("send_disk_full_card_en");
 
   ASSERT_TRUE(wait_until([&] { return !notifications().empty(); })) << logs_text();
