@@ -1,11 +1,12 @@
-// Small helpers shared by the process tests: whole-file reads and writes, reproducible random
-// contents, and tickets cut down to their loopback addresses (the machine may have other local
-// addresses that tests must not use).
+// Small helpers shared by the process tests: whole-file reads and writes, the files below a
+// folder, reproducible random contents, and tickets cut down to their loopback addresses (the
+// machine may have other local addresses that tests must not use).
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,19 @@ inline std::string random_bytes(size_t n, unsigned seed) {
 inline void write_file(const std::filesystem::path& p, const std::string& data) {
   std::filesystem::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << data;
+}
+
+// Every regular file below `folder`, relative to it. A receiver may be renaming or removing its
+// partial files while the folder is read: a file gone by the time it is looked at is left out.
+inline std::set<std::string> files_below(const std::filesystem::path& folder) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::end(it); it.increment(ec)) {
+    std::error_code gone;
+    if (it->is_regular_file(gone)) out.insert(it->path().lexically_relative(folder).string());
+  }
+  return out;
 }
 
 // The ticket with only its IPv4 loopback addresses; a text that is no ticket comes back unchanged.

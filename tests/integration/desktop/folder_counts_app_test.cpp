@@ -45,15 +45,6 @@ constexpr int kSubfolders = 30, kFilesPerFolder = 100;
 constexpr size_t kFileSize = 1024;
 constexpr int kFiles = kSubfolders * kFilesPerFolder;
 
-size_t count_files_below(const fs::path& root) {
-  size_t n = 0;
-  std::error_code ignored;
-  for (auto it = fs::recursive_directory_iterator(root, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored))
-    if (it->is_regular_file()) ++n;
-  return n;
-}
-
 class FolderCounts : public LanDesktopTest {
  protected:
   void SetUp() override {
@@ -75,7 +66,7 @@ class FolderCounts : public LanDesktopTest {
 
   // Waits, reading only the file system, until `root` holds at least `count` files.
   bool files_arrive(const fs::path& root, size_t count, std::chrono::seconds limit) {
-    return wait_until([&] { return count_files_below(root) >= count; }, limit);
+    return wait_until([&] { return test_support::files_below(root).size() >= count; }, limit);
   }
 
   test_support::TempDir source;
@@ -94,7 +85,7 @@ TEST_F(FolderCounts, AReceivedFolderOfThreeThousandFilesIsCountedWholeInChinese)
   // While it runs, the card already counts all that comes: files, never the subfolders with them.
   const std::string summary = "文件 3000 个 · 文件夹 1 个 · 共 " + total;
   ASSERT_TRUE(files_arrive(inbox, kFiles / 12, std::chrono::seconds(120)))
-      << count_files_below(inbox) << peers.back()->output();
+      << test_support::files_below(inbox).size() << peers.back()->output();
   EXPECT_TRUE(card_shows({summary}, std::chrono::seconds(5))) << logs_text();
   EXPECT_TRUE(wait_until([&] {
     for (const auto& node : screen_reader->showing())
@@ -102,13 +93,14 @@ TEST_F(FolderCounts, AReceivedFolderOfThreeThousandFilesIsCountedWholeInChinese)
     return false;
   })) << logs_text();
   picture("folder_counts_receiving_zh");
-  ASSERT_TRUE(files_arrive(inbox, kFiles, std::chrono::seconds(120))) << count_files_below(inbox);
+  ASSERT_TRUE(files_arrive(inbox, kFiles, std::chrono::seconds(120)))
+      << test_support::files_below(inbox).size();
   const std::vector<std::string> finished = {summary, "共 3000 个文件 · 已完成 3000 个 · 还剩 0 个",
                                              "已传 " + total + " / " + total + " · 总进度 100%"};
   ASSERT_TRUE(card_shows(finished, std::chrono::seconds(10)))
       << logs_text() << peers.back()->output();
   picture("folder_counts_received_zh");
-  EXPECT_EQ(count_files_below(inbox), size_t(kFiles));
+  EXPECT_EQ(test_support::files_below(inbox).size(), size_t(kFiles));
   ASSERT_TRUE(wait_until([&] { return !notifications().empty(); }));
   EXPECT_NE(notifications().back().find("文件 3000 个 · 文件夹 1 个"), std::string::npos)
       << notifications().back();
@@ -130,7 +122,7 @@ TEST_F(FolderCounts, ASentFolderOfThreeThousandFilesIsCountedWholeInEnglish) {
   // While it runs the card counts the files that are sent, never the subfolders with them.
   const std::string summary = "Files: 3000 · Folders: 1 · " + total + " total";
   ASSERT_TRUE(files_arrive(receiver.inbox(), kFiles / 12, std::chrono::seconds(120)))
-      << count_files_below(receiver.inbox()) << receiver.output();
+      << test_support::files_below(receiver.inbox()).size() << receiver.output();
   EXPECT_TRUE(card_shows({summary}, std::chrono::seconds(5))) << logs_text();
   EXPECT_TRUE(wait_until([&] {
     for (const auto& node : screen_reader->showing())
@@ -139,7 +131,7 @@ TEST_F(FolderCounts, ASentFolderOfThreeThousandFilesIsCountedWholeInEnglish) {
   })) << logs_text();
   picture("folder_counts_sending_en");
   ASSERT_TRUE(files_arrive(receiver.inbox(), kFiles, std::chrono::seconds(120)))
-      << count_files_below(receiver.inbox());
+      << test_support::files_below(receiver.inbox()).size();
   const std::vector<std::string> finished = {summary, "3000 of 3000 files complete · 0 remaining",
                                              total + " / " + total + " transferred · 100% overall"};
   ASSERT_TRUE(card_shows(finished, std::chrono::seconds(10))) << logs_text() << receiver.output();

@@ -548,16 +548,6 @@ TEST_F(SettingsActs, AnAccentChosenOnThePageRecoloursEveryPageAtOnce) {
   EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
 }
 
-// Relative path of every regular file below `root`.
-std::set<std::string> files_below(const fs::path& root) {
-  std::set<std::string> names;
-  std::error_code ignored;
-  for (auto it = fs::recursive_directory_iterator(root, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored))
-    if (it->is_regular_file()) names.insert(fs::relative(it->path(), root).string());
-  return names;
-}
-
 // The sending scheme "documents" edited on the page, its wildcard patterns typed anew: a folder
 // sent from the Send page to a real receiver leaves out what the edited scheme excludes (the
 // built-in extensions it kept, the new patterns) and carries what only the replaced pattern
@@ -652,7 +642,7 @@ TEST_F(SettingsActs, AnEditedSendingSchemeFiltersAFolderSend) {
   std::set<std::string> arrived;
   EXPECT_TRUE(wait_until(
       [&] {
-        arrived = files_below(receiver.inbox());
+        arrived = test_support::files_below(receiver.inbox());
         return arrived == expected;
       },
       30s))
@@ -671,7 +661,7 @@ TEST_F(SettingsActs, AnEditedSendingSchemeFiltersAFolderSend) {
   ASSERT_TRUE(request_close(lab.display(), *window));
   EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
   // Nothing else arrives after the send has ended.
-  EXPECT_EQ(files_below(receiver.inbox()), expected);
+  EXPECT_EQ(test_support::files_below(receiver.inbox()), expected);
 }
 
 }  // namespace

@@ -22,22 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::files_below;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 using transfer_test::start_receiver_process;
 using transfer_test::tail;
-
-// Every regular file below `folder`, relative to it.
-std::set<std::string> files_below(const fs::path& folder) {
-  std::set<std::string> out;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    if (it->is_regular_file()) out.insert(it->path().lexically_relative(folder).string());
-  }
-  return out;
-}
 
 struct Exchanged {
   test_support::ProcessResult sent;
