@@ -233,6 +233,10 @@ std::string Connection::alpn() const {
 
 void Connection::close(uint64_t code, std::string_view reason) const {
   std::string text(reason);
+  // The close itself runs on the connection's strand, maybe later; from here on the connection
+  // counts as closed, so a caller that looks right after this never takes it for open. A
+  // connection that already has its reason (an earlier close, or its end) keeps it.
+  if (!impl_->set_close_error({CloseError::Kind::LocallyClosed, code, text})) return;
   asio::dispatch(impl_->strand,
                  [impl = impl_, code, text = std::move(text)] { impl->close_local(code, text); });
 }

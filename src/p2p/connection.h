@@ -164,7 +164,7 @@ class Connection {
 
   // Closes with an application code and reason; the first close of a connection wins.
   void close(uint64_t code, std::string_view reason) const;
-  // The reason it ended; none while open.
+  // The reason it ended, or the reason of the close asked for; none while open.
   std::optional<CloseError> close_reason() const;
   // Waits until the connection has ended.
   asio::awaitable<CloseError> closed() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -86,12 +87,14 @@ struct LoopEvent {
     Command,      // `command` from an embedding host's feed
     FeedClosed,   // the host's feed has ended
     WorkerEnded,  // `normal_end` tells a worker's own end from an abort or a failure
+    Deadline,     // a wait the loop set itself has run out
   };
   Kind kind = Kind::LinesClosed;
   std::optional<p2p::Incoming> incoming;
   std::string line;
   AndroidTransferCommand command;
   bool normal_end = false;
+  uint64_t request_id = 0;  // of the worker that ended, when it has one
 };
 using LoopEvents = util::AsyncQueue<LoopEvent>;
 
@@ -150,10 +153,12 @@ asio::awaitable<void> forward_feed(std::shared_ptr<AndroidCommandQueue> feed,
 // Tells the loop that its worker has ended, however the worker's frame goes away.
 class WorkerEndReport {
  public:
-  explicit WorkerEndReport(std::shared_ptr<LoopEvents> events) : events_(std::move(events)) {}
+  explicit WorkerEndReport(std::shared_ptr<LoopEvents> events, uint64_t request_id = 0)
+      : events_(std::move(events)), request_id_(request_id) {}
   ~WorkerEndReport() {
     LoopEvent e = event_of(LoopEvent::Kind::WorkerEnded);
     e.normal_end = normal_;
+    e.request_id = request_id_;
     events_->push(std::move(e));
   }
   WorkerEndReport(const WorkerEndReport&) = delete;
@@ -162,6 +167,7 @@ class WorkerEndReport {
 
  private:
   std::shared_ptr<LoopEvents> events_;
+  uint64_t request_id_;
   bool normal_ = false;
 };
 
@@ -333,7 +339,7 @@ asio::awaitable<util::Result<ReceiveOutcome>> receive_incoming(p2p::Incoming inc
 asio::awaitable<void> desktop_worker(p2p::Incoming incoming, ReceiveArgs args,
                                      std::shared_ptr<LoopEvents> events,
                                      std::shared_ptr<const std::atomic<bool>> stopping) {
-  WorkerEndReport report(std::move(events));
+  WorkerEndReport report(std::move(events), args.request_id);
   auto outcome = co_await receive_incoming(std::move(incoming), std::move(args),
                                            "incoming connection handshake");
   if (stopping->load()) {
@@ -377,27 +383,60 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
   ApprovalChannel approvals;
   WorkerPool pool(endpoint, lan_only, make_loop_events());
   rt::TaskHandle line_reader = rt::spawn_scoped(forward_lines(lines, pool.events()));
+  // Requests with a running worker, and those of them the desktop has cancelled.
+  std::set<uint64_t> running, cancelled;
+  bool input_ended = false;
+  rt::TaskHandle grace;
+  auto stop_all = [&]() -> asio::awaitable<util::Result<void>> {
+    // The desktop application has gone: every transfer stops without a final line, and each
+    // sender is told at once that the receiver cancelled.
+    pool.mark_stopping();
+    grace.abort();
+    co_await cancel_live_receives(kCancelNoticeWait);
+    co_await pool.abort_and_drain();
+    co_return util::Result<void>{};
+  };
   for (;;) {
     auto event = co_await pool.events()->pop();
     if (!event) co_return util::fail("receiver endpoint closed");
     switch (event->kind) {
       case LoopEvent::Kind::Line:
-        if (auto command = parse_approval_command(event->line)) approvals.send(*command);
+        if (auto command = parse_approval_command(event->line)) {
+          if (command->cancel && running.count(command->request_id)) {
+            cancelled.insert(command->request_id);
+          }
+          approvals.send(*command);
+        }
         break;
       case LoopEvent::Kind::LinesClosed:
-        // The desktop application has gone: every transfer stops without a final line, and
-        // each sender is told at once that the receiver cancelled.
-        pool.mark_stopping();
-        co_await cancel_live_receives(kCancelNoticeWait);
-        co_await pool.abort_and_drain();
-        co_return util::Result<void>{};
+        input_ended = true;
+        // A desktop that quits cancels its requests and then closes the input: those requests
+        // are given a moment to cancel themselves, so their senders hear why, before the rest
+        // are stopped.
+        if (cancelled.empty()) co_return co_await stop_all();
+        grace = rt::spawn_scoped([](std::shared_ptr<LoopEvents> events) -> asio::awaitable<void> {
+          co_await rt::sleep_for(kCancelNoticeWait);
+          events->push(event_of(LoopEvent::Kind::Deadline));
+        }(pool.events()));
+        break;
+      case LoopEvent::Kind::Deadline:
+        if (input_ended) co_return co_await stop_all();
+        break;
       case LoopEvent::Kind::WorkerEnded:
+        running.erase(event->request_id);
+        cancelled.erase(event->request_id);
         report_worker_end(pool, *event, "receive worker stopped unexpectedly: ");
+        if (input_ended && cancelled.empty()) co_return co_await stop_all();
         break;
       case LoopEvent::Kind::Accepted: {
         if (!event->incoming) {
           line_reader.abort();
           co_return util::fail("receiver endpoint closed");
+        }
+        if (input_ended) {
+          // Nobody is left to approve it.
+          event->incoming->refuse();
+          break;
         }
         uint64_t request_id = zori_transfer_request_id();
         ReceiveArgs args;
@@ -411,6 +450,7 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         args.declines_are_ordinary = true;
         rt::TaskLocals locals = rt::current_locals();
         locals.desktop_request_id = request_id;
+        running.insert(request_id);
         pool.started(
             rt::spawn_with(locals, desktop_worker(std::move(*event->incoming), std::move(args),
                                                   pool.events(), pool.stopping())));
@@ -469,6 +509,7 @@ asio::awaitable<util::Result<void>> run_android_lan_receive_loop(
       }
       case LoopEvent::Kind::Line:
       case LoopEvent::Kind::LinesClosed:
+      case LoopEvent::Kind::Deadline:
         break;
     }
   }

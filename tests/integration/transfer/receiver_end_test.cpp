@@ -155,6 +155,43 @@ TEST(DesktopServiceInput, EndOfInputStopsEveryRequestAndTellsItsSender) {
   EXPECT_FALSE(fs::exists(out / "pending.txt"));
 }
 
+// A desktop that quits cancels its requests and closes the input at once: the cancelled request
+// still cancels itself (its sender hears it from the receiver's own cancel) before the others
+// are stopped without a final line.
+TEST(DesktopServiceInput, CancelRightBeforeTheEndOfInputIsCarriedOut) {
+  TempDir dir, home;
+  const fs::path here = dir.path();
+  const fs::path out = here / "out";
+  fs::create_directories(out);
+  write_file(here / "pending.txt", "pending");
+  sparse_file(here / "big.bin", uint64_t{1} << 30);
+  auto receiver = start_receiver(desktop_service_args(out), home);
+  Child& service = *receiver.child;
+  auto running = start_sender(receiver, home, {(here / "big.bin").string()});
+  const std::string running_id = transfer_test::accept_until_data_flows(service, *running, 0, 60s);
+  ASSERT_FALSE(running_id.empty()) << tail(service.out());
+  auto pending = start_sender(receiver, home, {(here / "pending.txt").string()});
+  ASSERT_TRUE(pump_until(
+      {&service, running.get(), pending.get()},
+      [&] { return desktop_requests(service.out()).size() == 2; }, 60s))
+      << tail(service.out());
+  const std::string pending_id = desktop_requests(service.out())[1].id;
+
+  service.write_stdin("CANCEL\t" + pending_id + "\n");
+  service.close_stdin();
+  for (Child* sender : {running.get(), pending.get()}) expect_told_receiver_cancelled(*sender);
+  auto ended = service.wait(30s);
+  EXPECT_EQ(ended.exit_status, 0) << tail(ended.out) << ended.err;
+  const auto cancelled = lines_of_request(ended.out, pending_id);
+  EXPECT_TRUE(any_starts_with(cancelled, "TRANSFER_CANCELLED")) << tail(ended.out);
+  EXPECT_TRUE(
+      any_starts_with(cancelled, "DESKTOP_REQUEST_FINISHED\tERROR\ttransfer cancelled by receiver"))
+      << tail(ended.out);
+  EXPECT_FALSE(any_starts_with(lines_of_request(ended.out, running_id), "DESKTOP_REQUEST_FINISHED"))
+      << tail(ended.out);
+  EXPECT_FALSE(fs::exists(out / "pending.txt"));
+}
+
 // An engine whose output nobody reads any more (the desktop has gone) is not ended by SIGPIPE:
 // its writes fail, it goes on, and it ends with its own status, also when it reports a failure
 // at the end.
