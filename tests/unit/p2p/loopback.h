@@ -43,9 +43,14 @@ struct Pair {
 
 inline asio::awaitable<Pair> connect_pair(std::shared_ptr<p2p::Endpoint> client,
                                           std::shared_ptr<p2p::Endpoint> server) {
-  auto dialled = co_await client->connect(loopback_addr(*server), kAlpn);
+  using namespace asio::experimental::awaitable_operators;
+  // The server admits the connection while the client dials, as a real receiver does: a dial
+  // finished first would wait out the server's admission time before its handshake completes.
+  const p2p::EndpointAddr to = loopback_addr(*server);
+  auto dial = client->connect(to, kAlpn);
+  auto accept = server->accept();
+  auto [dialled, accepted] = co_await (std::move(dial) && std::move(accept));
   EXPECT_TRUE(dialled) << dialled.error().chain();
-  auto accepted = co_await server->accept();
   EXPECT_TRUE(accepted.has_value());
   if (!dialled || !accepted) co_return Pair{};
   Pair p;
