@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "service/peer_signal.h"
 #include "util/runtime.h"
 
 namespace receive_test {
@@ -67,6 +68,9 @@ asio::awaitable<SenderRecord> run_scripted_sender(std::shared_ptr<p2p::Endpoint>
     connection->close(0, "done");
     co_return record;
   }
+  // Like a real sender, it takes and acknowledges the receiver's cancel and failure signals;
+  // unanswered, each would keep the receiver waiting through three attempts.
+  service::spawn_peer_signal_listener(*connection);
   auto stream = co_await connection->open_bi();
   if (!stream) {
     record.error = stream.error().chain();
