@@ -90,9 +90,13 @@ TEST(Incoming, PlainAcceptPassesOverFailedHandshakes) {
                 std::shared_ptr<p2p::Endpoint> server) -> asio::awaitable<void> {
     auto wrong = co_await client->connect(loopback_addr(*server), "kavri-test/other");
     EXPECT_FALSE(wrong);
-    auto good = co_await client->connect(loopback_addr(*server), kAlpn);
+    using namespace asio::experimental::awaitable_operators;
+    // Accepted while it is dialled, so the handshake does not wait out the admission time.
+    const p2p::EndpointAddr to = loopback_addr(*server);
+    auto dial = client->connect(to, kAlpn);
+    auto accept = server->accept();
+    auto [good, accepted] = co_await (std::move(dial) && std::move(accept));
     EXPECT_TRUE(good) << good.error().chain();
-    auto accepted = co_await server->accept();
     EXPECT_TRUE(accepted);
     if (accepted) {
       EXPECT_EQ(accepted->remote_id(), client->id());
