@@ -246,7 +246,11 @@ TEST(EngineCli, RelayUrlOfAnotherSchemeIsRefused) {
 TEST(EngineCli, HostAcceptsObserveSecondsAboveSendLimit) {
   // 541 is refused by send but not by host; host then goes on to its own work and fails there,
   // not in option parsing.
-  auto r = run_process(engine({"host", "--room-code", "ABC123", "--observe-secs", "541"}));
+  // Its room is asked of a rendezvous on a closed loopback port, which fails at once.
+  auto spec = engine({"host", "--room-code", "ABC123", "--observe-secs", "541"});
+  spec.env["KAVRI_RENDEZVOUS_URL"] = "http://127.0.0.1:9";
+  auto r = run_process(spec);
+  EXPECT_NE(r.exit_status, 0) << r.out;
   EXPECT_EQ(r.out.find("observe-secs"), std::string::npos) << r.out;
 }
 
