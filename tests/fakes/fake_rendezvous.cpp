@@ -82,6 +82,7 @@ void FakeRendezvous::serve(const std::string& address, int port) {
     req.path = in.path;
     for (const auto& [n, v] : in.params) req.query.emplace_back(n, v);
     req.body = in.body;
+    req.arrived = std::chrono::steady_clock::now();
     for (const auto& [n, v] : in.headers) {
       if (n == "REMOTE_ADDR" || n == "REMOTE_PORT" || n == "LOCAL_ADDR" || n == "LOCAL_PORT")
         continue;

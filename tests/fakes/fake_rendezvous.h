@@ -32,6 +32,7 @@ struct LoggedRequest {
   std::vector<std::pair<std::string, std::string>> query;    // decoded, in the order given
   std::vector<std::pair<std::string, std::string>> headers;  // in the order received
   std::string body;
+  std::chrono::steady_clock::time_point arrived;  // when the fake had read it
 
   // The value of the first header of that name (case-insensitive).
   std::optional<std::string> header(const std::string& name) const;

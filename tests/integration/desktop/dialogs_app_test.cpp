@@ -20,6 +20,7 @@
 #include "dialogs_lab.h"
 #include "p2p/addr.h"
 #include "p2p/keys.h"
+#include "service/settings.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_F(Dialogs, PairingClaimsTheCleanedCodeAndAddingADeviceAnswersEveryIdentity)
     key("Return");
     auto status = dialog_status(refusal.status);
     ASSERT_TRUE(status) << refusal.what << "\n" << screen_reader->dump();
-    QImage screen = picture(std::string("dialogs_add_device_failed_light_zh"));
+    QImage screen = picture_with(*status, kFailureRed, "dialogs_add_device_failed_light_zh");
     EXPECT_TRUE(drawn_in(screen, *status, kFailureRed)) << refusal.what;
     EXPECT_FALSE(drawn_in(screen, *status, kAccentColour)) << refusal.what;
     // The dialog stays with the code; the next code is typed into it.
@@ -187,7 +188,7 @@ TEST_F(Dialogs, PairingClaimsTheCleanedCodeAndAddingADeviceAnswersEveryIdentity)
   key("Return");
   auto again = dialog_status("此设备已在常用设备中。");
   ASSERT_TRUE(again) << screen_reader->dump();
-  EXPECT_TRUE(drawn_in(picture(), *again, kFailureRed));
+  EXPECT_TRUE(drawn_in(picture_with(*again, kFailureRed), *again, kFailureRed));
   retype("OFFLINE001");
   key("Return");
   ASSERT_TRUE(screen_reader->wait_for(kNameMessage)) << screen_reader->dump();
@@ -219,7 +220,7 @@ TEST_F(Dialogs, AddingADeviceIsLockedUntilTheServiceAnswersAndTwoReturnsAskOnce)
   key("Return Return");
   auto verifying = dialog_status("正在验证身份码…");
   ASSERT_TRUE(verifying) << screen_reader->dump();
-  QImage screen = picture("dialogs_add_device_verifying_light_zh");
+  QImage screen = picture_with(*verifying, kAccentColour, "dialogs_add_device_verifying_light_zh");
   EXPECT_TRUE(drawn_in(screen, *verifying, kAccentColour));
   EXPECT_FALSE(drawn_in(screen, *verifying, kFailureRed));
   auto cancel = screen_reader->find("取消", kRolePushButton);
@@ -230,14 +231,20 @@ TEST_F(Dialogs, AddingADeviceIsLockedUntilTheServiceAnswersAndTwoReturnsAskOnce)
   key("Escape");
   click(*cancel);
   const auto lookups = [&] {
-    size_t count = 0;
+    std::vector<std::chrono::steady_clock::time_point> at;
     for (const auto& request : rendezvous->requests())
-      count += request.method == "GET" && request.path == "/identity/SILENT0001";
-    return count;
+      if (request.method == "GET" && request.path == "/identity/SILENT0001")
+        at.push_back(request.arrived);
+    return at;
   };
-  // Well inside the first attempt's time limit: one request, and still verifying.
+  // The second Return asked nothing more: whatever came after the first request is the client's
+  // retry once that attempt's time limit had passed, however slowly the machine got here.
   std::this_thread::sleep_for(1500ms);
-  EXPECT_EQ(lookups(), 1u);
+  const auto asked = lookups();
+  ASSERT_FALSE(asked.empty());
+  for (size_t i = 1; i < asked.size(); ++i) {
+    EXPECT_GE(asked[i] - asked[i - 1], service::kRequestTimeout) << "request " << i;
+  }
   EXPECT_TRUE(dialog_status("正在验证身份码…", 1s)) << screen_reader->dump();
   EXPECT_TRUE(screen_reader->find(kAddMessage));
   auto code = field();
@@ -246,7 +253,7 @@ TEST_F(Dialogs, AddingADeviceIsLockedUntilTheServiceAnswersAndTwoReturnsAskOnce)
 
   auto failed = dialog_status(kLookupFailed, 45s);
   ASSERT_TRUE(failed) << screen_reader->dump();
-  EXPECT_TRUE(drawn_in(picture(), *failed, kFailureRed));
+  EXPECT_TRUE(drawn_in(picture_with(*failed, kFailureRed), *failed, kFailureRed));
   // Unlocked again: the field takes keys.
   key("BackSpace");
   EXPECT_TRUE(wait_until([&] { return (code = field()) && code->text == "SILENT000"; }, 5s));
@@ -279,7 +286,7 @@ TEST_F(Dialogs, LanOnlyRefusesThePairingCodeAndAClosedServiceFailsTheLookup) {
   key("Return");
   auto failed = dialog_status(kLookupFailed, 30s);
   ASSERT_TRUE(failed) << screen_reader->dump();
-  EXPECT_TRUE(drawn_in(picture(), *failed, kFailureRed));
+  EXPECT_TRUE(drawn_in(picture_with(*failed, kFailureRed), *failed, kFailureRed));
 }
 
 }  // namespace

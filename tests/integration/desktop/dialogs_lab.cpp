@@ -155,6 +155,18 @@ QImage DialogsApp::picture(const std::string& name) {
   return QImage(QString::fromStdString(file));
 }
 
+QImage DialogsApp::picture_with(const AccessibleNode& node, const QColor& colour,
+                                const std::string& name) {
+  QImage screen;
+  wait_until(
+      [&] {
+        screen = picture(name);
+        return drawn_in(screen, node, colour);
+      },
+      10s);
+  return screen;
+}
+
 std::optional<AccessibleNode> DialogsApp::field() {
   std::optional<AccessibleNode> found;
   wait_until(

@@ -65,6 +65,10 @@ class DialogsApp : public testing::Test {
   void open_page(const std::string& label);
   // A picture of the screen; with a name it is kept in the screenshot folder as <name>.png.
   QImage picture(const std::string& name = {});
+  // A picture taken once the rectangle of `node` holds text in `colour`: the screen reader can
+  // read a new text a frame before the screen shows it. The last one taken if it never does.
+  QImage picture_with(const AccessibleNode& node, const QColor& colour,
+                      const std::string& name = {});
   // The field of the dialog on screen (the only text field showing).
   std::optional<AccessibleNode> field();
   // The arguments of the desktop's children, one list per child.
