@@ -341,7 +341,16 @@ TEST_F(ReceiveApp, ASeededHistoryShowsItsEntriesAndARealThumbnail) {
 
   start("zh-CN", "light", {"QT_QUICK_BACKEND="});
   open_page(kHistoryEntry, "ffffff");
-  QImage listed = picture("receive_app_history_seeded_light_zh");
+  // The page can show before its list is laid out: the newest entry's chevron is drawn first.
+  const int chevron_x = kCardRight + 15 - 20, chevron_y = 178;
+  QImage listed;
+  ASSERT_TRUE(wait_until([&] {
+    listed = picture("receive_app_history_seeded_light_zh");
+    for (int y = chevron_y - 6; y <= chevron_y + 6; ++y)
+      for (int x = chevron_x - 6; x <= chevron_x + 6; ++x)
+        if (listed.pixelColor(x, y).lightness() < 140) return true;
+    return false;
+  }));
   const auto count = [&](const QImage& screen) {
     int found = 0;
     for (int y = 0; y < kHeight; ++y)
@@ -351,7 +360,7 @@ TEST_F(ReceiveApp, ASeededHistoryShowsItsEntriesAndARealThumbnail) {
   EXPECT_EQ(count(listed), 0) << "no picture before the entry opens";
 
   // The newest entry, under the first group label, opens with its chevron at the card's right.
-  click(kCardRight + 15 - 20, 178);
+  click(chevron_x, chevron_y);
   // The entry grows over 220 ms and cuts its details off straight while it grows: the picture is
   // read once the pictures have shown it alike for longer than the growth takes, since a busy
   // machine can hold the growth still for the time between two pictures.
