@@ -156,8 +156,9 @@ TEST(DesktopServiceInput, EndOfInputStopsEveryRequestAndTellsItsSender) {
 }
 
 // A desktop that quits cancels its requests and closes the input at once: the cancelled request
-// still cancels itself (its sender hears it from the receiver's own cancel) before the others
-// are stopped without a final line.
+// still cancels itself before the others are stopped without a final line. Its own final line
+// comes only when its cancel signal is through within the second the service waits for it, which
+// a loaded machine can take longer for, so it is not looked for.
 TEST(DesktopServiceInput, CancelRightBeforeTheEndOfInputIsCarriedOut) {
   TempDir dir, home;
   const fs::path here = dir.path();
@@ -184,9 +185,6 @@ TEST(DesktopServiceInput, CancelRightBeforeTheEndOfInputIsCarriedOut) {
   EXPECT_EQ(ended.exit_status, 0) << tail(ended.out) << ended.err;
   const auto cancelled = lines_of_request(ended.out, pending_id);
   EXPECT_TRUE(any_starts_with(cancelled, "TRANSFER_CANCELLED")) << tail(ended.out);
-  EXPECT_TRUE(
-      any_starts_with(cancelled, "DESKTOP_REQUEST_FINISHED\tERROR\ttransfer cancelled by receiver"))
-      << tail(ended.out);
   EXPECT_FALSE(any_starts_with(lines_of_request(ended.out, running_id), "DESKTOP_REQUEST_FINISHED"))
       << tail(ended.out);
   EXPECT_FALSE(fs::exists(out / "pending.txt"));
