@@ -122,26 +122,39 @@ TEST(DesktopServiceInput, LinesItCannotTakeAreIgnoredWhileItsRequestWaits) {
   EXPECT_EQ(count_of(ended.out, "longer than 65536 bytes"), 2u) << tail(ended.out);
 }
 
-// The end of standard input is the desktop going away: every request stops without a final
-// line, each sender hears at once that the receiver cancelled, and the service ends with success.
-TEST(DesktopServiceInput, EndOfInputStopsEveryRequestAndTellsItsSender) {
+// A desktop receive service with two requests: one whose data flows and one waiting for its
+// decision.
+class ServiceWithTwoRequests : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(out);
+    write_file(here / "pending.txt", "pending");
+    sparse_file(here / "big.bin", uint64_t{1} << 30);
+    receiver = start_receiver(desktop_service_args(out), home);
+    Child& service = *receiver.child;
+    running = start_sender(receiver, home, {(here / "big.bin").string()});
+    running_id = transfer_test::accept_until_data_flows(service, *running, 0, 60s);
+    ASSERT_FALSE(running_id.empty()) << tail(service.out());
+    pending = start_sender(receiver, home, {(here / "pending.txt").string()});
+    ASSERT_TRUE(pump_until(
+        {&service, running.get(), pending.get()},
+        [&] { return desktop_requests(service.out()).size() == 2; }, 60s))
+        << tail(service.out());
+    pending_id = desktop_requests(service.out())[1].id;
+  }
+
   TempDir dir, home;
   const fs::path here = dir.path();
   const fs::path out = here / "out";
-  fs::create_directories(out);
-  write_file(here / "pending.txt", "pending");
-  sparse_file(here / "big.bin", uint64_t{1} << 30);
-  auto receiver = start_receiver(desktop_service_args(out), home);
+  transfer_test::Receiver receiver;
+  std::unique_ptr<Child> running, pending;
+  std::string running_id, pending_id;
+};
+
+// The end of standard input is the desktop going away: every request stops without a final
+// line, each sender hears at once that the receiver cancelled, and the service ends with success.
+TEST_F(ServiceWithTwoRequests, EndOfInputStopsEveryRequestAndTellsItsSender) {
   Child& service = *receiver.child;
-  auto running = start_sender(receiver, home, {(here / "big.bin").string()});
-  const std::string running_id = transfer_test::accept_until_data_flows(service, *running, 0, 60s);
-  ASSERT_FALSE(running_id.empty()) << tail(service.out());
-  auto pending = start_sender(receiver, home, {(here / "pending.txt").string()});
-  ASSERT_TRUE(pump_until(
-      {&service, running.get(), pending.get()},
-      [&] { return desktop_requests(service.out()).size() == 2; }, 60s))
-      << tail(service.out());
-  const std::string pending_id = desktop_requests(service.out())[1].id;
 
   service.close_stdin();
   for (Child* sender : {running.get(), pending.get()}) expect_told_receiver_cancelled(*sender);
@@ -159,24 +172,8 @@ TEST(DesktopServiceInput, EndOfInputStopsEveryRequestAndTellsItsSender) {
 // still cancels itself before the others are stopped without a final line. Its own final line
 // comes only when its cancel signal is through within the second the service waits for it, which
 // a loaded machine can take longer for, so it is not looked for.
-TEST(DesktopServiceInput, CancelRightBeforeTheEndOfInputIsCarriedOut) {
-  TempDir dir, home;
-  const fs::path here = dir.path();
-  const fs::path out = here / "out";
-  fs::create_directories(out);
-  write_file(here / "pending.txt", "pending");
-  sparse_file(here / "big.bin", uint64_t{1} << 30);
-  auto receiver = start_receiver(desktop_service_args(out), home);
+TEST_F(ServiceWithTwoRequests, CancelRightBeforeTheEndOfInputIsCarriedOut) {
   Child& service = *receiver.child;
-  auto running = start_sender(receiver, home, {(here / "big.bin").string()});
-  const std::string running_id = transfer_test::accept_until_data_flows(service, *running, 0, 60s);
-  ASSERT_FALSE(running_id.empty()) << tail(service.out());
-  auto pending = start_sender(receiver, home, {(here / "pending.txt").string()});
-  ASSERT_TRUE(pump_until(
-      {&service, running.get(), pending.get()},
-      [&] { return desktop_requests(service.out()).size() == 2; }, 60s))
-      << tail(service.out());
-  const std::string pending_id = desktop_requests(service.out())[1].id;
 
   service.write_stdin("CANCEL\t" + pending_id + "\n");
   service.close_stdin();
