@@ -81,6 +81,11 @@ void cancel_transfer_task(AppState& state, std::string_view group_view) {
     }
     return;
   }
+  // Every task of the group has ended: its transfer finished (and was recorded) while the cancel
+  // was on its way, and there is nothing left to cancel.
+  if (!active_task_groups(state.send_tasks).contains(group) &&
+      !active_task_groups(state.receive_tasks).contains(group))
+    return;
   set_task_group_status(state, group, "已取消");
   bool sent = std::any_of(state.send_tasks.begin(), state.send_tasks.end(),
                           [&](const TransferTask& task) { return task.group == group; });

@@ -139,6 +139,17 @@ TEST_F(Cancellation, FinishedGroupWithoutSessionIsRecordedCancelled) {
   EXPECT_EQ(state.archive_due["send:old"], steady_);
 }
 
+// The request ended, and was recorded, just before its card's cancel came.
+TEST_F(Cancellation, GroupWhoseTasksAllEndedStaysAsItEnded) {
+  add_task(false, "lan-recv:7:x", "完成");
+  add_task(false, "lan-recv:7:x", "完成");
+  ui::cancel_transfer_task(state, "lan-recv:7:x");
+  EXPECT_EQ(state.receive_tasks[0].status, "完成");
+  EXPECT_EQ(state.receive_tasks[1].status, "完成");
+  EXPECT_TRUE(state.history.empty());
+  EXPECT_FALSE(state.archive_due.contains("lan-recv:7:x"));
+}
+
 TEST_F(Cancellation, StagingUploadIsAskedThroughItsFlag) {
   state.staging_task_id = "staging:1";
   state.staging_cancel = std::make_shared<std::atomic<bool>>(false);
