@@ -438,7 +438,9 @@ TEST_F(ReceiveFlow, AnUnreadableRequestOfTheServiceOffersNothing) {
 
 // The user cancels a card whose file has just been committed: the service has sent its verdict and
 // waits for the sender's acknowledgement (held here by stopping the sender). The file is there,
-// and so the transfer is a success, not a cancellation.
+// and so the transfer is a success, not a cancellation. The file is in place before the verdict:
+// until the sender has ended its stream more items could follow, and a cancel then still cancels.
+// So the sender is stopped once the verdict is out, not once the file is there.
 TEST_F(ReceiveFlow, ACancelAfterTheFilesWereCommittedCancelsNothing) {
   const fs::path file = source_file("late.bin", 60u << 20, 7);
   test_support::Child& sender = send(file);
@@ -448,8 +450,14 @@ TEST_F(ReceiveFlow, ACancelAfterTheFilesWereCommittedCancelsNothing) {
   request_window->invoke_approve_request(QString::fromStdString(key));
   ASSERT_TRUE(wait_for([&] { return !tasks_of(group).empty(); }, 10s)) << service_output();
   const fs::path committed = fs::path(out.path()) / "late.bin";
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!fs::exists(committed)) ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+  ASSERT_TRUE(wait_for(
+      [&] {
+        return service_said("verdict sent; waiting for acknowledgement before closing the "
+                            "completed transfer") == 1;
+      },
+      20s))
+      << service_output();
+  ASSERT_TRUE(fs::exists(committed));
   ASSERT_EQ(kill(sender.pid(), SIGSTOP), 0);
 
   tasks_window->invoke_cancel_transfer(QString::fromStdString(group));
