@@ -146,14 +146,12 @@ std::string bytes_of(int seed, int size) {
   return bytes;
 }
 
-// Relative path → contents of every file below `root`.
+// Relative path → contents of every file below `root`; the receiver may be renaming its partial
+// files meanwhile, and one gone by the time it is looked at is left out.
 std::map<std::string, std::string> tree_of(const fs::path& root) {
   std::map<std::string, std::string> tree;
-  std::error_code ignored;
-  for (auto it = fs::recursive_directory_iterator(root, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored))
-    if (it->is_regular_file())
-      tree[fs::relative(it->path(), root).string()] = read_file(it->path());
+  for (const std::string& file : test_support::files_below(root))
+    tree[file] = read_file(root / file);
   return tree;
 }
 
