@@ -16,6 +16,7 @@
 #include "engine/recv/ticket_refresh.h"
 #include "service/keepalive.h"
 #include "service/room_client.h"
+#include "staging/pickup.h"
 #include "update/announcement_poller.h"
 #include "util/encoding.h"
 #include "util/runtime.h"
@@ -155,6 +156,11 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
     if (o.lan_identity) args.machine_id_hash = o.lan_identity->machine_id_hash;
     args.secret_key_hex = secret_hex;
     args.receive_dir = o.out_dir;
+    args.staged_pickup = [](service::StagedPickupRequest r) {
+      return staging::receive_pending(std::move(r.rendezvous_url), std::move(r.identity_code),
+                                      std::move(r.edit_token), std::move(r.secret_key_hex),
+                                      std::move(r.receive_folder));
+    };
     service::spawn_persistent_receiver_identity(std::move(args));
   }
   std::optional<room::RoomHandle> room_handle;

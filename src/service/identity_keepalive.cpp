@@ -160,9 +160,10 @@ class IdentityKeepAlive {
 
   asio::awaitable<void> pickup(uint64_t pending) {
     out_.log("STAGING_PENDING\t" + std::to_string(pending));
+    if (!in_.staged_pickup) co_return;
     StagedPickupRequest request{in_.rendezvous_url, code(), token_, in_.secret_key_hex,
                                 in_.receive_folder};
-    auto op = run_staged_pickup(std::move(request));
+    auto op = in_.staged_pickup(std::move(request));
     auto pass = co_await std::move(op);
     if (!pass) {
       out_.log("WARNING: staged-file retrieval failed: " + pass.error().chain());

@@ -9,6 +9,7 @@
 
 #include "service/client.h"
 #include "service/keepalive_output.h"
+#include "service/staged_pickup.h"
 #include "util/asio.h"
 #include "util/error.h"
 
@@ -25,6 +26,8 @@ struct IdentityKeepAliveInputs {
   std::optional<std::string> machine_id_hash;  // machine_id_hash() when none
   std::string secret_key_hex;
   std::filesystem::path receive_folder;
+  // Collects the staged files when a heartbeat says some wait.
+  StagedPickup staged_pickup;
 };
 
 // The task itself, over the client built from the rendezvous URL (or the error of building it).

@@ -44,6 +44,7 @@ void spawn_persistent_receiver_identity(IdentityKeepAliveArgs args) {
   in.machine_id_hash = std::move(args.machine_id_hash);
   in.secret_key_hex = std::move(args.secret_key_hex);
   in.receive_folder = std::move(args.receive_dir);
+  in.staged_pickup = std::move(args.staged_pickup);
   rt::spawn_scoped([](IdentityKeepAliveInputs in) -> asio::awaitable<void> {
     auto client = ServiceClient::build(in.rendezvous_url);
     co_await run_persistent_receiver_identity(std::move(client), std::move(in),

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "service/keepalive_output.h"
+#include "service/staged_pickup.h"
 
 namespace p2p {
 class Endpoint;
@@ -37,6 +38,7 @@ struct IdentityKeepAliveArgs {
   std::optional<std::string> machine_id_hash;
   std::string secret_key_hex;
   std::filesystem::path receive_dir;
+  StagedPickup staged_pickup;
 };
 
 void spawn_persistent_receiver_identity(IdentityKeepAliveArgs args);

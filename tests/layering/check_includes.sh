@@ -6,6 +6,7 @@ set -euo pipefail
 src=${1:?usage: check_includes.sh SRC_DIR}
 
 # module, rank, library. The relay server, a program of its own, stands on p2p and util alone.
+# Staging and the updater stand on the service client, which is handed what it needs of them.
 table='
 util          0 kavri_util
 p2p           1 kavri_p2p
@@ -15,11 +16,11 @@ core          2 kavri_core
 fs            2 kavri_fs
 relay         2 kavri-relay
 service       3 kavri_service
-staging       3 kavri_service
-update        3 kavri_service
-engine        4 kavri_engine
-ui            4 kavri_ui
-app           5 kavri-zori
+staging       4 kavri_service
+update        4 kavri_service
+engine        5 kavri_engine
+ui            5 kavri_ui
+app           6 kavri-zori
 '
 
 cd "$src"

@@ -18,7 +18,6 @@ using namespace service_test;
 using fakes::Scripted;
 using OutputLines = std::vector<std::string>;
 
-
 Scripted reply(std::string method, std::string path, int status, std::string body) {
   return {
       Scripted::Action::Reply, std::move(method), std::move(path), status, {}, std::move(body), 1};
@@ -82,12 +81,12 @@ TEST(RoomKeepAlive, CreatesPublishesAndReplacesTheRoom) {
   EXPECT_TRUE(room::valid_edit_token(second));
   EXPECT_NE(first, second);
   EXPECT_EQ(lines, (OutputLines{"raw: REMOTE_ROOM_TOKEN\t" + first,
-                          "log: persistent receive room KEEP01 is online",
-                          "raw: REMOTE_ROOM_TOKEN\t" + second,
-                          "log: persistent receive room KEEP01 is online"}));
+                                "log: persistent receive room KEEP01 is online",
+                                "raw: REMOTE_ROOM_TOKEN\t" + second,
+                                "log: persistent receive room KEEP01 is online"}));
   EXPECT_EQ(clock->sleeps(), (std::vector<std::chrono::milliseconds>{570s, 570s}));
   EXPECT_EQ(requests(fake), (OutputLines{"POST /room", "PUT /room/KEEP01", "DELETE /room/KEEP01",
-                                   "POST /room", "PUT /room/KEEP01"}));
+                                         "POST /room", "PUT /room/KEEP01"}));
   auto log = fake.requests();
   EXPECT_EQ(log[1].header("X-Edit-Token"), first);
   EXPECT_EQ(log[1].body, R"({"ticket":"kn1.ticket-1"})");
@@ -113,8 +112,8 @@ TEST(RoomKeepAlive, AKnownTokenIsUsedOnceAndAStaleOneRecreatesAtOnce) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "raw: REMOTE_ROOM_TOKEN\t" + kToken);
     EXPECT_EQ(lines[2], "log: persistent receive room KEEP02 is online");
-    EXPECT_EQ(requests(fake),
-              (OutputLines{"PUT /room/KEEP02", "DELETE /room/KEEP02", "POST /room", "PUT /room/KEEP02"}));
+    EXPECT_EQ(requests(fake), (OutputLines{"PUT /room/KEEP02", "DELETE /room/KEEP02", "POST /room",
+                                           "PUT /room/KEEP02"}));
   }
   fake.clear_requests();
   {
@@ -151,7 +150,7 @@ TEST(RoomKeepAlive, FailuresAreRetriedEveryFifteenSeconds) {
         "Internal Server Error disk full");
     EXPECT_EQ(clock->sleeps(), (std::vector<std::chrono::milliseconds>{15s, 570s}));
     EXPECT_EQ(requests(fake), (OutputLines{"POST /room", "PUT /room/KEEP04", "DELETE /room/KEEP04",
-                                     "POST /room", "PUT /room/KEEP04"}));
+                                           "POST /room", "PUT /room/KEEP04"}));
   }
   {
     auto clock = std::make_shared<FakeClock>(3);
@@ -178,8 +177,9 @@ TEST(RoomKeepAlive, FailuresAreRetriedEveryFifteenSeconds) {
         drive(service::run_persistent_receiver_room(service::ServiceClient::build(std::string("x")),
                                                     room_inputs("KEEP06"), out.output()),
               clock));
-    EXPECT_EQ(out.lines(),
-              (OutputLines{"log: WARNING: persistent receive room is unavailable: rendezvous URL must "
+    EXPECT_EQ(
+        out.lines(),
+        (OutputLines{"log: WARNING: persistent receive room is unavailable: rendezvous URL must "
                      "start with http:// or https://: x"}));
   }
 }
@@ -226,10 +226,11 @@ TEST(IdentityKeepAlive, RegistersThenKeepsTheCodeOnline) {
   EXPECT_TRUE(room::valid_edit_token(token));
   EXPECT_EQ(
       r.lines,
-      (OutputLines{"log: identity code IDKEEP0001 is online", "status: REMOTE_IDENTITY_TOKEN\t" + token,
-             "status: REMOTE_IDENTITY_ONLINE", "log: identity heartbeat refreshed for IDKEEP0001",
-             "status: REMOTE_IDENTITY_ONLINE", "log: identity heartbeat refreshed for IDKEEP0001",
-             "status: REMOTE_IDENTITY_ONLINE"}));
+      (OutputLines{
+          "log: identity code IDKEEP0001 is online", "status: REMOTE_IDENTITY_TOKEN\t" + token,
+          "status: REMOTE_IDENTITY_ONLINE", "log: identity heartbeat refreshed for IDKEEP0001",
+          "status: REMOTE_IDENTITY_ONLINE", "log: identity heartbeat refreshed for IDKEEP0001",
+          "status: REMOTE_IDENTITY_ONLINE"}));
   EXPECT_EQ(r.sleeps, (std::vector<std::chrono::milliseconds>{60s, 60s, 60s}));
   auto log = fake.requests();
   ASSERT_EQ(log.size(), 3u);
@@ -245,8 +246,8 @@ TEST(IdentityKeepAlive, TheTokenLineNeedsTheChannel) {
   fakes::FakeRendezvous fake;
   ::unsetenv("KAVRI_IDENTITY_TOKEN_IPC");
   auto r = run_identity(fake, identity_inputs("IDKEEP0002", std::nullopt, false), 1);
-  EXPECT_EQ(r.lines,
-            (OutputLines{"log: identity code IDKEEP0002 is online", "status: REMOTE_IDENTITY_ONLINE"}));
+  EXPECT_EQ(r.lines, (OutputLines{"log: identity code IDKEEP0002 is online",
+                                  "status: REMOTE_IDENTITY_ONLINE"}));
   ::setenv("KAVRI_IDENTITY_TOKEN_IPC", "", 1);
   auto with_env = run_identity(fake, identity_inputs("IDKEEP0003", std::nullopt, false), 1);
   ::unsetenv("KAVRI_IDENTITY_TOKEN_IPC");
@@ -267,8 +268,9 @@ TEST(IdentityKeepAlive, StartPhaseOutcomes) {
     fake.script(reply("PUT", "/identity/", 404, R"({"error":"gone"})"));
     auto r = run_identity(fake, identity_inputs("IDTAKEN001", kToken), 5);
     EXPECT_TRUE(r.ended);
-    EXPECT_EQ(r.lines,
-              (OutputLines{"log: identity code IDTAKEN001 was removed; registering it again",
+    EXPECT_EQ(
+        r.lines,
+        (OutputLines{"log: identity code IDTAKEN001 was removed; registering it again",
                      "log: WARNING: identity startup request failed for IDTAKEN001: identity code "
                      "IDTAKEN001 already exists",
                      "status: REMOTE_IDENTITY_FAILED\tidentity code IDTAKEN001 already exists"}));
@@ -301,8 +303,8 @@ TEST(IdentityKeepAlive, StartPhaseOutcomes) {
     auto r = run_identity(fake, identity_inputs("IDMINE0001", kToken), 1);
     fake.set_pending_staging(0);
     EXPECT_EQ(r.lines, (OutputLines{"log: identity code IDMINE0001 is online",
-                              "status: REMOTE_IDENTITY_TOKEN\t" + kToken,
-                              "status: REMOTE_IDENTITY_ONLINE"}));
+                                    "status: REMOTE_IDENTITY_TOKEN\t" + kToken,
+                                    "status: REMOTE_IDENTITY_ONLINE"}));
   }
   {
     service::IdentityKeepAliveInputs in = identity_inputs("IDNEW00002", std::nullopt);
@@ -312,11 +314,12 @@ TEST(IdentityKeepAlive, StartPhaseOutcomes) {
         drive(service::run_persistent_receiver_identity(
                   service::ServiceClient::build(std::string("x\ny")), std::move(in), out.output()),
               clock));
-    EXPECT_EQ(out.lines(), (OutputLines{"log: WARNING: identity service is unavailable: rendezvous URL "
-                                  "must start with http:// or "
-                                  "https://: x\ny",
-                                  "status: REMOTE_IDENTITY_FAILED\trendezvous URL must start with "
-                                  "http:// or https://: x\\u{000A}y"}));
+    EXPECT_EQ(out.lines(),
+              (OutputLines{"log: WARNING: identity service is unavailable: rendezvous URL "
+                           "must start with http:// or "
+                           "https://: x\ny",
+                           "status: REMOTE_IDENTITY_FAILED\trendezvous URL must start with "
+                           "http:// or https://: x\\u{000A}y"}));
   }
 }
 
@@ -343,8 +346,9 @@ TEST(IdentityKeepAlive, HeartbeatFailures) {
   auto again = run_identity(fake, in, 2);
   std::string second = token_of(again.lines, 1);
   EXPECT_NE(second, first);
-  EXPECT_EQ(again.lines,
-            (OutputLines{"log: identity code IDBEAT0001 is online",
+  EXPECT_EQ(
+      again.lines,
+      (OutputLines{"log: identity code IDBEAT0001 is online",
                    "status: REMOTE_IDENTITY_TOKEN\t" + first, "status: REMOTE_IDENTITY_ONLINE",
                    "log: WARNING: identity heartbeat failed for IDBEAT0001: identity heartbeat "
                    "failed: 404 Not Found gone",
@@ -360,15 +364,15 @@ TEST(IdentityKeepAlive, StagedPickupPass) {
   std::vector<std::string> asked;
   std::vector<util::Result<uint64_t>> outcomes = {uint64_t(1), uint64_t(0),
                                                   util::fail("fetch pending staged files")};
-  service::set_staging_ops(
-      {[&](std::optional<std::string>, std::string code, std::string token, std::string secret,
-           std::filesystem::path folder) -> asio::awaitable<util::Result<uint64_t>> {
-        asked.push_back(code + " " + token + " " + secret + " " + folder.string());
-        auto outcome = outcomes[std::min(asked.size(), outcomes.size()) - 1];
-        co_return outcome;
-      }});
-  auto r = run_identity(fake, identity_inputs("IDSTAGE002", std::nullopt), 4);
-  service::set_staging_ops({});
+  service::IdentityKeepAliveInputs in = identity_inputs("IDSTAGE002", std::nullopt);
+  in.staged_pickup =
+      [&](service::StagedPickupRequest request) -> asio::awaitable<util::Result<uint64_t>> {
+    asked.push_back(request.identity_code + " " + request.edit_token + " " +
+                    request.secret_key_hex + " " + request.receive_folder.string());
+    auto outcome = outcomes[std::min(asked.size(), outcomes.size()) - 1];
+    co_return outcome;
+  };
+  auto r = run_identity(fake, std::move(in), 4);
   fake.set_pending_staging(0);
   ::unsetenv("KAVRI_RENDEZVOUS_URL");
   std::string token = token_of(r.lines, 0);
