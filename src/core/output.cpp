@@ -212,10 +212,6 @@ std::optional<int64_t> current_android_transfer_id() {
   return rt::current_locals().android_transfer_id;
 }
 
-std::optional<uint64_t> current_desktop_request_id() {
-  return rt::current_locals().desktop_request_id;
-}
-
 uint64_t zori_transfer_request_id() {
   static std::atomic<uint64_t> last{0};
   auto now = std::chrono::system_clock::now().time_since_epoch();

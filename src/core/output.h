@@ -55,7 +55,6 @@ inline constexpr std::string_view kDesktopRequestPrefix = "KAVRI_DESKTOP_REQUEST
 // Task-local ids of the running task.
 uint64_t current_android_request_id();
 std::optional<int64_t> current_android_transfer_id();
-std::optional<uint64_t> current_desktop_request_id();
 
 // A new request id: the larger of the previous id plus one and the current Unix time in
 // microseconds.

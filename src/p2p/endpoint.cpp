@@ -376,9 +376,6 @@ Watchable<std::optional<NetReport>>::Watcher Endpoint::watch_net_report(
     asio::any_io_executor ex) const {
   return impl_->report.watch(ex);
 }
-bool Endpoint::is_online() const {
-  return impl_->online.get();
-}
 
 asio::awaitable<void> Endpoint::online() const {
   auto w = impl_->online.watch(co_await asio::this_coro::executor);

@@ -113,9 +113,9 @@ class Endpoint {
   std::optional<NetReport> net_report() const;
   Watchable<std::optional<NetReport>>::Watcher watch_net_report(asio::any_io_executor ex) const;
 
-  // Online means connected to a home relay. An endpoint without a relay transport has nothing to
-  // connect to and counts as online from the start, so waiting for it never stalls a command.
-  bool is_online() const;
+  // Waits until the endpoint is online: connected to a home relay. An endpoint without a relay
+  // transport has nothing to connect to and counts as online from the start, so waiting for it
+  // never stalls a command.
   asio::awaitable<void> online() const;
 
   // Dials `addr` offering `alpn`; the connection is returned once the handshake is confirmed and

@@ -5,10 +5,6 @@
 
 namespace port_mapping {
 
-Client Client::create_default() {
-  return with_metrics(Config{}, std::make_shared<Metrics>());
-}
-
 Client Client::with_metrics(Config config, std::shared_ptr<Metrics> metrics) {
   auto shared = detail::start_service(std::move(config), std::move(metrics));
   auto token = std::make_shared<detail::SenderToken>();

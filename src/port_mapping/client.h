@@ -26,8 +26,6 @@ struct SenderToken;
 
 class Client {
  public:
-  // All three protocols, UDP, the host's real network. Starts the service on the runtime.
-  static Client create_default();
   static Client with_metrics(Config config, std::shared_ptr<Metrics> metrics);
 
   // Makes sure a mapping is held or being obtained for the current local port.

@@ -34,7 +34,6 @@ struct IoError {
     return {std::make_error_code(std::errc::timed_out), std::move(text)};
   }
   static IoError from(std::error_code code) { return {code, code.message()}; }
-  bool is_timeout() const { return code == std::errc::timed_out; }
 };
 
 // The shared text forms, built from a type's own message, transparency and cause.

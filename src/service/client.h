@@ -56,7 +56,6 @@ class ServiceClient {
 
   const Route& route() const { return route_; }
   Clock& clock() const { return *clock_; }
-  const std::shared_ptr<Clock>& clock_ptr() const { return clock_; }
 
  private:
   ServiceClient() = default;

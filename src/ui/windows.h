@@ -14,9 +14,6 @@ class AppWindow : public WindowObject {
   KZ_WINDOW_CLASS_BODY(AppWindow, "AppWindow.qml", KZ_APP_WINDOW_PROPERTIES,
                        KZ_APP_WINDOW_CALLBACKS)
 
-  // Tests stand in for the operating system's appearance with this.
-  void set_system_dark_scheme(bool dark) { write<bool>("system_dark_scheme", dark); }
-
  protected:
   void created() override;
   bool eventFilter(QObject* watched, QEvent* event) override;

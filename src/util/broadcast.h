@@ -23,13 +23,6 @@ class Broadcast {
       std::lock_guard lock(state_->mutex);
       return take_locked();
     }
-    // Waits for the next value up to `timeout`.
-    template <typename Duration>
-    std::optional<T> recv_for(Duration timeout) {
-      std::unique_lock lock(state_->mutex);
-      state_->cv.wait_for(lock, timeout, [&] { return next_ < state_->next_seq; });
-      return take_locked();
-    }
     ~Subscription() {
       if (state_) {
         std::lock_guard lock(state_->mutex);

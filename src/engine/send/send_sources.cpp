@@ -244,13 +244,4 @@ asio::awaitable<util::Result<PreparedBatch>> prepare_send_items_for_transfer(
   co_return batch;
 }
 
-asio::awaitable<util::Result<std::vector<PreparedItem>>> prepare_send_items(
-    std::vector<SendSource> sources) {
-  auto expand = [&sources] { return expand_send_sources(sources); };
-  auto expanded = co_await rt::run_blocking(std::move(expand));
-  if (!expanded) co_return util::fail(std::move(expanded.error()));
-  auto hashed = co_await hash_all(std::move(*expanded));
-  co_return hashed;
-}
-
 }  // namespace engine

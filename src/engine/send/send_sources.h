@@ -40,9 +40,4 @@ struct PreparedBatch {
 asio::awaitable<util::Result<PreparedBatch>> prepare_send_items_for_transfer(
     std::vector<SendSource> sources);
 
-// Expands the sources and gives every item its size and digest. File work runs on the blocking
-// pool.
-asio::awaitable<util::Result<std::vector<PreparedItem>>> prepare_send_items(
-    std::vector<SendSource> sources);
-
 }  // namespace engine
