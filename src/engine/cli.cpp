@@ -66,9 +66,14 @@ util::Result<T> parse_unsigned(std::string_view text) {
   return T(value);
 }
 
+// A number that does not read is bad usage: its problem line is the option's error text and the
+// parser's reason.
 template <typename T>
-util::Result<T> parse_number_option(std::string_view text, const char* error_text) {
-  return util::with_context(parse_unsigned<T>(text), error_text);
+std::optional<ShowUsage> read_number(std::string_view text, const char* error_text, T& slot) {
+  auto value = util::with_context(parse_unsigned<T>(text), error_text);
+  if (!value) return ShowUsage{value.error().chain()};
+  slot = *value;
+  return std::nullopt;
 }
 
 constexpr const char* kBadBindPort = "bad --bind-port (expected 0-65535)";
@@ -102,7 +107,7 @@ util::Result<CliCommand> parse_recv(const std::vector<std::string>& args) {
       o.out_dir = args[++i];
     } else if (a == "--bind-port") {
       if (!has_value) return no_value();
-      KZ_TRY(o.bind_port, parse_number_option<uint16_t>(args[++i], kBadBindPort));
+      if (auto bad = read_number(args[++i], kBadBindPort, o.bind_port)) return *bad;
     } else if (a == "--claim") {
       if (!value_option(o.claim_code)) return no_value();
     } else if (a == "--room-code") {
@@ -140,20 +145,18 @@ util::Result<CliCommand> parse_host(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     bool known = a == "--room-code" || a == "--tries" || a == "--probe-secs" ||
                  a == "--observe-secs" || a == "--bind-port" || a == "--rendezvous-url";
-    if (!known || i + 1 >= args.size()) {
-      return util::fail("unknown host option " + util::quoted(a));
-    }
+    if (!known || i + 1 >= args.size()) return ShowUsage{"unknown host option " + util::quoted(a)};
     const std::string& v = args[++i];
     if (a == "--room-code") {
       room_code = v;
     } else if (a == "--tries") {
-      KZ_TRY(o.tries, parse_number_option<uint32_t>(v, "bad --tries"));
+      if (auto bad = read_number(v, "bad --tries", o.tries)) return *bad;
     } else if (a == "--probe-secs") {
-      KZ_TRY(o.probe_secs, parse_number_option<uint64_t>(v, "bad --probe-secs"));
+      if (auto bad = read_number(v, "bad --probe-secs", o.probe_secs)) return *bad;
     } else if (a == "--observe-secs") {
-      KZ_TRY(o.observe_secs, parse_number_option<uint64_t>(v, "bad --observe-secs"));
+      if (auto bad = read_number(v, "bad --observe-secs", o.observe_secs)) return *bad;
     } else if (a == "--bind-port") {
-      KZ_TRY(o.bind_port, parse_number_option<uint16_t>(v, kBadBindPort));
+      if (auto bad = read_number(v, kBadBindPort, o.bind_port)) return *bad;
     } else {
       o.rendezvous_url = v;
     }
@@ -180,16 +183,14 @@ util::Result<CliCommand> parse_pull(const std::vector<std::string>& args) {
     if (relay.consumed[i]) continue;
     const std::string& a = args[i];
     bool known = a == "--room" || a == "--out" || a == "--bind-port" || a == "--rendezvous-url";
-    if (!known || i + 1 >= args.size()) {
-      return util::fail("unknown pull option " + util::quoted(a));
-    }
+    if (!known || i + 1 >= args.size()) return ShowUsage{"unknown pull option " + util::quoted(a)};
     const std::string& v = args[++i];
     if (a == "--room") {
       room_code = v;
     } else if (a == "--out") {
       o.out_dir = v;
     } else if (a == "--bind-port") {
-      KZ_TRY(o.bind_port, parse_number_option<uint16_t>(v, kBadBindPort));
+      if (auto bad = read_number(v, kBadBindPort, o.bind_port)) return *bad;
     } else {
       o.rendezvous_url = v;
     }
@@ -258,16 +259,16 @@ util::Result<CliCommand> parse_send(const std::vector<std::string>& args) {
       return ShowUsage{needs_value(a)};
     }
     if (a == "--tries") {
-      KZ_TRY(o.tries, parse_number_option<uint32_t>(args[++i], "bad --tries"));
+      if (auto bad = read_number(args[++i], "bad --tries", o.tries)) return *bad;
     } else if (a == "--probe-secs") {
-      KZ_TRY(o.probe_secs, parse_number_option<uint64_t>(args[++i], "bad --probe-secs"));
+      if (auto bad = read_number(args[++i], "bad --probe-secs", o.probe_secs)) return *bad;
     } else if (a == "--observe-secs") {
-      KZ_TRY(o.observe_secs, parse_number_option<uint64_t>(args[++i], "bad --observe-secs"));
+      if (auto bad = read_number(args[++i], "bad --observe-secs", o.observe_secs)) return *bad;
       if (o.observe_secs > 540) {
         return util::fail("--observe-secs must be <= 540 (receiver limit 600s)");
       }
     } else if (a == "--bind-port") {
-      KZ_TRY(o.bind_port, parse_number_option<uint16_t>(args[++i], kBadBindPort));
+      if (auto bad = read_number(args[++i], kBadBindPort, o.bind_port)) return *bad;
     } else if (a == "--text-file") {
       o.sources.push_back({CliSource::Kind::TextFile, args[++i]});
     } else if (a == "--image") {

@@ -100,10 +100,18 @@ TEST(EngineCli, ExitStatusAndStreamsPerKindOfMistake) {
       {{"send", "--unknown"}, 2, "send needs at least one file or folder\n" + kUsage},
       {{"send", "T", "f", "--unknown"}, 2, "unknown option \"--unknown\"; use "},
       {{"send", "T", "f", "--tries", "0"}, 2, "bad --tries: 0 (expected at least 1)\n" + kUsage},
-      {{"send", "T", "f", "--tries", "-1"}, 1, "Error: bad --tries\n"},
+      {{"send", "T", "f", "--tries", "-1"},
+       2,
+       "bad --tries: invalid digit found in string\n" + kUsage},
       {{"host", "--room-code", "ABC123", "--unknown", "x"},
+       2,
+       "unknown host option \"--unknown\"\n" + kUsage},
+      {{"host", "--help"}, 2, "unknown host option \"--help\"\n" + kUsage},
+      {{"pull", "--help"}, 2, "unknown pull option \"--help\"\n" + kUsage},
+      {{"send", "T", "f", "--room-code", "x"}, 2, "unknown option \"--room-code\"; use "},
+      {{"host", "--room-code", "ABC123", "--observe-secs", "541", "--lan-only"},
        1,
-       "Error: unknown host option \"--unknown\""},
+       "Error: LAN-only mode cannot create an internet pairing room"},
   };
   for (const auto& c : cases) {
     auto r = run_process(engine(c.args));
@@ -127,25 +135,17 @@ TEST(EngineCli, OptionErrorsEndWithErrorLine) {
     std::string error_line;
   };
   const std::vector<Case> cases = {
-      {{"send", "T", "f", "--tries", "x"}, "ERROR: bad --tries: invalid digit found in string"},
-      {{"send", "T", "f", "--tries", "99999999999"},
-       "ERROR: bad --tries: number too large to fit in target type"},
       {{"send", "T", "f", "--observe-secs", "541"},
        "ERROR: --observe-secs must be <= 540 (receiver limit 600s)"},
-      {{"send", "T", "f", "--bind-port", "65536"},
-       "ERROR: bad --bind-port (expected 0-65535): number too large to fit in target type"},
       {{"send", "T", "--expected-peer-id", "abc", "f"},
        "ERROR: --expected-peer-id requires --room"},
       {{"send", "--room", "ABC123", "f", "--lan-only"},
        "ERROR: LAN-only mode cannot resolve a remote pairing code; select a device discovered over "
        "LAN"},
       {{"send", "T", "f", "--relay-url", "not a url"}, "ERROR: bad --relay-url: "},
-      {{"send", "T", "f", "--tries", "x", "--unknown"},
-       "ERROR: bad --tries: invalid digit found in string"},
       {{"host", "--room-code", "ab-c12"},
        "ERROR: bad --room-code (expected 6–8 letters or digits)"},
       {{"host"}, "ERROR: host requires --room-code <6–8 letters or digits>"},
-      {{"host", "--room-code", "ABC123", "--tries"}, "ERROR: unknown host option \"--tries\""},
       {{"host", "--lan-only", "--room-code", "ABC123"},
        "ERROR: LAN-only mode cannot create an internet pairing room; use LAN device discovery "
        "instead"},
@@ -153,12 +153,9 @@ TEST(EngineCli, OptionErrorsEndWithErrorLine) {
        "ERROR: LAN-only mode cannot receive through a remote pairing room; use LAN device "
        "discovery instead"},
       {{"pull"}, "ERROR: pull requires --room <CODE>"},
-      {{"pull", "--room", "X", "--what", "y"}, "ERROR: unknown pull option \"--what\""},
       {{"recv", "--claim", "ABC123", "--room"}, "ERROR: --room and --claim are mutually exclusive"},
       {{"recv", "--loop", "--claim", "ABC123"},
        "ERROR: --claim accepts one transfer per room and cannot be combined with --loop"},
-      {{"recv", "--bind-port", "-1"},
-       "ERROR: bad --bind-port (expected 0-65535): invalid digit found in string"},
   };
   for (const auto& c : cases) {
     auto r = run_process(engine(c.args));
@@ -203,6 +200,116 @@ TEST(EngineCli, SendUsageMistakesNameTheOptionAndShowTheUsage) {
     EXPECT_EQ(r.exit_status, 2) << shown;
     EXPECT_EQ(r.err, c.problem + "\n" + kUsage) << shown;
     // Nothing after the start lines: no "ERROR: " line for a usage mistake.
+    EXPECT_EQ(lines(r.out).size(), 2u) << shown << "\n" << r.out;
+  }
+}
+
+// Every option of every command, used wrongly: without its value, with a number that does not
+// read, glued to a value with "=", or asking for help. Each is bad usage: the line naming it, the
+// usage text, status 2, and nothing on standard output after the start lines.
+TEST(EngineCli, EveryCommandAndOptionMisusedIsBadUsage) {
+  struct Command {
+    std::vector<std::string> words;  // the command with what it needs besides the option
+    std::string missing_value;       // the problem of an option without its value, "{}" its name
+    std::vector<std::string> value_options;
+    std::vector<std::string> flags;
+  };
+  struct Number {
+    std::string option;
+    std::string error_text;
+    std::string too_large;
+  };
+  const std::vector<Command> commands = {
+      {{"send", "T", "f"},
+       "\"{}\" needs a value",
+       {"--tries", "--probe-secs", "--observe-secs", "--bind-port", "--room", "--expected-peer-id",
+        "--rendezvous-url", "--relay-url", "--log"},
+       {"--plan-stdin", "--cancel-stdin", "--no-relay", "--lan-only"}},
+      {{"host", "--room-code", "ABC123"},
+       "unknown host option \"{}\"",
+       {"--room-code", "--tries", "--probe-secs", "--observe-secs", "--bind-port",
+        "--rendezvous-url", "--relay-url", "--log"},
+       {"--no-relay"}},
+      {{"pull", "--room", "ABC123"},
+       "unknown pull option \"{}\"",
+       {"--room", "--out", "--bind-port", "--rendezvous-url", "--relay-url", "--log"},
+       {"--no-relay"}},
+      {{"recv"},
+       "\"{}\" needs a value",
+       {"--out", "--bind-port", "--claim", "--room-code", "--room-token", "--identity-code",
+        "--identity-token", "--rendezvous-url"},
+       {"--loop", "--room", "--manual-accept", "--no-relay", "--lan-only"}},
+  };
+  const std::vector<Number> numbers = {
+      {"--tries", "bad --tries", "4294967296"},
+      {"--probe-secs", "bad --probe-secs", "18446744073709551616"},
+      {"--observe-secs", "bad --observe-secs", "18446744073709551616"},
+      {"--bind-port", "bad --bind-port (expected 0-65535)", "65536"},
+  };
+  auto named = [](std::string pattern, const std::string& option) {
+    return pattern.replace(pattern.find("{}"), 2, option);
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string problem;
+  };
+  std::vector<Case> cases;
+  for (const auto& command : commands) {
+    const std::string& sub = command.words[0];
+    auto with = [&](std::vector<std::string> tail) {
+      std::vector<std::string> args = command.words;
+      args.insert(args.end(), tail.begin(), tail.end());
+      return args;
+    };
+    // How this command names an argument it does not take.
+    auto unknown = [&](const std::string& word) {
+      if (sub == "send") {
+        return "unknown option \"" + word +
+               "\"; use --tries, --probe-secs, --observe-secs, --bind-port, --text-file, "
+               "--image, --plan-stdin, --cancel-stdin, --room, --expected-peer-id, "
+               "--rendezvous-url, --no-relay, --lan-only or --relay-url";
+      }
+      return "unknown " + sub + " option \"" + word + "\"";
+    };
+    for (const auto& option : command.value_options) {
+      // recv leaves "--relay-url" and "--log" without a value to its walk, which knows neither.
+      cases.push_back({with({option}), named(command.missing_value, option)});
+      cases.push_back({with({option + "=1"}), unknown(option + "=1")});
+      for (const auto& number : numbers) {
+        if (number.option != option) continue;
+        for (const auto& [value, reason] : std::vector<std::pair<std::string, std::string>>{
+                 {"x", "invalid digit found in string"},
+                 {"-1", "invalid digit found in string"},
+                 {"1.5", "invalid digit found in string"},
+                 {" 1", "invalid digit found in string"},
+                 {"+", "invalid digit found in string"},
+                 {"", "cannot parse integer from empty string"},
+                 {number.too_large, "number too large to fit in target type"},
+             }) {
+          cases.push_back({with({option, value}), number.error_text + ": " + reason});
+        }
+      }
+    }
+    for (const auto& flag : command.flags) {
+      cases.push_back({with({flag + "=1"}), unknown(flag + "=1")});
+    }
+    for (const std::string help : {"--help", "-h"}) cases.push_back({with({help}), unknown(help)});
+  }
+  for (const std::string option : {"--relay-url", "--log"}) {
+    cases.push_back({{"recv", option}, "unknown recv option \"" + option + "\""});
+  }
+  cases.push_back({{"send", "T", "f", "--text-file"}, "--text-file needs a path"});
+  cases.push_back({{"send", "T", "f", "--image"}, "--image needs a path"});
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += " [" + a + "]";
+    test_support::TempDir dir;
+    auto spec = engine(c.args);
+    spec.cwd = dir.path();
+    spec.timeout = std::chrono::seconds(20);
+    auto r = run_process(spec);
+    EXPECT_EQ(r.exit_status, 2) << shown << "\n" << r.out << r.err;
+    EXPECT_EQ(r.err, c.problem + "\n" + kUsage) << shown;
     EXPECT_EQ(lines(r.out).size(), 2u) << shown << "\n" << r.out;
   }
 }
