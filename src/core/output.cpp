@@ -172,17 +172,51 @@ void write_raw_stdout_line(std::string_view text) {
   write_stdout(std::string(text) + "\n");
 }
 
-bool open_log_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+namespace {
+
+bool warn_log_file(const std::string& path, std::string_view reason) {
+  write_fd_all(STDERR_FILENO,
+               fmt::format("WARNING: cannot create log file {}: {}\n", path, reason));
+  return false;
+}
+
+}  // namespace
+
+bool open_log_file(const std::string& path, const LogFileCheck& check) {
+  // Non-blocking, so that a FIFO without a reader fails at once instead of holding the start.
+  constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  bool created = true;
+  int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = ::open(path.c_str(), kFlags);
+  }
   if (fd < 0) {
     int err = errno;
-    std::string warning =
-        fmt::format("WARNING: cannot create log file {}: {}\n", path, std::strerror(err));
-    write_fd_all(STDERR_FILENO, warning);
-    return false;
+    return warn_log_file(path, err == ENXIO ? "nothing reads from it" : std::strerror(err));
+  }
+  auto refuse = [&](std::string_view reason) {
+    ::close(fd);
+    if (created) ::unlink(path.c_str());
+    return warn_log_file(path, reason);
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return refuse(std::strerror(errno));
+  if (S_ISREG(st.st_mode)) {
+    if (check) {
+      std::string reason = check(path, st, created);
+      if (!reason.empty()) return refuse(reason);
+    }
+  } else if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode)) {
+    return refuse("not a file, FIFO or character device");
   }
   static std::mutex set_mutex;
   std::lock_guard lock(set_mutex);
+  if (S_ISREG(st.st_mode) && !created && ::ftruncate(fd, 0) != 0) {
+    return refuse(std::strerror(errno));
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   if (log_file_slot.load()) {
     ::close(fd);
     return false;

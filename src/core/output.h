@@ -2,8 +2,11 @@
 // the log file and the in-process broadcast) and plain status lines.
 #pragma once
 
+#include <sys/stat.h>
 #include <cstdint>
+
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,10 +42,17 @@ void write_raw_stdout_line(std::string_view text);
 // The process-wide LOG_EVENTS broadcast (capacity 2048), created on first use.
 LogEventChannel& log_event_sender();
 
+// Why an opened regular file must not become the log (it holds what the command works on), or
+// empty when it may. `created` tells whether the open created the file.
+using LogFileCheck =
+    std::function<std::string(const std::string& path, const struct stat& opened, bool created)>;
+
 // Opens the log file that "--log" names. The first file that opens becomes LOG_FILE and true is
-// returned; later files are created empty and closed. A failure prints the warning on standard
+// returned; later files are created empty and closed. Nothing is cut short before `check` has
+// passed the file, a FIFO nobody reads is refused at once instead of waiting for a reader, and a
+// refused file that the open created is removed again. A failure prints the warning on standard
 // error and returns false.
-bool open_log_file(const std::string& path);
+bool open_log_file(const std::string& path, const LogFileCheck& check = {});
 bool has_log_file();
 
 // Trace output: to the log file when there is one, else to standard error. Returns false when the

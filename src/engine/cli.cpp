@@ -13,6 +13,7 @@
 
 #include "core/output.h"
 #include "core/trace_log.h"
+#include "engine/log_guard.h"
 #include "service/room_code.h"
 #include "util/encoding.h"
 
@@ -331,17 +332,17 @@ util::Result<void> create_dir_all(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> take_log_options(const std::vector<std::string>& args) {
-  std::vector<std::string> kept;
+LogOptions take_log_options(const std::vector<std::string>& args) {
+  LogOptions taken;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--log" && i + 1 < args.size()) {
-      open_log_file(args[i + 1]);
+      taken.log_files.push_back(args[i + 1]);
       ++i;
       continue;
     }
-    kept.push_back(args[i]);
+    taken.kept.push_back(args[i]);
   }
-  return kept;
+  return taken;
 }
 
 util::Result<CliCommand> parse_command(const std::vector<std::string>& args) {
@@ -364,10 +365,15 @@ std::string banner_line() {
 }
 
 asio::awaitable<util::Result<void>> run_cli(std::vector<std::string> raw_args) {
-  std::vector<std::string> args = take_log_options(raw_args);
+  auto [args, log_files] = take_log_options(raw_args);
+  // The arguments are read before any log file is opened: the log must not be a file the command
+  // works on.
+  util::Result<CliCommand> parsed = parse_command(args);
+  const LogFileCheck check = log_file_check(parsed, args);
+  for (const std::string& path : log_files) open_log_file(path, check);
   trace::init_tracing();
   log_line(banner_line());
-  KZ_CO_TRY(CliCommand command, parse_command(args));
+  KZ_CO_TRY(CliCommand command, std::move(parsed));
   if (auto* show = std::get_if<ShowUsage>(&command)) usage(show->problem);
   if (std::holds_alternative<ShowVersion>(command)) co_return util::Result<void>{};
   if (auto* recv = std::get_if<RecvOptions>(&command)) {

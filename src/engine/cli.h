@@ -22,8 +22,12 @@ struct ShowVersion {};
 using CliCommand =
     std::variant<ShowUsage, ShowVersion, RecvOptions, HostOptions, PullOptions, SendCommandOptions>;
 
-// Takes every "--log FILE" pair out of `args`, opening the log file on the way.
-std::vector<std::string> take_log_options(const std::vector<std::string>& args);
+// The arguments without their "--log FILE" pairs, and the files those pairs name, in order.
+struct LogOptions {
+  std::vector<std::string> kept;
+  std::vector<std::string> log_files;
+};
+LogOptions take_log_options(const std::vector<std::string>& args);
 // The option walks of the subcommands; pure apart from nothing: no file is touched.
 util::Result<CliCommand> parse_command(const std::vector<std::string>& args);
 

@@ -1,6 +1,7 @@
 // The engine's command line as a user and the desktop application meet it: real process, real
 // output streams and exit statuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -394,6 +395,110 @@ TEST(EngineCli, LogFileRules) {
   EXPECT_NE(logged.find("kavri-zori 1.0.7 | os="), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(second));
   EXPECT_EQ(read_file(second), "");
+}
+
+// A log file never takes the place of what the command works on: a file it sends (under any of
+// its names), anything in a folder it sends, a file already in its receive folder. Each is refused
+// with a warning before anything is cut short, and the command runs on without a log.
+TEST(EngineCli, LogFileIsNeverAFileTheCommandWorksOn) {
+  test_support::TempDir dir;
+  const std::filesystem::path here = dir.path();
+  const std::string data(100000, 'd');
+  std::filesystem::create_directories(here / "folder");
+  std::filesystem::create_directories(here / "in");
+  std::ofstream(here / "self.bin") << data;
+  std::ofstream(here / "folder" / "a.txt") << data;
+  std::ofstream(here / "in" / "received.txt") << data;
+  std::filesystem::create_hard_link(here / "self.bin", here / "hard.bin");
+  std::filesystem::create_symlink(here / "self.bin", here / "link.bin");
+  std::filesystem::create_directory_symlink(here / "folder", here / "folder-link");
+  struct Case {
+    std::vector<std::string> args;
+    std::string log;
+    std::string reason;
+  };
+  const std::vector<std::string> send = {"send", "T", "self.bin", "folder"};
+  auto recv = std::vector<std::string>{"recv", "--out", "in"};
+  auto pull = std::vector<std::string>{"pull", "--room", "ABC123", "--out", "in"};
+  const std::vector<Case> cases = {
+      {send, "self.bin", "it is one of the files to send"},
+      {send, "hard.bin", "it is one of the files to send"},
+      {send, "link.bin", "it is one of the files to send"},
+      {send, "folder/../self.bin", "it is one of the files to send"},
+      {{"send", "T", "link.bin"}, "self.bin", "it is one of the files to send"},
+      {{"send", "T", "f", "--text-file", "self.bin"}, "hard.bin", "it is one of the files to send"},
+      {{"send", "T", "f", "--image", "self.bin"}, "self.bin", "it is one of the files to send"},
+      {send, "folder/a.txt", "it lies in a folder to send"},
+      {send, "folder/new.log", "it lies in a folder to send"},
+      {send, "folder-link/new.log", "it lies in a folder to send"},
+      {{"send", "T", "folder-link"}, "folder/a.txt", "it lies in a folder to send"},
+      // Arguments that do not read leave the files they name as safe as a command that runs.
+      {{"send", "T", "self.bin", "--tries", "x"}, "self.bin", "it is one of the files to send"},
+      {recv, "in/received.txt", "it is a file in the receive folder"},
+      {pull, "in/received.txt", "it is a file in the receive folder"},
+  };
+  for (const auto& c : cases) {
+    std::string shown = "--log " + c.log;
+    for (const auto& a : c.args) shown += " " + a;
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--log", c.log});
+    auto spec = engine(args);
+    spec.cwd = here;
+    spec.env["KAVRI_ENDPOINT_SECRET"] = "abc";
+    spec.env["KAVRI_RENDEZVOUS_URL"] = "http://127.0.0.1:9";
+    spec.timeout = std::chrono::seconds(20);
+    auto r = run_process(spec);
+    EXPECT_FALSE(r.timed_out) << shown;
+    EXPECT_NE(r.exit_status, 0) << shown;
+    EXPECT_EQ(r.err.rfind("WARNING: cannot create log file " + c.log + ": " + c.reason + "\n", 0),
+              0u)
+        << shown << "\n"
+        << r.err;
+    EXPECT_EQ(lines(r.out).front().rfind("diagnostics: trace filter=", 0), 0u) << shown;
+    for (const char* file : {"self.bin", "folder/a.txt", "in/received.txt"}) {
+      EXPECT_EQ(read_file(here / file), data) << shown << ": " << file;
+    }
+    EXPECT_FALSE(std::filesystem::exists(here / "folder" / "new.log")) << shown;
+  }
+  // Beside what the command works on, a log file is taken: a new one in the receive folder, and
+  // an old one elsewhere, whose earlier text is replaced.
+  std::ofstream(here / "old.log") << data;
+  for (const auto& [args, log] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {send, "old.log"}, {recv, "in/new.log"}}) {
+    std::vector<std::string> with_log = args;
+    with_log.insert(with_log.begin(), {"--log", log});
+    auto spec = engine(with_log);
+    spec.cwd = here;
+    spec.env["KAVRI_ENDPOINT_SECRET"] = "abc";
+    auto r = run_process(spec);
+    EXPECT_EQ(lines(r.out).front(), "logging to " + log) << r.err;
+    std::string logged = read_file(here / log);
+    EXPECT_EQ(logged.rfind("logging to " + log + "\n", 0), 0u) << logged;
+    EXPECT_NE(logged.find("ERROR: "), std::string::npos) << logged;
+  }
+}
+
+// A FIFO that nobody reads is refused at once; one that is read gets the log.
+TEST(EngineCli, LogFileOnAFifo) {
+  test_support::TempDir dir;
+  const std::string fifo = dir / "log.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto spec = engine({"--log", fifo, "-V"});
+  spec.timeout = std::chrono::seconds(10);
+  auto r = run_process(spec);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "WARNING: cannot create log file " + fifo + ": nothing reads from it\n");
+  EXPECT_EQ(lines(r.out).size(), 2u) << r.out;
+
+  test_support::ProcessSpec read;
+  read.program = "/bin/bash";
+  read.args = {"-c", "cat \"$1\" > \"$1.copy\" & sleep 0.5; \"$0\" --log \"$1\" -V; wait",
+               KAVRI_BINARY, fifo};
+  auto through = run_process(read);
+  EXPECT_EQ(through.exit_status, 0) << through.err;
+  EXPECT_EQ(lines(through.out).front(), "logging to " + fifo) << through.err;
+  EXPECT_NE(read_file(fifo + ".copy").find("kavri-zori 1.0.7 | os="), std::string::npos);
 }
 
 TEST(EngineCli, TraceFilterComesFromEnvironment) {
