@@ -73,8 +73,9 @@ asio::awaitable<BodyRead> read_body(p2p::RecvStream& stream, std::span<uint8_t> 
 }
 
 // Takes the queued decision lines during a body: "CANCEL" cancels the transfer, other lines are
-// ignored, the end of the lines is a failure.
-asio::awaitable<util::Result<void>> take_body_decision_lines(Session& s, DecisionLineQueue& lines) {
+// ignored. False once the lines have ended: the accepted transfer goes on to its end, and no line
+// needs watching any more.
+asio::awaitable<util::Result<bool>> take_body_decision_lines(Session& s, DecisionLineQueue& lines) {
   for (;;) {
     if (auto line = lines.try_pop()) {
       if (util::trim(*line) != "CANCEL") continue;
@@ -85,9 +86,10 @@ asio::awaitable<util::Result<void>> take_body_decision_lines(Session& s, Decisio
       co_return util::fail("transfer cancelled by receiver");
     }
     if (lines.closed_and_empty()) {
-      co_return util::fail("receiver cancellation input closed during transfer");
+      log_line("standard input ended; the accepted transfer goes on to its end");
+      co_return false;
     }
-    co_return util::Result<void>{};
+    co_return true;
   }
 }
 
@@ -414,7 +416,8 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
     }
     if (carried) continue;
     if (r.line_ready) {
-      KZ_CO_TRY_VOID(co_await take_body_decision_lines(s, *lines));
+      KZ_CO_TRY(bool watching, co_await take_body_decision_lines(s, *lines));
+      if (!watching) lines = nullptr;
     } else if (n == 0) {
       co_return util::fail(
           fmt::format("stream ended early at {}/{} bytes for {}", received, size, path));

@@ -145,10 +145,11 @@ asio::awaitable<util::Result<bool>> preflight(Session& s) {
 // The decision word from the first approval input present, if one has arrived.
 struct Decision {
   std::optional<std::string> word;
+  bool input_ended = false;  // the approval input has ended: no decision can come any more
 };
 
 util::Result<Decision> take_decision(ReceiveArgs& args) {
-  auto from_commands = [&](auto&& next) -> util::Result<Decision> {
+  auto from_commands = [&](auto&& next, bool end_is_failure) -> util::Result<Decision> {
     for (;;) {
       auto [command, closed] = next();
       if (command) {
@@ -157,32 +158,35 @@ util::Result<Decision> take_decision(ReceiveArgs& args) {
         }
         continue;
       }
-      if (closed) return util::fail("Android receive approval channel closed");
-      return Decision{};
+      if (closed && end_is_failure) return util::fail("Android receive approval channel closed");
+      return Decision{std::nullopt, closed};
     }
   };
   if (args.command_broadcast) {
-    return from_commands([&] {
-      for (;;) {
-        auto r = args.command_broadcast->try_recv();
-        // A lagged subscription just goes on with what is left.
-        if (r.command || r.closed || !r.lagged) {
-          return std::pair<std::optional<AndroidTransferCommand>, bool>(r.command, r.closed);
-        }
-      }
-    });
+    return from_commands(
+        [&] {
+          for (;;) {
+            auto r = args.command_broadcast->try_recv();
+            // A lagged subscription just goes on with what is left.
+            if (r.command || r.closed || !r.lagged) {
+              return std::pair<std::optional<AndroidTransferCommand>, bool>(r.command, r.closed);
+            }
+          }
+        },
+        false);
   }
   if (args.command_queue) {
-    return from_commands([&] {
-      auto command = args.command_queue->try_pop();
-      return std::pair<std::optional<AndroidTransferCommand>, bool>(
-          command, !command && args.command_queue->closed_and_empty());
-    });
+    return from_commands(
+        [&] {
+          auto command = args.command_queue->try_pop();
+          return std::pair<std::optional<AndroidTransferCommand>, bool>(
+              command, !command && args.command_queue->closed_and_empty());
+        },
+        true);
   }
   if (args.decision_lines) {
     if (auto line = args.decision_lines->try_pop()) return Decision{std::string(util::trim(*line))};
-    if (args.decision_lines->closed_and_empty()) return util::fail("receive approval input closed");
-    return Decision{};
+    return Decision{std::nullopt, args.decision_lines->closed_and_empty()};
   }
   return util::fail("manual approval input is not available");
 }
@@ -204,9 +208,9 @@ asio::awaitable<void> wait_for_decision_input(ReceiveArgs& args) {
   }
 }
 
-// The manual approval wait. Returns the decision word.
-asio::awaitable<util::Result<std::string>> await_manual_decision(Session& s,
-                                                                 Clock::time_point started) {
+// The manual approval wait. Returns the decision word, or none when the approval input has ended.
+asio::awaitable<util::Result<std::optional<std::string>>> await_manual_decision(
+    Session& s, Clock::time_point started) {
   const ReceivedBatch& b = s.batch;
   const std::string peer_id = s.connection.remote_id().to_hex();
   std::string description = encode_incoming_request(b, peer_id, s.args.request_id);
@@ -248,7 +252,8 @@ asio::awaitable<util::Result<std::string>> await_manual_decision(Session& s,
     switch (*event) {
       case Input: {
         KZ_CO_TRY(Decision d, take_decision(s.args));
-        if (d.word) co_return std::move(*d.word);
+        if (d.word) co_return std::move(d.word);
+        if (d.input_ended) co_return std::nullopt;
         break;
       }
       case Tick:
@@ -272,7 +277,14 @@ asio::awaitable<util::Result<std::string>> await_manual_decision(Session& s,
 // Approval: false when the batch was declined without a failure.
 asio::awaitable<util::Result<bool>> approve(Session& s, Clock::time_point started) {
   if (s.args.manual_approval) {
-    KZ_CO_TRY(std::string word, co_await await_manual_decision(s, started));
+    KZ_CO_TRY(std::optional<std::string> decided, co_await await_manual_decision(s, started));
+    if (!decided) {
+      // Nobody is left to decide: the sender hears a decline instead of waiting on.
+      KZ_CO_TRY_VOID(co_await receive_detail::decline_batch(s, kCloseReceiverDeclined,
+                                                            "receiver declined incoming transfer"));
+      co_return false;
+    }
+    const std::string& word = *decided;
     if (word == "ACCEPT") {
       log_line("receiver approved incoming transfer");
     } else if (word == "DECLINE") {
@@ -528,8 +540,8 @@ asio::awaitable<util::Result<ReceiveOutcome>> handle_connected_receiver(p2p::Con
   ReceiveProtocolResult r = co_await handle_connected_receiver_inner(connection, std::move(args));
   bool sender_cancelled = connection_closed_by_sender_cancel(connection);
   if (!sender_cancelled && !r.outcome) {
-    sender_cancelled =
-        util::lower_ascii(r.outcome.error().chain()).find(kCloseSenderCancelled) != std::string::npos;
+    sender_cancelled = util::lower_ascii(r.outcome.error().chain()).find(kCloseSenderCancelled) !=
+                       std::string::npos;
   }
   if (!r.outcome && !sender_cancelled && !connection_closed_by_sender_failure(connection) &&
       !connection.close_reason()) {

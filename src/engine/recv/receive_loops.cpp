@@ -77,6 +77,9 @@ asio::awaitable<util::Result<p2p::Connection>> accept_handshaken(p2p::Endpoint& 
   }
 }
 
+// How a receive worker's request ended.
+enum class WorkerResult { Completed, Declined, Stopped };
+
 // What wakes a concurrent accept loop. Every event comes through one queue, so the loop never
 // races waits against each other and no accepted connection or input line can be lost.
 struct LoopEvent {
@@ -94,7 +97,8 @@ struct LoopEvent {
   std::string line;
   AndroidTransferCommand command;
   bool normal_end = false;
-  uint64_t request_id = 0;  // of the worker that ended, when it has one
+  WorkerResult result = WorkerResult::Stopped;  // of a worker that ended
+  uint64_t request_id = 0;                      // of the worker that ended, when it has one
 };
 using LoopEvents = util::AsyncQueue<LoopEvent>;
 
@@ -159,16 +163,21 @@ class WorkerEndReport {
     LoopEvent e = event_of(LoopEvent::Kind::WorkerEnded);
     e.normal_end = normal_;
     e.request_id = request_id_;
+    e.result = result_;
     events_->push(std::move(e));
   }
   WorkerEndReport(const WorkerEndReport&) = delete;
   WorkerEndReport& operator=(const WorkerEndReport&) = delete;
-  void ended_normally() { normal_ = true; }
+  void ended_normally(WorkerResult result = WorkerResult::Stopped) {
+    normal_ = true;
+    result_ = result;
+  }
 
  private:
   std::shared_ptr<LoopEvents> events_;
   uint64_t request_id_;
   bool normal_ = false;
+  WorkerResult result_ = WorkerResult::Stopped;
 };
 
 // The running receive workers and the one outstanding accept of a concurrent loop.
@@ -278,6 +287,12 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
       outcome = co_await rt::with_android_request_id(
           request_id, handle_connected_receiver(std::move(*connection), std::move(args)));
     }
+    if (outcome && outcome->kind == ReceiveOutcome::Kind::Declined && in.lines &&
+        in.lines->closed_and_empty()) {
+      // Nobody is left to approve the next one either.
+      util::Result<void> declined = util::fail("standard input ended; the request was declined");
+      co_return co_await finish(std::move(declined));
+    }
     if (outcome && outcome->kind == ReceiveOutcome::Kind::Declined) {
       log_line("(probe connection closed without a transfer - not counted)");
       co_await rt::sleep_for(200ms);
@@ -342,6 +357,10 @@ asio::awaitable<void> desktop_worker(p2p::Incoming incoming, ReceiveArgs args,
   WorkerEndReport report(std::move(events), args.request_id);
   auto outcome = co_await receive_incoming(std::move(incoming), std::move(args),
                                            "incoming connection handshake");
+  WorkerResult result = !outcome                                          ? WorkerResult::Stopped
+                        : outcome->kind == ReceiveOutcome::Kind::Declined ? WorkerResult::Declined
+                        : outcome->all_verified                           ? WorkerResult::Completed
+                                                                          : WorkerResult::Stopped;
   if (stopping->load()) {
     // The desktop has gone: nobody reads a final line, and the request was stopped, not ended.
   } else if (!outcome) {
@@ -351,7 +370,7 @@ asio::awaitable<void> desktop_worker(p2p::Incoming incoming, ReceiveArgs args,
   } else {
     log_line(std::string("DESKTOP_REQUEST_FINISHED\t") + (outcome->all_verified ? "OK" : "FAIL"));
   }
-  report.ended_normally();
+  report.ended_normally(result);
 }
 
 asio::awaitable<void> lan_worker(p2p::Incoming incoming, ReceiveArgs args, uint64_t request_id,
@@ -386,15 +405,49 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
   // Requests with a running worker, and those of them the desktop has cancelled.
   std::set<uint64_t> running, cancelled;
   bool input_ended = false;
+  // How the requests that were open when the input ended have gone.
+  struct {
+    size_t open = 0, completed = 0, declined = 0, stopped = 0;
+  } after_end;
   rt::TaskHandle grace;
-  auto stop_all = [&]() -> asio::awaitable<util::Result<void>> {
-    // The desktop application has gone: every transfer stops without a final line, and each
-    // sender is told at once that the receiver cancelled.
+  bool grace_started = false;
+  auto stop_all = [&]() -> asio::awaitable<void> {
+    // Only cancelled requests are left, and their cancel notices have had their time: whatever
+    // still runs is stopped without a final line, and each sender is told at once.
     pool.mark_stopping();
     grace.abort();
     co_await cancel_live_receives(kCancelNoticeWait);
     co_await pool.abort_and_drain();
-    co_return util::Result<void>{};
+    after_end.stopped += running.size();
+    running.clear();
+  };
+  // The end of the input under manual approval: requests waiting for a decision were declined,
+  // accepted ones ran to their end. One line says how they went; anything that did not complete
+  // makes the command fail.
+  auto end_of_input = [&]() -> util::Result<void> {
+    if (after_end.completed == after_end.open) {
+      log_line(fmt::format("standard input ended; {} open request(s) completed", after_end.open));
+      return {};
+    }
+    return util::fail(fmt::format(
+        "standard input ended with {} open request(s): {} completed, {} declined, {} cancelled or "
+        "failed",
+        after_end.open, after_end.completed, after_end.declined, after_end.stopped));
+  };
+  // A desktop that quits cancels its requests and then closes the input. Once only cancelled
+  // requests are left, they are given a moment to cancel themselves, so their senders hear why,
+  // before they are stopped.
+  auto only_cancelled_left = [&] {
+    return std::all_of(running.begin(), running.end(),
+                       [&](uint64_t id) { return cancelled.count(id) > 0; });
+  };
+  auto start_grace = [&] {
+    if (grace_started) return;
+    grace_started = true;
+    grace = rt::spawn_scoped([](std::shared_ptr<LoopEvents> events) -> asio::awaitable<void> {
+      co_await rt::sleep_for(kCancelNoticeWait);
+      events->push(event_of(LoopEvent::Kind::Deadline));
+    }(pool.events()));
   };
   for (;;) {
     auto event = co_await pool.events()->pop();
@@ -410,23 +463,37 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         break;
       case LoopEvent::Kind::LinesClosed:
         input_ended = true;
-        // A desktop that quits cancels its requests and then closes the input: those requests
-        // are given a moment to cancel themselves, so their senders hear why, before the rest
-        // are stopped.
-        if (cancelled.empty()) co_return co_await stop_all();
-        grace = rt::spawn_scoped([](std::shared_ptr<LoopEvents> events) -> asio::awaitable<void> {
-          co_await rt::sleep_for(kCancelNoticeWait);
-          events->push(event_of(LoopEvent::Kind::Deadline));
-        }(pool.events()));
+        after_end.open = running.size();
+        // Waiting requests hear that no decision comes: they decline themselves.
+        approvals.close();
+        if (running.empty()) co_return end_of_input();
+        if (only_cancelled_left()) start_grace();
         break;
       case LoopEvent::Kind::Deadline:
-        if (input_ended) co_return co_await stop_all();
+        if (input_ended && !running.empty() && only_cancelled_left()) {
+          co_await stop_all();
+          co_return end_of_input();
+        }
         break;
       case LoopEvent::Kind::WorkerEnded:
+        report_worker_end(pool, *event, "receive worker stopped unexpectedly: ");
+        if (input_ended && running.count(event->request_id)) {
+          switch (event->result) {
+            case WorkerResult::Completed:
+              ++after_end.completed;
+              break;
+            case WorkerResult::Declined:
+              ++after_end.declined;
+              break;
+            case WorkerResult::Stopped:
+              ++after_end.stopped;
+              break;
+          }
+        }
         running.erase(event->request_id);
         cancelled.erase(event->request_id);
-        report_worker_end(pool, *event, "receive worker stopped unexpectedly: ");
-        if (input_ended && cancelled.empty()) co_return co_await stop_all();
+        if (input_ended && running.empty()) co_return end_of_input();
+        if (input_ended && only_cancelled_left()) start_grace();
         break;
       case LoopEvent::Kind::Accepted: {
         if (!event->incoming) {

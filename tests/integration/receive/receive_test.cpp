@@ -420,14 +420,23 @@ TEST_F(ReceiveTest, ManualApprovalInputs) {
        },
        "error: invalid receive approval response: \"accept\"",
        {}},
-      {"closed lines",
+      // Nobody is left to decide: the sender hears a decline instead of waiting on.
+      {"closed lines decline",
        [](ReceiveArgs& a) {
          a.decision_lines =
              std::make_shared<engine::DecisionLineQueue>(rt::Runtime::get().executor());
          a.decision_lines->close();
        },
-       "error: receive approval input closed",
-       {}},
+       "declined",
+       {"DECL"}},
+      {"closed broadcast declines",
+       [](ReceiveArgs& a) {
+         auto ended = std::make_shared<engine::ApprovalChannel>();
+         a.command_broadcast = ended->subscribe();
+         ended->close();
+       },
+       "declined",
+       {"DECL"}},
       {"no input", [](ReceiveArgs&) {}, "error: manual approval input is not available", {}},
       {"queue decline fails unless ordinary",
        [](ReceiveArgs& a) {

@@ -151,40 +151,115 @@ class ServiceWithTwoRequests : public testing::Test {
   std::string running_id, pending_id;
 };
 
-// The end of standard input is the desktop going away: every request stops without a final
-// line, each sender hears at once that the receiver cancelled, and the service ends with success.
-TEST_F(ServiceWithTwoRequests, EndOfInputStopsEveryRequestAndTellsItsSender) {
+// The end of standard input: the request waiting for its decision is declined, the accepted one
+// runs to its end, one line says how the open requests went, and the service fails because not
+// all of them completed.
+TEST_F(ServiceWithTwoRequests, EndOfInputDeclinesTheWaitingRequestAndFinishesTheAcceptedOne) {
   Child& service = *receiver.child;
 
   service.close_stdin();
-  for (Child* sender : {running.get(), pending.get()}) expect_told_receiver_cancelled(*sender);
-  auto ended = service.wait(30s);
-  EXPECT_EQ(ended.exit_status, 0) << tail(ended.out) << ended.err;
-  for (const std::string& id : {running_id, pending_id}) {
-    EXPECT_FALSE(any_starts_with(lines_of_request(ended.out, id), "DESKTOP_REQUEST_FINISHED"))
-        << id << "\n"
-        << tail(ended.out);
-  }
+  auto declined = pending->wait(30s);
+  EXPECT_EQ(declined.exit_status, 1) << tail(declined.out);
+  EXPECT_NE(declined.out.find("ERROR: receiver declined the transfer"), std::string::npos)
+      << tail(declined.out);
+  auto sent = running->wait(240s);
+  EXPECT_FALSE(sent.timed_out);
+  EXPECT_EQ(sent.exit_status, 0) << tail(sent.out);
+  auto ended = service.wait(60s);
+  EXPECT_EQ(ended.exit_status, 1) << tail(ended.out) << ended.err;
+  EXPECT_NE(ended.out.find("\nERROR: standard input ended with 2 open request(s): 1 completed, 1 "
+                           "declined, 0 cancelled or failed\n"),
+            std::string::npos)
+      << tail(ended.out);
+  EXPECT_TRUE(
+      any_starts_with(lines_of_request(ended.out, running_id), "DESKTOP_REQUEST_FINISHED\tOK"))
+      << tail(ended.out);
+  EXPECT_TRUE(any_starts_with(lines_of_request(ended.out, pending_id),
+                              "DESKTOP_REQUEST_FINISHED\tDECLINED"))
+      << tail(ended.out);
+  EXPECT_EQ(fs::file_size(out / "big.bin"), uint64_t{1} << 30);
   EXPECT_FALSE(fs::exists(out / "pending.txt"));
 }
 
-// A desktop that quits cancels its requests and closes the input at once: the cancelled request
-// still cancels itself before the others are stopped without a final line. Its own final line
-// comes only when its cancel signal is through within the second the service waits for it, which
-// a loaded machine can take longer for, so it is not looked for.
-TEST_F(ServiceWithTwoRequests, CancelRightBeforeTheEndOfInputIsCarriedOut) {
+// A desktop that quits cancels every request it knows of and closes the input at once: each
+// sender hears at once that the receiver cancelled, the cancelled waiting request says so itself,
+// and the service ends well before the desktop would kill it.
+TEST_F(ServiceWithTwoRequests, DesktopQuitCancelsEveryRequestThenEndsTheInput) {
   Child& service = *receiver.child;
 
-  service.write_stdin("CANCEL\t" + pending_id + "\n");
+  service.write_stdin("CANCEL\t" + pending_id + "\nCANCEL\t" + running_id + "\n");
   service.close_stdin();
   for (Child* sender : {running.get(), pending.get()}) expect_told_receiver_cancelled(*sender);
-  auto ended = service.wait(30s);
-  EXPECT_EQ(ended.exit_status, 0) << tail(ended.out) << ended.err;
-  const auto cancelled = lines_of_request(ended.out, pending_id);
-  EXPECT_TRUE(any_starts_with(cancelled, "TRANSFER_CANCELLED")) << tail(ended.out);
-  EXPECT_FALSE(any_starts_with(lines_of_request(ended.out, running_id), "DESKTOP_REQUEST_FINISHED"))
+  auto ended = service.wait(10s);
+  EXPECT_FALSE(ended.timed_out) << tail(ended.out);
+  EXPECT_EQ(ended.exit_status, 1) << tail(ended.out) << ended.err;
+  EXPECT_NE(ended.out.find("\nERROR: standard input ended with 2 open request(s): 0 completed, 0 "
+                           "declined, 2 cancelled or failed\n"),
+            std::string::npos)
+      << tail(ended.out);
+  EXPECT_TRUE(any_starts_with(lines_of_request(ended.out, pending_id), "TRANSFER_CANCELLED"))
       << tail(ended.out);
   EXPECT_FALSE(fs::exists(out / "pending.txt"));
+  EXPECT_FALSE(fs::exists(out / "big.bin"));
+}
+
+// With nothing open, the end of the input ends the service with success and says so.
+TEST(DesktopServiceInput, EndOfInputWithNothingOpenSucceeds) {
+  TempDir dir, home;
+  const fs::path out = fs::path(dir.path()) / "out";
+  fs::create_directories(out);
+  auto receiver = start_receiver(desktop_service_args(out), home);
+  receiver.child->close_stdin();
+  auto ended = receiver.child->wait(30s);
+  EXPECT_EQ(ended.exit_status, 0) << tail(ended.out);
+  EXPECT_NE(ended.out.find("\nstandard input ended; 0 open request(s) completed\n"),
+            std::string::npos)
+      << tail(ended.out);
+}
+
+// A script that answers a one-transfer receiver and closes its pipe: an accepted transfer runs to
+// its end and the receiver succeeds; a request still waiting is declined, its sender told so, and
+// the receiver fails with one line that says why.
+TEST(ManualAcceptInput, EndOfInputAfterTheAnswerOrBeforeIt) {
+  struct Case {
+    std::string name;
+    bool accept;
+  };
+  for (const Case& c : {Case{"accepted, then the input ends", true},
+                        Case{"the input ends before a decision", false}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir, home;
+    const fs::path here = dir.path();
+    const fs::path out = here / "out";
+    fs::create_directories(out);
+    sparse_file(here / "data.bin", uint64_t{256} << 20);
+    auto receiver =
+        start_receiver({"recv", "--out", out.string(), "--manual-accept", "--no-relay"}, home);
+    Child& recv = *receiver.child;
+    auto sender = start_sender(receiver, home, {(here / "data.bin").string()});
+    ASSERT_TRUE(pump_until(
+        {&recv, sender.get()},
+        [&] { return recv.out().find("\nINCOMING_REQUEST\t") != std::string::npos; }, 60s))
+        << tail(recv.out());
+    if (c.accept) recv.write_stdin("ACCEPT\n");
+    recv.close_stdin();
+    auto sent = sender->wait(240s);
+    auto ended = recv.wait(60s);
+    if (c.accept) {
+      EXPECT_EQ(sent.exit_status, 0) << tail(sent.out);
+      EXPECT_EQ(ended.exit_status, 0) << tail(ended.out);
+      EXPECT_EQ(fs::file_size(out / "data.bin"), uint64_t{256} << 20);
+    } else {
+      EXPECT_EQ(sent.exit_status, 1) << tail(sent.out);
+      EXPECT_NE(sent.out.find("ERROR: receiver declined the transfer"), std::string::npos)
+          << tail(sent.out);
+      EXPECT_EQ(ended.exit_status, 1) << tail(ended.out);
+      EXPECT_NE(ended.out.find("\nERROR: standard input ended; the request was declined\n"),
+                std::string::npos)
+          << tail(ended.out);
+      EXPECT_FALSE(fs::exists(out / "data.bin"));
+    }
+  }
 }
 
 // An engine whose output nobody reads any more (the desktop has gone) is not ended by SIGPIPE:
