@@ -104,11 +104,6 @@ asio::awaitable<util::Result<Unconfirmed>> restore_one(const PendingStagingFile&
     co_return util::fail("staging file metadata changed between list and download");
   }
   KZ_CO_TRY(SealedMetadata metadata, open_metadata(slot.meta_sealed, ctx.secret_key_hex));
-  // The transfer id goes into a status line: only the form an upload writes is let through. An
-  // upload may leave it out; the file is then reported without one.
-  if (!metadata.transfer_id.empty() && !is_transfer_id(metadata.transfer_id)) {
-    co_return util::fail("staged transfer id is not 32 hexadecimal digits");
-  }
   KZ_CO_TRY(uint64_t expected_size, ciphertext_size(metadata.file_size));
   if (expected_size != slot.size) {
     co_return util::fail("staged ciphertext size does not match sealed metadata");
@@ -125,7 +120,10 @@ asio::awaitable<util::Result<Unconfirmed>> restore_one(const PendingStagingFile&
     co_return util::fail(std::move(downloaded.error()));
   }
 
-  Unconfirmed restored{metadata.transfer_id, {}};
+  // The transfer id goes into a TAB-separated status line and nothing reads it back: any other
+  // form than the one an upload writes is reported as no id, the file received all the same
+  // (refusing it would leave it pending, to be fetched and refused again at every heartbeat).
+  Unconfirmed restored{is_transfer_id(metadata.transfer_id) ? metadata.transfer_id : "", {}};
   if (metadata.kind == "package") {
     auto restore_op = restore_package_ciphertext(enc, ctx.receive_folder, metadata);
     auto items = co_await std::move(restore_op);

@@ -418,6 +418,12 @@ TEST_F(Staging, PickupLineFieldsFromOutside) {
       {"sender code with a line break", tid, "SENDER0001\nSTAGING_RECEIVED", tid, ""},
       {"lower-case sender code", tid, "sender0001", tid, ""},
       {"sender code of 11 characters", tid, "SENDER00011", tid, ""},
+      // Any other transfer id is reported as none; the file is received all the same.
+      {"transfer id with a TAB", "id\tKAVRI", kSender, "", kSender},
+      {"transfer id of 31 hex digits", tid.substr(1), kSender, "", kSender},
+      {"transfer id of 33 hex digits", tid + "0", kSender, "", kSender},
+      {"transfer id with a line break", tid.substr(1) + "\n", kSender, "", kSender},
+      {"transfer id with a non-hex letter", "g" + tid.substr(1), kSender, "", kSender},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -433,12 +439,6 @@ TEST_F(Staging, PickupLineFieldsFromOutside) {
         << c.what;
     EXPECT_EQ(restored_tree(out), (std::set<std::string>{"a.txt=staged"})) << c.what;
   }
-  // A transfer id that is neither absent nor the upload's form stays refused.
-  put_staged("outside-odd", kSender, sealed("id\tKAVRI"), d_ / "cipher");
-  auto refused = pickup(d_ / "odd");
-  EXPECT_EQ(refused.second,
-            (std::vector<std::string>{
-                "STAGING_ERROR\toutside-odd\tstaged transfer id is not 32 hexadecimal digits"}));
 }
 
 TEST(StagingItems, ReadersTakeAnyOrderSkipOtherKeysAndRefuseTwice) {
