@@ -53,7 +53,6 @@ std::string incoming_request_json(const ReceivedBatch& batch, std::string_view p
   description["items"] = std::move(items);
   description["peer"] =
       batch.sender_display_name.empty() ? std::string(peer_id_hex) : batch.sender_display_name;
-  description["peer_id"] = std::string(peer_id_hex);
   description["request_id"] = request_id;
   description["total_bytes"] = batch.total_bytes;
   description["total_files"] = batch.file_count;

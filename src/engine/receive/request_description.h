@@ -10,9 +10,9 @@
 
 namespace engine {
 
-// The compact JSON object: "folders", "items", "peer", "peer_id", "request_id", "total_bytes",
-// "total_files", in that order. "peer" is the display name, or the endpoint id when the name is
-// empty; "peer_id" is always the sender's verified endpoint id (64 lower-case hex digits).
+// The compact JSON object: "folders", "items", "peer", "request_id", "total_bytes", "total_files",
+// in that order and nothing else. "peer" is the display name, or the sender's verified endpoint
+// id (64 lower-case hex digits) when the name is empty.
 std::string incoming_request_json(const ReceivedBatch& batch, std::string_view peer_id_hex,
                                   uint64_t request_id);
 

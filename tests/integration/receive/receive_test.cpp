@@ -489,17 +489,18 @@ TEST_F(ReceiveTest, ManualApprovalInputs) {
     Exchange x = exchange(script, std::move(a));
     EXPECT_EQ(outcome_text(x.outcome), c.outcome) << c.what << "\n" << all_lines(x);
     EXPECT_EQ(x.sender.approval_words, c.words) << c.what;
-    // Every manual request is described first, with the sender's verified id.
+    // Every manual request is described first, under the sender's name and with no member
+    // beyond those the desktop reads.
     std::string described;
     for (const auto& l : x.lines) {
       if (l.starts_with("INCOMING_REQUEST\t")) described = l.substr(17);
     }
     auto json = util::base64url_decode(described);
     ASSERT_TRUE(json) << c.what;
-    EXPECT_NE(std::string(json->begin(), json->end())
-                  .find("\"peer\":\"Scripted\",\"peer_id\":\"" + sender_->id().to_hex() + "\""),
+    EXPECT_NE(std::string(json->begin(), json->end()).find("\"peer\":\"Scripted\",\"request_id\":"),
               std::string::npos)
         << c.what;
+    EXPECT_EQ(std::string(json->begin(), json->end()).find("peer_id"), std::string::npos) << c.what;
   }
 }
 

@@ -42,8 +42,8 @@ TEST(IncomingRequest, DescriptionTable) {
        R"({"folders":[{"item_count":2,"name":"photos","total_bytes":300}],"items":[)"
        R"({"kind":"file","name":"photos/a.jpg","size":100},)"
        R"({"kind":"file","name":"photos/b.jpg","size":200},)"
-       R"({"kind":"text","name":"note.txt","size":5}],"peer":"Laptop-7","peer_id":")" +
-           kPeer + R"(","request_id":42,"total_bytes":305,"total_files":2})"},
+       R"({"kind":"text","name":"note.txt","size":5}],"peer":"Laptop-7",)"
+       R"("request_id":42,"total_bytes":305,"total_files":2})"},
       {batch("", {{ItemKind::Directory, "a", 0},
                   {ItemKind::File, "a/b", 7},
                   {ItemKind::Directory, "a/c", 0},
@@ -53,12 +53,10 @@ TEST(IncomingRequest, DescriptionTable) {
        R"({"folders":[{"item_count":3,"name":"a","total_bytes":10}],"items":[)"
        R"({"kind":"file","name":"a/b","size":7},{"kind":"file","name":"a/c/d","size":3},)"
        R"({"kind":"clipboard-image","name":"clip.png","size":9}],"peer":")" +
-           kPeer + R"(","peer_id":")" + kPeer +
-           R"(","request_id":18446744073709551615,"total_bytes":19,"total_files":2})"},
+           kPeer + R"(","request_id":18446744073709551615,"total_bytes":19,"total_files":2})"},
       {batch("Ünï \"q\"", {{ItemKind::Directory, "empty", 0}}), 1,
        R"({"folders":[{"item_count":0,"name":"empty","total_bytes":0}],"items":[],)"
-       R"("peer":"Ünï \"q\"","peer_id":")" +
-           kPeer + R"(","request_id":1,"total_bytes":0,"total_files":0})"},
+       R"("peer":"Ünï \"q\"","request_id":1,"total_bytes":0,"total_files":0})"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(engine::incoming_request_json(c.batch, kPeer, c.request_id), c.json);
