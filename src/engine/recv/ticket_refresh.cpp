@@ -46,6 +46,14 @@ asio::awaitable<void> refresh_ticket_on_port_mapping(std::shared_ptr<p2p::Endpoi
   }
 }
 
+asio::awaitable<void> close_room_and_release_mappings(room::RoomHandle room) {
+  auto close_room = [](room::RoomHandle r) -> asio::awaitable<void> {
+    co_await r.client.close(r.code, r.edit_token);
+  };
+  co_await ((close_room(std::move(room)) && release_port_mappings()) ||
+            rt::sleep_for(kInterruptExitLimit));
+}
+
 asio::awaitable<void> end_receiver_on_interrupt(std::optional<room::RoomHandle> room) {
   asio::signal_set signals(co_await asio::this_coro::executor);
   std::error_code ec;
@@ -61,9 +69,8 @@ asio::awaitable<void> end_receiver_on_interrupt(std::optional<room::RoomHandle> 
   }
   if (room && signal == SIGINT) {
     log_line("Ctrl-C: closing room " + room->code + " early...");
-    co_await (room->client.close(room->code, room->edit_token) || rt::sleep_for(5s));
+    co_await close_room_and_release_mappings(*room);
     log_line("room closed; exiting");
-    co_await release_port_mappings();
     std::fflush(stdout);
     std::_Exit(0);
   }

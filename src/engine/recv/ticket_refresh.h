@@ -3,6 +3,7 @@
 // request.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,14 @@ inline constexpr const char* kPortMapperName = "portmapper";
 asio::awaitable<void> refresh_ticket_on_port_mapping(std::shared_ptr<p2p::Endpoint> endpoint,
                                                      std::optional<room::RoomHandle> room,
                                                      uint16_t bind_port);
+
+// How long the exit on Ctrl-C with a room may take: the room's early close and the gateways'
+// release of this process's port mappings share it.
+inline constexpr std::chrono::seconds kInterruptExitLimit{5};
+
+// Closes the room early and has the gateways forget this process's port mappings, side by side,
+// and returns within kInterruptExitLimit whatever the service and the gateways do.
+asio::awaitable<void> close_room_and_release_mappings(room::RoomHandle room);
 
 // On Ctrl-C or SIGTERM every running receive is closed as cancelled by the receiver, so its sender
 // hears of it at once. Then Ctrl-C with a room closes the room early and exits with status 0;

@@ -1,7 +1,11 @@
 // Gateways that misbehave, against the fake gateway on 127.0.0.1: one that fails the first
 // attempts is asked again as the endpoint gathers its addresses, and one that answers the search
-// but never answers its SOAP calls holds neither a port change nor the shutdown.
+// but never answers its SOAP calls holds neither a port change, nor the shutdown, nor the exit of a
+// receiver interrupted while it owns a room.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -9,10 +13,11 @@
 #include <thread>
 
 #include "engine/endpoint_port_mapping.h"
+#include "engine/recv/ticket_refresh.h"
 #include "fakes/gateway.h"
 #include "port_mapping/client.h"
-#include "util/runtime.h"
 #include "support.h"
+#include "util/runtime.h"
 
 namespace {
 
@@ -150,6 +155,61 @@ TEST(PortMappingStop, AGatewayHangingOnSoapHoldsNeitherAPortChangeNorTheShutdown
     soap.release();
     rt::block_on(client.shutdown());
   }
+}
+
+// A TCP port on 127.0.0.1 that takes connections into its backlog and never answers.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 16);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~SilentServer() { ::close(fd_); }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+// Ctrl-C on a receiver with a room: the room's close and the release of the mapping go side by
+// side, and the exit comes within its limit while both the rendezvous service and the gateway
+// leave their requests unanswered. One after the other they would take a limit each.
+TEST(PortMappingStop, AnInterruptedReceiverLeavesWithinItsLimit) {
+  HungSoap soap;
+  Igd igd;
+  igd.set_handler(
+      [&](const fake_gateway::SoapCall& call) -> std::optional<fake_gateway::SoapReply> {
+        if (call.action == "DeletePortMapping") return soap.hold();
+        return std::nullopt;
+      });
+  auto config = loopback_gateway(1, igd.ssdp_port());
+  config.pcp_enabled = false;
+  config.nat_pmp_enabled = false;
+  auto endpoint = loopback_endpoint(true);
+  ASSERT_TRUE(endpoint);
+  auto mapping = engine::EndpointPortMapping::start(endpoint, config, 1s);
+  ASSERT_TRUE(mapping);
+  ASSERT_TRUE(eventually([&] { return endpoint->mapped_addr().has_value(); }));
+
+  SilentServer rendezvous;
+  auto client = room::RoomClient::build(rendezvous.url());
+  ASSERT_TRUE(client) << client.error().chain();
+  room::RoomHandle room{*client, "ABC123", std::string(48, 'a')};
+  auto started = std::chrono::steady_clock::now();
+  rt::block_on(engine::close_room_and_release_mappings(room));
+  auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, engine::kInterruptExitLimit + 2s);
+  EXPECT_TRUE(soap.wait_held(1));
+  soap.release();
+  mapping.reset();
 }
 
 }  // namespace
