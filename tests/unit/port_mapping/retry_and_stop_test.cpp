@@ -3,9 +3,6 @@
 // but never answers its SOAP calls holds neither a port change, nor the shutdown, nor the exit of a
 // receiver interrupted while it owns a room.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +11,7 @@
 
 #include "engine/endpoint_port_mapping.h"
 #include "engine/recv/ticket_refresh.h"
+#include "fakes/fake_rendezvous.h"
 #include "fakes/gateway.h"
 #include "port_mapping/client.h"
 #include "support.h"
@@ -157,28 +155,6 @@ TEST(PortMappingStop, AGatewayHangingOnSoapHoldsNeitherAPortChangeNorTheShutdown
   }
 }
 
-// A TCP port on 127.0.0.1 that takes connections into its backlog and never answers.
-class SilentServer {
- public:
-  SilentServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 16);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
-  ~SilentServer() { ::close(fd_); }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
- private:
-  int fd_ = -1;
-  uint16_t port_ = 0;
-};
-
 // Ctrl-C on a receiver with a room: the room's close and the release of the mapping go side by
 // side, and the exit comes within its limit while both the rendezvous service and the gateway
 // leave their requests unanswered. One after the other they would take a limit each.
@@ -199,7 +175,7 @@ TEST(PortMappingStop, AnInterruptedReceiverLeavesWithinItsLimit) {
   ASSERT_TRUE(mapping);
   ASSERT_TRUE(eventually([&] { return endpoint->mapped_addr().has_value(); }));
 
-  SilentServer rendezvous;
+  fakes::SilentServer rendezvous;
   auto client = room::RoomClient::build(rendezvous.url());
   ASSERT_TRUE(client) << client.error().chain();
   room::RoomHandle room{*client, "ABC123", std::string(48, 'a')};
