@@ -48,6 +48,9 @@ ApplicationWindow {
     property real task_button_anchor_y: content_column.y + content_column.tasks_face_y + 16
     property bool discovering_devices: false
     property real discovery_angle: 0
+    // The indicator's phase (0 to 3) and blink flag, kept by the window's own timers below.
+    property int discovery_phase: 1
+    property bool discovery_blink: false
 
     // Send page and send list
     property string send_text: ""
@@ -301,11 +304,29 @@ ApplicationWindow {
     onDiscovering_devicesChanged: {
         if (discovering_devices) {
             discovery_angle = 0
-            if (!refresh_timer.running)
-                refresh_timer.start()
-        } else {
-            refresh_timer.stop()
+            discovery_phase = 1
+            discovery_blink = true
         }
+        arm_indicator_timers()
+    }
+    onOpen_code_sessionChanged: {
+        if (open_code_session)
+            discovery_blink = true
+        arm_indicator_timers()
+    }
+
+    // A timer whose condition holds keeps running (its rhythm is not restarted); one whose
+    // condition does not hold stops.
+    function arm_timer(timer, condition) {
+        if (!condition)
+            timer.stop()
+        else if (!timer.running)
+            timer.start()
+    }
+    function arm_indicator_timers() {
+        arm_timer(refresh_timer, discovering_devices)
+        arm_timer(phase_timer, discovering_devices)
+        arm_timer(blink_timer, discovering_devices || open_code_session)
     }
 
     // Turns the Send page's refresh icon while a LAN refresh runs: 30° every 80 ms.
@@ -315,6 +336,22 @@ ApplicationWindow {
         interval: 80
         repeat: true
         onTriggered: root.discovery_angle = root.discovery_angle >= 330 ? 0 : root.discovery_angle + 30
+    }
+    // Steps the indicator's phase 1, 2, 3, 0, … while a LAN refresh runs.
+    Timer {
+        id: phase_timer
+        objectName: "phase_timer"
+        interval: 180
+        repeat: true
+        onTriggered: root.discovery_phase = (root.discovery_phase + 1) % 4
+    }
+    // Blinks while a LAN refresh runs or a pairing-code session is open.
+    Timer {
+        id: blink_timer
+        objectName: "blink_timer"
+        interval: 700
+        repeat: true
+        onTriggered: root.discovery_blink = !root.discovery_blink
     }
 
     Image {

@@ -260,6 +260,63 @@ TestCase {
         w.discovering_devices = false
     }
 
+    // The phase steps every 180 ms while a refresh runs; the blink flag turns every 700 ms while a
+    // refresh runs or a pairing-code session is open. A refresh that starts restarts both at their
+    // start, a session that opens sets the flag.
+    function test_phase_and_blink_timers() {
+        var w = make_window(720, 440)
+        var phase_timer = findChild(w, "phase_timer")
+        var blink_timer = findChild(w, "blink_timer")
+        verify(phase_timer !== null && blink_timer !== null)
+        compare(phase_timer.interval, 180)
+        compare(blink_timer.interval, 700)
+        compare(w.discovery_phase, 1)
+        compare(w.discovery_blink, false)
+        verify(!phase_timer.running && !blink_timer.running)
+
+        w.open_code_session = true
+        compare(w.discovery_blink, true)
+        verify(blink_timer.running)
+        verify(!phase_timer.running)
+        tryVerify(function() { return !w.discovery_blink }, 2000)
+        tryVerify(function() { return w.discovery_blink }, 2000)
+        compare(w.discovery_phase, 1)
+
+        var phases = []
+        var record = function() { phases.push(w.discovery_phase) }
+        w.discovery_phaseChanged.connect(record)
+        w.discovering_devices = true
+        compare(w.discovery_phase, 1)
+        compare(w.discovery_blink, true)
+        verify(phase_timer.running)
+        tryVerify(function() { return phases.length >= 4 }, 3000)
+        compare(phases.slice(0, 4), [2, 3, 0, 1])
+        w.discovery_phaseChanged.disconnect(record)
+
+        // The refresh ends: the session keeps the blink going.
+        w.discovering_devices = false
+        verify(!phase_timer.running)
+        verify(blink_timer.running)
+        var phase = w.discovery_phase
+        wait(400)
+        compare(w.discovery_phase, phase)
+
+        w.open_code_session = false
+        verify(!blink_timer.running)
+        var blink = w.discovery_blink
+        wait(800)
+        compare(w.discovery_blink, blink)
+
+        // A session that opens during a refresh sets the flag; the blink goes on.
+        w.discovering_devices = true
+        w.discovery_blink = false
+        w.open_code_session = true
+        compare(w.discovery_blink, true)
+        verify(blink_timer.running)
+        w.discovering_devices = false
+        w.open_code_session = false
+    }
+
     function test_screenshots_data() {
         return [ { tag: "light", theme: "light" }, { tag: "dark", theme: "dark" } ]
     }
