@@ -7,6 +7,7 @@
 
 #include "core/path_watch.h"
 #include "port_mapping/log.h"
+#include "port_mapping/mapping.h"
 #include "util/encoding.h"
 #include "util/runtime.h"
 
@@ -51,15 +52,21 @@ std::optional<p2p::SocketAddr> socket_addr(const std::optional<port_mapping::Ext
 }
 
 // The endpoint's side of the mapper. Its direct addresses are gathered again on every change of
-// the external address and every `refresh`; each time, an endpoint with relay servers asks the
-// mapper to keep a mapping, which starts a new attempt while none is held, so a gateway that was
-// slow or failed at first is asked again. Ends when the mapper has shut down or the endpoint is
-// gone.
+// the external address and every `refresh`. On a change an endpoint with relay servers asks the
+// mapper to keep a mapping, which starts a new attempt while none is held. The periodic refresh
+// asks again only once the attempt asked for last has had its time: a new request replaces the
+// attempt still running, and one whose gateway hangs on its UPnP requests would then never reach
+// its PCP and NAT-PMP fallbacks. So a gateway that was slow or failed at first is asked again.
+// Ends when the mapper has shut down or the endpoint is gone.
 asio::awaitable<void> advertise_mapping(std::weak_ptr<p2p::Endpoint> weak,
                                         port_mapping::Client client,
                                         port_mapping::AddressWatch::Watcher watcher,
-                                        std::chrono::steady_clock::duration refresh) {
+                                        std::chrono::steady_clock::duration refresh,
+                                        std::chrono::steady_clock::duration longest_attempt) {
   using namespace asio::experimental::awaitable_operators;
+  using Clock = std::chrono::steady_clock;
+  // The port's first attempt started with the mapper.
+  Clock::time_point last_asked = Clock::now();
   for (;;) {
     auto change = watcher.changed();
     auto tick = rt::sleep_for(refresh);
@@ -71,7 +78,11 @@ asio::awaitable<void> advertise_mapping(std::weak_ptr<p2p::Endpoint> weak,
       co_return;
     }
     endpoint->set_mapped_addr(socket_addr(watcher.get()));
-    if (has_relay_servers(*endpoint)) client.procure_mapping();
+    const bool changed = woke.index() == 0;
+    if (has_relay_servers(*endpoint) && (changed || Clock::now() - last_asked >= longest_attempt)) {
+      client.procure_mapping();
+      last_asked = Clock::now();
+    }
   }
 }
 
@@ -138,12 +149,13 @@ std::optional<EndpointPortMapping> EndpointPortMapping::start(
     port_mapping::log().debug("no IPv4 socket with a port to map; skipping port mapping");
     return std::nullopt;
   }
+  const auto longest_attempt = port_mapping::longest_attempt(config);
   auto client = port_mapping::Client::with_metrics(std::move(config),
                                                    std::make_shared<port_mapping::Metrics>());
   auto watcher = client.watch_external_address(rt::Runtime::get().executor());
   client.update_local_port(*port);
   std::weak_ptr<p2p::Endpoint> weak = endpoint;
-  rt::spawn_scoped(advertise_mapping(weak, client, std::move(watcher), refresh));
+  rt::spawn_scoped(advertise_mapping(weak, client, std::move(watcher), refresh, longest_attempt));
   auto state = std::make_shared<State>(State{0, client});
   auto& r = registry();
   std::lock_guard lock(r.mutex);

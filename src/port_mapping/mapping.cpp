@@ -173,4 +173,15 @@ asio::awaitable<MappingResult> upnp_attempt(AttemptTarget target,
   co_return result;
 }
 
+std::chrono::steady_clock::duration longest_attempt(const Config& config) {
+  std::chrono::steady_clock::duration longest{};
+  if (config.upnp_enabled) {
+    longest += upnp::SearchOptions{}.timeout + upnp::kMostRequests * upnp::kRequestTimeout;
+  }
+  if (config.pcp_enabled) longest += kReceiveWindow;
+  // The mapping request, then the external-address request.
+  if (config.nat_pmp_enabled) longest += 2 * kReceiveWindow;
+  return longest;
+}
+
 }  // namespace port_mapping

@@ -56,6 +56,10 @@ asio::awaitable<MappingResult> new_nat_pmp(AttemptTarget target, uint16_t server
 asio::awaitable<MappingResult> new_upnp(AttemptTarget target, std::optional<upnp::Gateway> gateway,
                                         upnp::SearchOptions search);
 
+// The longest one attempt with `config` can take: the gateway search and every UPnP request
+// timing out, then PCP and NAT-PMP each waiting out their answers.
+std::chrono::steady_clock::duration longest_attempt(const Config& config);
+
 // UPnP, then PCP and NAT-PMP when enabled; the result of the first success or the failure of the
 // protocol tried last. `stop` ends the UPnP steps at once, and the attempt before its next
 // protocol.

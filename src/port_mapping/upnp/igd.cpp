@@ -30,7 +30,7 @@ constexpr std::string_view kServiceV2 = "urn:schemas-upnp-org:service:WANIPConne
 // Gateway answers are small; anything larger is refused rather than buffered.
 constexpr size_t kMaxBody = 256 * 1024;
 constexpr long kConnectTimeoutMs = 2000;
-constexpr long kRequestTimeoutMs = 5000;
+constexpr long kRequestTimeoutMs = long(kRequestTimeout.count());
 constexpr int kFaultConflict = 718;
 constexpr int kFaultOnlyPermanent = 725;
 

@@ -15,6 +15,9 @@
 
 namespace port_mapping::upnp {
 
+// How long one SOAP request may take before it fails.
+inline constexpr std::chrono::milliseconds kRequestTimeout{5000};
+
 enum class Protocol : uint8_t { Udp, Tcp };
 
 // A gateway found by the search: where it listens, its description's URL and the control URL and

@@ -21,6 +21,9 @@ inline constexpr std::chrono::seconds kTimedHalfLifetime{3600};
 inline constexpr std::chrono::seconds kPermanentHalfLifetime{315'360'000};
 // Sent with every add request; names the endpoint stack.
 inline constexpr std::string_view kMappingDescription = "kavri-p2p-ep";
+// The most requests the UPnP steps make one after the other: the external-address query and up
+// to four add requests. A request that times out ends its step.
+inline constexpr int kMostRequests = 5;
 static_assert(kMappingDescription.size() == 12);
 
 struct Mapping {

@@ -125,6 +125,26 @@ class HungSoap {
   bool released_ = false;
 };
 
+// A gateway that answers the search and then hangs on every UPnP request: the endpoint's periodic
+// refresh, however often it comes, lets the attempt run out its UPnP requests and reach the
+// NAT-PMP fallback, which grants the mapping.
+TEST(PortMappingRetry, AnAttemptHangingOnUpnpReachesItsFallback) {
+  HungSoap soap;
+  Igd igd;
+  igd.set_handler([&](const fake_gateway::SoapCall&) { return soap.hold(); });
+  UdpServer nat_pmp(fake_gateway::nat_pmp_gateway({203, 0, 113, 7}, 61000, 7200));
+  auto config = loopback_gateway(nat_pmp.port(), igd.ssdp_port());
+  config.pcp_enabled = false;
+  auto endpoint = loopback_endpoint(true);
+  ASSERT_TRUE(endpoint);
+  auto mapping = engine::EndpointPortMapping::start(endpoint, config, 1s);
+  ASSERT_TRUE(mapping);
+  EXPECT_TRUE(eventually([&] { return advertises(*endpoint, "203.0.113.7:61000"); }, 30s));
+  EXPECT_EQ(mapping->client().metrics().mapping_starts.load(), 1u);
+  soap.release();
+  rt::block_on(mapping->client().shutdown());
+}
+
 TEST(PortMappingStop, AGatewayHangingOnSoapHoldsNeitherAPortChangeNorTheShutdown) {
   // One SOAP time-out is 5 s; a stop that waited for the exchange in flight would take that long.
   constexpr auto kPrompt = 3s;
