@@ -296,6 +296,10 @@ TEST(EngineCli, EveryCommandAndOptionMisusedIsBadUsage) {
     }
     for (const std::string help : {"--help", "-h"}) cases.push_back({with({help}), unknown(help)});
   }
+  // A port that does not read is bad usage for recv as well, wherever it stands among options
+  // that would be refused later.
+  cases.push_back({{"recv", "--loop", "--claim", "ABC123", "--bind-port", "70000"},
+                   "bad --bind-port (expected 0-65535): number too large to fit in target type"});
   for (const std::string option : {"--relay-url", "--log"}) {
     cases.push_back({{"recv", option}, "unknown recv option \"" + option + "\""});
   }
