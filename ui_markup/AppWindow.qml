@@ -307,26 +307,29 @@ ApplicationWindow {
             discovery_phase = 1
             discovery_blink = true
         }
-        arm_indicator_timers()
+        indicator_timers.arm()
     }
     onOpen_code_sessionChanged: {
         if (open_code_session)
             discovery_blink = true
-        arm_indicator_timers()
+        indicator_timers.arm()
     }
 
-    // A timer whose condition holds keeps running (its rhythm is not restarted); one whose
-    // condition does not hold stops.
-    function arm_timer(timer, condition) {
-        if (!condition)
-            timer.stop()
-        else if (!timer.running)
-            timer.start()
-    }
-    function arm_indicator_timers() {
-        arm_timer(refresh_timer, discovering_devices)
-        arm_timer(phase_timer, discovering_devices)
-        arm_timer(blink_timer, discovering_devices || open_code_session)
+    // Starts and stops the three timers below by their conditions. A timer whose condition holds
+    // keeps running (its rhythm is not restarted); one whose condition does not hold stops.
+    QtObject {
+        id: indicator_timers
+        function arm_one(timer, condition) {
+            if (!condition)
+                timer.stop()
+            else if (!timer.running)
+                timer.start()
+        }
+        function arm() {
+            arm_one(refresh_timer, root.discovering_devices)
+            arm_one(phase_timer, root.discovering_devices)
+            arm_one(blink_timer, root.discovering_devices || root.open_code_session)
+        }
     }
 
     // Turns the Send page's refresh icon while a LAN refresh runs: 30° every 80 ms.
