@@ -399,5 +399,11 @@ ApplicationWindow {
     OverlaySlot { name: "NoticeBox"; active: root.error_message.length > 0; visible: active; sourceComponent: Component { NoticeBox { window_root: root } } }
     OverlaySlot { name: "ImageViewer"; active: root.show_image_viewer; visible: active; sourceComponent: Component { ImageViewer { window_root: root } } }
     OverlaySlot { name: "AboutDialog"; active: root.show_about_dialog; visible: active; sourceComponent: Component { AboutDialog { window_root: root } } }
+    FocusRing {
+        area: root.contentItem
+        dark: root.dark_mode
+        light_color: root.accent_color
+    }
+
     OverlaySlot { name: "UpdateDialog"; active: root.show_update_dialog; visible: active; sourceComponent: Component { UpdateDialog { window_root: root } } }
 }

@@ -41,9 +41,16 @@ ApplicationWindow {
             decline_request(request_id)
     }
 
+    // The card holds the keyboard until Tab reaches a button, so Escape declines from the start;
+    // Return accepts only on a focused Accept, and on a focused Cancel declines.
     SmallWindowCard {
         id: card_frame
         dark_mode: root.dark_mode
+        focus: true
+        Keys.onEscapePressed: {
+            if (root.request_id.length > 0)
+                root.decline_request(root.request_id)
+        }
 
         Item {
             id: content
@@ -175,5 +182,11 @@ ApplicationWindow {
                 }
             }
         }
+    }
+
+    FocusRing {
+        area: root.contentItem
+        dark: root.dark_mode
+        light_color: root.accent_color
     }
 }

@@ -58,6 +58,9 @@ ApplicationWindow {
 
     Item {
         id: body
+        // Holds the keyboard until Tab reaches a button; Escape keeps using the program.
+        focus: true
+        Keys.onEscapePressed: root.keep_using()
         objectName: "body"
         y: 48
         width: root.width
@@ -130,5 +133,11 @@ ApplicationWindow {
         border.width: 1
         border.color: root.dark_mode ? "#78939b" : "#667c82"
         radius: 8
+    }
+
+    FocusRing {
+        area: root.contentItem
+        dark: root.dark_mode
+        light_color: root.accent_color
     }
 }

@@ -229,6 +229,7 @@ ApplicationWindow {
                         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.Linear } }
                         Accessible.role: Accessible.Button
                         Accessible.name: hide_button.label
+                        activeFocusOnTab: true
                         Accessible.onPressAction: root.hide_task_window()
 
                         Image {

@@ -8,6 +8,7 @@
 
 #include "ui/glyph_provider.h"
 #include "ui/image_store.h"
+#include "ui/shell/key_activation.h"
 #include "ui/shell/markup_text.h"
 
 Q_IMPORT_QML_PLUGIN(KavriPlugin)
@@ -23,6 +24,7 @@ void install_image_providers(QQmlEngine& engine) {
   engine.addImageProvider(QStringLiteral("kavri"), new ImageStoreProvider());
   engine.addImageProvider(QStringLiteral("glyph"), new GlyphProvider());
   install_markup_text(engine);
+  install_key_activation();
 }
 
 util::Result<QQmlEngine*> ui_engine() {

@@ -31,6 +31,22 @@ class Probe : public QObject {
     auto* face = interface_of(item);
     return face ? face->text(QAccessible::Name) : QString();
   }
+  Q_INVOKABLE bool checked(QQuickItem* item) const {
+    auto* face = interface_of(item);
+    return face && face->state().checked;
+  }
+  // Replaces a field's whole text as a screen reader does: through the editable-text interface
+  // where the item offers one, else by setting its value.
+  Q_INVOKABLE void set_text(QQuickItem* item, const QString& text) const {
+    auto* face = interface_of(item);
+    if (!face) return;
+    if (auto* editable = face->editableTextInterface()) {
+      const int length = face->textInterface() ? face->textInterface()->characterCount() : 0;
+      editable->replaceText(0, length, text);
+    } else {
+      face->setText(QAccessible::Value, text);
+    }
+  }
   Q_INVOKABLE QStringList actions(QQuickItem* item) const {
     auto* face = interface_of(item);
     auto* actions = face ? face->actionInterface() : nullptr;

@@ -179,6 +179,13 @@ TestCase {
     }
 
     // dialog × key × valid × busy × focus → what the dialog does.
+    function is_inside(item, root) {
+        for (var p = item; p; p = p.parent)
+            if (p === root)
+                return true
+        return false
+    }
+
     function test_keys_data() {
         var rows = []
         var input = [[3, "show_receive_pairing_dialog", false], [4, "show_add_device_dialog", true], [5, "show_device_name_dialog", false]]
@@ -405,6 +412,37 @@ TestCase {
             verify(!window.show_mismatch_dialog, "both answers close the mismatch dialog")
         else
             verify(window[dialogs[data.index][1]], "the glue closes the dialog")
+    }
+
+    // The confirmations open with Cancel focused: Return and Space answer as the focused button,
+    // Escape as Cancel, and Tab stays inside the dialog.
+    function test_confirmation_keys_data() {
+        return [
+            { tag: "history: Escape", index: 1, tabs: 0, key: Qt.Key_Escape, signal: "cancel_history_delete" },
+            { tag: "history: Return on Cancel", index: 1, tabs: 0, key: Qt.Key_Return, signal: "cancel_history_delete" },
+            { tag: "history: Space on Delete", index: 1, tabs: 1, key: Qt.Key_Space, signal: "confirm_history_delete" },
+            { tag: "history: Return on Delete", index: 1, tabs: 1, key: Qt.Key_Return, signal: "confirm_history_delete" },
+            { tag: "history: round to Cancel", index: 1, tabs: 2, key: Qt.Key_Return, signal: "cancel_history_delete" },
+            { tag: "device: Escape", index: 0, tabs: 0, key: Qt.Key_Escape, signal: "cancel_delete_device" },
+            { tag: "device: Return on Delete", index: 0, tabs: 1, key: Qt.Key_Return, signal: "confirm_delete_device" }
+        ]
+    }
+
+    function test_confirmation_keys(data) {
+        var window = make_window(1000, 700, { history_delete_count: 2 })
+        window.requestActivate()
+        tryVerify(function () { return window.active })
+        var dialog = open(window, data.index)
+        spy_a.clear()
+        spy_a.target = window
+        spy_a.signalName = data.signal
+        tryVerify(function () { return find(dialog, data.index === 0 ? "cancel_button" : "secondary_button").activeFocus })
+        for (var i = 0; i < data.tabs; ++i) {
+            keyClick(Qt.Key_Tab)
+            tryVerify(function () { return is_inside(window.activeFocusItem, dialog) }, 1000, "Tab left the dialog")
+        }
+        keyClick(data.key)
+        compare(spy_a.count, 1)
     }
 
     function test_history_texts_data() {

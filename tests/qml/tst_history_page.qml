@@ -429,6 +429,25 @@ TestCase {
         compare(slot_item(field, "clear_button_slot"), null)
     }
 
+    // A text a screen reader sets is searched with as typed text is, once; the field is named.
+    function test_search_field_set_by_accessibility() {
+        var w = make_window(720, 440, [history_row({})])
+        var spy = spy_on(w, "history_search_changed")
+        var field = find(page(w), "HistorySearchField")
+        compare(probe.name(field), "搜索记录")
+        probe.set_text(field, "report")
+        compare(field.text, "report")
+        compare(spy.count, 1)
+        compare(spy.signalArguments[0][0], "report")
+        compare(w.history_search, "report")
+        probe.set_text(field, "")
+        compare(spy.count, 2)
+        compare(spy.signalArguments[1][0], "")
+        w.history_search = "x"
+        compare(field.text, "x")
+        compare(spy.count, 2)
+    }
+
     function test_entry_callbacks_data() {
         return [
             { tag: "selection click", control: "selection", how: "click", signal: "toggle_history_selection", arg: "r1" },

@@ -87,6 +87,13 @@ TestCase {
         return item
     }
 
+    function is_inside(item, root) {
+        for (var p = item; p; p = p.parent)
+            if (p === root)
+                return true
+        return false
+    }
+
     // An image of the given pixel size, drawn by the SVG reader.
     function image_of(w, h) {
         return "data:image/svg+xml;utf8,<svg xmlns='http://www.w3.org/2000/svg' width='" + w + "' height='" + h + "'><rect width='" + w + "' height='" + h + "' fill='rgb(153,246,228)'/><circle cx='" + w / 2 + "' cy='" + h / 2 + "' r='" + Math.min(w, h) / 4 + "' fill='rgb(15,118,110)'/></svg>"
@@ -157,9 +164,31 @@ TestCase {
         mouseClick(ok)
         mouseClick(ok)
         compare(spy.count, 1)
-        keyClick(Qt.Key_Escape)
-        keyClick(Qt.Key_Return)
-        compare(spy.count, 1, "no key acts on the notice")
+    }
+
+    // OK holds the keyboard from the start: Return and Space press it, Escape dismisses as it does.
+    function test_notice_keys_data() {
+        return [
+            { tag: "Return", key: Qt.Key_Return },
+            { tag: "Enter", key: Qt.Key_Enter },
+            { tag: "Space", key: Qt.Key_Space },
+            { tag: "Escape", key: Qt.Key_Escape }
+        ]
+    }
+
+    function test_notice_keys(data) {
+        var window = make_window(1000, 700, { error_message: "请输入设备名称。" })
+        window.requestActivate()
+        tryVerify(function () { return window.active })
+        spy.clear()
+        spy.target = window
+        spy.signalName = "dismiss_error"
+        var ok = find(find(window.contentItem, "NoticeBox"), "ok_button")
+        tryVerify(function () { return ok.activeFocus })
+        keyClick(data.key)
+        compare(spy.count, 1)
+        keyClick(Qt.Key_Tab)
+        compare(spy.count, 1, "Tab acts on nothing")
     }
 
     function test_toast_keeps_its_place_for_a_new_note() {
@@ -281,8 +310,17 @@ TestCase {
         mouseClick(find(viewer, "previous_button"))
         compare(spy.count, 4)
         compare([spy.signalArguments[0][0], spy.signalArguments[1][0], spy.signalArguments[2][0], spy.signalArguments[3][0]], [1, -1, 1, -1])
+        // Tab and Shift+Tab stay on the viewer's own controls.
+        for (var i = 0; i < 6; ++i) {
+            keyClick(Qt.Key_Tab)
+            tryVerify(function () { return is_inside(window.activeFocusItem, viewer) }, 1000, "Tab left the viewer")
+        }
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        tryVerify(function () { return is_inside(window.activeFocusItem, viewer) }, 1000, "Shift+Tab left the viewer")
         keyClick(Qt.Key_Escape)
-        verify(window.show_image_viewer, "no key closes the viewer")
+        verify(!window.show_image_viewer, "Escape closes the viewer")
+        window.show_image_viewer = true
+        viewer = find(window.contentItem, "ImageViewer")
         // A right press beside the card does nothing; a left press closes.
         mousePress(find(viewer, "backdrop"), 5, 5, Qt.RightButton)
         mouseRelease(find(viewer, "backdrop"), 5, 5, Qt.RightButton)

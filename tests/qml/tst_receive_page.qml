@@ -323,24 +323,27 @@ TestCase {
         compare(spy.count, 0)
     }
 
-    function test_accept_never_takes_focus() {
+    // Tab reaches every answer of the cards; Return accepts only while Accept has the focus.
+    function test_accept_acts_only_with_focus() {
         var w = make_window(720, 440, [request_row({}), pairing_row({})])
         w.requestActivate()
         tryVerify(function() { return w.active })
         var accept = slot_item(cards(w)[0], "accept_slot")
         var approve = spy_on(w, "approve_request")
+        keyClick(Qt.Key_Return)
+        compare(approve.count, 0)
         var reached = []
-        for (var i = 0; i < 8; ++i) {
+        for (var i = 0; i < 40 && !accept.activeFocus; ++i) {
             keyClick(Qt.Key_Tab)
-            verify(!accept.activeFocus)
             var item = w.activeFocusItem
             if (item && item.objectName && reached.indexOf(item.objectName) < 0)
                 reached.push(item.objectName)
         }
-        verify(reached.indexOf("decline_button") >= 0)
-        verify(reached.indexOf("cancel_button") >= 0)
-        keyClick(Qt.Key_Return)
+        verify(reached.indexOf("decline_button") >= 0, reached.join(" "))
+        verify(accept.activeFocus, reached.join(" "))
         compare(approve.count, 0)
+        keyClick(Qt.Key_Return)
+        compare(approve.count, 1)
     }
 
     // A row leaving above moves the next request into the held card: the release answers nothing.

@@ -235,8 +235,16 @@ TestCase {
         mouseClick(button, 20, 18)
         compare(sends.count, data.sends)
         compare(stagings.count, data.stagings)
-        // The accessible default action of the bar is nobody's: the button exposes none.
-        compare(probe.actions(button).length, 0)
+        // A button for keys and screen readers too: its default action and Return press it once more.
+        compare(probe.role(button), 0x2B)
+        compare(probe.name(button), bar.label_text)
+        probe.press(button)
+        compare(sends.count, data.sends * 2)
+        compare(stagings.count, data.stagings * 2)
+        button.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(sends.count, data.sends * 3)
+        compare(stagings.count, data.stagings * 3)
         // The background: the accent (darker under the pointer) while enabled, grey otherwise.
         mouseMove(button, 20, 18)
         tryVerify(() => Qt.colorEqual(button.color, data.enabled ? w.accent_color_dark : "#c9d0d7"), 1000)

@@ -773,4 +773,75 @@ TestCase {
         var p = content.mapToItem(w.contentItem, content.width - 6, 6)
         verify(Qt.colorEqual(image.pixel(p.x, p.y), data.theme === "dark" ? "#202d35" : "#ffffff"))
     }
+
+    // The keyboard on the Send page ------------------------------------------------------------
+
+    // Tab and Shift+Tab leave the message field as every other control; Ctrl+Tab types a tab.
+    function test_message_field_tab_keys() {
+        var w = make_window(1160, 790, {})
+        w.requestActivate()
+        tryVerify(function () { return w.active })
+        var input = find(el(w, "send_text_field"), "text_input")
+        input.forceActiveFocus()
+        keyClick(Qt.Key_Tab, Qt.ControlModifier)
+        compare(w.send_text, "\t")
+        keyClick(Qt.Key_Tab)
+        verify(!input.activeFocus)
+        var after = w.activeFocusItem
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(input.activeFocus)
+        keyClick(Qt.Key_Tab)
+        compare(w.activeFocusItem, after)
+        compare(w.send_text, "\t")
+    }
+
+    // Tab goes round every control of the page in reading order, each with a role and a name;
+    // Space and Return act on the focused control as a click does.
+    function test_tab_reaches_every_control() {
+        var w = make_window(1160, 790, { send_enabled: true, send_item_count: 1, selected_device_name: "书房的电脑",
+                                         device_group: "nearby" })
+        w.attachments = model_of([attachment({})])
+        w.other_devices = model_of([device({})])
+        waitForRendering(w.contentItem)
+        w.requestActivate()
+        tryVerify(function () { return w.active })
+        var order = []
+        for (var i = 0; i < 80; ++i) {
+            keyClick(Qt.Key_Tab)
+            var item = w.activeFocusItem
+            var name = item ? item.objectName : ""
+            if (order.length > 0 && name === order[0])
+                break
+            order.push(name)
+            verify(probe.role(item) > 0, "no accessible role: " + name)
+            verify(probe.name(item).length > 0, "no accessible name: " + name)
+        }
+        var wanted = ["RailNavItem_send", "RailNavItem_settings", "text_input", "add_files_button", "add_folder_button",
+                      "remove_button", "DeviceCard", "send_button"]
+        var at = wanted.map(function (n) { return order.indexOf(n) })
+        for (var k = 0; k < wanted.length; ++k)
+            verify(at[k] >= 0, wanted[k] + " is never reached: " + order.join(" "))
+        // In reading order: the rail, the content column, the devices, Send, then only the footer.
+        verify(at[0] < at[1] && at[1] < at[2] && at[2] < at[3] && at[3] < at[4] && at[6] < at[7], order.join(" "))
+        compare(order.slice(at[7] + 1), ["FooterTasksButton"])
+        var selects = spy_on(w, "select_device"), removes = spy_on(w, "remove_attachment"), sends = spy_on(w, "start_send")
+        var files = spy_on(w, "choose_files")
+        find(page(w), "DeviceCard").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        compare(selects.count, 1)
+        find(page(w), "remove_button").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(removes.count, 1)
+        el(w, "add_files_button").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Enter)
+        compare(files.count, 1)
+        find(w.contentItem, "send_button").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        compare(sends.count, 1)
+        // The ring is drawn around the focused control.
+        var ring = find(find(w.contentItem, "FocusRing"), "focus_outline")
+        tryVerify(function () { return ring.visible })
+        var p = find(w.contentItem, "send_button").mapToItem(ring.parent, 0, 0)
+        compare([ring.x, ring.y, ring.width, ring.height], [p.x - 3, p.y - 3, find(w.contentItem, "send_button").width + 6, find(w.contentItem, "send_button").height + 6])
+    }
 }

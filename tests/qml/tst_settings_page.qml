@@ -336,6 +336,43 @@ TestCase {
         compare(list(log), data.log)
     }
 
+    // The switches and the connection modes as a screen reader and the keyboard meet them: check
+    // boxes and radio buttons named by their row's title, with their state, acted on alike by the
+    // default action, Space and Return.
+    function test_switch_and_mode_access_data() {
+        return [
+            { tag: "discovery", element: "lan_discovery_switch", role: 0x2C, name: "允许周围的人发现我", prop: "allow_lan_discovery", checked: true, toggles: true },
+            { tag: "auto-accept", element: "auto_accept_switch", role: 0x2C, name: "自动接收", prop: "auto_accept_requests", checked: false, toggles: true },
+            { tag: "notifications", element: "notifications_switch", role: 0x2C, name: "完成通知", prop: "notifications", checked: true, toggles: true },
+            { tag: "auto mode", element: "mode_option_auto", role: 0x2D, name: "自动（推荐）", prop: "connection_mode", checked: true, toggles: false },
+            { tag: "lan mode", element: "mode_option_lan", role: 0x2D, name: "仅局域网", prop: "connection_mode", checked: false, toggles: false },
+            { tag: "direct mode", element: "mode_option_direct", role: 0x2D, name: "仅直连", prop: "connection_mode", checked: false, toggles: false }
+        ]
+    }
+
+    function test_switch_and_mode_access(data) {
+        var w = make_window(1160, 790, { connection_mode: "auto" })
+        w.requestActivate()
+        tryVerify(function () { return w.active })
+        var element = find(w, data.element)
+        reveal(w, element)
+        compare(probe.role(element), data.role)
+        compare(probe.name(element), data.name)
+        compare(probe.checked(element), data.checked)
+        verify(element.activeFocusOnTab)
+        var states = [data.checked]
+        probe.press(element)
+        states.push(probe.checked(element))
+        element.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        states.push(probe.checked(element))
+        keyClick(Qt.Key_Return)
+        states.push(probe.checked(element))
+        compare(states, data.toggles ? [data.checked, !data.checked, data.checked, !data.checked] : [data.checked, true, true, true])
+        if (!data.toggles)
+            compare(w.connection_mode, data.element.replace("mode_option_", ""))
+    }
+
     function test_accent_choice_order() {
         var w = make_window(1160, 790, {})
         var log = recorder(w, ["accent_theme"], ["settings_changed"])

@@ -135,6 +135,42 @@ TestCase {
         verify(w.visible)
     }
 
+    // The keyboard answers as the buttons do: Escape declines from the start, Return and Space
+    // press the focused button only, so Return accepts only on a focused Accept.
+    function test_request_keys_data() {
+        return [
+            { tag: "Return, nothing focused", tabs: 0, key: Qt.Key_Return, approves: 0, declines: 0 },
+            { tag: "Space, nothing focused", tabs: 0, key: Qt.Key_Space, approves: 0, declines: 0 },
+            { tag: "Escape", tabs: 0, key: Qt.Key_Escape, approves: 0, declines: 1 },
+            { tag: "Return on Cancel", tabs: 1, key: Qt.Key_Return, approves: 0, declines: 1 },
+            { tag: "Space on Cancel", tabs: 1, key: Qt.Key_Space, approves: 0, declines: 1 },
+            { tag: "Return on Accept", tabs: 2, key: Qt.Key_Return, approves: 1, declines: 0 },
+            { tag: "Enter on Accept", tabs: 2, key: Qt.Key_Enter, approves: 1, declines: 0 },
+            { tag: "Space on Accept", tabs: 2, key: Qt.Key_Space, approves: 1, declines: 0 },
+            { tag: "Escape on Accept", tabs: 2, key: Qt.Key_Escape, approves: 0, declines: 1 },
+            { tag: "Tab goes round to Cancel", tabs: 3, key: Qt.Key_Return, approves: 0, declines: 1 }
+        ]
+    }
+
+    function test_request_keys(data) {
+        var w = make(request_component, { request_id: "lan-recv:7", peer_name: "Bob" })
+        w.requestActivate()
+        tryVerify(function () { return w.active })
+        var approved = spy(w, "approve_request")
+        var declined = spy(w, "decline_request")
+        for (var i = 0; i < data.tabs; ++i)
+            keyClick(Qt.Key_Tab)
+        if (data.tabs > 0)
+            verify(find(w, data.tabs === 2 ? "accept_button" : "decline_button").activeFocus)
+        keyClick(data.key)
+        compare(approved.count, data.approves)
+        compare(declined.count, data.declines)
+        if (data.approves > 0)
+            compare(approved.signalArguments[0][0], "lan-recv:7")
+        if (data.declines > 0)
+            compare(declined.signalArguments[0][0], "lan-recv:7")
+    }
+
     function test_request_close_data() {
         return [
             { tag: "shown request", id: "lan-recv:3", declines: 1 },

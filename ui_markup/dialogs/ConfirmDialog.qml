@@ -1,8 +1,9 @@
 import QtQuick
 import Kavri
 
-// A confirmation dialog over the full window: a card with title, message and two buttons, no keys.
-// Its primary action is raised at most once until the main window has had the chance to answer.
+// A confirmation dialog over the full window: a card with title, message and two buttons. Cancel
+// holds the keyboard focus when it opens and Escape answers as Cancel does. Its primary action is
+// raised at most once until the main window has had the chance to answer.
 Item {
     id: dialog
     property var window_root
@@ -12,6 +13,7 @@ Item {
     readonly property bool dark: window_root ? window_root.dark_mode : false
     readonly property alias card: card
     default property alias rows: card.rows
+    property Item cancel_button: null
 
     // Runs the action unless an earlier one is still on its way to the glue.
     function answer_once(action) {
@@ -24,6 +26,9 @@ Item {
 
     width: window_root ? window_root.width : 0
     height: window_root ? window_root.height : 0
+    Keys.onEscapePressed: if (cancel_button) cancel_button.clicked()
+
+    DialogFocus { first: dialog.cancel_button }
 
     // Callbacks reach the glue queued: its answer has arrived once the events before this
     // zero-length timer have been handled.

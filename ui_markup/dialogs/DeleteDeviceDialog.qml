@@ -5,6 +5,7 @@ import QtQuick.Layouts
 // Confirms unpinning a favourite device; both answers go to the glue, which closes the dialog.
 ConfirmDialog {
     id: dialog
+    cancel_button: cancel_button
     objectName: "delete_device_dialog"
     card_width: 430
     card_height: 178
@@ -13,6 +14,7 @@ ConfirmDialog {
     DialogMessage { dark: dialog.dark; text: dialog.window_root.delete_device_name }
     DialogButtonRow {
         DialogCancelButton {
+            id: cancel_button
             tooltip_text: qsTr("保留此常用设备。")
             // The toolkit's button answers Space only; this dialog has no key handler of its own
             // to pass Return on, so the focused Cancel takes it itself.

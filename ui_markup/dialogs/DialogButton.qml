@@ -45,6 +45,7 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
     Accessible.role: Accessible.Button
     Accessible.name: label
+    activeFocusOnTab: true
     Accessible.onPressAction: button.press()
 
     Text {

@@ -5,6 +5,7 @@ import Kavri
 // Confirms deleting the selected history entries or the whole history; transferred files stay.
 ConfirmDialog {
     id: dialog
+    cancel_button: cancel_button
     objectName: "history_delete_dialog"
     card_width: 480
     card_height: 190
@@ -23,6 +24,7 @@ ConfirmDialog {
     DialogButtonRow {
         DialogButton {
             objectName: "secondary_button"
+            id: cancel_button
             window_root: dialog.window_root
             Layout.preferredWidth: 90
             Layout.preferredHeight: 36

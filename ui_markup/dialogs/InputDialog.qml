@@ -156,6 +156,8 @@ Item {
         }
     }
 
+    DialogFocus { first: field }
+
     TextMetrics { id: primary_metrics; font.pixelSize: 13; font.weight: 600; text: dialog.primary_label }
     TextMetrics { id: busy_metrics; font.pixelSize: 13; font.weight: 600; text: dialog.primary_busy_label }
 

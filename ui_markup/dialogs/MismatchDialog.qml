@@ -6,6 +6,7 @@ import QtQuick.Layouts
 // was reset; "Later" only closes, the primary button closes and registers a new code.
 ConfirmDialog {
     id: dialog
+    cancel_button: cancel_button
     objectName: "machine_identity_mismatch_dialog"
     card_width: 470
     card_height: 218
@@ -17,6 +18,7 @@ ConfirmDialog {
     }
     DialogButtonRow {
         DialogButton {
+            id: cancel_button
             objectName: "secondary_button"
             window_root: dialog.window_root
             Layout.preferredWidth: 90

@@ -14,6 +14,7 @@ Item {
     height: 36
     Accessible.role: Accessible.Button
     Accessible.name: label
+    activeFocusOnTab: true
     Accessible.onPressAction: button.clicked()
 
     Rectangle {

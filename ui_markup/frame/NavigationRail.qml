@@ -123,6 +123,8 @@ Rectangle {
             cursorShape: Qt.PointingHandCursor
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("关于 RarorUvud")
+            activeFocusOnTab: true
+            Accessible.onPressAction: rail.window_root.show_about_dialog = true
             onClicked: rail.window_root.show_about_dialog = true
         }
     }

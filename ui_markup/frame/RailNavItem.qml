@@ -18,6 +18,13 @@ Item {
     signal clicked()
     width: 156
     height: 36
+    activeFocusOnTab: true
+    Accessible.role: Accessible.PageTab
+    Accessible.name: label
+    Accessible.description: tooltip_text
+    Accessible.selectable: true
+    Accessible.selected: selected
+    Accessible.onPressAction: nav_item.clicked()
 
     // The 2 px blur of the selected entry's shadow is drawn as its offset outline.
     Rectangle {

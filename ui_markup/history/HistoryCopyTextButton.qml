@@ -28,6 +28,7 @@ Item {
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.Linear } }
         Accessible.role: Accessible.Button
         Accessible.name: button.tooltip_text
+        activeFocusOnTab: true
         Accessible.onPressAction: button.copy(pointer_area.key)
 
         Image {

@@ -18,6 +18,7 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.Linear } }
     Accessible.role: Accessible.Button
     Accessible.name: tooltip_text
+    activeFocusOnTab: true
     Accessible.onPressAction: button.toggle(pointer_area.key)
 
     function toggle(id) {

@@ -24,6 +24,7 @@ Rectangle {
     color: "transparent"
     Accessible.role: Accessible.Button
     Accessible.name: label
+    activeFocusOnTab: true
     Accessible.onPressAction: tab.choose()
 
     function choose() {

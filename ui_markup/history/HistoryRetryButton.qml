@@ -18,6 +18,7 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
     Accessible.role: Accessible.Button
     Accessible.name: caption
+    activeFocusOnTab: true
     Accessible.onPressAction: button.retry(pointer_area.key)
 
     function retry(id) {

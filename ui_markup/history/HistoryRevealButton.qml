@@ -35,6 +35,7 @@ Item {
             Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.Linear } }
             Accessible.role: Accessible.Button
             Accessible.name: button.action_text
+            activeFocusOnTab: true
             Accessible.onPressAction: button.reveal(pointer_area.key)
 
             Image {

@@ -5,8 +5,8 @@ import Kavri
 import "../js/Colors.js" as Colors
 
 // The history search text, bound both ways to the window: every user edit (typing, deleting,
-// pasting, the clear button) writes the property and raises the search callback with the whole
-// text; a text the window publishes raises nothing.
+// pasting, the clear button, a value a screen reader sets) writes the property and raises the
+// search callback with the whole text; a text the window publishes raises nothing.
 TextField {
     id: field
     objectName: "HistorySearchField"
@@ -20,6 +20,7 @@ TextField {
     implicitHeight: Math.max(36, implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
     rightPadding: clear_shown ? 34 : 8
     Accessible.role: Accessible.EditableText
+    Accessible.name: placeholderText
 
     function report(value) {
         if (!window_root)
@@ -28,7 +29,12 @@ TextField {
         window_root.history_search_changed(value)
     }
 
-    onTextEdited: report(text)
+    // A text that differs from the window's came from the user, whether typed or set through the
+    // accessibility interface, which writes the text without an edit signal.
+    onTextChanged: {
+        if (window_root && text !== window_root.history_search)
+            report(text)
+    }
 
     MouseArea {
         id: hover_area
@@ -69,10 +75,7 @@ TextField {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.ArrowCursor
-                onClicked: {
-                    field.clear()
-                    field.report("")
-                }
+                onClicked: field.clear()
             }
         }
     }

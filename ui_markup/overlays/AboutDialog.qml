@@ -18,6 +18,9 @@ Item {
     function close() {
         window_root.show_about_dialog = false
     }
+    Keys.onEscapePressed: close()
+
+    DialogFocus {}
 
     MouseArea {
         objectName: "backdrop"

@@ -21,6 +21,8 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
     Accessible.role: Accessible.Button
     Accessible.name: accessible_label
+    activeFocusOnTab: true
+    Accessible.onPressAction: button.clicked()
 
     Image {
         objectName: "glyph"

@@ -29,6 +29,10 @@ Item {
     function close() {
         window_root.show_image_viewer = false
     }
+    Keys.onEscapePressed: close()
+
+    // Left and Right page from the card's own key scope, where the keyboard starts.
+    DialogFocus { first: key_scope }
     function step(by) {
         window_root.navigate_image_preview(by)
     }

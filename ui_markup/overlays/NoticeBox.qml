@@ -4,6 +4,7 @@ import Kavri
 
 // A notice of the glue (a failure or refusal) under the title "Notice" until OK is pressed. Not
 // modal: only the drag strip and the OK button take the pointer, everything else passes through.
+// OK holds the keyboard focus when it opens; Escape dismisses as OK does.
 Item {
     id: box
     property var window_root
@@ -12,6 +13,9 @@ Item {
     objectName: "NoticeBox"
     width: window_root ? window_root.width : 0
     height: window_root ? window_root.height : 0
+    Keys.onEscapePressed: dismiss()
+
+    DialogFocus { first: ok_button; modal: false }
 
     function dismiss() {
         if (awaiting_answer)
@@ -83,6 +87,7 @@ Item {
                     Accessible.name: ""
                 }
                 DialogButton {
+                    id: ok_button
                     objectName: "ok_button"
                     window_root: box.window_root
                     Layout.preferredWidth: 90

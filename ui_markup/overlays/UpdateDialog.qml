@@ -33,6 +33,9 @@ Item {
     function close() {
         window_root.show_update_dialog = false
     }
+    Keys.onEscapePressed: close()
+
+    DialogFocus {}
     function primary_action() {
         if (downloading || awaiting_answer)
             return

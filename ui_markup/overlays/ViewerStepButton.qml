@@ -16,6 +16,7 @@ Item {
     Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.Linear } }
     Accessible.role: Accessible.Button
     Accessible.name: label
+    activeFocusOnTab: true
     Accessible.onPressAction: button.clicked()
 
     Rectangle {

@@ -18,6 +18,7 @@ ThemedButton {
     height: 36
     implicitWidth: Math.max(32, implicitContentWidth + leftPadding + rightPadding)
     Accessible.name: text
+    activeFocusOnTab: true
     Accessible.onPressAction: button.activated(button.key)
 
     onPressed: {

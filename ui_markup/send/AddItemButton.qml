@@ -25,6 +25,7 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.Linear } }
     Accessible.role: Accessible.Button
     Accessible.name: label
+    activeFocusOnTab: true
     Accessible.onPressAction: button.activated()
 
     Item {
@@ -76,6 +77,10 @@ Rectangle {
         enabled: true
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: button.activated()
+        // The button keeps the keyboard focus while its dialog is open and gets it back after.
+        onClicked: {
+            button.forceActiveFocus(Qt.MouseFocusReason)
+            button.activated()
+        }
     }
 }

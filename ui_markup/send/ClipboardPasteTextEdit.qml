@@ -8,6 +8,8 @@ Rectangle {
     id: widget
     property alias text: edit.text
     property string placeholder_text: ""
+    // What a screen reader calls the field: the caption its owner shows over it.
+    property string accessible_name: placeholder_text
     property color text_color: "transparent"
     property color placeholder_color: "transparent"
     property color selection_background: "transparent"
@@ -81,11 +83,23 @@ Rectangle {
             selectionColor: widget.selection_background
             selectedTextColor: widget.selection_foreground
             Accessible.role: Accessible.EditableText
-            Accessible.name: text
+            Accessible.name: widget.accessible_name
             Accessible.description: widget.placeholder_text
+            // Tab and Shift+Tab leave the field as they leave every other control; Ctrl+Tab
+            // types the tab character in their place.
             Keys.onPressed: event => {
-                if (widget.key_pressed && widget.key_pressed(event))
+                if (event.key === Qt.Key_Tab && event.modifiers === Qt.ControlModifier) {
+                    edit.remove(edit.selectionStart, edit.selectionEnd)
+                    edit.insert(edit.cursorPosition, "\t")
                     event.accepted = true
+                } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                    var next = edit.nextItemInFocusChain(event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier))
+                    if (next)
+                        next.forceActiveFocus(event.key === Qt.Key_Tab ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    event.accepted = true
+                } else if (widget.key_pressed && widget.key_pressed(event)) {
+                    event.accepted = true
+                }
             }
             onTextChanged: widget.edited(text)
             onCursorRectangleChanged: widget.follow_caret()

@@ -59,6 +59,14 @@ Rectangle {
     color: selected ? window_root.accent_color_tint : hovered ? (dark ? "#293840" : "#f1f5f9") : window_root.surface_color
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
     Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+    // One device among those the page offers: chosen as a radio choice is, by keys or a reader.
+    activeFocusOnTab: reachable
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: row ? row.nickname : ""
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: if (row && reachable) select_device(key)
+    Accessible.onToggleAction: if (row && reachable) select_device(key)
 
     Loader {
         objectName: "offline_favorite_border_slot"

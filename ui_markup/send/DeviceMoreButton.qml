@@ -53,6 +53,7 @@ Item {
         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("更多设备操作")
+        activeFocusOnTab: true
         Accessible.onPressAction: container.open_menu()
 
         Text {

@@ -37,6 +37,7 @@ Rectangle {
     Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
     Accessible.role: Accessible.Button
     Accessible.name: label
+    activeFocusOnTab: true
     Accessible.onPressAction: button.activate()
 
     Item {

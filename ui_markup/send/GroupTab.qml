@@ -21,6 +21,7 @@ Item {
     height: 30
     Accessible.role: Accessible.Button
     Accessible.name: label
+    activeFocusOnTab: true
     Accessible.onPressAction: tab.activated()
 
     // The face: a rectangle rounded on the outer side (6 px, inside the strip's 1 px border)

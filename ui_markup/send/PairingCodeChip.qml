@@ -22,6 +22,7 @@ Rectangle {
     color: ready && chip_area.containsMouse ? window_root.accent_color_tint : Qt.rgba(0, 0, 0, 0)
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("复制")
+    activeFocusOnTab: true
     Accessible.onPressAction: chip.copy()
 
     Text {

@@ -135,6 +135,11 @@ Item {
                 height: 36
                 radius: 8
                 border.width: 0
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: bar.label_text
+                Accessible.description: bar.summary_text
+                Accessible.onPressAction: bar.press_send()
                 color: bar.enabled_send ? (send_area.containsMouse ? bar.window_root.accent_color_dark : bar.window_root.accent_color)
                     : bar.dark ? "#33414a" : "#c9d0d7"
                 Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }

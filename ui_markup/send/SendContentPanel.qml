@@ -153,6 +153,7 @@ Rectangle {
                 onTextChanged: if (panel.w.send_text !== text) panel.w.send_text = text
                 font_size: 13
                 placeholder_text: qsTr("请输入要发送的文本…")
+                accessible_name: text_caption.text
                 text_color: panel.primary_text
                 placeholder_color: panel.secondary_text
                 selection_background: panel.w.accent_color
@@ -234,6 +235,7 @@ Rectangle {
             Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
             Accessible.role: Accessible.Button
             Accessible.name: clear_label.text
+            activeFocusOnTab: true
             Accessible.onPressAction: if (file_row.clear_active) panel.w.clear_attachments()
 
             PanelText {

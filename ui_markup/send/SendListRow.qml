@@ -117,6 +117,10 @@ Rectangle {
         radius: 5
         border.width: 0
         color: remove_touch.containsMouse ? (row_root.dark ? "#33434b" : "#e9eef0") : "transparent"
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: remove_tooltip.text
+        Accessible.onPressAction: row_root.window_root.remove_attachment(row_root.row.list_index)
 
         Image {
             objectName: "remove_glyph"
@@ -141,6 +145,7 @@ Rectangle {
             onClicked: row_root.window_root.remove_attachment(row_root.row.list_index)
         }
         DelayedToolTip {
+            id: remove_tooltip
             objectName: "remove_tooltip"
             area: remove_touch
             text: qsTr("从发送列表中移除此项。")

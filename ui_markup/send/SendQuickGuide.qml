@@ -91,6 +91,7 @@ Rectangle {
         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
         Accessible.role: Accessible.Button
         Accessible.name: guide.button_label
+        activeFocusOnTab: true
         Accessible.onPressAction: guide.activate()
 
         Text {

@@ -105,6 +105,7 @@ Popup {
                         border.color: names.swatches[index]
                         Accessible.role: Accessible.Button
                         Accessible.name: name_text.text
+                        activeFocusOnTab: true
                         Accessible.onPressAction: option.choose()
 
                         function choose() {

@@ -90,6 +90,7 @@ SettingsCard {
             description: qsTr("传输完成时显示系统通知")
         }
         SettingsSwitch {
+            label: notify_titles.title
             objectName: "notifications_switch"
             x: notify_titles.width + 16
             dark: card.dark

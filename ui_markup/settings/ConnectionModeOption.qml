@@ -15,6 +15,22 @@ Item {
     readonly property bool hovered: area.containsMouse
     readonly property bool dark: app.dark_mode
     height: 66
+    activeFocusOnTab: true
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: title
+    Accessible.description: description
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: choose()
+    Accessible.onToggleAction: choose()
+
+    function choose() {
+        var relays_off = option.key !== "auto"
+        option.app.connection_mode = option.key
+        option.app.no_relay_send = relays_off
+        option.app.no_relay_receive = relays_off
+        option.app.settings_changed()
+    }
 
     Rectangle {
         objectName: "option_frame"
@@ -70,12 +86,6 @@ Item {
         height: 66
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            var relays_off = option.key !== "auto"
-            option.app.connection_mode = option.key
-            option.app.no_relay_send = relays_off
-            option.app.no_relay_receive = relays_off
-            option.app.settings_changed()
-        }
+        onClicked: option.choose()
     }
 }

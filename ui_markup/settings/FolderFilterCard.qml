@@ -102,6 +102,7 @@ SettingsCard {
             text: qsTr("排除文件夹")
         }
         TextField {
+            Accessible.name: qsTr("排除文件夹")
             objectName: "excluded_folders_field"
             x: 106
             width: Math.max(160, parent.width - 106)
@@ -138,6 +139,7 @@ SettingsCard {
             text: qsTr("排除扩展名")
         }
         TextField {
+            Accessible.name: qsTr("排除扩展名")
             objectName: "excluded_extensions_field"
             x: 106
             width: Math.max(160, parent.width - 106)
@@ -176,6 +178,7 @@ SettingsCard {
             Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
             Accessible.role: Accessible.Button
             Accessible.name: toggle_text.text
+            activeFocusOnTab: true
             Accessible.onPressAction: card.app.folder_filter_advanced_open = !card.app.folder_filter_advanced_open
             readonly property real group_x: (132 - (14 + 6 + toggle_text.implicitWidth)) / 2
             Image {
@@ -255,6 +258,7 @@ SettingsCard {
             sourceComponent: RestoreDefaultsButton { window_root: card.app }
         }
         TextField {
+            Accessible.name: placeholderText
             objectName: "new_scheme_name_field"
             x: actions_row.field_x
             width: Math.max(160, actions_row.width - actions_row.field_x - 8 - actions_row.save_width)

@@ -258,6 +258,7 @@ SettingsCard {
         width: card.inner_width
         height: 38
         TextField {
+            Accessible.name: placeholderText
             id: relay_field
             objectName: "custom_relay_field"
             width: Math.max(160, parent.width - 8 - 94)
@@ -280,6 +281,7 @@ SettingsCard {
             Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.Linear } }
             Accessible.role: Accessible.Button
             Accessible.name: add_label.text
+            activeFocusOnTab: true
             Accessible.onPressAction: card.app.add_custom_relay(card.app.custom_relay_input)
             readonly property real group_x: Math.max(0, (94 - (18 + 7 + add_label.implicitWidth)) / 2)
             Image {

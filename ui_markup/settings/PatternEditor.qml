@@ -28,6 +28,7 @@ Item {
         text: qsTr("通配模式")
     }
     TextField {
+        Accessible.name: qsTr("通配模式")
         objectName: "pattern_field"
         x: 106
         width: Math.max(160, editor.width - 106)

@@ -50,6 +50,7 @@ SettingsCard {
             width: Math.max(160, parent.width - 162 - 12 - 72)
             height: 40
             TextField {
+                Accessible.name: qsTr("接收目录")
                 objectName: "receive_folder_edit"
                 width: path_frame.width
                 height: 40
@@ -120,6 +121,7 @@ SettingsCard {
             description: qsTr("收到传输请求时直接接受，无需手动确认")
         }
         SettingsSwitch {
+            label: accept_titles.title
             objectName: "auto_accept_switch"
             x: accept_titles.width + 16
             dark: card.dark

@@ -37,6 +37,7 @@ Item {
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.Linear } }
         Accessible.role: Accessible.Button
         Accessible.name: tooltip_area.text
+        activeFocusOnTab: true
         Accessible.onPressAction: row.window_root.remove_custom_relay(row.row_index)
         Image {
             objectName: "icon"

@@ -50,6 +50,7 @@ SettingsCard {
             description: qsTr("其他设备看到的名称")
         }
         TextField {
+            Accessible.name: qsTr("设备名称")
             id: name_edit
             objectName: "device_name_edit"
             x: 166
@@ -132,6 +133,7 @@ SettingsCard {
             description: qsTr("允许同一局域网内的 RarorUvud 设备发现本机")
         }
         SettingsSwitch {
+            label: lan_titles.title
             objectName: "lan_discovery_switch"
             x: lan_titles.width + 16
             dark: card.dark
@@ -163,6 +165,7 @@ SettingsCard {
             description: qsTr("开启后可以提高局域网设备的成功率(需要管理员权限)")
         }
         SettingsSwitch {
+            label: enhanced_titles.title
             objectName: "enhanced_discovery_switch"
             x: enhanced_titles.width + 16
             enabled: !card.app.enhanced_discovery_applying

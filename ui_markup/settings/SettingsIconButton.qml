@@ -15,6 +15,7 @@ Item {
     signal clicked()
     Accessible.role: Accessible.Button
     Accessible.name: tooltip
+    activeFocusOnTab: true
     Accessible.onPressAction: if (button.acts) button.clicked()
 
     Rectangle {

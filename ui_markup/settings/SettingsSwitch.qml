@@ -11,6 +11,8 @@ Item {
     property color accent_color
     property color accent_color_dark
     property string tooltip: ""
+    // What the switch turns on and off: the title of its row, which a screen reader speaks.
+    property string label: ""
     readonly property bool hovered: area.containsMouse && sw.enabled
     readonly property real knob_x: checked ? 23 : 3
     signal toggled()
@@ -18,6 +20,13 @@ Item {
     height: 26
     implicitWidth: 46
     implicitHeight: 26
+    activeFocusOnTab: true
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: checked
+    Accessible.onPressAction: sw.toggled()
+    Accessible.onToggleAction: sw.toggled()
 
     Rectangle {
         objectName: "track"

@@ -24,6 +24,7 @@ Item {
     signal select()
     Accessible.role: Accessible.Button
     Accessible.name: label
+    activeFocusOnTab: true
     Accessible.onPressAction: segment.select()
     onSelect: {
         app.settings_feedback = feedback

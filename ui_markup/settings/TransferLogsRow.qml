@@ -33,6 +33,7 @@ Item {
         text: qsTr("此设置会保留到下次启动；正在传输的任务不会中断。")
     }
     SettingsSwitch {
+        label: title.text
         objectName: "transfer_logs_switch"
         x: row.text_width + 16
         dark: row.dark

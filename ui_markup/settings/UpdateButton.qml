@@ -44,6 +44,7 @@ Item {
         Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
         Accessible.role: Accessible.Button
         Accessible.name: button.label
+        activeFocusOnTab: true
         Accessible.onPressAction: button.activate()
     }
     SettingsLabel {

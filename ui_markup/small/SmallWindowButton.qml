@@ -39,6 +39,7 @@ Rectangle {
     color: hover_share <= 0 ? fill : hover_share >= 1 ? hover_fill : blend(fill, hover_fill, hover_share)
     Accessible.role: Accessible.Button
     Accessible.name: label
+    activeFocusOnTab: true
     Accessible.onPressAction: if (button.press_action) button.clicked()
 
     WindowText {

@@ -78,6 +78,7 @@ Rectangle {
         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
         Accessible.role: Accessible.Button
         Accessible.name: pending.action_label
+        activeFocusOnTab: true
         Accessible.onPressAction: pending.request_cancel()
 
         Text {

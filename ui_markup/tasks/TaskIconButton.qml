@@ -18,6 +18,7 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: button.fade_duration; easing.type: Easing.Linear } }
     Accessible.role: Accessible.Button
     Accessible.name: label
+    activeFocusOnTab: true
     Accessible.onPressAction: button.clicked()
 
     Image {

@@ -13,6 +13,7 @@ Rectangle {
     color: area.containsMouse ? (dark_mode ? "#293840" : "#eef5f4") : "transparent"
     Accessible.role: Accessible.Link
     Accessible.name: label
+    activeFocusOnTab: true
     Accessible.onPressAction: button.clicked()
 
     Text {

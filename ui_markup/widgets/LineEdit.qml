@@ -23,6 +23,7 @@ TextField {
 
     text: value
     selectByMouse: true
+    Accessible.name: placeholderText
     // The style's placeholder turns near-black while the field has focus: readable on the
     // program's field colour in both themes instead.
     placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"

@@ -5,8 +5,10 @@
 #include <QFileDialog>
 #include <QObject>
 #include <QPalette>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QWindow>
 
 #include <memory>
 #include <utility>
@@ -103,6 +105,11 @@ void open_toolkit_dialog(QWindow& parent, const DialogRequest& request, DialogCh
   dialog->createWinId();
   if (QWindow* handle = dialog->windowHandle()) handle->setTransientParent(&parent);
   auto pending = std::make_shared<DialogChoice>(std::move(done));
+  // The keyboard goes back to the window that asked, to the control that had it there: without
+  // a window manager to hand it back, a cancelled dialog would leave no window with the focus.
+  QObject::connect(dialog, &QFileDialog::finished, dialog, [owner = QPointer<QWindow>(&parent)] {
+    if (owner) owner->requestActivate();
+  });
   QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, pending](int result) {
     run_handler("file dialog result", [&] {
       if (!*pending) return;

@@ -1,0 +1,54 @@
+import QtQuick
+
+// The keyboard focus ring of one window: a rounded outline drawn 3 px outside the control that
+// holds the focus, above everything else of the window. It follows the control while lists
+// scroll and cards move, and shows nothing while the focus sits on the window itself.
+Item {
+    id: ring
+    objectName: "FocusRing"
+    property bool dark: false
+    property color light_color: "#0f766e"
+    // The window's root item, over which the ring is drawn.
+    property Item area: parent
+    readonly property Item target: Window.activeFocusItem
+    // Only a control the keyboard can reach gets the ring, not a scope that merely holds focus.
+    readonly property bool shown: target !== null && target !== area && target.activeFocusOnTab
+                                  && target.visible && target.width > 0 && target.height > 0
+
+    anchors.fill: area
+    z: 1000000
+    enabled: false
+
+    function place() {
+        if (!shown)
+            return
+        var p = target.mapToItem(ring, 0, 0)
+        outline.x = p.x - 3
+        outline.y = p.y - 3
+        outline.width = target.width + 6
+        outline.height = target.height + 6
+    }
+
+    onTargetChanged: place()
+    onShownChanged: place()
+
+    // Controls move without telling anyone (a list scrolls, a layout settles): the ring looks
+    // again every 100 ms while it is shown.
+    Timer {
+        interval: 100
+        repeat: true
+        running: ring.shown
+        onTriggered: ring.place()
+    }
+
+    Rectangle {
+        id: outline
+        objectName: "focus_outline"
+        visible: ring.shown
+        color: "transparent"
+        radius: 9
+        border.width: 2
+        border.color: ring.dark ? "#e5edf0" : ring.light_color
+        antialiasing: true
+    }
+}
