@@ -388,6 +388,37 @@ TestCase {
         }
     }
 
+    // The drop-down by keys: Return on the arrow opens it with the direct row focused, Tab goes on
+    // to the staging row, Return chooses the focused row.
+    function test_staging_popup_keys_data() {
+        return [
+            { tag: "direct", tabs: 0, sends: 1, stagings: 0 },
+            { tag: "staging", tabs: 1, sends: 0, stagings: 1 }
+        ]
+    }
+
+    function test_staging_popup_keys(data) {
+        var w = make_window(720, 440, { staging_choice_available: true, direct_send_enabled: true, staging_usable: true,
+                                        send_enabled: true, staging_quick_guide_dismissed: true })
+        w.requestActivate()
+        tryVerify(() => w.active)
+        var sends = spy(w, "start_send"), stagings = spy(w, "start_staging")
+        var arrow = find(w.contentItem, "SendModeArrow")
+        compare(probe.role(arrow), 0x2B)
+        compare(probe.name(arrow), "选择发送方式")
+        arrow.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        var panel = find(w.Overlay.overlay, "staging_send_panel")
+        tryVerify(() => find(panel, "direct_row").activeFocus, 1000)
+        for (var i = 0; i < data.tabs; ++i)
+            keyClick(Qt.Key_Tab)
+        verify(find(panel, data.tabs ? "staging_row" : "direct_row").activeFocus)
+        keyClick(Qt.Key_Return)
+        compare(sends.count, data.sends)
+        compare(stagings.count, data.stagings)
+        tryVerify(() => findChild(w.Overlay.overlay, "staging_send_panel") === null, 1000)
+    }
+
     function test_staging_popup_outside_press() {
         var w = make_window(720, 440, { staging_choice_available: true, direct_send_enabled: true, send_enabled: true, staging_quick_guide_dismissed: true })
         var sends = spy(w, "start_send"), pages = spy(w, "select_page")

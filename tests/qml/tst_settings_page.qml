@@ -373,6 +373,20 @@ TestCase {
             compare(w.connection_mode, data.element.replace("mode_option_", ""))
     }
 
+    // Tab scrolls the page so that each control it reaches is in view.
+    function test_tab_scrolls_to_the_focused_control() {
+        var w = make_window(720, 440, {})
+        w.requestActivate()
+        tryVerify(function () { return w.active })
+        var view = find(w, "settings_scroll_view")
+        var relay = find(w, "custom_relay_field")
+        for (var i = 0; i < 60 && !relay.activeFocus; ++i)
+            keyClick(Qt.Key_Tab)
+        verify(relay.activeFocus)
+        var top = relay.mapToItem(view, 0, 0).y
+        verify(top >= 0 && top + relay.height <= view.height, "the focused field lies at " + top + " in a view of " + view.height)
+    }
+
     function test_accent_choice_order() {
         var w = make_window(1160, 790, {})
         var log = recorder(w, ["accent_theme"], ["settings_changed"])

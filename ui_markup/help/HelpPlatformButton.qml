@@ -28,6 +28,7 @@ Rectangle {
 
     Accessible.role: Accessible.Button
     Accessible.name: label
+    activeFocusOnTab: true
     Accessible.onPressAction: button.clicked()
 
     Item {

@@ -154,6 +154,15 @@ Item {
 
                     Rectangle {
                         objectName: "rename_row"
+                        focus: true
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: qsTr("修改设备名称")
+                        Accessible.onPressAction: container.choose(menu, true)
+                        // Inside the modal menu the keys never reach the window: the row takes its own.
+                        Keys.onReturnPressed: container.choose(menu, true)
+                        Keys.onEnterPressed: container.choose(menu, true)
+                        Keys.onSpacePressed: container.choose(menu, true)
                         x: 4
                         y: 4
                         width: 124
@@ -189,6 +198,14 @@ Item {
                     }
                     Rectangle {
                         objectName: "unpin_row"
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: qsTr("取消固定此设备")
+                        Accessible.onPressAction: container.choose(menu, false)
+                        // Inside the modal menu the keys never reach the window: the row takes its own.
+                        Keys.onReturnPressed: container.choose(menu, false)
+                        Keys.onEnterPressed: container.choose(menu, false)
+                        Keys.onSpacePressed: container.choose(menu, false)
                         x: 4
                         y: 36
                         width: 124

@@ -47,6 +47,7 @@ Rectangle {
         ThemedComboBox {
             id: scheme_box
             objectName: "filter_scheme_box"
+            Accessible.name: qsTr("过滤")
             x: parent.width - 190 - 3 - 88
             y: 2
             width: 190

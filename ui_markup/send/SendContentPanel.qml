@@ -235,7 +235,7 @@ Rectangle {
             Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
             Accessible.role: Accessible.Button
             Accessible.name: clear_label.text
-            activeFocusOnTab: true
+            activeFocusOnTab: file_row.clear_active
             Accessible.onPressAction: if (file_row.clear_active) panel.w.clear_attachments()
 
             PanelText {

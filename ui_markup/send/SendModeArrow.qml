@@ -46,6 +46,10 @@ Rectangle {
     radius: 8
     border.width: 0
     color: arrow_area.containsMouse ? window_root.accent_color_dark : window_root.accent_color
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: qsTr("选择发送方式")
+    Accessible.onPressAction: segment.open_menu()
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
 
     // A drop-down that goes with its segment leaves the open flag as if it had been closed.
@@ -150,6 +154,8 @@ Rectangle {
 
                     SendModeRow {
                         objectName: "direct_row"
+                        // The keyboard starts on the first row when the drop-down opens.
+                        focus: true
                         y: 9
                         height: 66
                         window_root: segment.window_root

@@ -20,6 +20,15 @@ Rectangle {
     border.width: 0
     color: row_enabled && row_area.containsMouse ? window_root.accent_color_tint : Qt.rgba(0, 0, 0, 0)
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+    activeFocusOnTab: row_enabled
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.description: subtitle
+    Accessible.onPressAction: if (row.row_enabled) row.chosen()
+    // Inside the modal drop-down the keys never reach the window, so the row takes its own.
+    Keys.onReturnPressed: if (row.row_enabled) row.chosen()
+    Keys.onEnterPressed: if (row.row_enabled) row.chosen()
+    Keys.onSpacePressed: if (row.row_enabled) row.chosen()
 
     Text {
         id: title_text

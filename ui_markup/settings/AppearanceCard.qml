@@ -276,6 +276,7 @@ SettingsCard {
         }
         ThemedComboBox {
             objectName: "language_combo"
+            Accessible.name: language_titles.title
             x: language_titles.width + 16
             width: 230
             height: 36

@@ -36,6 +36,7 @@ Item {
     ThemedComboBox {
         id: choice
         objectName: "close_action_combo"
+        Accessible.name: title.text
         x: row.text_width + 16
         width: 230
         height: 36

@@ -47,6 +47,7 @@ SettingsCard {
         ThemedComboBox {
             id: scheme_chooser
             objectName: "scheme_chooser"
+            Accessible.name: header_titles.title
             x: header_titles.width + 12
             y: (parent.height - 36) / 2
             width: 230

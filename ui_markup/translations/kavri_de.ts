@@ -1801,6 +1801,10 @@
         <source>加密保存到服务器，对方上线后取件</source>
         <translation>Auf dem Server verschlüsselt gespeichert; der Empfänger kann die Datei abrufen, sobald er online ist</translation>
     </message>
+    <message>
+        <source>选择发送方式</source>
+        <translation>Versandart wählen</translation>
+    </message>
 </context>
 <context>
     <name>SendPage</name>

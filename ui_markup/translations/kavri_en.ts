@@ -1801,6 +1801,10 @@
         <source>加密保存到服务器，对方上线后取件</source>
         <translation>Encrypted on the server; the recipient can retrieve it when online</translation>
     </message>
+    <message>
+        <source>选择发送方式</source>
+        <translation>Choose how to send</translation>
+    </message>
 </context>
 <context>
     <name>SendPage</name>

@@ -1801,6 +1801,10 @@
         <source>加密保存到服务器，对方上线后取件</source>
         <translation>Se cifra en el servidor; el destinatario podrá recogerlo cuando esté conectado</translation>
     </message>
+    <message>
+        <source>选择发送方式</source>
+        <translation>Elegir cómo enviar</translation>
+    </message>
 </context>
 <context>
     <name>SendPage</name>

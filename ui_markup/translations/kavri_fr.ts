@@ -1801,6 +1801,10 @@
         <source>加密保存到服务器，对方上线后取件</source>
         <translation>Chiffré sur le serveur ; le destinataire pourra le récupérer lorsqu’il sera en ligne</translation>
     </message>
+    <message>
+        <source>选择发送方式</source>
+        <translation>Choisir le mode d’envoi</translation>
+    </message>
 </context>
 <context>
     <name>SendPage</name>

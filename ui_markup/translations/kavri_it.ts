@@ -1801,6 +1801,10 @@
         <source>加密保存到服务器，对方上线后取件</source>
         <translation>Cifrato sul server; il destinatario potrà scaricarlo quando sarà online</translation>
     </message>
+    <message>
+        <source>选择发送方式</source>
+        <translation>Scegli come inviare</translation>
+    </message>
 </context>
 <context>
     <name>SendPage</name>

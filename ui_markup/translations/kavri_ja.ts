@@ -1801,6 +1801,10 @@
         <source>加密保存到服务器，对方上线后取件</source>
         <translation>サーバーに暗号化して保存し、相手がオンラインになったら受け取れます</translation>
     </message>
+    <message>
+        <source>选择发送方式</source>
+        <translation>送信方法を選択</translation>
+    </message>
 </context>
 <context>
     <name>SendPage</name>

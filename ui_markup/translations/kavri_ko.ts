@@ -1801,6 +1801,10 @@
         <source>加密保存到服务器，对方上线后取件</source>
         <translation>서버에 암호화해 저장하고 상대방이 온라인 상태가 되면 가져갈 수 있습니다</translation>
     </message>
+    <message>
+        <source>选择发送方式</source>
+        <translation>보내는 방법 선택</translation>
+    </message>
 </context>
 <context>
     <name>SendPage</name>

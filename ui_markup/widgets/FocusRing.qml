@@ -29,7 +29,37 @@ Item {
         outline.height = target.height + 6
     }
 
-    onTargetChanged: place()
+    // Scrolls every list and page that holds the newly focused control so that it is in view,
+    // with 8 px to spare: Tab reaches controls below the fold as well.
+    function reveal() {
+        if (!shown)
+            return
+        // What has to be in view: the control, then in an outer view the inner view holding it.
+        var box = target
+        for (var view = target.parent; view && view !== area; view = view.parent) {
+            if (view.contentY === undefined || view.contentItem === undefined || view.flick === undefined)
+                continue
+            var shown_box = box
+            box = view
+            // A control taller than its view (a long text field) is left where the user put it.
+            if (shown_box.height + 16 > view.height)
+                continue
+            var top = shown_box.mapToItem(view.contentItem, 0, 0).y
+            var bottom = top + shown_box.height
+            var y = view.contentY
+            if (top - 8 < y)
+                y = top - 8
+            else if (bottom + 8 > y + view.height)
+                y = bottom + 8 - view.height
+            var lowest = view.originY + Math.max(0, view.contentHeight - view.height)
+            view.contentY = Math.max(view.originY, Math.min(lowest, y))
+        }
+    }
+
+    onTargetChanged: {
+        reveal()
+        place()
+    }
     onShownChanged: place()
 
     // Controls move without telling anyone (a list scrolls, a layout settles): the ring looks

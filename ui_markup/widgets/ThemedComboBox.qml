@@ -22,6 +22,7 @@ ComboBox {
     readonly property color outline: dark ? "#768790" : "#868e9c"
 
     hoverEnabled: true
+    Accessible.description: displayText
     font.pixelSize: 13
     leftPadding: 10
     rightPadding: 32
@@ -29,6 +30,8 @@ ComboBox {
     // The chosen entry in a field as the style's own drop-down has it, in the program's colours.
     contentItem: T.TextField {
         objectName: "shown_text"
+        // The drop-down itself tells a screen reader its chosen text.
+        Accessible.ignored: !control.editable
         leftPadding: 0
         rightPadding: 1
         topPadding: 5 - control.topPadding

@@ -18,7 +18,8 @@ namespace {
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 // State bits of the protocol's state set.
-constexpr int kStateEnabled = 8, kStateFocused = 12, kStateShowing = 25, kStateVisible = 30;
+constexpr int kStateChecked = 4, kStateEnabled = 8, kStateFocused = 12, kStateShowing = 25,
+              kStateVisible = 30;
 
 }  // namespace
 
@@ -47,6 +48,7 @@ struct AccessibilityBus::Reader {
     node.showing = (bits >> kStateShowing & 1) && (bits >> kStateVisible & 1);
     node.enabled = bits >> kStateEnabled & 1;
     node.focused = bits >> kStateFocused & 1;
+    node.checked = bits >> kStateChecked & 1;
     // Hidden parts of the window (closed pages, unloaded dialogs) hold nothing on screen.
     if (!node.showing && depth > 1) return;
     QDBusMessage name = call(service, path, "org.freedesktop.DBus.Properties", "Get",
@@ -192,7 +194,7 @@ std::string AccessibilityBus::dump() {
     out << node.role << " '" << node.name << "'"
         << (node.text.empty() ? "" : " = '" + node.text + "'") << " at " << node.x << "," << node.y
         << " " << node.width << "x" << node.height << (node.enabled ? "" : " disabled")
-        << (node.focused ? " focused" : "") << "\n";
+        << (node.focused ? " focused" : "") << (node.checked ? " checked" : "") << "\n";
   return out.str();
 }
 

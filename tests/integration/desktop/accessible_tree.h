@@ -20,7 +20,7 @@ struct AccessibleNode {
   std::string text;  // what a text control holds (a field's value), or empty
   uint32_t role = 0;
   int x = 0, y = 0, width = 0, height = 0;  // on the screen
-  bool showing = false, enabled = false, focused = false;
+  bool showing = false, enabled = false, focused = false, checked = false;
   std::string service, path;  // where the object lives on the bus
   int centre_x() const { return x + width / 2; }
   int centre_y() const { return y + height / 2; }
@@ -28,6 +28,8 @@ struct AccessibleNode {
 
 // Roles of the accessibility protocol the tests look for.
 inline constexpr uint32_t kRolePushButton = 43, kRoleText = 61, kRoleLabel = 29;
+inline constexpr uint32_t kRoleCheckBox = 7, kRoleRadioButton = 44, kRolePageTab = 37,
+                          kRoleComboBox = 11;
 
 class AccessibilityBus {
  public:

@@ -1,0 +1,272 @@
+// The running desktop driven by the keyboard alone, as a user without a pointer does, and read as a
+// screen reader reads it: a whole send from the Send page to a nearby desktop, a whole receive
+// answered in the incoming-request window, and every page's controls, each reached by Tab with
+// its role and name. The pointer never moves; the desktop, its children and the peers share one
+// network namespace of the test's own.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "accessible_tree.h"
+#include "desktop_lab.h"
+#include "lan_desktop_test.h"
+#include "lan_peers.h"
+#include "support/files_and_tickets.h"
+#include "support/headless_desktop.h"
+#include "support/netns.h"
+#include "support/process.h"
+
+namespace {
+
+using namespace desktop_lab;
+namespace fs = std::filesystem;
+
+// The roles a control the keyboard reaches may have.
+const std::set<uint32_t> kControlRoles = {kRolePushButton, kRoleCheckBox, kRoleRadioButton,
+                                          kRolePageTab,    kRoleText,     kRoleComboBox};
+
+// Where the pictures the report describes are kept, besides the build folder.
+std::string shots_dir() {
+  const char* dir = std::getenv("KAVRI_SCREENSHOT_DIR");
+  return dir && *dir ? dir : KAVRI_TEST_BINARY_DIR;
+}
+
+class KeyboardApp : public LanDesktopTest {
+ protected:
+  void SetUp() override {
+    const bool ready = prepare("kzkey");
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    ASSERT_TRUE(ready);
+  }
+
+  // The window manager's part: the window with this title gets the keyboard, as a newly shown
+  // window does. The X server of the tests runs no window manager.
+  void give_keyboard(const std::string& title) {
+    const auto window = find_window(lab.display(), title);
+    ASSERT_TRUE(window) << title;
+    EXPECT_EQ(here("xdotool windowfocus --sync " + std::to_string(*window)), "");
+  }
+
+  void press(const std::string& keys) { EXPECT_EQ(here("xdotool key --delay 80 " + keys), ""); }
+
+  // The control that holds the keyboard focus, once it is another than `before` (a bus path).
+  std::optional<AccessibleNode> focused(const std::string& before = {},
+                                        std::chrono::milliseconds limit = 3s) {
+    std::optional<AccessibleNode> found;
+    wait_until(
+        [&] {
+          found.reset();
+          for (const auto& node : screen_reader->showing())
+            if (node.focused && kControlRoles.contains(node.role)) found = node;
+          return found && found->path != before;
+        },
+        limit);
+    return found;
+  }
+
+  // Presses `key` until the focused control has this name (and role, unless 0); every control
+  // passed on the way is kept in `visited`.
+  std::optional<AccessibleNode> key_to(const std::string& name, uint32_t role = 0,
+                                       const std::string& key = "Tab", int limit = 60) {
+    std::string before = current ? current->path : "";
+    for (int i = 0; i < limit; ++i) {
+      press(key);
+      current = focused(before);
+      if (!current) return std::nullopt;
+      visited.push_back(*current);
+      if (current->name == name && (role == 0 || current->role == role)) return current;
+      before = current->path;
+    }
+    return std::nullopt;
+  }
+
+  std::string visited_names() {
+    std::string out = "keyboard at: " + here("xdotool getwindowfocus getwindowname") + "\n";
+    for (const auto& node : visited) out += std::to_string(node.role) + " '" + node.name + "'\n";
+    return out;
+  }
+
+  void keep_picture(const std::string& name) {
+    settle(std::chrono::milliseconds(300));
+    picture(name);
+    fs::create_directories(shots_dir());
+    fs::copy_file(std::string(KAVRI_TEST_BINARY_DIR "/") + name + ".png",
+                  fs::path(shots_dir()) / (name + ".png"), fs::copy_options::overwrite_existing);
+  }
+
+  std::optional<AccessibleNode> current;
+  std::vector<AccessibleNode> visited;
+  test_support::TempDir source;
+};
+
+// Nearby tab, the receiver's card, Add folder with the folder typed into its dialog, Send: all by
+// Tab, Space and Return. The dialog gives the keyboard back to Add folder, and the folder arrives.
+TEST_F(KeyboardApp, AWholeSendByKeysAlone) {
+  const fs::path folder = fs::path(source.path()) / "letters";
+  test_support::write_file(folder / "a.txt", test_support::random_bytes(20'000, 1));
+  test_support::write_file(folder / "inner" / "b.txt", test_support::random_bytes(30'000, 2));
+  test_support::HeadlessDesktop receiver(ns,
+                                         {{"deviceName", "Receiver Q"},
+                                          {"connectionMode", "direct"},
+                                          {"allowLanDiscovery", "true"},
+                                          {"autoAcceptRequests", "true"},
+                                          {"language", "en"}},
+                                         std::chrono::seconds(120));
+  start("en", "Desk K", {{"theme", "light"}});
+  ASSERT_TRUE(screen_reader->wait_for("Nearby (1)", kRolePushButton, 30s)) << logs_text();
+  ASSERT_NO_FATAL_FAILURE(give_keyboard("RarorUvud"));
+
+  ASSERT_TRUE(key_to("Nearby (1)", kRolePushButton)) << visited_names() << logs_text();
+  press("Return");
+  ASSERT_TRUE(key_to("Receiver Q", kRoleRadioButton)) << visited_names();
+  EXPECT_FALSE(current->checked);
+  press("space");
+  ASSERT_TRUE(wait_until([&] {
+    auto card = screen_reader->find("Receiver Q", kRoleRadioButton);
+    return card && card->checked;
+  })) << screen_reader->dump();
+
+  ASSERT_TRUE(key_to("Add folder", kRolePushButton)) << visited_names();
+  press("Return");
+  ASSERT_NO_FATAL_FAILURE(open_in_folder_dialog("Choose a folder to send", folder));
+  // The keyboard is back where it was before the dialog.
+  auto back = focused();
+  ASSERT_TRUE(back) << screen_reader->dump();
+  EXPECT_EQ(back->name, "Add folder");
+  current = back;
+
+  ASSERT_TRUE(key_to("Send", kRolePushButton)) << visited_names();
+  keep_picture("keyboard_send_page_light");
+  press("Return");
+  ASSERT_TRUE(
+      wait_until([&] { return test_support::files_below(receiver.inbox()).size() >= 2; }, 60s))
+      << receiver.output() << logs_text();
+}
+
+// Two requests from a command-line sender, answered in the request window: Return while nothing
+// there has the focus accepts nothing; Tab, Tab reaches Accept and Return takes the first; Escape
+// declines the second. Run in both themes for the pictures of the window with its focus ring.
+class KeyboardReceive : public KeyboardApp, public testing::WithParamInterface<std::string> {};
+
+TEST_P(KeyboardReceive, AWholeReceiveByKeysAlone) {
+  const std::string theme = GetParam();
+  const fs::path first = fs::path(source.path()) / "first.bin";
+  const fs::path second = fs::path(source.path()) / "second.bin";
+  test_support::write_file(first, test_support::random_bytes(40'000, 3));
+  test_support::write_file(second, test_support::random_bytes(40'000, 4));
+  start("en", "Desk R", {{"theme", theme}, {"autoAcceptRequests", "false"}});
+  const std::string ticket = announced_ticket(ns, "Desk R");
+  ASSERT_FALSE(ticket.empty()) << logs_text();
+
+  ReadPeer& accepted = send_to(ticket, first, std::chrono::seconds(90));
+  ASSERT_TRUE(wait_window(lab.display(), "Incoming transfer request", true, 30s))
+      << accepted.output() << logs_text();
+  ASSERT_NO_FATAL_FAILURE(give_keyboard("Incoming transfer request"));
+  ASSERT_TRUE(screen_reader->wait_for("Accept", kRolePushButton)) << screen_reader->dump();
+
+  press("Return");
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_FALSE(fs::exists(inbox / "first.bin")) << "Return accepted without focus on Accept";
+  EXPECT_TRUE(screen_reader->find("Accept", kRolePushButton)) << screen_reader->dump();
+
+  ASSERT_TRUE(key_to("Cancel", kRolePushButton, "Tab", 1)) << visited_names();
+  ASSERT_TRUE(key_to("Accept", kRolePushButton, "Tab", 1)) << visited_names();
+  keep_picture("keyboard_request_window_" + theme);
+  press("Return");
+  ASSERT_TRUE(wait_until([&] { return fs::exists(inbox / "first.bin"); }, 60s))
+      << accepted.output() << logs_text();
+  ASSERT_TRUE(wait_until([&] { return accepted.exited(); }, 30s)) << accepted.output();
+
+  ReadPeer& declined = send_to(ticket, second, std::chrono::seconds(90));
+  ASSERT_TRUE(wait_until(
+      [&] {
+        auto shown = find_window(lab.display(), "Incoming transfer request");
+        auto info = shown ? window_info(lab.display(), *shown) : std::nullopt;
+        return info && info->viewable && screen_reader->find("Accept", kRolePushButton);
+      },
+      30s))
+      << declined.output() << logs_text();
+  ASSERT_NO_FATAL_FAILURE(give_keyboard("Incoming transfer request"));
+  press("Escape");
+  ASSERT_TRUE(wait_until([&] { return declined.exited(); }, 30s)) << declined.output();
+  EXPECT_FALSE(fs::exists(inbox / "second.bin"));
+  EXPECT_NE(declined.output().find("declined"), std::string::npos) << declined.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, KeyboardReceive, testing::Values("light", "dark"),
+                         [](const auto& info) { return info.param; });
+
+// Every page, opened from the rail by keys: Tab goes round all its controls and back to the rail,
+// and each control it reaches has a role and a name; every control on screen, reached or not, is
+// named too. The lists are kept in the build folder.
+TEST_F(KeyboardApp, EveryPageListsItsControlsWithRoleAndName) {
+  start("en", "Desk L", {{"theme", "dark"}});
+  ASSERT_NO_FATAL_FAILURE(give_keyboard("RarorUvud"));
+  const std::vector<std::string> pages = {"Send", "Receive", "History", "Help", "Settings"};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page);
+    visited.clear();
+    ASSERT_TRUE(key_to(page, kRolePageTab)) << visited_names() << logs_text();
+    const std::string tab = current->path;
+    press("Return");
+    std::this_thread::sleep_for(500ms);
+    visited.clear();
+    // Round the page and back to its rail entry.
+    bool round = false;
+    for (int i = 0; i < 120 && !round; ++i) {
+      const std::string before = current->path;
+      press("Tab");
+      current = focused(before);
+      ASSERT_TRUE(current) << "Tab reached a control without a role\n" << visited_names();
+      round = current->path == tab;
+      if (!round) visited.push_back(*current);
+      if (page == "Send" && current->name == "Add files") keep_picture("keyboard_send_page_dark");
+    }
+    EXPECT_TRUE(round) << visited_names();
+    std::ofstream list(std::string(KAVRI_TEST_BINARY_DIR "/keyboard_controls_") + page + ".txt");
+    for (const auto& node : visited) {
+      list << node.role << "\t" << node.name << "\n";
+      EXPECT_TRUE(kControlRoles.contains(node.role)) << node.role << " '" << node.name << "'";
+      EXPECT_FALSE(node.name.empty()) << "a control of role " << node.role << " has no name\n"
+                                      << visited_names();
+    }
+    for (const auto& node : screen_reader->showing()) {
+      if (kControlRoles.contains(node.role)) {
+        EXPECT_FALSE(node.name.empty())
+            << "a control on screen of role " << node.role << " has no name\n"
+            << screen_reader->dump();
+      }
+    }
+    if (page == "Settings") {
+      // The switches as check boxes with their state, the connection modes as radio buttons of
+      // which the chosen one is checked.
+      int boxes = 0, radios = 0, chosen = 0;
+      for (const auto& node : visited) {
+        boxes += node.role == kRoleCheckBox;
+        radios += node.role == kRoleRadioButton;
+        chosen += node.role == kRoleRadioButton && node.checked;
+      }
+      EXPECT_GE(boxes, 3) << visited_names();
+      EXPECT_EQ(radios, 3) << visited_names();
+      EXPECT_EQ(chosen, 1) << visited_names();
+    }
+    if (page == "Send") {
+      bool send_button = false;
+      for (const auto& node : visited)
+        send_button = send_button || (node.name == "Send" && node.role == kRolePushButton);
+      EXPECT_TRUE(send_button) << visited_names();
+    }
+  }
+}
+
+}  // namespace
