@@ -43,9 +43,13 @@ ApplicationWindow {
         delegate: QtObject {}
     }
 
+    // The card holds the keyboard until Tab reaches a control; Escape closes a notice that may
+    // be closed, as its close button does.
     SmallWindowCard {
         id: card_frame
         dark_mode: root.dark_mode
+        focus: true
+        Keys.onEscapePressed: if (root.dismissible) root.dismiss()
 
         Item {
             id: column
@@ -184,5 +188,10 @@ ApplicationWindow {
                 }
             }
         }
+    }
+    FocusRing {
+        area: root.contentItem
+        dark: root.dark_mode
+        light_color: root.accent_color
     }
 }

@@ -118,9 +118,13 @@ ApplicationWindow {
         color: root.dark_mode ? Colors.qml("#00000070") : Colors.qml("#10182830")
     }
 
+    // The panel holds the keyboard until Tab reaches a control; Escape hides the window as its
+    // hide button does.
     Rectangle {
         id: panel
         objectName: "panel"
+        focus: true
+        Keys.onEscapePressed: root.hide_task_window()
         x: 24
         y: 24
         width: root.panel_width
@@ -338,5 +342,10 @@ ApplicationWindow {
             border.width: 1
             border.color: root.border_color
         }
+    }
+    FocusRing {
+        area: root.contentItem
+        dark: root.dark_mode
+        light_color: root.accent_color
     }
 }

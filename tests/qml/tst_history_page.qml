@@ -451,7 +451,12 @@ TestCase {
     function test_entry_callbacks_data() {
         return [
             { tag: "selection click", control: "selection", how: "click", signal: "toggle_history_selection", arg: "r1" },
+            { tag: "selection accessible", control: "selection_box", how: "accessible", signal: "toggle_history_selection", arg: "r1" },
+            { tag: "selection Space", control: "selection_box", how: "key", signal: "toggle_history_selection", arg: "r1" },
             { tag: "retry click", control: "retry", how: "click", signal: "retry_history_record", arg: "r1" },
+            { tag: "retry Return", control: "retry", how: "key", signal: "retry_history_record", arg: "r1" },
+            { tag: "expand Space", control: "expand", how: "key", signal: "toggle_history_row", arg: "r1" },
+            { tag: "reveal Return", control: "reveal", how: "key", signal: "reveal_path", arg: "/home/u/Downloads/report.pdf" },
             { tag: "retry accessible", control: "retry", how: "accessible", signal: "retry_history_record", arg: "r1" },
             { tag: "expand click", control: "expand", how: "click", signal: "toggle_history_row", arg: "r1" },
             { tag: "expand accessible", control: "expand", how: "accessible", signal: "toggle_history_row", arg: "r1" },
@@ -469,7 +474,9 @@ TestCase {
 
     function test_entry_callbacks(data) {
         var w = expanded_fixture(1160, 790, 2)
-        w.history_management = data.control === "selection"
+        w.history_management = data.control.startsWith("selection")
+        w.requestActivate()
+        tryVerify(function () { return w.active })
         var entry = card(w, 0)
         tryCompare(entry, "height", entry.target_height, 1000)
         var names = ["toggle_history_selection", "retry_history_record", "toggle_history_row", "copy_text", "open_history_image",
@@ -482,6 +489,7 @@ TestCase {
         var file = slot_item(blocks.itemAt(1), "file_detail_slot")
         var target = {
             selection: function() { return find(slot_item(entry, "selection_box_slot"), "pointer_area") },
+            selection_box: function() { return slot_item(entry, "selection_box_slot") },
             retry: function() { return slot_item(entry, "retry_slot") },
             expand: function() { return slot_item(entry, "expand_slot") },
             copy: function() { return find(slot_item(text, "copy_button_slot"), "face") },
@@ -495,7 +503,11 @@ TestCase {
             mouseClick(target, data.control === "body" ? target.width / 2 : target.width / 2, data.control === "body" ? 60 : target.height / 2)
         else if (data.how === "double")
             mouseDoubleClickSequence(target, 20, target.height / 2)
-        else
+        else if (data.how === "key") {
+            target.forceActiveFocus(Qt.TabFocusReason)
+            verify(target.activeFocus)
+            keyClick(data.tag.endsWith("Space") ? Qt.Key_Space : Qt.Key_Return)
+        } else
             target.Accessible.pressAction()
         for (i = 0; i < names.length; ++i)
             compare(spies[names[i]].count, names[i] === data.signal ? 1 : 0, names[i])

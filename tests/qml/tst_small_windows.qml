@@ -438,6 +438,27 @@ TestCase {
 
     // Announcement window
 
+    // Escape answers as each small window's cancel: keep using, close a notice that may be closed.
+    function test_escape_data() {
+        return [
+            { tag: "quit", component: "quit", props: {}, raised: "keep_using", count: 1 },
+            { tag: "announcement", component: "announcement", props: { dismissible: true }, raised: "dismiss", count: 1 },
+            { tag: "announcement that stays", component: "announcement", props: { dismissible: false }, raised: "dismiss", count: 0 }
+        ]
+    }
+
+    function test_escape(data) {
+        var props = data.props
+        if (data.component === "announcement")
+            props.links = link_model([])
+        var w = make(data.component === "quit" ? quit_component : announcement_component, props)
+        w.requestActivate()
+        tryVerify(function () { return w.active })
+        var raised = spy(w, data.raised)
+        keyClick(Qt.Key_Escape)
+        compare(raised.count, data.count)
+    }
+
     function test_announcement_geometry_data() {
         return [
             { tag: "preferred, links, close", w: 520, h: 460, links: 1, dismissible: true },

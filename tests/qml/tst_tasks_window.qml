@@ -515,6 +515,15 @@ TestCase {
         verify(w.visible)
     }
 
+    function test_escape_hides() {
+        var w = make_window(640, 360, {})
+        w.requestActivate()
+        tryVerify(function () { return w.active })
+        var spy = createTemporaryObject(signal_spy, test_case, { target: w, signalName: "hide_task_window" })
+        keyClick(Qt.Key_Escape)
+        compare(spy.count, 1)
+    }
+
     function test_auto_hide() {
         var w = make_window(640, 360, {})
         var timer = findChild(w, "auto_hide_timer")

@@ -16,6 +16,19 @@ Rectangle {
     width: 42
     height: 42
     color: "transparent"
+    // A check box named by its entry's title, for keys and screen readers.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: card && card.row && card.row.title !== undefined ? card.row.title : ""
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: toggle()
+    Accessible.onToggleAction: toggle()
+
+    function toggle() {
+        if (window_root && pointer_area.key.length > 0)
+            window_root.toggle_history_selection(pointer_area.key)
+    }
 
     Rectangle {
         objectName: "box"

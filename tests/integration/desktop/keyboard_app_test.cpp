@@ -110,7 +110,8 @@ class KeyboardApp : public LanDesktopTest {
 };
 
 // Nearby tab, the receiver's card, Add folder with the folder typed into its dialog, Send: all by
-// Tab, Space and Return. The dialog gives the keyboard back to Add folder, and the folder arrives.
+// Tab, Space and Return. Each file dialog, cancelled or answered, gives the keyboard back to the
+// button that opened it, and the folder arrives.
 TEST_F(KeyboardApp, AWholeSendByKeysAlone) {
   const fs::path folder = fs::path(source.path()) / "letters";
   test_support::write_file(folder / "a.txt", test_support::random_bytes(20'000, 1));
@@ -135,6 +136,19 @@ TEST_F(KeyboardApp, AWholeSendByKeysAlone) {
     auto card = screen_reader->find("Receiver Q", kRoleRadioButton);
     return card && card->checked;
   })) << screen_reader->dump();
+
+  // A file dialog cancelled with Escape gives the keyboard back to Add files.
+  ASSERT_TRUE(key_to("Add files", kRolePushButton)) << visited_names();
+  press("Return");
+  ASSERT_TRUE(wait_window(lab.display(), "Choose files to send"));
+  settle(std::chrono::milliseconds(300));
+  press("Escape");
+  ASSERT_TRUE(wait_window(lab.display(), "Choose files to send", false));
+  auto after_cancel = focused();
+  ASSERT_TRUE(after_cancel) << "nothing has the focus after the cancelled dialog\n"
+                            << screen_reader->dump();
+  EXPECT_EQ(after_cancel->name, "Add files");
+  current = after_cancel;
 
   ASSERT_TRUE(key_to("Add folder", kRolePushButton)) << visited_names();
   press("Return");

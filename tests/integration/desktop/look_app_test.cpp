@@ -207,7 +207,7 @@ TEST_F(LookApp, DarkStandardControlsTakeTheWindowColours) {
   const auto chooser = [&] {
     std::optional<AccessibleNode> found;
     for (auto& node : screen_reader->showing())
-      if (node.name == "English" && node.width >= 200) found = node;
+      if (node.name == "Language" && node.role == kRoleComboBox && node.width >= 200) found = node;
     return found;
   };
   QImage lower;
