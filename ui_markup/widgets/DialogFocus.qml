@@ -44,12 +44,15 @@ Item {
         }
         if (!modal || !last_inside || !current.activeFocusOnTab)
             return
-        // Tab went past the last control or Shift+Tab before the first: go round.
-        // Moved once the focus change in progress is over.
+        // Tab went past the last control or Shift+Tab before the first: go round, once the focus
+        // change in progress is over, unless the dialog has gone meanwhile.
         var forward = last_inside.nextItemInFocusChain(true) === current
         var target = chain_end(forward)
         if (target)
-            Qt.callLater(function () { target.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason) })
+            Qt.callLater(function () {
+                if (target && target.visible)
+                    target.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            })
     }
 
     Component.onCompleted: {

@@ -99,9 +99,12 @@ class KeyboardApp : public LanDesktopTest {
   void keep_picture(const std::string& name) {
     settle(std::chrono::milliseconds(300));
     picture(name);
-    fs::create_directories(shots_dir());
-    fs::copy_file(std::string(KAVRI_TEST_BINARY_DIR "/") + name + ".png",
-                  fs::path(shots_dir()) / (name + ".png"), fs::copy_options::overwrite_existing);
+    const fs::path taken = std::string(KAVRI_TEST_BINARY_DIR "/") + name + ".png";
+    const fs::path kept = fs::path(shots_dir()) / (name + ".png");
+    if (fs::weakly_canonical(taken.parent_path()) == fs::weakly_canonical(kept.parent_path()))
+      return;
+    fs::create_directories(kept.parent_path());
+    fs::copy_file(taken, kept, fs::copy_options::overwrite_existing);
   }
 
   std::optional<AccessibleNode> current;
