@@ -410,10 +410,23 @@ Result<void> create_destination_directories_safely(const fs::path& root,
       return util::fail("unsafe destination directory component");
     }
   }
-  // Nearly always the folders exist already.
+  // Nearly always the folders exist already, or all but the last: the new folder of a chain of
+  // new folders then costs two resolutions, not a walk from the root.
   if (open_directory_beneath(current.get(), *below)) return {};
+  size_t existing = 0;
   fs::path shown = root;
-  for (const auto& component : *below) {
+  if (below->size() > 1) {
+    const std::vector<std::string> outer(below->begin(), below->end() - 1);
+    if (auto parent = open_directory_beneath(current.get(), outer)) {
+      current = std::move(*parent);
+      existing = outer.size();
+      std::string relative;
+      for (const auto& component : outer) relative += (relative.empty() ? "" : "/") + component;
+      shown /= relative;
+    }
+  }
+  for (size_t i = existing; i < below->size(); ++i) {
+    const std::string& component = (*below)[i];
     shown /= component;
     KZ_TRY(auto child, open_child_directory(current.get(), component, shown));
     if (!child) {

@@ -147,9 +147,28 @@ class Allocator {
 
     fs::path final_path = top_path;
     if (names.size() > 1) {
+      // An entry mostly comes after its folder's own: the walk starts below the deepest folder
+      // already allocated, instead of looking up (and copying) every known folder of the path,
+      // which made a deep chain of folders cost the cube of its depth.
+      const std::string joined = normalize_manifest_separators(path);
+      std::vector<size_t> prefix_ends(as_sent.size());
+      for (size_t j = 0, end = 0; j < as_sent.size(); ++j) {
+        end += (j > 0 ? 1 : 0) + as_sent[j].size();
+        prefix_ends[j] = end;
+      }
+      size_t first = 1;
       fs::path parent = top_path;
-      std::string prefix = as_sent.front();
-      for (size_t j = 1; j < names.size(); ++j) {
+      const size_t last_folder = kind == ItemKind::Directory ? names.size() - 1 : names.size() - 2;
+      for (size_t j = last_folder; j >= 1; --j) {
+        auto known = folders_.find({area, joined.substr(0, prefix_ends[j])});
+        if (known == folders_.end()) continue;
+        parent = known->second;
+        final_path = parent;
+        first = j + 1;
+        break;
+      }
+      std::string prefix = joined.substr(0, prefix_ends[first - 1]);
+      for (size_t j = first; j < names.size(); ++j) {
         prefix += "/" + as_sent[j];
         const bool is_folder = j + 1 < names.size() || kind == ItemKind::Directory;
         if (is_folder) {
@@ -275,11 +294,18 @@ class Allocator {
     return state;
   }
 
-  // The name limits of one folder, looked up once per batch.
+  // The name limits of one folder, looked up once per batch. A folder found missing lies on its
+  // parent's file system, so its limits follow from the parent's: looking them up walks up to the
+  // nearest folder that exists, once per level of a chain of new folders.
   PathLimits limits_for(const fs::path& folder) {
     auto known = limits_.find(folder);
     if (known != limits_.end()) return known->second;
-    PathLimits limits = destination_path_limits(folder);
+    const fs::path parent = folder.parent_path();
+    auto outer = missing_folders_.contains(folder) ? limits_.find(parent) : limits_.end();
+    PathLimits limits =
+        outer != limits_.end()
+            ? nested_path_limits(outer->second, folder.native().size() - parent.native().size())
+            : destination_path_limits(folder);
     limits_.emplace(folder, limits);
     return limits;
   }

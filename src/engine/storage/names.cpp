@@ -126,4 +126,13 @@ PathLimits destination_path_limits(const std::filesystem::path& folder) {
   return limits;
 }
 
+PathLimits nested_path_limits(const PathLimits& outer, uint64_t added_bytes) {
+  PathLimits limits;
+  limits.path_budget = outer.path_budget > added_bytes ? outer.path_budget - added_bytes : 0;
+  // The outer name budget is the name limit unless the path budget cut it, and then the nested
+  // path budget is the smaller one anyway.
+  limits.name_budget = std::min(outer.name_budget, limits.path_budget);
+  return limits;
+}
+
 }  // namespace engine::storage

@@ -32,5 +32,8 @@ struct PathLimits {
 };
 // The budgets for a new entry directly inside `folder`, which need not exist yet. Blocking.
 PathLimits destination_path_limits(const std::filesystem::path& folder);
+// The budgets inside a folder on the same file system as one with `outer`'s budgets, whose path is
+// `added_bytes` longer.
+PathLimits nested_path_limits(const PathLimits& outer, uint64_t added_bytes);
 
 }  // namespace engine::storage
