@@ -14,7 +14,12 @@ namespace p2p {
 namespace detail {
 namespace {
 
-constexpr auto kDialStagger = std::chrono::milliseconds(1500);
+// Each address of a dial starts its own attempt a moment after the one before it, in the order of
+// preference, and all of them within a second: a peer that lists many addresses this host cannot
+// reach (container bridges, VPN and virtual machine adapters) is still reached quickly on the one
+// that works.
+constexpr auto kDialStagger = std::chrono::milliseconds(250);
+constexpr auto kDialSpread = std::chrono::milliseconds(1000);
 constexpr auto kDialTimeout = std::chrono::seconds(15);
 // How long an incoming connection's handshake waits for the application's decision. Well within
 // a dialler's 10 s handshake time-out; an application waiting in accept decides at once.
@@ -396,6 +401,11 @@ asio::awaitable<util::Result<std::shared_ptr<ConnImpl>>> dial(std::shared_ptr<En
   std::optional<util::Error> first_error;
   auto deadline = std::chrono::steady_clock::now() + detail::kDialTimeout;
   auto next_start = std::chrono::steady_clock::now();
+  const auto stagger =
+      candidates.size() > 1
+          ? std::min<std::chrono::steady_clock::duration>(
+                detail::kDialStagger, detail::kDialSpread / (candidates.size() - 1))
+          : std::chrono::steady_clock::duration(detail::kDialStagger);
   size_t next = 0;
   auto abandon = [&](const std::shared_ptr<ConnImpl>& keep) {
     for (auto& [addr, c] : attempts) {
@@ -408,7 +418,7 @@ asio::awaitable<util::Result<std::shared_ptr<ConnImpl>>> dial(std::shared_ptr<En
     // Happy eyeballs: the next address gets its own attempt when the earlier ones stay silent.
     if (next < candidates.size() && now >= next_start && !ep->closed) {
       const auto& to = candidates[next++];
-      next_start = now + detail::kDialStagger;
+      next_start = now + stagger;
       auto* sock = ep->socket_for(to);
       if (sock) {
         auto c = std::make_shared<ConnImpl>(ep, Side::Client, sock);
@@ -437,6 +447,11 @@ asio::awaitable<util::Result<std::shared_ptr<ConnImpl>>> dial(std::shared_ptr<En
       abandon(nullptr);
       co_return util::fail(
           util::Error("no answer within " + std::to_string(detail::kDialTimeout.count()) + "s"));
+    }
+    // Addresses that failed at once leave no attempt to wait for: the next one starts now.
+    if (alive == 0 && !ep->closed) {
+      next_start = now;
+      continue;
     }
     auto until = deadline;
     if (next < candidates.size()) until = std::min(until, next_start);
