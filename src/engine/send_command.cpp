@@ -16,6 +16,7 @@
 #include "engine/send_attempt.h"
 #include "engine/send_command.h"
 #include "engine/sender_input.h"
+#include "engine/stop_signals.h"
 #include "service/peer_signal.h"
 #include "service/resolve.h"
 #include "util/async_queue.h"
@@ -73,6 +74,26 @@ asio::awaitable<util::Result<void>> find_ticket_and_send(SendCommandOptions o, S
   KZ_CO_TRY(std::string ticket, co_await find_ticket(o));
   co_return co_await run_send(std::move(opts), std::move(ticket), std::move(sources),
                               std::move(slot), std::move(cancel));
+}
+
+// A sender stopped by a signal tells its receiver that it cancelled, as a cancel on its input does,
+// so the receiver does not wait out the connection; the signal then ends it as it always did.
+asio::awaitable<void> end_sender_on_signal(std::shared_ptr<ConnectionSlot> slot) {
+  asio::signal_set signals(co_await asio::this_coro::executor);
+  if (!add_stop_signals(signals)) co_return;
+  auto [wait_ec, signal] = co_await signals.async_wait(rt::use_tuple);
+  if (wait_ec) co_return;
+  if (auto connection = slot->get(); connection && !connection->close_reason()) {
+    log_line(fmt::format("sender stopped by {}; telling the receiver the transfer is cancelled",
+                         stop_signal_name(signal)));
+    co_await (service::send_peer_signal(*connection, service::PeerSignalKind::SenderCancelled,
+                                        "sender canceled the transfer") ||
+              rt::sleep_for(1s));
+    connection->close(0, kCloseSenderCancelled);
+    // The close counts once its packet is out.
+    co_await (connection->closed() || rt::sleep_for(1s));
+  }
+  end_by_signal(signal);
 }
 
 }  // namespace
@@ -152,6 +173,7 @@ asio::awaitable<util::Result<void>> run_send(SendOpts opts, std::string ticket,
 asio::awaitable<util::Result<void>> run_sender_operation(
     asio::awaitable<util::Result<void>> operation, std::optional<CancelFlag::Reader> cancel,
     std::shared_ptr<ConnectionSlot> slot) {
+  rt::spawn_scoped(end_sender_on_signal(slot));
   util::Result<void> result;
   if (!cancel) {
     result = co_await std::move(operation);

@@ -11,6 +11,7 @@
 #include "core/ticket.h"
 #include "engine/endpoint_port_mapping.h"
 #include "engine/receive/live_receives.h"
+#include "engine/stop_signals.h"
 #include "util/runtime.h"
 
 namespace engine {
@@ -56,16 +57,13 @@ asio::awaitable<void> close_room_and_release_mappings(room::RoomHandle room) {
 
 asio::awaitable<void> end_receiver_on_interrupt(std::optional<room::RoomHandle> room) {
   asio::signal_set signals(co_await asio::this_coro::executor);
-  std::error_code ec;
-  signals.add(SIGINT, ec);
-  if (ec) co_return;
-  signals.add(SIGTERM, ec);
+  if (!add_stop_signals(signals)) co_return;
   auto [wait_ec, signal] = co_await signals.async_wait(rt::use_tuple);
   if (wait_ec) co_return;
   const size_t cancelled = co_await cancel_live_receives(1s);
   if (cancelled > 0) {
     log_line(fmt::format("receiver stopped by {}; telling {} sender(s) the transfer is cancelled",
-                         signal == SIGINT ? "Ctrl-C" : "a termination request", cancelled));
+                         stop_signal_name(signal), cancelled));
   }
   if (room && signal == SIGINT) {
     log_line("Ctrl-C: closing room " + room->code + " early...");
@@ -74,9 +72,7 @@ asio::awaitable<void> end_receiver_on_interrupt(std::optional<room::RoomHandle> 
     std::fflush(stdout);
     std::_Exit(0);
   }
-  std::fflush(stdout);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
+  end_by_signal(signal);
 }
 
 }  // namespace engine

@@ -302,9 +302,9 @@ TEST(DesktopServiceInput, OutputThatNobodyReadsLeavesTheExitStatusAlone) {
   }
 }
 
-// Ctrl-C or a termination request tells every sender of a running or waiting request at once that
-// the receiver cancelled; the signal then ends the receiver as it always did.
-TEST(ReceiverEnd, InterruptOrTerminationTellsEachSenderAtOnce) {
+// Ctrl-C, a termination request or a hang-up tells every sender of a running or waiting request at
+// once that the receiver cancelled; the signal then ends the receiver as it always did.
+TEST(ReceiverEnd, InterruptTerminationOrHangUpTellsEachSenderAtOnce) {
   struct Case {
     std::string name;
     int signal;
@@ -322,6 +322,10 @@ TEST(ReceiverEnd, InterruptOrTerminationTellsEachSenderAtOnce) {
       {"termination during the data", SIGTERM, false,
        "receiver stopped by a termination request; telling 1 sender(s) the transfer is "
        "cancelled"},
+      {"hang-up while a request waits", SIGHUP, true,
+       "receiver stopped by a hang-up; telling 1 sender(s) the transfer is cancelled"},
+      {"hang-up during the data", SIGHUP, false,
+       "receiver stopped by a hang-up; telling 1 sender(s) the transfer is cancelled"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,6 +353,48 @@ TEST(ReceiverEnd, InterruptOrTerminationTellsEachSenderAtOnce) {
     // Killed by its signal, as without the notice.
     EXPECT_EQ(ended.exit_status, -1);
     EXPECT_NE(ended.out.find(c.line), std::string::npos) << tail(ended.out);
+  }
+}
+
+// A sender stopped by Ctrl-C, a termination request or a hang-up (a dropped ssh session) tells
+// its receiver that it cancelled, instead of leaving it to wait out the connection's 30 s idle
+// time-out; the signal then ends the sender as it always did.
+TEST(SenderEnd, InterruptTerminationOrHangUpTellsTheReceiverAtOnce) {
+  const std::vector<std::pair<int, std::string>> cases = {
+      {SIGINT, "sender stopped by Ctrl-C; telling the receiver the transfer is cancelled"},
+      {SIGTERM,
+       "sender stopped by a termination request; telling the receiver the transfer is cancelled"},
+      {SIGHUP, "sender stopped by a hang-up; telling the receiver the transfer is cancelled"},
+  };
+  for (const auto& [signal, line] : cases) {
+    SCOPED_TRACE(line);
+    TempDir dir, home;
+    const fs::path out = fs::path(dir.path()) / "out";
+    fs::create_directories(out);
+    const fs::path big = sparse_file(fs::path(dir.path()) / "big.bin", uint64_t{1} << 30);
+    auto receiver = start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home);
+    Child& service = *receiver.child;
+    auto sender = start_sender(receiver, home, {big.string()});
+    ASSERT_TRUE(pump_until(
+        {&service, sender.get()},
+        [&] { return sender->out().find("item-progress-bytes: ") != std::string::npos; }, 60s))
+        << tail(service.out()) << tail(sender->out());
+    kill(sender->pid(), signal);
+    EXPECT_TRUE(pump_until(
+        {&service, sender.get()},
+        [&] {
+          return service.out().find("transfer cancelled; receiver remains available") !=
+                 std::string::npos;
+        },
+        10s))
+        << tail(service.out());
+    EXPECT_NE(service.out().find("TRANSFER_CANCELLED_BY_SENDER"), std::string::npos)
+        << tail(service.out());
+    auto sent = sender->wait(10s);
+    EXPECT_FALSE(sent.timed_out);
+    // Killed by its signal, as without the notice.
+    EXPECT_EQ(sent.exit_status, -1);
+    EXPECT_NE(sent.out.find(line), std::string::npos) << tail(sent.out);
   }
 }
 
