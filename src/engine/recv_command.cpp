@@ -215,6 +215,7 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
   in.lines = lines;
   in.command_feed = o.command_feed;
   in.room = room_handle;
+  in.room_claimed = o.claim_code.has_value();
   co_return co_await run_sequential_receive_loop(std::move(in));
 }
 

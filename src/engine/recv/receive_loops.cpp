@@ -10,6 +10,7 @@
 #include "core/output.h"
 #include "core/ticket.h"
 #include "engine/receive/live_receives.h"
+#include "engine/recv/claimed_room_watch.h"
 #include "engine/recv/stdin_commands.h"
 #include "util/async_queue.h"
 #include "util/encoding.h"
@@ -266,9 +267,29 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
     co_await in.endpoint->close();
     co_return result;
   };
+  using namespace asio::experimental::awaitable_operators;
+  // The sender of a claimed room comes while the room lives, or never.
+  auto room_ended = std::make_shared<util::AsyncQueue<util::Error>>(rt::Runtime::get().executor());
+  rt::TaskHandle room_watch;
+  bool watching_room = in.room && in.room_claimed;
+  if (watching_room) room_watch = watch_claimed_room(*in.room, room_ended);
   for (;;) {
     if (in.loop) log_line(fmt::format("=== waiting for transfer #{} ===", completed + 1));
-    auto connection = co_await accept_handshaken(*in.endpoint, in.lan_only);
+    util::Result<p2p::Connection> connection = util::fail("accept returned None");
+    if (watching_room) {
+      auto accepted = co_await (accept_handshaken(*in.endpoint, in.lan_only) || room_ended->pop());
+      if (accepted.index() == 1) {
+        auto why = std::move(std::get<1>(accepted));
+        // Named: GCC 12 destroys a temporary inside a co_await expression twice.
+        util::Result<void> gone = util::fail(why ? std::move(*why) : util::Error("room ended"));
+        co_return co_await finish(std::move(gone));
+      }
+      connection = std::move(std::get<0>(accepted));
+      room_watch.abort();
+      watching_room = false;
+    } else {
+      connection = co_await accept_handshaken(*in.endpoint, in.lan_only);
+    }
     util::Result<ReceiveOutcome> outcome = util::fail("accept returned None");
     if (!connection) {
       outcome = util::fail(std::move(connection.error()));

@@ -31,6 +31,7 @@ struct SequentialLoopInputs {
   std::shared_ptr<DecisionLineQueue> lines;           // with --manual-accept
   std::shared_ptr<AndroidCommandQueue> command_feed;  // from an embedding host
   std::optional<room::RoomHandle> room;
+  bool room_claimed = false;  // `room` is a sender's room this receiver claimed
 };
 
 asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopInputs in);

@@ -3,6 +3,7 @@
 // what `pull` makes of the codes it is given. The fake keeps only the loopback addresses of every
 // ticket it stores, so that no transfer leaves 127.0.0.1.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -143,6 +144,29 @@ TEST_F(ByCode, HostRoomClaimedByAReceiver) {
   EXPECT_EQ(read_file(out_ / "two.bin"), read_file(src_ / "two.bin"));
   EXPECT_TRUE(logged(fake_, "PUT", "/room/HOST42"));
   EXPECT_FALSE(fake_.room("HOST42"));
+}
+
+// A receiver that claimed the room of a host that died waits only while the room lives, then
+// says why it gives up.
+TEST_F(ByCode, ClaimOfARoomWhoseHostDiedEndsWithTheRoom) {
+  fake_.set_room_lifetime(std::chrono::seconds(6));
+  auto host = start({"host", "--room-code", "HOST43", "--no-relay"});
+  host->write_stdin("file\t" + util::base64url_encode((src_ / "one.bin").string()) + "\n.\n");
+  ASSERT_TRUE(host->wait_for_output("empty room ready", 30s)) << host->out() << host->err();
+  kill(host->pid(), SIGKILL);
+  host->wait(10s);
+  auto started = std::chrono::steady_clock::now();
+  auto received = test_support::run_process(
+      engine({"recv", "--claim", "HOST43", "--out", out_.string(), "--no-relay"}));
+  EXPECT_FALSE(received.timed_out);
+  EXPECT_EQ(received.exit_status, 1) << received.out << received.err;
+  EXPECT_NE(received.out.find("room claimed"), std::string::npos) << received.out;
+  EXPECT_NE(received.out.find("ERROR: no sender connected before room HOST43 ended: room HOST43 "
+                              "not found or expired (rooms live 10 minutes)"),
+            std::string::npos)
+      << received.out;
+  // The room's six seconds and one look at it, not the minute the process was given.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
 }
 
 TEST_F(ByCode, IdentityCodeWithTheExpectedPeer) {
