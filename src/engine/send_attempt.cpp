@@ -1,5 +1,7 @@
 #include "engine/send_attempt.h"
 
+#include <atomic>
+
 #include <fmt/format.h>
 
 #include "core/identity.h"
@@ -28,6 +30,9 @@ constexpr auto kProbePoll = 100ms;
 constexpr auto kFirstLookPoll = 2ms;
 constexpr auto kRedialPause = 700ms;
 constexpr auto kApprovalDeadline = 1800s;
+// A receiver answers a request at once or keeps it alive from 10 s on; one silent for longer has
+// not taken the request up yet.
+constexpr auto kSilentReceiverNote = 12s;
 constexpr auto kFeedbackWait = 1800s;
 constexpr auto kLegacyVerdictWait = 1800s;
 
@@ -38,6 +43,19 @@ double seconds_since(Clock::time_point t) {
 asio::awaitable<void> sleep_until(Clock::time_point deadline) {
   asio::steady_timer timer(co_await asio::this_coro::executor, deadline);
   co_await timer.async_wait(rt::use_tuple);
+}
+
+// Says what the sender waits for when the receiver leaves its request unanswered: a receiver
+// still busy with other transfers, or one that waits out the connection of an earlier sender that
+// stopped answering (a crash, a lost network) before it takes the next.
+asio::awaitable<void> note_silent_receiver(std::shared_ptr<std::atomic<bool>> answered,
+                                           Clock::time_point wait_start) {
+  co_await sleep_until(wait_start + kSilentReceiverNote);
+  if (answered->load()) co_return;
+  log_line(fmt::format(
+      "receiver has not taken up the request after {:.2f}s; it is still busy with another "
+      "transfer, or waits up to 30s for an earlier sender's connection that stopped answering",
+      seconds_since(wait_start)));
 }
 
 // Where the attempt stands once a dial has settled.
@@ -514,8 +532,12 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> transfer(
   auto deadline = wait_start + kApprovalDeadline;
   bool pend_seen = false;
   ReplyWord approval;
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  rt::TaskHandle silence_note = rt::spawn_scoped(note_silent_receiver(answered, wait_start));
   for (;;) {
     auto r = co_await (read_word(*in) || sleep_until(deadline));
+    answered->store(true);
+    silence_note.abort();
     if (r.index() == 1) {
       if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
       co_return util::fail(

@@ -398,4 +398,36 @@ TEST(SenderEnd, InterruptTerminationOrHangUpTellsTheReceiverAtOnce) {
   }
 }
 
+// A sender that crashed leaves its receiver waiting out the dead connection for up to 30 s; the
+// sender sent again meanwhile says what it waits for, and gets through once the receiver is free.
+TEST(SenderEnd, ResendAfterACrashSaysWhatItWaitsFor) {
+  TempDir dir, home;
+  const fs::path out = fs::path(dir.path()) / "out";
+  fs::create_directories(out);
+  const fs::path big = sparse_file(fs::path(dir.path()) / "big.bin", uint64_t{1} << 30);
+  write_file(fs::path(dir.path()) / "small.txt", "sent again\n");
+  auto receiver = start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home);
+  Child& service = *receiver.child;
+  auto crashed = start_sender(receiver, home, {big.string()});
+  ASSERT_TRUE(pump_until(
+      {&service, crashed.get()},
+      [&] { return crashed->out().find("item-progress-bytes: ") != std::string::npos; }, 60s))
+      << tail(service.out()) << tail(crashed->out());
+  kill(crashed->pid(), SIGKILL);
+  crashed->wait(10s);
+  auto again = start_sender(receiver, home, {(fs::path(dir.path()) / "small.txt").string()});
+  // The seconds in the line may come out a little over the 12 s it waits.
+  const std::string note =
+      "s; it is still busy with another transfer, or waits up to 30s for an earlier sender's "
+      "connection that stopped answering";
+  EXPECT_TRUE(pump_until(
+      {&service, again.get()}, [&] { return again->out().find(note) != std::string::npos; }, 25s))
+      << tail(again->out());
+  EXPECT_NE(again->out().find("receiver has not taken up the request after 12."), std::string::npos)
+      << tail(again->out());
+  auto sent = again->wait(60s);
+  EXPECT_EQ(sent.exit_status, 0) << tail(sent.out);
+  EXPECT_EQ(read_file(out / "small.txt"), "sent again\n");
+}
+
 }  // namespace
