@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -428,6 +429,53 @@ TEST(SenderEnd, ResendAfterACrashSaysWhatItWaitsFor) {
   auto sent = again->wait(60s);
   EXPECT_EQ(sent.exit_status, 0) << tail(sent.out);
   EXPECT_EQ(read_file(out / "small.txt"), "sent again\n");
+}
+
+// The desktop service takes up to four requests at once; a fifth sender waits until one of them
+// ends, and says so instead of waiting in silence.
+TEST(SenderEnd, SenderBeyondTheFourRequestsOfABusyServiceIsToldWhyItWaits) {
+  TempDir dir, home;
+  const fs::path out = fs::path(dir.path()) / "out";
+  fs::create_directories(out);
+  write_file(fs::path(dir.path()) / "one.txt", "one\n");
+  auto receiver = start_receiver(desktop_service_args(out), home);
+  Child& service = *receiver.child;
+  std::vector<std::unique_ptr<Child>> senders;
+  std::vector<Child*> all = {&service};
+  for (int i = 0; i < 4; ++i) {
+    senders.push_back(start_sender(receiver, home, {(fs::path(dir.path()) / "one.txt").string()}));
+    all.push_back(senders.back().get());
+    ASSERT_TRUE(pump_until(
+        all, [&] { return desktop_requests(service.out()).size() == size_t(i + 1); }, 30s))
+        << tail(service.out());
+  }
+  senders.push_back(start_sender(receiver, home, {(fs::path(dir.path()) / "one.txt").string()}));
+  Child& fifth = *senders.back();
+  all.push_back(&fifth);
+  EXPECT_TRUE(pump_until(
+      all,
+      [&] {
+        return fifth.out().find("receiver has not taken up the request after ") !=
+               std::string::npos;
+      },
+      30s))
+      << tail(fifth.out());
+  // The four whose requests wait for the user hear so from the receiver instead.
+  const std::string waiting = "receiver has received the request and is awaiting approval";
+  EXPECT_TRUE(pump_until(
+      all,
+      [&] {
+        return std::all_of(senders.begin(), senders.end() - 1, [&](const auto& sender) {
+          return sender->out().find(waiting) != std::string::npos;
+        });
+      },
+      30s));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(senders[size_t(i)]->out().find("receiver has not taken up the request"),
+              std::string::npos)
+        << tail(senders[size_t(i)]->out());
+  }
+  EXPECT_EQ(desktop_requests(service.out()).size(), 4u) << tail(service.out());
 }
 
 }  // namespace
