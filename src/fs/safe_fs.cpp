@@ -374,6 +374,46 @@ Result<void> DestinationFolder::commit(const fs::path& source, const fs::path& d
   return rename_noreplace_at(at.first, at.second.c_str(), at.first, destination_name.c_str());
 }
 
+Result<std::optional<File>> DestinationFolder::create_unnamed() const {
+  if (!dir_) return util::fail(Error::from_errno(ENOENT));
+#ifdef O_TMPFILE
+  int fd = ::openat(dir_->get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd >= 0) return std::optional<File>(File(UniqueFd(fd)));
+  // Kernels and file systems without unnamed files say so in one of these ways.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) {
+    return util::fail(Error::last_os_error());
+  }
+#endif
+  return std::optional<File>();
+}
+
+Result<void> DestinationFolder::link_unnamed(const File& file, const fs::path& destination) const {
+  if (!same_parent(destination, entry_in_folder_)) return util::fail(different_folder_error());
+  KZ_TRY(auto at, entry(destination));
+  // linkat never replaces an entry and never follows a link at the new name. Naming a descriptor
+  // directly needs a privilege most users lack; its /proc name works for anyone.
+  if (::linkat(file.fd(), "", at.first, at.second.c_str(), AT_EMPTY_PATH) == 0) return {};
+  if (errno != ENOENT && errno != EPERM) return util::fail(Error::last_os_error());
+  const std::string by_name = "/proc/self/fd/" + std::to_string(file.fd());
+  if (::linkat(AT_FDCWD, by_name.c_str(), at.first, at.second.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    return util::fail(Error::last_os_error());
+  }
+  return {};
+}
+
+Result<void> DestinationFolder::sync() const {
+  if (!dir_) return util::fail(Error::from_errno(ENOENT));
+  // The held descriptor may be a path-only one, which cannot be synced: the folder itself is
+  // opened through it.
+  int fd = ::openat(dir_->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return util::fail(Error::last_os_error());
+  UniqueFd folder(fd);
+  while (::fsync(folder.get()) != 0) {
+    if (errno != EINTR) return util::fail(Error::last_os_error());
+  }
+  return {};
+}
+
 Result<File> open_std_file_without_following_links(const fs::path& root, const fs::path& path,
                                                    bool read, bool write, bool create_exclusively) {
   KZ_TRY(DestinationFolder folder, DestinationFolder::of(root, path));

@@ -77,6 +77,15 @@ class DestinationFolder {
   util::Result<void> remove_file(const fs::path& path) const;
   // Renames `source` to `destination`, both in this folder, never replacing an entry.
   util::Result<void> commit(const fs::path& source, const fs::path& destination) const;
+  // A new file in this folder that has no name yet: nothing of it stays behind when the process
+  // ends before link_unnamed(). None when the file system cannot make such files (the caller then
+  // writes a named partial file instead).
+  util::Result<std::optional<File>> create_unnamed() const;
+  // Gives a file from create_unnamed() the name `destination` in this folder, never replacing an
+  // entry (the already-exists kind when one holds the name).
+  util::Result<void> link_unnamed(const File& file, const fs::path& destination) const;
+  // The folder's entries (names added or removed) on the storage device.
+  util::Result<void> sync() const;
 
  private:
   DestinationFolder(fs::path entry_in_folder, std::optional<UniqueFd> dir)

@@ -37,19 +37,25 @@ util::Result<void> write_record(File file, const CheckpointRecord& record) {
   return {};
 }
 
-util::Result<void> replace_slot(const blocking::DestinationFolder& folder,
-                                const std::filesystem::path& temporary,
-                                const std::filesystem::path& slot) {
+// Makes way for a new record under the slot's name: an older record goes, anything else there is
+// refused.
+util::Result<void> clear_slot(const blocking::DestinationFolder& folder,
+                              const std::filesystem::path& slot) {
   KZ_TRY(EntryType type, folder.entry_type(slot));
   switch (type) {
     case EntryType::Missing:
-      break;
+      return {};
     case EntryType::RegularFile:
-      KZ_TRY_VOID(folder.remove_file(slot));
-      break;
+      return folder.remove_file(slot);
     default:
       return util::fail("refusing unsafe resumable checkpoint: " + display_path(slot));
   }
+}
+
+util::Result<void> replace_slot(const blocking::DestinationFolder& folder,
+                                const std::filesystem::path& temporary,
+                                const std::filesystem::path& slot) {
+  KZ_TRY_VOID(clear_slot(folder, slot));
   return folder.commit(temporary, slot);
 }
 
@@ -138,6 +144,15 @@ util::Result<void> save_partial_checkpoint(const DestinationFolder& folder,
                                            uint64_t offset, int slot_number) {
   CheckpointRecord record = encode_partial_checkpoint(item_size, item_sha256, offset);
   const std::filesystem::path& slot = slot_number == 0 ? paths.meta0 : paths.meta1;
+  // Written without a name until it takes the slot's, the record leaves nothing behind when the
+  // process ends half-way; a named temporary file only where the file system has no such files.
+  KZ_TRY(std::optional<File> unnamed, folder.create_unnamed());
+  if (unnamed) {
+    KZ_TRY_VOID(unnamed->write_all(record));
+    KZ_TRY_VOID(unnamed->sync_all());
+    KZ_TRY_VOID(clear_slot(folder, slot));
+    return folder.link_unnamed(*unnamed, slot);
+  }
   std::filesystem::path temporary = checkpoint_temporary_path(slot);
   KZ_TRY(File file, folder.create_new(temporary));
   auto saved = write_record(std::move(file), record);

@@ -1,6 +1,7 @@
 #include "engine/storage/receive_partial.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "fs/safe_fs.h"
@@ -288,6 +289,119 @@ util::Result<ReceivePartial::Outcome> ReceivePartial::commit_or_remove(const uti
     (void)folder->remove_file(*path);
   }
   return Outcome::Committed;
+}
+
+namespace {
+
+// The folders a group of whole items lands in, each created and resolved once for the group.
+class GroupFolders {
+ public:
+  util::Result<const blocking::DestinationFolder*> of(const fs::path& root,
+                                                      const fs::path& destination, bool create) {
+    const fs::path parent = destination.parent_path();
+    for (auto& known : known_) {
+      if (known.root == root && known.parent == parent) return &known.folder;
+    }
+    if (create) {
+      if (auto made = blocking::create_destination_directories_safely(root, parent); !made) {
+        return util::fail(about(std::move(made.error()), "create folder", parent));
+      }
+    }
+    KZ_TRY(auto folder, blocking::DestinationFolder::of(root, destination));
+    known_.push_back(Known{root, parent, std::move(folder)});
+    return &known_.back().folder;
+  }
+  template <typename F>
+  void each(F&& f) const {
+    for (const auto& known : known_) f(known.folder);
+  }
+
+ private:
+  struct Known {
+    fs::path root;
+    fs::path parent;
+    blocking::DestinationFolder folder;
+  };
+  std::deque<Known> known_;  // stable addresses
+};
+
+}  // namespace
+
+std::vector<util::Result<ReceivePartial::Outcome>> ReceivePartial::receive_whole_blocking(
+    std::span<const WholeFile> files) {
+  std::vector<util::Result<Outcome>> out(files.size(), Outcome::Committed);
+  std::vector<std::optional<File>> written(files.size());
+  // Write every verified item into a file without a name.
+  GroupFolders writing;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const WholeFile& f = files[i];
+    util::Sha256Hasher hasher;
+    hasher.update(f.bytes);
+    if (hasher.finish() != f.expected) {
+      out[i] = Outcome::HashMismatch;
+      continue;
+    }
+    out[i] = [&]() -> util::Result<Outcome> {
+      KZ_TRY(const blocking::DestinationFolder* folder, writing.of(f.root, f.destination, true));
+      KZ_TRY(std::optional<File> file, folder->create_unnamed());
+      if (!file) {
+        KZ_TRY(auto partial,
+               prepare_blocking(f.root, f.destination, f.bytes.size(), f.expected, false));
+        KZ_TRY_VOID(partial.write_only_blocking(f.bytes));
+        return partial.finish_whole_blocking();
+      }
+      if (auto done = file->write_all(f.bytes); !done) {
+        return util::fail(about(std::move(done.error()), "write", f.destination));
+      }
+      written[i].emplace(std::move(*file));
+      return Outcome::Committed;
+    }();
+  }
+  // Sync them together: writing every one out starts at once, so the syncs that follow wait for
+  // the device once rather than once per item.
+  for (auto& file : written) {
+    if (file) file->start_writeback(0, 0);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!written[i]) continue;
+    if (auto synced = written[i]->sync_data(); !synced) {
+      out[i] = util::fail(about(std::move(synced.error()), "sync", files[i].destination));
+      written[i].reset();
+    }
+  }
+  // Name them. The folders are resolved anew, so one swapped for a link since the writes is
+  // refused.
+  GroupFolders naming;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!written[i]) continue;
+    const WholeFile& f = files[i];
+    auto named = [&]() -> util::Result<void> {
+      KZ_TRY(const blocking::DestinationFolder* folder, naming.of(f.root, f.destination, false));
+      return folder->link_unnamed(*written[i], f.destination);
+    }();
+    written[i].reset();
+    if (!named) {
+      out[i] = util::fail(
+          std::move(named.error()).context("commit verified file " + display_path(f.destination)));
+    }
+  }
+  // The new names on the device, one sync per folder. A failure there fails the group's items
+  // that went to that folder.
+  std::vector<std::pair<const blocking::DestinationFolder*, util::Error>> unsynced;
+  naming.each([&](const blocking::DestinationFolder& folder) {
+    if (auto synced = folder.sync(); !synced) unsynced.emplace_back(&folder, synced.error());
+  });
+  for (const auto& [folder, error] : unsynced) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (!out[i] || *out[i] != Outcome::Committed) continue;
+      auto held = naming.of(files[i].root, files[i].destination, false);
+      if (held && *held == folder) {
+        out[i] = util::fail(
+            util::Error(error).context("sync folder of " + display_path(files[i].destination)));
+      }
+    }
+  }
+  return out;
 }
 
 asio::awaitable<util::Result<ReceivePartial>> ReceivePartial::prepare(

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "engine/storage/checkpoint.h"
 #include "engine/storage/partial_paths.h"
@@ -50,9 +51,27 @@ struct DueCheckpoint {
   int slot = 0;
 };
 
+// An item that starts at 0 with its whole body at hand, to be received into `destination` below
+// `root` (see ReceivePartial::receive_whole_blocking).
+struct WholeFile {
+  std::filesystem::path root;
+  std::filesystem::path destination;
+  util::Sha256 expected{};
+  std::span<const uint8_t> bytes;
+};
+
 class ReceivePartial {
  public:
   enum class Outcome { Committed, HashMismatch };
+
+  // Receives a group of whole items in one step, each verified first. Every file is written with
+  // no name at all, so an interruption at any moment leaves nothing behind to resume or to clear
+  // away, and needs no checkpoint; the group's data is synced together, then each file gets its
+  // final name (never replacing an entry) and each folder is synced once. Where the file system
+  // cannot make files without a name, an item goes through a partial file as a single one would.
+  // One outcome per item, in order.
+  static std::vector<util::Result<Outcome>> receive_whole_blocking(
+      std::span<const WholeFile> files);
 
   // Creates the destination's folders, opens and locks the partial file, picks the resume offset
   // (the best valid checkpoint when `resume_capable`, else 0), cuts the file there and re-hashes

@@ -355,4 +355,86 @@ TEST_F(ReceivePartialTest, CommitNeverReplacesATakenDestination) {
   EXPECT_EQ(slot_offset(paths().meta1, content), content.size());
 }
 
+// Whole small items received as one group: each verified one arrives under its final name and
+// nothing else is left in its folder; a wrong digest, a taken name, a link in the name's place or
+// a folder that is a link each fail their own item only, and nothing outside is touched.
+TEST(ReceiveWholeFiles, EachItemOfAGroupEndsOnItsOwn) {
+  TempDir dir;
+  const fs::path root = dir.path();
+  const fs::path outside = root.parent_path() / (root.filename().string() + "-outside");
+  fs::create_directories(outside);
+  write_file(outside / "target", "outside");
+  write_file(root / "taken" / "b.bin", "someone else's");
+  fs::create_directories(root / "links");
+  fs::create_symlink(outside / "target", root / "links" / "c.bin");
+  fs::create_directory_symlink(outside, root / "via");
+
+  struct Case {
+    std::string name;
+    fs::path destination;
+    std::string content;
+    bool right_digest;
+    // Empty: committed; "mismatch": a digest mismatch; otherwise the start of the error.
+    std::string outcome;
+  };
+  const std::vector<Case> cases = {
+      {"fresh file in a new folder", root / "new" / "deeper" / "a.bin", pattern(4096), true, ""},
+      {"empty file", root / "new" / "empty.bin", "", true, ""},
+      {"second file of the same folder", root / "new" / "deeper" / "a2.bin", pattern(300), true,
+       ""},
+      {"wrong digest", root / "new" / "bad.bin", pattern(5000), false, "mismatch"},
+      {"name already taken", root / "taken" / "b.bin", pattern(100), true,
+       "commit verified file " + (root / "taken" / "b.bin").string()},
+      {"a link holds the name", root / "links" / "c.bin", pattern(100), true,
+       "commit verified file " + (root / "links" / "c.bin").string()},
+      {"the folder is a link", root / "via" / "d.bin", pattern(100), true,
+       "destination path contains a symbolic link"},
+  };
+  std::vector<engine::storage::WholeFile> files;
+  for (const auto& c : cases) {
+    util::Sha256 digest = util::sha256(c.right_digest ? c.content : c.content + "x");
+    files.push_back({root, c.destination, digest, bytes_of(c.content)});
+  }
+  auto outcomes = ReceivePartial::receive_whole_blocking(files);
+  ASSERT_EQ(outcomes.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    if (c.outcome.empty()) {
+      ASSERT_TRUE(outcomes[i]) << outcomes[i].error().chain();
+      EXPECT_EQ(*outcomes[i], ReceivePartial::Outcome::Committed);
+      EXPECT_EQ(read_file(c.destination), c.content);
+    } else if (c.outcome == "mismatch") {
+      ASSERT_TRUE(outcomes[i]) << outcomes[i].error().chain();
+      EXPECT_EQ(*outcomes[i], ReceivePartial::Outcome::HashMismatch);
+      EXPECT_FALSE(fs::exists(c.destination));
+    } else {
+      ASSERT_FALSE(outcomes[i]);
+      EXPECT_EQ(outcomes[i].error().chain().rfind(c.outcome, 0), 0u) << outcomes[i].error().chain();
+    }
+    const auto paths = partial_file_paths(c.destination);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(paths.partial)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(paths.meta0)));
+  }
+  EXPECT_EQ(read_file(root / "taken" / "b.bin"), "someone else's");
+  EXPECT_TRUE(fs::is_symlink(root / "links" / "c.bin"));
+  EXPECT_EQ(read_file(outside / "target"), "outside");
+  // Only what the cases name is in the folders: no partial file, record or temporary name.
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_symlink() || !entry.is_directory()) {
+      found.push_back(entry.path().lexically_relative(root).string());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"links/c.bin", "new/deeper/a.bin", "new/deeper/a2.bin",
+                                             "new/empty.bin", "taken/b.bin", "via"}));
+  std::vector<std::string> outside_entries;
+  for (const auto& entry : fs::directory_iterator(outside)) {
+    outside_entries.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(outside_entries, std::vector<std::string>{"target"});
+  fs::remove_all(outside);
+}
+
 }  // namespace
