@@ -41,6 +41,7 @@ void report_failure(const util::Error& error) {
 }
 
 [[noreturn]] void finish(int status) {
+  GatheredOutput::flush();
   std::fflush(stdout);
   std::fflush(stderr);
   // Detached tasks and blocked pool threads may still exist; they end with the process.

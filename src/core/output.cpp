@@ -41,9 +41,38 @@ bool write_fd_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// Standard output gathered while a GatheredOutput lives; under stdout_mutex().
+struct Gathering {
+  int holders = 0;
+  std::string bytes;
+};
+
+constexpr size_t kGatherLimit = 64 * 1024;
+
+Gathering& gathering() {
+  static Gathering g;
+  return g;
+}
+
 void write_stdout(std::string_view bytes) {
   std::lock_guard lock(stdout_mutex());
-  write_fd_all(STDOUT_FILENO, bytes);
+  Gathering& g = gathering();
+  if (g.holders == 0) {
+    write_fd_all(STDOUT_FILENO, bytes);
+    return;
+  }
+  g.bytes.append(bytes);
+  if (g.bytes.size() >= kGatherLimit) {
+    write_fd_all(STDOUT_FILENO, g.bytes);
+    g.bytes.clear();
+  }
+}
+
+void flush_gathered_locked() {
+  Gathering& g = gathering();
+  if (g.bytes.empty()) return;
+  write_fd_all(STDOUT_FILENO, g.bytes);
+  g.bytes.clear();
 }
 
 // The log file: one buffered writer under a mutex, set once. Each line is written out at once, so
@@ -126,6 +155,21 @@ std::string safe_log_line(std::string_view text) {
     i += len;
   }
   return out;
+}
+
+GatheredOutput::GatheredOutput() {
+  std::lock_guard lock(stdout_mutex());
+  ++gathering().holders;
+}
+
+GatheredOutput::~GatheredOutput() {
+  std::lock_guard lock(stdout_mutex());
+  if (--gathering().holders == 0) flush_gathered_locked();
+}
+
+void GatheredOutput::flush() {
+  std::lock_guard lock(stdout_mutex());
+  flush_gathered_locked();
 }
 
 LogEventChannel& log_event_sender() {

@@ -39,6 +39,19 @@ void log_saved_item_line(std::string_view kind, std::string_view path,
 void emit_status_line(std::string text);
 // Writes a line straight to standard output (no tag, no log file, no broadcast).
 void write_raw_stdout_line(std::string_view text);
+// While one lives, what is written to standard output (by any task) is gathered and written out
+// in few writes: at flush(), when the last one ends, and whenever 64 KiB are waiting. Lines and
+// their order stay as they are; only the number of writes falls. The holder flushes before it
+// waits for anything that may take long, so no line is held back for long.
+class GatheredOutput {
+ public:
+  GatheredOutput();
+  ~GatheredOutput();
+  GatheredOutput(const GatheredOutput&) = delete;
+  GatheredOutput& operator=(const GatheredOutput&) = delete;
+  // Writes out what is gathered so far, whoever gathers it.
+  static void flush();
+};
 // The process-wide LOG_EVENTS broadcast (capacity 2048), created on first use.
 LogEventChannel& log_event_sender();
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/output.h"
+
 namespace engine {
 
 bool add_stop_signals(asio::signal_set& signals) {
@@ -30,6 +32,8 @@ std::string_view stop_signal_name(int signal) {
 }
 
 void end_by_signal(int signal) {
+  // Lines a running transfer still gathers go out before the signal ends the process.
+  GatheredOutput::flush();
   std::fflush(stdout);
   std::signal(signal, SIG_DFL);
   std::raise(signal);

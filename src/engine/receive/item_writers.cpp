@@ -24,6 +24,11 @@ constexpr size_t kMaxSpareBuffers = 8;
 // each, and a sync holds the writes (and, once the bytes in flight are used up, the stream) for
 // as long as the device needs. Smaller items are not worth the extra hand-overs.
 constexpr uint64_t kSideJobsFrom = uint64_t{1} << 20;
+// Whole small items committed in one job: their syncs wait for the device once, and the group
+// costs one hand-over to the pool and one back. Kept well below kMaxItemsInFlight, so more than
+// one group can be under way.
+constexpr size_t kGroupItems = 64;
+constexpr uint64_t kGroupBytes = uint64_t{1} << 20;
 
 // Kept apart from the runtime's blocking pool, so a queue of syncs never delays the receiving
 // task's own short jobs (preparing the next item). Shared by every receive of the process, which
@@ -74,11 +79,16 @@ struct ItemWriters::Chunk {
     bool wake = false;
     {
       std::lock_guard lock(shared->mutex);
-      shared->bytes_in_flight -= chunk->bytes.size();
-      if (shared->spare.size() < kMaxSpareBuffers) shared->spare.push_back(std::move(chunk->bytes));
+      release_locked(*shared, *chunk);
       wake = shared->consumer_waiting;
     }
     if (wake) Shared::notify(shared);
+  }
+
+  // Under the shared mutex: the chunk's bytes no longer count in flight.
+  static void release_locked(Shared& shared, Chunk& chunk) {
+    shared.bytes_in_flight -= chunk.bytes.size();
+    if (shared.spare.size() < kMaxSpareBuffers) shared.spare.push_back(std::move(chunk.bytes));
   }
 };
 
@@ -128,15 +138,12 @@ class ItemWriters::Item {
   }
 
   // The item's last job: verification, then commit or removal, and its report.
-  // `whole`: the item's body was written in this same job, with no checkpoint of its end.
   static void complete_blocking(const std::shared_ptr<Item>& item,
-                                const std::shared_ptr<Shared>& shared, bool whole = false) {
+                                const std::shared_ptr<Shared>& shared) {
     util::Result<storage::ReceivePartial::Outcome> outcome =
         util::fail("receive ended before the item was complete");
     if (item->error) {
       outcome = util::fail(std::move(*item->error));
-    } else if (whole) {
-      outcome = item->partial->finish_whole_blocking();
     } else if (item->side && item->side->sync_error) {
       outcome = util::fail(std::move(*item->side->sync_error));
     } else if (item->side) {
@@ -256,25 +263,35 @@ void ItemWriters::finish(const ItemRef& item) {
   Item::after_all_jobs(item, [item, shared = shared_] { Item::complete_blocking(item, shared); });
 }
 
-void ItemWriters::receive_whole(uint32_t index, Prepare prepare, std::vector<uint8_t> bytes) {
-  auto item = std::make_shared<Item>(index);
+void ItemWriters::receive_whole(uint32_t index, storage::WholeFile file,
+                                std::vector<uint8_t> bytes) {
   auto chunk = in_flight(std::move(bytes), 1);
-  asio::post(item->strand, [item, shared = shared_, chunk, prepare = std::move(prepare)] {
-    auto prepared = prepare();
-    if (prepared) {
-      item->partial.emplace(std::move(*prepared));
-      // The commit follows in this job: a checkpoint of the body's end would be removed again
-      // at once.
-      auto written = item->partial->write_only_blocking(chunk->bytes);
-      if (!written) item->error = std::move(written.error());
-      item->written = item->partial->written();
-    } else {
-      item->error = std::move(prepared.error());
-    }
-    Chunk::job_done(shared, chunk);
-    Item::complete_blocking(item, shared, true);
-  });
+  file.bytes = chunk->bytes;
+  group_bytes_ += chunk->bytes.size();
+  group_.push_back(Gathered{index, std::move(file), std::move(chunk)});
   ++unfinished_;
+  if (group_.size() >= kGroupItems || group_bytes_ >= kGroupBytes) flush_group();
+}
+
+void ItemWriters::flush_group() {
+  if (group_.empty()) return;
+  asio::post(writer_pool(), [shared = shared_, group = std::move(group_)] {
+    std::vector<storage::WholeFile> files;
+    files.reserve(group.size());
+    for (const auto& gathered : group) files.push_back(gathered.file);
+    auto outcomes = storage::ReceivePartial::receive_whole_blocking(files);
+    files.clear();
+    {
+      std::lock_guard lock(shared->mutex);
+      for (size_t i = 0; i < group.size(); ++i) {
+        Chunk::release_locked(*shared, *group[i].chunk);
+        shared->finished.push_back(ItemFinished{group[i].index, std::move(outcomes[i])});
+      }
+    }
+    Shared::notify(shared);
+  });
+  group_.clear();
+  group_bytes_ = 0;
 }
 
 uint64_t ItemWriters::confirmed(const ItemRef& item) {
@@ -313,11 +330,20 @@ asio::awaitable<void> ItemWriters::wait_for_room() {
       ready = !shared_->finished.empty() || has_room_locked();
       shared_->consumer_waiting = !ready;
     }
-    if (!ready) co_await wait_event();
+    if (ready) break;
+    // The room may well be held by the group still gathering.
+    flush_group();
+    co_await wait_event();
   }
 }
 
+bool ItemWriters::has_room() const {
+  std::lock_guard lock(shared_->mutex);
+  return has_room_locked();
+}
+
 asio::awaitable<void> ItemWriters::settle() {
+  flush_group();
   // An item left open got no finish: close its partial file (releasing its lock) as its last job.
   for (auto& item : open_) {
     Item::after_all_jobs(item, [item, shared = shared_] {

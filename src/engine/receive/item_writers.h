@@ -40,10 +40,15 @@ class ItemWriters {
   // it. A failed preparation fails the item.
   using Prepare = std::function<util::Result<storage::ReceivePartial>()>;
   ItemRef start(uint32_t index, uint64_t size, Prepare prepare);
-  // An item that starts at 0 and whose whole data is at hand: preparation, write, verification
-  // and commit run as one job, so its partial file is open only while that job runs. Its end is
-  // reported like that of any other item.
-  void receive_whole(uint32_t index, Prepare prepare, std::vector<uint8_t> bytes);
+  // An item that starts at 0 and whose whole data is at hand (`file` without its bytes, which
+  // `bytes` holds). Such items are gathered in groups whose whole file work is one job
+  // (storage::ReceivePartial::receive_whole_blocking); a group goes to the pool once it is full,
+  // when flush_group() is called, or when the receiving task would wait for room or settle. Its
+  // items' ends are reported together, like that of any other item.
+  void receive_whole(uint32_t index, storage::WholeFile file, std::vector<uint8_t> bytes);
+  // Hands the gathered whole items over now: the receiving task calls it before it waits for
+  // the stream, so no item waits for the next group to fill.
+  void flush_group();
   // A buffer of `size` bytes for the next chunk, reused from chunks already written.
   std::vector<uint8_t> buffer(size_t size);
   // Queues one chunk of the item's data.
@@ -59,6 +64,8 @@ class ItemWriters {
   bool has_finished() const;
   // Returns once there is room for another chunk and another item, or an item has finished.
   asio::awaitable<void> wait_for_room();
+  // Whether wait_for_room() would return at once for want of nothing but room.
+  bool has_room() const;
   // Closes the partial files of items that will get no more data, and waits until the work of
   // every item has ended; the items finished meanwhile stay available from next_finished().
   asio::awaitable<void> settle();
@@ -74,8 +81,16 @@ class ItemWriters {
   bool has_room_locked() const;
   asio::awaitable<void> wait_event();
 
+  struct Gathered {
+    uint32_t index = 0;
+    storage::WholeFile file;
+    std::shared_ptr<Chunk> chunk;
+  };
+
   std::shared_ptr<Shared> shared_;
   std::vector<ItemRef> open_;  // started, not yet finished
+  std::vector<Gathered> group_;
+  uint64_t group_bytes_ = 0;
   size_t unfinished_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -180,6 +181,13 @@ asio::awaitable<util::Result<void>> avoid_foreign_partial(Session& s, uint32_t i
   co_return util::Result<void>{};
 }
 
+// Before the receiving task waits for the peer or for room: the whole items gathered so far go to
+// their file work, and the lines gathered so far are written out.
+void hand_over_before_waiting(ItemWriters& writers) {
+  writers.flush_group();
+  GatheredOutput::flush();
+}
+
 // An item whose file work has ended: a mismatch clears the all-verified flag, a failure fails the
 // batch. True for a commit, which the caller confirms to a feedback-capable sender.
 util::Result<bool> take_finished_item(Session& s, const ItemFinished& done) {
@@ -212,10 +220,12 @@ util::Result<void> take_finished_items(Session& s, ItemWriters& writers) {
 
 // Waits for room for more data, taking the items that finish meanwhile.
 asio::awaitable<util::Result<void>> make_room(Session& s, ItemWriters& writers) {
+  if (s.out.stream().backlog_full()) hand_over_before_waiting(writers);
   KZ_CO_TRY_VOID(co_await s.out.stream().wait_for_room());
   bool room = false;
   while (!room) {
     KZ_CO_TRY_VOID(take_finished_items(s, writers));
+    if (!writers.has_room()) hand_over_before_waiting(writers);
     co_await writers.wait_for_room();
     room = !writers.has_finished();
   }
@@ -335,25 +345,34 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
   KZ_CO_TRY_VOID(co_await make_room(s, writers));
   ItemWriters::ItemRef item;
   uint64_t offset = 0;
+  // A small item that starts at 0 is gathered whole in memory, even when its body comes in more
+  // than one read, and committed with a group.
+  std::optional<std::vector<uint8_t>> whole;
   if (ahead.promised[index]) {
     // Offset 0 is promised: a checkpoint that turned up since is not used, as with a sender that
     // cannot resume.
-    ItemWriters::Prepare prepare = [root, destination, size, expected] {
-      return storage::ReceivePartial::prepare_blocking(root, destination, size, expected, false);
-    };
     if (carry.size() >= size) {
-      // The whole body came along with the item before: one job does all of its file work.
+      // The whole body came along with the item before: its file work goes with a group's.
       std::vector<uint8_t> body = writers.buffer(static_cast<size_t>(size));
       carry.take(body);
       s.received_bytes = saturating_add(s.received_bytes, size);
-      writers.receive_whole(index, std::move(prepare), std::move(body));
+      writers.receive_whole(index, storage::WholeFile{root, destination, expected, {}},
+                            std::move(body));
       KZ_CO_TRY_VOID(co_await promise_fresh_items(s, ahead, index));
       const auto now = Clock::now();
       ItemProgress progress{index, size, 0, now, now};
       report_progress(s, progress, size, size);
       co_return util::Result<void>{};
     }
-    item = writers.start(index, size, std::move(prepare));
+    if (size <= kBodyPiece) {
+      whole.emplace(writers.buffer(static_cast<size_t>(size)));
+      whole->clear();
+    } else {
+      ItemWriters::Prepare prepare = [root, destination, size, expected] {
+        return storage::ReceivePartial::prepare_blocking(root, destination, size, expected, false);
+      };
+      item = writers.start(index, size, std::move(prepare));
+    }
   } else {
     KZ_CO_TRY_VOID(co_await avoid_foreign_partial(s, index, expected));
     KZ_CO_TRY(auto partial, co_await storage::ReceivePartial::prepare(
@@ -369,6 +388,8 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
   const auto now = Clock::now();
   ItemProgress progress{index, size, offset, now, now};
   uint64_t received = offset;
+  // What the partial file holds; a gathered item holds nothing there before its commit.
+  auto confirmed_now = [&item] { return item ? ItemWriters::confirmed(item) : 0; };
   while (received < size) {
     KZ_CO_TRY_VOID(co_await make_room(s, writers));
     const size_t want = static_cast<size_t>(std::min<uint64_t>(size - received, kBodyPiece));
@@ -390,15 +411,16 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
       // up now and then, so the sender hears of it even when it waits for that before sending
       // more. The writes may well have caught up since the last report: a plain read would then
       // wait for bytes that such a sender never sends.
-      const uint64_t confirmed = ItemWriters::confirmed(item);
+      const uint64_t confirmed = confirmed_now();
       const bool unconfirmed =
           confirmed < received || (b.feedback_capable && confirmed > progress.last_progress);
+      hand_over_before_waiting(writers);
       BodyRead got =
           co_await read_body(s.in.stream(), std::span<uint8_t>(buffer), lines, unconfirmed);
       r = std::move(got);
       if (!r.bytes) co_return util::fail(std::move(r.bytes.error()).context("read item body"));
       if (r.idle) {
-        report_progress(s, progress, received, ItemWriters::confirmed(item));
+        report_progress(s, progress, received, confirmed_now());
         continue;
       }
       if (extra > 0) {
@@ -409,10 +431,14 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
     size_t n = carried || extra > 0 ? carry.take(buffer) : *r.bytes;
     if (n > 0) {
       buffer.resize(n);
-      writers.write(item, std::move(buffer));
+      if (whole) {
+        whole->insert(whole->end(), buffer.begin(), buffer.end());
+      } else {
+        writers.write(item, std::move(buffer));
+      }
       received += n;
       s.received_bytes = saturating_add(s.received_bytes, n);
-      report_progress(s, progress, received, ItemWriters::confirmed(item));
+      report_progress(s, progress, received, confirmed_now());
     }
     if (carried) continue;
     if (r.line_ready) {
@@ -423,11 +449,18 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
           fmt::format("stream ended early at {}/{} bytes for {}", received, size, path));
     }
   }
-  writers.finish(item);
+  if (whole) {
+    writers.receive_whole(index, storage::WholeFile{root, destination, expected, {}},
+                          std::move(*whole));
+  } else {
+    writers.finish(item);
+  }
   co_return util::Result<void>{};
 }
 
 asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& writers) {
+  // Several lines per item, each its own write otherwise.
+  GatheredOutput gathered;
   ReceivedBatch& b = s.batch;
   ResumeLookahead ahead(b.item_count);
   StreamCarry carry;
@@ -449,6 +482,7 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
     if (b.version == 3) {
       const size_t carried = carry.take(expected);
       if (carried < expected.size()) {
+        hand_over_before_waiting(writers);
         auto rest = std::span<uint8_t>(expected).subspan(carried);
         KZ_CO_TRY_VOID(
             util::with_context(co_await s.in.read_exact(rest), "read streamed item hash"));

@@ -69,6 +69,7 @@ asio::awaitable<void> end_receiver_on_interrupt(std::optional<room::RoomHandle> 
     log_line("Ctrl-C: closing room " + room->code + " early...");
     co_await close_room_and_release_mappings(*room);
     log_line("room closed; exiting");
+    GatheredOutput::flush();
     std::fflush(stdout);
     std::_Exit(0);
   }

@@ -353,6 +353,64 @@ uint64_t progress_value(const std::string& line) {
   return std::stoull(line.substr(line.find(": ") + 2));
 }
 
+// A folder of many files in a few subfolders: mostly small ones, and every so often a larger one,
+// so that a kill finds some item half-written.
+struct ManyFiles {
+  int count;
+  int folders;
+  unsigned size_seed;
+  size_t small_below;
+  int big_every;
+  int big_at;
+  size_t big;
+  unsigned content_seed;
+};
+
+std::map<fs::path, std::string> make_many_files(const fs::path& src, const ManyFiles& m) {
+  std::mt19937 sizes(m.size_seed);
+  std::map<fs::path, std::string> files;
+  for (int i = 0; i < m.count; ++i) {
+    fs::path rel =
+        fs::path("d" + std::to_string(i % m.folders)) / ("f" + std::to_string(i) + ".bin");
+    size_t size = i % m.big_every == m.big_at ? m.big + size_t(i) : sizes() % m.small_below;
+    files[rel] = random_bytes(size, unsigned(i) + m.content_seed);
+    fs::create_directories((src / rel).parent_path());
+    write_file(src / rel, files[rel]);
+  }
+  return files;
+}
+
+size_t saved_files(const Child& recv) {
+  size_t n = 0;
+  for (const auto& line : split_lines(recv.out())) n += line.rfind("saved item: file", 0) == 0;
+  return n;
+}
+
+// Sends the folder `src` (holding `files`) again and expects every file byte-identical under
+// out/many and no partial file or checkpoint left behind.
+void resend_and_expect_every_file(const Receiver& receiver, const TempDir& home,
+                                  const fs::path& src, const fs::path& out,
+                                  const std::map<fs::path, std::string>& files) {
+  Child& recv = *receiver.child;
+  auto second = start_sender(receiver, home, {src.string()});
+  // The receiver's output is read all along: a full pipe would stall it.
+  ASSERT_TRUE(pump_until(
+      {&recv, second.get()}, [&] { return second->exited(); }, 600s))
+      << tail(recv.out());
+  auto done = second->wait(1s);
+  EXPECT_EQ(done.exit_status, 0) << tail(done.out);
+  ASSERT_TRUE(pump_until(
+      {&recv}, [&] { return recv.out().find(" result: hash OK") != std::string::npos; }, 60s))
+      << tail(recv.out());
+  for (const auto& [rel, content] : files) {
+    ASSERT_TRUE(fs::exists(out / "many" / rel)) << rel;
+    EXPECT_TRUE(read_file(out / "many" / rel) == content) << rel;
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(out)) {
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+  }
+}
+
 TEST(Transfer, KilledSenderResumesFromTheCheckpoint) {
   TempDir dir, home;
   fs::path out = dir / "out";
@@ -426,47 +484,64 @@ TEST(Transfer, ManySmallFilesSurviveAKilledSenderAndArriveIdentical) {
   fs::path src = dir / "many";
   fs::path out = dir / "out";
   fs::create_directories(out);
-  std::mt19937 sizes(7);
-  std::map<fs::path, std::string> files;
-  for (int i = 0; i < 600; ++i) {
-    fs::path rel = fs::path("d" + std::to_string(i % 3)) / ("f" + std::to_string(i) + ".bin");
-    // Every few files a larger one, so the kill finds some item half-written.
-    size_t size = i % 50 == 7 ? (size_t{3} << 20) + i : sizes() % 40000;
-    files[rel] = random_bytes(size, unsigned(i));
-    fs::create_directories((src / rel).parent_path());
-    write_file(src / rel, files[rel]);
-  }
+  const auto files = make_many_files(src, ManyFiles{600, 3, 7, 40000, 50, 7, size_t{3} << 20, 0});
   auto receiver = start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home);
   Child& recv = *receiver.child;
 
   auto first = start_sender(receiver, home, {src.string()});
-  auto saved = [&] {
-    size_t n = 0;
-    for (const auto& line : split_lines(recv.out())) n += line.rfind("saved item: file", 0) == 0;
-    return n;
-  };
   ASSERT_TRUE(pump_until(
-      {&recv, first.get()}, [&] { return saved() >= 100; }, 300s))
+      {&recv, first.get()}, [&] { return saved_files(recv) >= 100; }, 300s))
       << tail(recv.out());
   kill(first->pid(), SIGKILL);
   first->wait(30s);
 
-  auto second = start_sender(receiver, home, {src.string()});
-  // The receiver's output is read all along: a full pipe would stall it.
-  ASSERT_TRUE(pump_until(
-      {&recv, second.get()}, [&] { return second->exited(); }, 600s))
-      << tail(recv.out());
-  auto done = second->wait(1s);
-  EXPECT_EQ(done.exit_status, 0) << tail(done.out);
-  ASSERT_TRUE(pump_until(
-      {&recv}, [&] { return recv.out().find(" result: hash OK") != std::string::npos; }, 60s))
-      << tail(recv.out());
-  for (const auto& [rel, content] : files) {
-    ASSERT_TRUE(fs::exists(out / "many" / rel)) << rel;
-    EXPECT_TRUE(read_file(out / "many" / rel) == content) << rel;
-  }
-  for (const auto& entry : fs::recursive_directory_iterator(out)) {
-    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+  resend_and_expect_every_file(receiver, home, src, out, files);
+}
+
+// A receiver killed at any moment among many small files leaves only complete, verified files
+// under their final names (small files are committed in groups, so a kill finds groups half
+// done); a new receiver in the same folder then takes the resent folder to the end.
+TEST(Transfer, ManySmallFilesSurviveAKilledReceiverAndArriveIdentical) {
+  struct Case {
+    std::string name;
+    size_t saved_before_kill;
+  };
+  const std::vector<Case> cases = {
+      {"early in the batch", 5},
+      {"in the middle", 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir, home;
+    fs::path src = dir / "many";
+    fs::path out = dir / "out";
+    fs::create_directories(out);
+    const auto files =
+        make_many_files(src, ManyFiles{800, 4, 11, 9000, 97, 5, size_t{2} << 20, 1000});
+    {
+      auto receiver = start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home);
+      Child& recv = *receiver.child;
+      auto first = start_sender(receiver, home, {src.string()});
+      ASSERT_TRUE(pump_until(
+          {&recv, first.get()}, [&] { return saved_files(recv) >= c.saved_before_kill; }, 300s))
+          << tail(recv.out());
+      kill(recv.pid(), SIGKILL);
+      recv.wait(30s);
+      kill(first->pid(), SIGKILL);
+      first->wait(30s);
+    }
+    // Whatever has its final name is whole and right; the rest is at most partial files and
+    // their checkpoints.
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+      if (entry.is_directory()) continue;
+      const std::string name = entry.path().filename().string();
+      if (name.find(".part") != std::string::npos) continue;
+      const fs::path rel = entry.path().lexically_relative(out / "many");
+      ASSERT_TRUE(files.count(rel)) << entry.path();
+      EXPECT_TRUE(read_file(entry.path()) == files.at(rel)) << entry.path();
+    }
+    auto receiver = start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home);
+    resend_and_expect_every_file(receiver, home, src, out, files);
   }
 }
 
