@@ -220,10 +220,18 @@ struct TransferState {
   std::span<uint8_t> buffer = std::span(storage).subspan(kLeadRoom);
   uint64_t total_bytes = 0;
   uint64_t batch_bytes = 0;
+  // Bytes queued on the stream without waiting since the last awaited write.
+  uint64_t queued_later = 0;
 };
+
+// The last piece of an item up to this size leaves without a wait for the connection's thread,
+// which costs more than a small item's whole send; once this much is queued that way, the next
+// write is awaited, so the stream's send buffer still holds the sender back.
+constexpr uint64_t kQueuedLaterLimit = 256 * 1024;
 
 asio::awaitable<util::Result<util::Sha256>> next_streamed_digest(TransferState& st, size_t index) {
   if (st.digests.empty()) {
+    GatheredOutput::flush();
     auto batch = co_await st.hashes->receive();
     if (!batch) co_return util::fail("file hash producer stopped before preparing every file");
     if (!*batch) co_return util::fail(std::move(batch->error()));
@@ -277,10 +285,18 @@ asio::awaitable<util::Result<void>> send_item_body(TransferState& st, P2pSendHal
       co_return util::fail(fmt::format("source file changed while sending: {}", item.path));
     std::span<const uint8_t> bytes(st.buffer.data() - lead_left, lead_left + n);
     lead_left = 0;
-    auto written = co_await out.write_all(bytes);
-    if (!written) {
-      if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
-      co_return util::fail(std::move(written.error()).context("write item body"));
+    if (sent + n == item.size && st.queued_later + bytes.size() <= kQueuedLaterLimit) {
+      // A failure shows at the next awaited write or at the finish.
+      out.write_later(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+      st.queued_later += bytes.size();
+    } else {
+      st.queued_later = 0;
+      if (out.stream().backlog_full()) GatheredOutput::flush();
+      auto written = co_await out.write_all(bytes);
+      if (!written) {
+        if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
+        co_return util::fail(std::move(written.error()).context("write item body"));
+      }
     }
     sent += n;
     KZ_CO_TRY_VOID(after_write(uint64_t(n), sent));
@@ -360,6 +376,9 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
     TransferState& st, P2pSendHalf& out, std::unique_ptr<RecvHalf> in, bool partial_resume) {
   FeedbackReader reader = spawn_receiver_feedback_reader(std::move(in));
   ReceiverFeedbackState state(st.items);
+  // Several lines per item, each its own write otherwise; they go out before every wait for the
+  // receiver.
+  GatheredOutput gathered;
   auto drain = [&]() -> util::Result<void> {
     while (auto message = reader.messages.try_receive()) {
       KZ_TRY_VOID(apply_receiver_feedback(*message, st.items, state));
@@ -395,6 +414,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
       state.resume_offsets[i].reset();
       opened = co_await open_and_read_prepared_item(item, st.buffer);
     } else {
+      GatheredOutput::flush();
       auto opening = open_and_read_prepared_item(item, st.buffer);
       auto resuming = wait_resume_offset(st, reader, state, i);
       auto both = co_await (std::move(opening) && std::move(resuming));
@@ -435,6 +455,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
     co_return util::fail(std::move(finished.error()).context("finish stream"));
   }
   log_line("waiting for receiver to verify files");
+  GatheredOutput::flush();
   while (!state.verdict) {
     bool timed_out = false;
     auto message = co_await wait_feedback(reader.messages, timed_out);
