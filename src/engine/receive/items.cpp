@@ -254,14 +254,27 @@ asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookah
   const uint64_t to = std::min<uint64_t>(b.item_count, uint64_t{current} + 1 + kLookahead);
   if (from >= to) co_return util::Result<void>{};
   auto look = [&s, from, to] {
+    // Looked at a run of items of one root at a time, so that each folder is resolved once.
     std::vector<uint32_t> fresh;
+    std::vector<uint32_t> run;
+    std::vector<fs::path> destinations;
+    auto look_at_run = [&] {
+      if (run.empty()) return;
+      auto nothing = storage::ReceivePartial::nothing_to_resume_blocking(item_root(s, run.front()),
+                                                                         destinations);
+      for (size_t k = 0; k < run.size(); ++k) {
+        if (nothing[k]) fresh.push_back(run[k]);
+      }
+      run.clear();
+      destinations.clear();
+    };
     for (auto j = static_cast<uint32_t>(from); j < to; ++j) {
       if (s.batch.kinds[j] == ItemKind::Directory || s.allocation.identical[j]) continue;
-      if (storage::ReceivePartial::nothing_to_resume_blocking(item_root(s, j),
-                                                              s.allocation.final_paths[j])) {
-        fresh.push_back(j);
-      }
+      if (!run.empty() && &item_root(s, j) != &item_root(s, run.front())) look_at_run();
+      run.push_back(j);
+      destinations.push_back(s.allocation.final_paths[j]);
     }
+    look_at_run();
     return fresh;
   };
   auto looking = rt::run_blocking(look);

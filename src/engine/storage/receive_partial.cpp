@@ -88,15 +88,34 @@ util::Result<ReceivePartial> ReceivePartial::prepare_blocking(
   return p;
 }
 
-bool ReceivePartial::nothing_to_resume_blocking(const fs::path& root, const fs::path& destination) {
-  const PartialFilePaths paths = partial_file_paths(destination);
-  auto folder = blocking::DestinationFolder::of(root, paths.partial);
-  if (!folder) return false;
+namespace {
+
+bool nothing_to_resume_in(const blocking::DestinationFolder& folder,
+                          const PartialFilePaths& paths) {
   for (const auto* path : {&paths.partial, &paths.meta0, &paths.meta1}) {
-    auto exists = folder->entry_exists(*path);
+    auto exists = folder.entry_exists(*path);
     if (!exists || *exists) return false;
   }
   return true;
+}
+
+}  // namespace
+
+std::vector<bool> ReceivePartial::nothing_to_resume_blocking(
+    const fs::path& root, std::span<const fs::path> destinations) {
+  std::vector<bool> out;
+  out.reserve(destinations.size());
+  std::optional<util::Result<blocking::DestinationFolder>> folder;
+  fs::path folder_path;
+  for (const fs::path& destination : destinations) {
+    const PartialFilePaths paths = partial_file_paths(destination);
+    if (!folder || paths.partial.parent_path() != folder_path) {
+      folder_path = paths.partial.parent_path();
+      folder.emplace(blocking::DestinationFolder::of(root, paths.partial));
+    }
+    out.push_back(*folder && nothing_to_resume_in(**folder, paths));
+  }
+  return out;
 }
 
 util::Result<PartialOnDisk> ReceivePartial::inspect_blocking(

@@ -113,11 +113,12 @@ class ReceivePartial {
                                                        const util::Sha256& expected_sha256,
                                                        bool resume_capable,
                                                        bool defer_initial_checkpoint = false);
-  // True when neither the destination's partial file nor either of its checkpoints exists, so its
-  // preparation can only start at 0 whatever the item's digest. An unsafe or unreadable path
-  // counts as false: the preparation itself then reports it.
-  static bool nothing_to_resume_blocking(const std::filesystem::path& root,
-                                         const std::filesystem::path& destination);
+  // Per destination below `root`, in order: true when neither its partial file nor either of its
+  // checkpoints exists, so its preparation can only start at 0 whatever the item's digest. An
+  // unsafe or unreadable path counts as false: the preparation itself then reports it. Each run
+  // of destinations in one folder resolves that folder once.
+  static std::vector<bool> nothing_to_resume_blocking(
+      const std::filesystem::path& root, std::span<const std::filesystem::path> destinations);
   // Looks at the partial file and checkpoints of `destination` for an item of `size` and, when
   // known, `sha256`; without the digest a checkpoint for the same size counts as the item's. An
   // entry that cannot be read as a partial file or checkpoint counts as foreign.

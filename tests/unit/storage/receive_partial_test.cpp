@@ -437,4 +437,29 @@ TEST(ReceiveWholeFiles, EachItemOfAGroupEndsOnItsOwn) {
   fs::remove_all(outside);
 }
 
+// Looking at many destinations at once answers for each on its own, across folders, a folder that
+// does not exist yet and one that is a link.
+TEST(NothingToResume, EachDestinationIsAnsweredOnItsOwn) {
+  TempDir dir, outside;
+  const fs::path root = dir.path();
+  write_file(partial_file_paths(root / "a" / "partial.bin").partial, "x");
+  write_file(partial_file_paths(root / "a" / "slot0.bin").meta0, "x");
+  write_file(partial_file_paths(root / "b" / "slot1.bin").meta1, "x");
+  write_file(root / "b" / "plain.bin", "the destination itself is no partial file");
+  fs::create_directory_symlink(outside.path(), root / "link");
+  const std::vector<std::pair<fs::path, bool>> cases = {
+      {root / "a" / "fresh.bin", true},  {root / "a" / "partial.bin", false},
+      {root / "a" / "slot0.bin", false}, {root / "b" / "slot1.bin", false},
+      {root / "b" / "plain.bin", true},  {root / "a" / "fresh2.bin", true},
+      {root / "new" / "x.bin", true},    {root / "link" / "y.bin", false},
+  };
+  std::vector<fs::path> destinations;
+  for (const auto& c : cases) destinations.push_back(c.first);
+  const std::vector<bool> answers = ReceivePartial::nothing_to_resume_blocking(root, destinations);
+  ASSERT_EQ(answers.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(answers[i], cases[i].second) << cases[i].first;
+  }
+}
+
 }  // namespace
