@@ -1,6 +1,7 @@
 #include "core/output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,12 @@ class StdoutCapture {
     saved_ = dup(STDOUT_FILENO);
     dup2(fd_, STDOUT_FILENO);
   }
+  // Bytes written so far.
+  size_t written() const {
+    struct stat st {};
+    fstat(fd_, &st);
+    return size_t(st.st_size);
+  }
   std::string finish() {
     dup2(saved_, STDOUT_FILENO);
     close(saved_);
@@ -181,6 +188,38 @@ TEST(LogLine, ManyLinesWithoutSubscriberDoNotBlock) {
   StdoutCapture capture;
   for (int i = 0; i < 10000; ++i) engine::log_line("x");
   EXPECT_EQ(capture.finish().size(), 20000u);
+}
+
+// While output is gathered nothing reaches standard output until a flush, the last holder's end
+// or a full buffer; what arrives is every line, in the order written.
+TEST(GatheredOutput, LinesWaitForTheFlushAndKeepTheirOrder) {
+  StdoutCapture capture;
+  std::vector<std::string> expected;
+  {
+    engine::GatheredOutput outer;
+    engine::log_line("a");
+    engine::emit_status_line("STATUS\tone");
+    {
+      engine::GatheredOutput inner;
+      engine::log_line("b");
+    }
+    expected = {"a", "STATUS\tone", "b"};
+    EXPECT_EQ(capture.written(), 0u);
+    engine::GatheredOutput::flush();
+    EXPECT_EQ(capture.written(), 15u);
+    engine::log_line("c");
+    EXPECT_EQ(capture.written(), 15u);
+    expected.push_back("c");
+    // Past the buffer's size lines go out while still gathered.
+    for (int i = 0; i < 20000; ++i) {
+      engine::log_line("line " + std::to_string(i));
+      expected.push_back("line " + std::to_string(i));
+    }
+    EXPECT_GT(capture.written(), 15u);
+  }
+  engine::log_line("after");
+  expected.push_back("after");
+  EXPECT_EQ(split_lines(capture.finish()), expected);
 }
 
 TEST(RequestIds, GrowAndFollowTheClock) {
