@@ -51,8 +51,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using current_mapping::CurrentMapping;
 
+// A strand of its own for each task: the branches of an `a || b` race inside it then never run
+// at the same time on two worker threads, where the winner's completion cleared the cancellation
+// slot that the loser's was still using (asio's slots are not thread-safe).
 asio::any_io_executor co_spawn_executor() {
-  return rt::Runtime::get().executor();
+  return asio::make_strand(rt::Runtime::get().io());
 }
 
 // A task whose result the service collects. Stopping it asks the attempt to end: its UPnP steps
