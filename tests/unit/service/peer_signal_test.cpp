@@ -50,7 +50,9 @@ struct Pair {
       auto c = co_await a->connect(addr, kAlpn);
       EXPECT_TRUE(c) << c.error().chain();
       if (c) dialer = std::move(*c);
-      for (int i = 0; i < 500 && !acceptor; ++i)
+      // The accepting task runs on a strand of its own: its end, not `acceptor`, is what this
+      // coroutine may read without a race.
+      for (int i = 0; i < 500 && !accepting.finished(); ++i)
         co_await rt::sleep_for(std::chrono::milliseconds(10));
     };
     rt::block_on(connect());
