@@ -195,7 +195,7 @@ class Igd {
               "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=120\r\n"
               "ST: urn:schemas-upnp-org:device:InternetGatewayDevice:1\r\n"
               "Location: http://127.0.0.1:" +
-              std::to_string(http_port_) + "/rootDesc.xml\r\n\r\n";
+              std::to_string(http_port_.load()) + "/rootDesc.xml\r\n\r\n";
           return Bytes(answer.begin(), answer.end());
         }) {
     server_.Get("/rootDesc.xml", [this](const httplib::Request&, httplib::Response& res) {
@@ -295,7 +295,8 @@ class Igd {
   }
 
   std::string external_ip_;
-  uint16_t http_port_ = 0;
+  // Written once the SSDP thread is already running, which reads it.
+  std::atomic<uint16_t> http_port_{0};
   UdpServer ssdp_;
   httplib::Server server_;
   std::thread thread_;
