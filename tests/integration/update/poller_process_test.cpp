@@ -91,9 +91,11 @@ class PollerProcessTest : public ::testing::Test {
 
   fs::path state_file() const { return fs::path(data_) / "announcement-state.json"; }
 
-  fakes::FakeRendezvous fake_;
+  // Declared before the fake, so that they outlive its server thread, which reads them while a
+  // receiver still polls.
   std::mutex mutex_;
   json feed_ = {{"announcements", json::array()}};
+  fakes::FakeRendezvous fake_;
   std::string last_id_ = "\"a\"";
   TempDir dir_;
   std::string data_ = dir_ / "app-data";
