@@ -115,7 +115,7 @@ TEST(PortMappingEngine, RecvMapsRenewsReceivesThroughTheMappingAndRemovesIt) {
     EXPECT_EQ(read_file(out / "hello.txt"), "through the gateway\n");
 
     // The receiver removed its mapping on the way out.
-    auto rules = lab.rules();
+    auto rules = lab.rules_after_release();
     EXPECT_EQ(rules.find("ERROR"), std::string::npos) << rules;
     EXPECT_EQ(rules.find("dnat"), std::string::npos) << "rules left:\n" << rules;
   }

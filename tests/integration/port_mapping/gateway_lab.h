@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -83,6 +84,18 @@ class Lab {
   // The port forwards miniupnpd has installed.
   std::string rules() const {
     return netns::sh("ip netns exec " + gw_ + " nft list chain inet filter prerouting_miniupnpd");
+  }
+  // The port forwards once a client that has ended released its mapping. A NAT-PMP or PCP release
+  // is a datagram the client does not wait on: the gateway removes the rule when it has read it,
+  // which may be after the client has ended.
+  std::string rules_after_release() const {
+    auto now = rules();
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         now.find("dnat") != std::string::npos && std::chrono::steady_clock::now() < deadline;
+         now = rules()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return now;
   }
   // `spec` run inside the LAN namespace (behind the gateway) or the WAN namespace.
   ProcessSpec in_lan(ProcessSpec spec) const { return netns::inside(lan_, std::move(spec)); }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "integration/port_mapping/gateway_lab.h"
 
@@ -46,14 +45,7 @@ TEST(PortMappingGateway, EachProtocolMapsRenewsAndRemoves) {
     EXPECT_NE(r.out.find("renewed 44.0.0.1:"), std::string::npos) << c.name << r.out;
     EXPECT_NE(r.out.find("released"), std::string::npos) << c.name << r.out;
     EXPECT_NE(r.err.find(c.expect_log), std::string::npos) << c.name << r.err;
-    // A NAT-PMP release is a datagram the client does not wait on: the gateway removes the rule
-    // when it has read it, which may be after the client has ended.
-    auto rules = lab.rules();
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-         rules.find("dnat") != std::string::npos && std::chrono::steady_clock::now() < deadline;
-         rules = lab.rules()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    auto rules = lab.rules_after_release();
     EXPECT_EQ(rules.find("ERROR"), std::string::npos) << rules;
     EXPECT_EQ(rules.find("dnat"), std::string::npos) << c.name << ": rules left:\n" << rules;
   }
