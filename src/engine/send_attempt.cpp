@@ -316,9 +316,9 @@ asio::awaitable<util::Result<void>> check_source_ended(TransferState& st,
 }
 
 asio::awaitable<util::Result<memory_payload::PayloadReader>> open_item(const PreparedItem& item) {
+  // The opening names the unavailable file itself.
   auto reader = co_await open_prepared_item(item);
-  if (!reader)
-    co_return util::fail(std::move(reader.error()).context(input_unavailable(item.path)));
+  if (!reader) co_return util::fail(std::move(reader.error()));
   co_return std::move(*reader);
 }
 
@@ -422,9 +422,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
       opened = std::move(std::get<0>(both));
     }
     const uint64_t offset = *known_offset;
-    if (!opened) {
-      co_return util::fail(std::move(opened.error()).context(input_unavailable(item.path)));
-    }
+    if (!opened) co_return util::fail(std::move(opened.error()));
     memory_payload::PayloadReader& source = opened->reader;
     bool partial = offset > 0 && offset < item.size;
     if (partial && !partial_resume) {

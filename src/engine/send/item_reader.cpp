@@ -8,15 +8,16 @@ namespace engine {
 
 namespace {
 
+util::Error unavailable_source(const std::string& path, util::Error cause) {
+  return std::move(cause).context(fmt::format("input file unavailable: {}", path));
+}
+
 // Opens an item's source here and now: a blocking call for a file on disk.
 util::Result<memory_payload::PayloadReader> open_source(const std::string& path,
                                                         memory_payload::Payload payload) {
   if (payload) return memory_payload::PayloadReader::over_payload(std::move(payload));
   auto reader = memory_payload::PayloadReader::open_file(path);
-  if (!reader) {
-    return util::fail(
-        std::move(reader.error()).context(fmt::format("input file unavailable: {}", path)));
-  }
+  if (!reader) return util::fail(unavailable_source(path, std::move(reader.error())));
   return reader;
 }
 
@@ -43,7 +44,7 @@ asio::awaitable<util::Result<OpenedItem>> open_and_read_prepared_item(const Prep
     OpenedItem out{std::move(*reader)};
     while (out.filled < want) {
       auto n = out.reader.read_blocking(buffer.subspan(out.filled, want - out.filled));
-      if (!n) return util::fail(std::move(n.error()));
+      if (!n) return util::fail(unavailable_source(path, std::move(n.error())));
       if (*n == 0) return out;
       out.filled += *n;
     }
@@ -51,7 +52,7 @@ asio::awaitable<util::Result<OpenedItem>> open_and_read_prepared_item(const Prep
       // A source must end exactly at its declared size.
       uint8_t extra = 0;
       auto n = out.reader.read_blocking(std::span<uint8_t>(&extra, 1));
-      if (!n) return util::fail(std::move(n.error()));
+      if (!n) return util::fail(unavailable_source(path, std::move(n.error())));
       out.ended = *n == 0;
       out.longer = *n != 0;
     }

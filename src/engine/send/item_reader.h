@@ -24,8 +24,9 @@ struct OpenedItem {
   bool longer = false;
 };
 
-// Reads at most min(size, buffer size) bytes. An open fails like open_prepared_item; a read error
-// is the system's. The buffer must outlive the wait.
+// Reads at most min(size, buffer size) bytes. An open or a read fails like open_prepared_item, with
+// the context "input file unavailable: {}" (callers add no other). The buffer must outlive the
+// wait.
 asio::awaitable<util::Result<OpenedItem>> open_and_read_prepared_item(const PreparedItem& item,
                                                                       std::span<uint8_t> buffer);
 

@@ -188,6 +188,34 @@ TEST(Transfer, DesktopServiceAcceptsDeclinesAndEndsWithItsInput) {
   EXPECT_EQ(ended.exit_status, 0) << tail(ended.out) << ended.err;
 }
 
+// A file removed while its request waits for the user: the send fails naming the file, with the
+// phrase that says it is unavailable once.
+TEST(Transfer, AFileRemovedWhileItsRequestWaitsIsNamedOnceAsUnavailable) {
+  TempDir dir, home;
+  fs::path out = dir / "out";
+  fs::create_directories(out);
+  const fs::path file = dir / "vanishing.bin";
+  write_file(file, random_bytes(50000, 7));
+  auto receiver = start_receiver(desktop_service_args(out), home);
+  Child& service = *receiver.child;
+  auto sender = start_sender(receiver, home, {file});
+  ASSERT_TRUE(pump_until(
+      {&service, sender.get()}, [&] { return desktop_requests(service.out()).size() == 1; }, 60s))
+      << service.out();
+  fs::remove(file);
+  service.write_stdin("ACCEPT\t" + desktop_requests(service.out())[0].id + "\n");
+  auto done = sender->wait(120s);
+  EXPECT_EQ(done.exit_status, 1) << tail(done.out);
+  std::string error;
+  for (const auto& line : split_lines(done.out))
+    if (line.starts_with("ERROR: ")) error = line;
+  ASSERT_NE(error.find("input file unavailable: " + file.string() + ": "), std::string::npos)
+      << tail(done.out);
+  const std::string phrase = "input file unavailable";
+  EXPECT_EQ(error.find(phrase), error.rfind(phrase)) << error;
+  EXPECT_FALSE(fs::exists(out / "vanishing.bin"));
+}
+
 TEST(Transfer, DesktopServiceRunsFourRequestsAtOnceEachUnderItsOwnId) {
   TempDir dir, home;
   fs::path out = dir / "out";

@@ -49,6 +49,38 @@ TEST(TransferErrorHint, WellKnownErrorsInAnyCase) {
   for (const auto& c : cases) EXPECT_EQ(ui::transfer_error_hint(c.text), c.hint) << c.text;
 }
 
+// Paths can hold any word: a failing line is advised by what failed, never by the names of the
+// files in it.
+TEST(TransferErrorHint, WordsInPathsChooseNoHint) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> hint;
+  };
+  const std::vector<Case> cases = {
+      {"ERROR: send batch failed: input file unavailable: firewall-rules.pdf: permission denied",
+       std::nullopt},
+      {"ERROR: input file unavailable: /home/u/firewall/notes.txt: Permission denied",
+       std::nullopt},
+      {"batch failed: source file changed while sending: connection timed out.log", std::nullopt},
+      {"ERROR: input file unavailable: /srv/connect/timed out/a.bin: No such file or directory",
+       std::nullopt},
+      {"ERROR: input file unavailable: room AB not found or expired.txt: Permission denied",
+       std::nullopt},
+      {"ERROR: input file unavailable: /tmp/pc is offline.txt: No such file or directory",
+       std::nullopt},
+      {"ERROR: resolve receive directory /home/u/rendezvous unreachable: Permission denied",
+       std::nullopt},
+      {"ERROR: resolve receive directory /mnt/firewall: No such file or directory", std::nullopt},
+      {"ERROR: write item body: /data/connect-timed-out.iso: closed", std::nullopt},
+      // The engine's own phrases still tell their kind, with a path elsewhere in the line.
+      {"ERROR: send /home/u/firewall.pdf: dial: could not connect: peer timed out", kTimeoutHint},
+      {"ERROR: identity service unreachable (GET /identity): connection refused", kServiceHint},
+      {"ERROR: identity code ABC123 is offline (last seen 5 min ago)", kOfflineHint},
+      {"ERROR: room QQ88QQ not found or expired (rooms live 10 minutes)", kCodeHint},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::transfer_error_hint(c.text), c.hint) << c.text;
+}
+
 TEST_F(Failures, ReceiveCancelledEndsTheReceiveAtOnce) {
   ui::TransferSession& own = state.sessions["lan-recv:1"];
   own.group = "lan-recv:1:g";
