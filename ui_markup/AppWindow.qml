@@ -104,6 +104,7 @@ ApplicationWindow {
     // Receive
     property var incoming_requests: null
     property bool recv_service_running: false
+    property string recv_service_note: ""
     property string recv_text: ""
     property string remote_receive_code: ""
     property bool remote_receive_ready: false

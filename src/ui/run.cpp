@@ -28,6 +28,7 @@
 #include "ui/handler_guard.h"
 #include "ui/process/child_start.h"
 #include "ui/process/process_control.h"
+#include "ui/process/receive_recovery.h"
 #include "ui/process/task_groups.h"
 #include "ui/qt_values.h"
 #include "ui/shell/announcement_windows.h"
@@ -182,6 +183,7 @@ void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, H
         state->receive_restart_after_stop = false;
         start_lan_receive_service(*state, window.get());
       }
+      restart_receive_service_when_due(*state, window.get());
     }
     done = advance_application_shutdown(*state);
     sync_ui(*window, *state);

@@ -107,6 +107,7 @@ using AnnouncementLinkList = std::shared_ptr<AnnouncementLinkModel>;
   P(bool, staging_menu_open)                         \
   P(IncomingRequestList, incoming_requests)          \
   P(bool, recv_service_running)                      \
+  P(QString, recv_service_note)                      \
   P(QString, recv_text)                              \
   P(QString, remote_receive_code)                    \
   P(bool, remote_receive_ready)                      \

@@ -215,7 +215,9 @@ TestCase {
             { tag: "stopped light", running: false, theme: "light", text: "本机局域网接收尚未启动", color: "#6b7280" },
             { tag: "stopped dark", running: false, theme: "dark", text: "本机局域网接收尚未启动", color: "#a0b0b7" },
             { tag: "running light", running: true, theme: "light", text: "本机局域网接收已经启动", color: "#15803d" },
-            { tag: "running dark", running: true, theme: "dark", text: "本机局域网接收已经启动", color: "#15803d" }
+            { tag: "running dark", running: true, theme: "dark", text: "本机局域网接收已经启动", color: "#15803d" },
+            { tag: "down light", running: false, theme: "light", note: "本机局域网接收意外停止（退出码 1），2 秒后重新启动。", text: "本机局域网接收意外停止（退出码 1），2 秒后重新启动。", color: "#6b7280" },
+            { tag: "down dark", running: false, theme: "dark", note: "本机局域网接收意外停止（退出码 1），2 秒后重新启动。", text: "本机局域网接收意外停止（退出码 1），2 秒后重新启动。", color: "#a0b0b7" }
         ]
     }
 
@@ -223,6 +225,7 @@ TestCase {
         var w = make_window(720, 440, [request_row({})])
         w.theme = data.theme
         w.recv_service_running = data.running
+        w.recv_service_note = data.note || ""
         var status = find(page(w), "lan_status")
         compare(status.text, data.text)
         verify(Qt.colorEqual(status.color, data.color))

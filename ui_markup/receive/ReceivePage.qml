@@ -100,7 +100,11 @@ Item {
                     Text {
                         objectName: "lan_status"
                         readonly property bool running: page.window_root ? page.window_root.recv_service_running : false
-                        text: running ? qsTr("本机局域网接收已经启动") : qsTr("本机局域网接收尚未启动")
+                        // Set while the service is down and about to be started again.
+                        readonly property string note: page.window_root ? page.window_root.recv_service_note : ""
+                        text: note !== "" ? note : running ? qsTr("本机局域网接收已经启动") : qsTr("本机局域网接收尚未启动")
+                        width: parent.width
+                        wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: running ? "#15803d" : page.secondary_text

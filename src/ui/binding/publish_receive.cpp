@@ -9,6 +9,7 @@
 #include "ui/binding/format.h"
 #include "ui/binding/publish_steps.h"
 #include "ui/process/managed_process.h"
+#include "ui/process/receive_recovery.h"
 #include "ui/qt_values.h"
 #include "ui/shell/lifecycle_log.h"
 #include "ui/shell/localisation.h"
@@ -144,8 +145,9 @@ void publish_request_rows(AppWindow&, AppState& state, const std::string& langua
   update_model(*state.models.incoming_requests, rows);
 }
 
-void publish_receive_service(AppWindow& window, AppState& state, const std::string&) {
+void publish_receive_service(AppWindow& window, AppState& state, const std::string& language) {
   window.set_recv_service_running(state.processes.contains("lan-recv"));
+  window.set_recv_service_note(qt(receive_service_down_note(state, language)));
   window.set_remote_receive_ready(state.remote_online);
 }
 

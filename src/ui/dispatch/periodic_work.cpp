@@ -11,7 +11,9 @@
 
 #include "ui/dispatch/poll_events.h"
 #include "ui/process/process_control.h"
+#include "ui/process/receive_recovery.h"
 #include "ui/process/task_groups.h"
+#include "ui/shell/lifecycle_log.h"
 
 namespace ui {
 namespace {
@@ -90,7 +92,11 @@ void force_stop_after_deadlines(AppState& state) {
   }
 }
 
-void receive_service_ended(AppState& state, const std::string& key) {
+void receive_service_ended(AppState& state, const std::string& key,
+                           std::optional<int> wait_status) {
+  std::string engine_error;
+  if (auto own = state.sessions.find(key); own != state.sessions.end())
+    engine_error = own->second.last_error;
   std::vector<std::string> requests;
   for (const auto& [session_key, session] : state.sessions)
     if (session_key.starts_with("lan-recv:")) requests.push_back(session_key);
@@ -123,6 +129,7 @@ void receive_service_ended(AppState& state, const std::string& key) {
   state.status_text = state.receive_restart_after_stop
                           ? state.text("正在重新连接身份码服务。")
                           : state.text("身份码接收服务意外停止，请查看日志。");
+  receive_service_exited(state, std::move(engine_error), wait_status);
 }
 
 void room_host_ended(AppState& state, const std::string& key, int code) {
@@ -163,7 +170,8 @@ void room_host_ended(AppState& state, const std::string& key, int code) {
   }
 }
 
-void child_ended(AppState& state, const std::string& key, int code) {
+void child_ended(AppState& state, const std::string& key, int code,
+                 std::optional<int> wait_status) {
   state.processes.erase(key);
   state.closed_outputs.erase(key);
   state.exit_seen_at.erase(key);
@@ -175,7 +183,7 @@ void child_ended(AppState& state, const std::string& key, int code) {
 
   auto kind = process_kind(key);
   if (kind == "lan-recv")
-    receive_service_ended(state, key);
+    receive_service_ended(state, key, wait_status);
   else if (kind == "host")
     room_host_ended(state, key, code);
   else if (kind == "send")
@@ -188,15 +196,25 @@ void child_ended(AppState& state, const std::string& key, int code) {
 // its exit when the output stays open (a descendant holds the pipe, or no reader ever ran); any
 // other is looked at again on the next tick.
 void reap_ended_children(AppState& state) {
-  std::vector<std::pair<std::string, int>> ended;
+  struct Ended {
+    std::string key;
+    int code;
+    std::optional<int> wait_status;
+  };
+  std::vector<Ended> ended;
   for (auto& [key, process] : state.processes) {
     auto code = process.child.try_exit_code();
     if (!code) continue;
     auto seen = state.exit_seen_at.try_emplace(key, state.now()).first->second;
-    if (state.closed_outputs.contains(key) || state.now() - seen >= kOutputGrace)
-      ended.emplace_back(key, *code);
+    if (state.closed_outputs.contains(key) || state.now() - seen >= kOutputGrace) {
+      auto status = process.child.wait_status();
+      ui_lifecycle_log("child process exited; key=" + key +
+                       "; pid=" + std::to_string(process.child.pid()) + "; " +
+                       (status ? exit_description(*status) : std::string("status unknown")));
+      ended.push_back({key, *code, status});
+    }
   }
-  for (const auto& [key, code] : ended) child_ended(state, key, code);
+  for (const auto& end : ended) child_ended(state, end.key, end.code, end.wait_status);
 }
 
 void clear_expired_toast(AppState& state) {

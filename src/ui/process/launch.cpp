@@ -75,7 +75,11 @@ void stop_process(AppState& state, std::string_view key) {
     }
   }
   if (process != state.processes.end()) process->second.child.kill();
-  if (key == "lan-recv") state.lan_discovery.clear_ticket();
+  if (key == "lan-recv") {
+    state.lan_discovery.clear_ticket();
+    // Its end is the desktop's doing: it comes back only through a planned restart.
+    if (process != state.processes.end()) state.receive_recovery.stop_planned = true;
+  }
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -95,6 +96,15 @@ bool ChildProcess::kill() {
   // A reaped pid may belong to another process by now.
   if (wait_status_) return true;
   return ::kill(pid_, SIGKILL) == 0 || errno == ESRCH;
+}
+
+std::string exit_description(int wait_status) {
+  if (WIFSIGNALED(wait_status)) {
+    int signal = WTERMSIG(wait_status);
+    const char* name = sigabbrev_np(signal);
+    return "signal " + std::to_string(signal) + (name ? " (SIG" + std::string(name) + ")" : "");
+  }
+  return "exit status " + std::to_string(WEXITSTATUS(wait_status));
 }
 
 std::string_view process_kind(std::string_view key) {

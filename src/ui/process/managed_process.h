@@ -36,6 +36,8 @@ class ChildProcess {
   // Blocks until the child has ended (meant for one just killed) and returns its exit code as
   // try_exit_code does; none when its status cannot be read.
   std::optional<int> wait();
+  // The wait status once the child was reaped.
+  std::optional<int> wait_status() const { return wait_status_; }
 
  private:
   std::optional<int> reap(int waitpid_options);
@@ -54,6 +56,9 @@ struct ManagedProcess {
 };
 
 using ProcessMap = std::map<std::string, ManagedProcess>;
+
+// How a child ended, for the logs: "exit status 1" or "signal 9 (SIGKILL)".
+std::string exit_description(int wait_status);
 
 // The text before the first ":", or the whole key.
 std::string_view process_kind(std::string_view key);

@@ -79,7 +79,10 @@ void start_lan_receive_service(AppState& state, AppWindow* main_window) {
     state.sessions.erase("lan-recv");
     state.receive_service_stopped = true;
     state.status_text = state.text("身份码服务启动失败，请查看日志。");
+    return;
   }
+  state.receive_recovery.started_at = state.now();
+  state.receive_recovery.stop_planned = false;
 }
 
 void update_running_receive_directories(AppState& state, const std::string& folder) {

@@ -104,6 +104,22 @@ struct StateModels {
 
 inline constexpr size_t kLogLineLimit = 2000;
 
+// The receive service's comeback after it ended without being asked to: started again after a
+// wait of 1 s that doubles with each end in a row, up to 30 s.
+struct ReceiveServiceRecovery {
+  // When the next start is due; none while the service runs or was stopped on purpose.
+  std::optional<Instant> due;
+  std::chrono::milliseconds backoff{1000};
+  // Unplanned ends in a row; a service that ran a minute starts the count again.
+  uint32_t failures = 0;
+  // Why it ended last: the engine's error line, if it wrote one, and its wait status.
+  std::string engine_error;
+  std::optional<int> wait_status;
+  std::optional<Instant> started_at;
+  // The desktop itself stopped it (the user's stop, a cleared identity): no comeback.
+  bool stop_planned = false;
+};
+
 struct AppState {
   // Builds the state in the data folder: loads and repairs the settings, chooses defaults,
   // migrates old settings and starts LAN discovery. Never fails.
@@ -280,6 +296,7 @@ struct AppState {
   bool staging_upload_active = false;
   bool receive_restart_after_stop = false;
   bool receive_restart_pending = false;
+  ReceiveServiceRecovery receive_recovery;
   // The receive service failed to start or stopped.
   bool receive_service_stopped = false;
   bool update_check_running = false;
