@@ -68,6 +68,7 @@ struct Options {
   uint64_t big_mib = 1024;
   int files = 10000;
   int transfer_rounds = 2;
+  int send_click_files = 20000;
   std::string work = fs::temp_directory_path();
   std::set<std::string> only;
   std::string shots;  // folder for screen pictures, empty for none
@@ -928,6 +929,100 @@ void bench_transfers(const Options& options, const Lab& lab) {
   fs::remove_all(work, ignored);
 }
 
+// ---------------------------------------------------------------------------------------------
+// A Send click with a large folder in the send list
+
+// The longest time the UI thread was busy in one go around a Send click: the click's own handler
+// (`ui::start_send`) and every 120 ms tick (which runs what a worker reported back), from the
+// click until the send's engine child has started and 3 s more.
+void bench_send_click(const Options& options, const Lab& lab) {
+  netns::Namespaces spaces;
+  const std::string ns = "kzbsend" + netns::unique_tag();
+  if (!spaces.add(ns) || !spaces.run("ip -n " + ns + " link set lo multicast on") ||
+      !spaces.run("ip -n " + ns + " route add 224.0.0.0/4 dev lo")) {
+    report("send click", "FAILED: " + spaces.failure(), "", false);
+    return;
+  }
+  const int files = options.send_click_files;
+  const fs::path work =
+      fs::path(options.work) / fmt::format("kavri-desktop-bench-send-{}", getpid());
+  const fs::path folder = work / "twenty-thousand";
+  std::cout << "making " << files << " × 4 KiB files in " << folder << "\n" << std::flush;
+  make_folder(folder, files);
+  auto devices = fake_lan_devices(ns, 1, work);
+  Home home;
+  auto settings = base_settings("exit");
+  settings["sendQuickGuideDismissed"] = "true";
+  settings["connectionMode"] = "lan";
+  settings["deviceName"] = "Bench S";
+  home.write_settings(settings);
+  Desktop desktop(lab, home, kDesktopEnv, ns);
+  if (!wait_shown(desktop, lab) || !wait_for_exec(desktop.process().pid())) {
+    report("send click", "FAILED: no window", "", false);
+    return;
+  }
+  const pid_t pid = desktop.process().pid();
+  const std::string binary = KAVRI_BINARY;
+  auto start_send = desktop_bench::function_containing(binary, {"ui::start_send(ui::AppState&"});
+  Probed probes(pid);
+  std::unique_ptr<CallTimer> handler;
+  if (start_send) handler = std::make_unique<CallTimer>(pid, binary, start_send->second);
+  if (!handler || !handler->ok() || !probes.problems().empty()) {
+    report("send click", "FAILED: " + probes.problems() + (handler ? handler->error() : ""), "",
+           false);
+    return;
+  }
+  pump_for(desktop, 3s);
+  auto window = desktop_lab::find_window(lab.display(), kTitle);
+  if (!window) {
+    report("send click", "FAILED: no window found", "", false);
+    return;
+  }
+  std::string dropped = desktop_bench::drop_files(lab.display(), *window, 600, 300, {folder});
+  if (!dropped.empty()) {
+    report("send click", "FAILED: " + dropped, "", false);
+    return;
+  }
+  // The list's own count of the folder ends before the click.
+  pump_for(desktop, 4s);
+  click(lab, ns, kNearbyTabX, kNearbyTabY + kFilterPanelHeight);
+  pump_for(desktop, 1000ms);
+  click(lab, ns, kFirstCardX, kFirstCardY + kFilterPanelHeight);
+  pump_for(desktop, 1000ms);
+  shot(options, lab, ns, "desktop_bench_send_click_ready");
+  probes.clear();
+  handler->take();
+  click(lab, ns, kSendAreaX, kSendAreaY);
+  const uint64_t clicked = monotonic_ns();
+  bool launched = desktop_lab::wait_until(
+      [&] {
+        desktop.process().pump(5ms);
+        for (const auto& line : home.lifecycle())
+          if (line.find("starting child process; key=send:") != std::string::npos) return true;
+        return false;
+      },
+      60s);
+  pump_for(desktop, 3s);
+  shot(options, lab, ns, "desktop_bench_send_click_after");
+  probes.collect();
+  auto handled = handler->take();
+  double longest = 0, handler_ms = 0, tick_ms = 0;
+  for (auto [start, end] : handled)
+    if (start + 500'000'000 >= clicked) handler_ms = std::max(handler_ms, ms(end - start));
+  for (auto [start, end] : probes.ticks)
+    if (end >= clicked) tick_ms = std::max(tick_ms, ms(end - start));
+  longest = std::max(handler_ms, tick_ms);
+  if (!launched) std::cout << "  the send's engine child did not start\n";
+  report(fmt::format("send click, folder of {} files: handler", files),
+         fmt::format("{:.1f} ms (n={})", handler_ms, handled.size()), "", std::nullopt);
+  report("  longest tick after the click", fmt::format("{:.1f} ms", tick_ms), "", std::nullopt);
+  report("  longest UI-thread stall", fmt::format("{:.1f} ms", longest), "< 100 ms",
+         launched && longest < 100);
+  devices.reset();
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -951,6 +1046,8 @@ int main(int argc, char** argv) {
       options.big_mib = std::stoull(value());
     } else if (arg == "--files") {
       options.files = std::stoi(value());
+    } else if (arg == "--send-click-files") {
+      options.send_click_files = std::stoi(value());
     } else if (arg == "--rounds") {
       options.transfer_rounds = std::max(1, std::stoi(value()));
     } else if (arg == "--work") {
@@ -961,9 +1058,9 @@ int main(int argc, char** argv) {
       std::stringstream parts(value());
       for (std::string part; std::getline(parts, part, ',');) options.only.insert(part);
     } else {
-      std::cerr << "usage: desktop [--only startup,idle,scale,transfer] [--idle-seconds N] "
-                   "[--growth-minutes M] [--warm-starts N] [--big-mib N] [--files N] [--rounds N] "
-                   "[--work DIR] [--shots DIR]\n";
+      std::cerr << "usage: desktop [--only startup,idle,scale,transfer,sendclick] "
+                   "[--idle-seconds N] [--growth-minutes M] [--warm-starts N] [--big-mib N] "
+                   "[--files N] [--rounds N] [--send-click-files N] [--work DIR] [--shots DIR]\n";
       return 2;
     }
   }
@@ -977,5 +1074,6 @@ int main(int argc, char** argv) {
   if (options.wants("idle")) bench_idle(options, lab);
   if (options.wants("scale")) bench_scale(options, lab);
   if (options.wants("transfer")) bench_transfers(options, lab);
+  if (options.wants("sendclick")) bench_send_click(options, lab);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ struct Attachment {
   std::optional<uint64_t> scan_id;
   // The counts of that folder's scan; absent until it reports.
   std::optional<FolderStats> folder_stats;
+  // The folder's modification time when it was added: while it stays so, a send takes the scan's
+  // counts instead of walking the folder again.
+  std::optional<std::filesystem::file_time_type> folder_modified;
   // The canonical path of an item added by path; the virtual path of an in-memory item.
   std::string path;
   // A type icon from the system, or the thumbnail of an image.

@@ -134,6 +134,8 @@ std::optional<FolderScanRequest> add_attachment(AppState& state, const std::stri
   }
   std::optional<FolderScanRequest> scan;
   if (item.is_folder()) {
+    auto modified = fs::last_write_time(item.path, error);
+    if (!error) item.folder_modified = modified;
     item.scan_id = state.folder_scan_counter;
     scan = FolderScanRequest{item.path, state.folder_scan_counter};
     state.folder_scan_counter = next_scan_id(state.folder_scan_counter);

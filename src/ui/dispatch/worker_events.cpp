@@ -10,6 +10,7 @@
 #include "ui/binding/format.h"
 #include "ui/composer/send_list.h"
 #include "ui/dispatch/poll_events.h"
+#include "ui/process/send_starter.h"
 #include "ui/shell/lifecycle_log.h"
 #include "ui/shell/shell_actions.h"
 #include "ui/shell/shutdown.h"
@@ -205,6 +206,8 @@ void dispatch_event(AppWindow& main_window, AppState& state, UiEvent event) {
           state.status_text = state.text("就绪");
         } else if constexpr (std::is_same_v<Kind, UiEvent::DiscoveryFirewallResult>) {
           handle_firewall_result(state, kind);
+        } else if constexpr (std::is_same_v<Kind, UiEvent::SendFoldersCounted>) {
+          finish_send_preparation(state, std::move(kind), &main_window);
         } else {
           static_assert(std::is_same_v<Kind, void>, "every event kind has a handler");
         }

@@ -7,6 +7,8 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include "core/numbered_name.h"
 #include "ui/composer/send_list.h"
@@ -16,9 +18,12 @@
 #include "ui/process/line_interpreter.h"
 #include "ui/process/rooms.h"
 #include "ui/process/task_groups.h"
+#include "ui/process/transfer_tracking.h"
 #include "ui/shell/clock_ids.h"
+#include "ui/windows.h"
 #include "util/encoding.h"
 #include "util/saturating.h"
+#include "util/thread_name.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -48,16 +53,6 @@ bool refuse(AppState& state, std::string text) {
   state.notice = std::move(text);
   return false;
 }
-
-// What the send goes to, resolved from the selected card.
-struct SendTarget {
-  std::string name;
-  std::string label;
-  std::optional<std::string> favorite_key;
-  std::optional<std::string> ticket;
-  std::optional<std::string> room_key;
-  std::string code;
-};
 
 std::optional<SendTarget> resolve_target(const AppState& state) {
   const std::string& selected = state.selected_device;
@@ -90,6 +85,58 @@ struct SendCounters {
   uint64_t total_items = 0, total_files = 0, total_bytes = 0, text_bytes = 0, image_count = 0;
 };
 
+// The send list's own count of a folder, while it still holds: no filter is in force (the list
+// counts everything) and the folder is as it was when it was added.
+std::optional<FolderStats> listed_folder_stats(const Attachment& item,
+                                               const FolderFilterRules& filter) {
+  if (!filter.empty() || !item.folder_stats || !item.folder_modified) return std::nullopt;
+  std::error_code error;
+  auto modified = fs::last_write_time(item.path, error);
+  if (error || modified != *item.folder_modified) return std::nullopt;
+  return item.folder_stats;
+}
+
+// A walk of every folder with the filter; blocking. A folder whose files the filter all left out
+// is also counted without it, so that the send can tell so.
+UiEvent::SendFoldersCounted count_folders(uint64_t id, const std::vector<std::string>& paths,
+                                          const FolderFilterRules& filter) {
+  UiEvent::SendFoldersCounted counted;
+  counted.preparation_id = id;
+  for (const auto& path : paths) {
+    const std::string key = normalized_path_key(path);
+    FolderStats stats = scan_folder_stats_with_filter(path, filter);
+    if (stats.files == 0 && !filter.empty() && scan_folder_stats_with_filter(path, {}).files > 0)
+      counted.filtered_out.insert(key);
+    counted.stats[key] = stats;
+  }
+  return counted;
+}
+
+// The card of a send whose folders are still being counted.
+struct PreparedCard {
+  std::string key;
+  uint64_t task_id = 0;
+};
+
+TransferTask* card_with_id(std::vector<TransferTask>& tasks, uint64_t id) {
+  auto found = std::find_if(tasks.begin(), tasks.end(),
+                            [&](const TransferTask& task) { return task.id == id; });
+  return found == tasks.end() ? nullptr : &*found;
+}
+
+// The card's title for `count` items, the first of which is `first`.
+std::string send_title(size_t count, const Attachment& first) {
+  return count == 1 ? attachment_name(first) : fmt::format("{} 个待发送项目", count);
+}
+
+// The send, once every folder of it is counted: the limits, the target, the session, the card
+// and the engine child. With `prepared`, the card made at the click becomes the send's card and
+// its key the send's key.
+bool send_counted(AppState& state, const std::string& text, const std::optional<SendTarget>& chosen,
+                  const FolderFilterRules& filter, const std::map<std::string, FolderStats>& stats,
+                  const std::set<std::string>& filtered_out,
+                  const std::optional<PreparedCard>& prepared);
+
 }  // namespace
 
 std::vector<std::string> unique_top_level_names(const std::vector<Attachment>& items) {
@@ -108,15 +155,13 @@ std::vector<std::string> unique_top_level_names(const std::vector<Attachment>& i
   return names;
 }
 
-bool start_send(AppState& state, const std::string& text) {
-  const FolderFilterRules filter = active_folder_filter(state);
+namespace {
+
+bool send_counted(AppState& state, const std::string& text, const std::optional<SendTarget>& chosen,
+                  const FolderFilterRules& filter, const std::map<std::string, FolderStats>& stats,
+                  const std::set<std::string>& filtered_out,
+                  const std::optional<PreparedCard>& prepared) {
   std::vector<Attachment> list = deduplicate_attachments(state.attachments);
-  std::map<std::string, FolderStats> stats;
-  for (const auto& item : list) {
-    std::error_code error;
-    if (fs::is_directory(item.path, error))
-      stats[normalized_path_key(item.path)] = scan_folder_stats_with_filter(item.path, filter);
-  }
   auto stats_of = [&](const Attachment& item) -> const FolderStats* {
     auto it = stats.find(normalized_path_key(item.path));
     return it == stats.end() ? nullptr : &it->second;
@@ -138,7 +183,8 @@ bool start_send(AppState& state, const std::string& text) {
   if (item_count > kItemLimit) return refuse(state, state.text("发送项目超过 10 万个。"));
   if (byte_count > kByteLimit) return refuse(state, state.text("发送总量超过 20 GiB。"));
 
-  std::optional<SendTarget> target = resolve_target(state);
+  // A send prepared by a worker goes where the click chose, even if the card went meanwhile.
+  std::optional<SendTarget> target = chosen ? chosen : resolve_target(state);
   if (!target) return refuse(state, "请先选择一个局域网设备或已创建的发送配对。");
   if (state.setting("connectionMode") == "lan" &&
       (target->favorite_key || target->room_key || !target->ticket))
@@ -183,12 +229,9 @@ bool start_send(AppState& state, const std::string& text) {
   }
   if (counters.total_files == 0 && !has_text && !sends_file_or_bytes) {
     bool folders_hold_files = false;
-    for (const auto& item : items) {
-      if (!stats_of(item)) continue;
-      uint64_t files = item.folder_stats ? item.folder_stats->files
-                                         : scan_folder_stats_with_filter(item.path, {}).files;
-      folders_hold_files = folders_hold_files || files > 0;
-    }
+    for (const auto& item : items)
+      if (stats_of(item) && filtered_out.contains(normalized_path_key(item.path)))
+        folders_hold_files = true;
     if (folders_hold_files)
       return refuse(state, state.text("过滤规则排除了全部文件，请调整规则后重试。"));
   }
@@ -216,19 +259,21 @@ bool start_send(AppState& state, const std::string& text) {
     session.first_item_at_ms = 0;
   };
   auto make_task = [&](const std::string& group, const char* status) {
-    TransferTask task;
+    TransferTask fresh;
+    TransferTask* card = prepared ? card_with_id(state.send_tasks, prepared->task_id) : nullptr;
+    TransferTask& task = card ? *card : fresh;
     task.group = group;
-    task.title = items.size() == 1 ? attachment_name(items.front())
-                                   : fmt::format("{} 个待发送项目", items.size());
+    task.title = send_title(items.size(), items.front());
     task.status = status;
     task.partner = target->label;
     task.target = target->label;
-    task.id = state.zori_task_id++;
-    for (const auto& item : items)
-      task.total_bytes = saturating_add(task.total_bytes, attachment_size(item));
+    if (!card) task.id = state.zori_task_id++;
+    // The send's own total, folders by their counts: nothing is walked again here.
+    task.total_bytes = counters.total_bytes;
     task.throughput = throughput::ThroughputWindow::started_at(state.now());
     task.started_at_ms = state.now_ms();
     task.batch = items.size() > 1;
+    if (card) return card->id;
     state.send_tasks.push_back(std::move(task));
     return state.send_tasks.back().id;
   };
@@ -269,7 +314,7 @@ bool start_send(AppState& state, const std::string& text) {
     } else if (!target->ticket) {
       return refuse(state, state.text(kOffline));
     }
-    const std::string key = "send:" + new_id();
+    const std::string key = prepared ? prepared->key : "send:" + new_id();
     discard_archived_successful_send_tasks(state);
     TransferSession session;
     session.task_id = make_task(key, "等待连接");
@@ -301,6 +346,95 @@ bool start_send(AppState& state, const std::string& text) {
   if (!state.send_tasks.empty())
     update_transfer_activity_status(state, state.send_tasks.back().group);
   return true;
+}
+
+}  // namespace
+
+bool start_send(AppState& state, const std::string& text) {
+  const FolderFilterRules filter = active_folder_filter(state);
+  std::vector<Attachment> list = deduplicate_attachments(state.attachments);
+  std::map<std::string, FolderStats> stats;
+  std::vector<std::string> uncounted;
+  for (const auto& item : list) {
+    std::error_code error;
+    if (!fs::is_directory(item.path, error)) continue;
+    if (auto listed = listed_folder_stats(item, filter))
+      stats[normalized_path_key(item.path)] = *listed;
+    else
+      uncounted.push_back(item.path);
+  }
+  if (uncounted.empty())
+    return send_counted(state, text, std::nullopt, filter, stats, {}, std::nullopt);
+
+  // A folder to walk: the walk goes to a worker and the card says the send is being prepared.
+  // What needs no count is refused at once.
+  std::optional<SendTarget> target = resolve_target(state);
+  if (!target) return refuse(state, "请先选择一个局域网设备或已创建的发送配对。");
+  if (state.setting("connectionMode") == "lan" &&
+      (target->favorite_key || target->room_key || !target->ticket))
+    return refuse(state, state.text("仅局域网模式只能向同一局域网中发现的设备发送。"));
+  const uint64_t id = state.preparing_send_counter++;
+  const std::string key = target->room_key ? *target->room_key : "send:" + new_id();
+  const size_t count = list.size() + (util::trim(text).empty() ? 0 : 1);
+  TransferTask card;
+  card.group = key;
+  card.title = send_title(count, list.front());
+  card.status = "正在准备文件";
+  card.partner = card.target = target->label;
+  card.id = state.zori_task_id++;
+  card.throughput = throughput::ThroughputWindow::started_at(state.now());
+  card.started_at_ms = state.now_ms();
+  card.batch = count > 1;
+  PreparingSend preparing{text, list, *target, filter, std::move(stats), card.id, key};
+  try {
+    std::thread([events = state.events, id, uncounted, filter] {
+      util::set_current_thread_name("kavri-zori-send-count");
+      push_event(events, count_folders(id, uncounted, filter));
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: counted here, as late as it can be.
+    auto counted = count_folders(id, uncounted, filter);
+    preparing.stats.merge(counted.stats);
+    return send_counted(state, text, target, filter, preparing.stats, counted.filtered_out,
+                        std::nullopt);
+  }
+  state.send_tasks.push_back(std::move(card));
+  state.preparing_sends[id] = std::move(preparing);
+  state.attachments.clear();
+  schedule_folder_filter_preview(state);
+  state.status_text = state.text("正在准备文件");
+  update_transfer_activity_status(state, key);
+  return true;
+}
+
+void finish_send_preparation(AppState& state, UiEvent::SendFoldersCounted counted,
+                             AppWindow* main_window) {
+  auto found = state.preparing_sends.find(counted.preparation_id);
+  if (found == state.preparing_sends.end()) return;
+  PreparingSend preparing = std::move(found->second);
+  state.preparing_sends.erase(found);
+  // Cancelled while it was being prepared: nothing is sent.
+  const TransferTask* card = card_with_id(state.send_tasks, preparing.task_id);
+  if (!card || is_terminal_status(card->status)) return;
+  preparing.stats.merge(counted.stats);
+  // The send goes on with the list of the click; what was added since stays listed.
+  std::vector<Attachment> added = std::exchange(state.attachments, preparing.list);
+  bool started =
+      send_counted(state, preparing.text, preparing.target, preparing.filter, preparing.stats,
+                   counted.filtered_out, PreparedCard{preparing.key, preparing.task_id});
+  if (!started) {
+    // A card the send did not take over goes; one it did ends with the send's own records.
+    std::erase_if(state.send_tasks, [&](const TransferTask& task) {
+      return task.id == preparing.task_id && task.status == "正在准备文件";
+    });
+    // Given back as it was, with the text when the field has none.
+    if (main_window && main_window->get_send_text().isEmpty())
+      main_window->set_send_text(QString::fromStdString(preparing.text));
+  }
+  state.attachments.insert(state.attachments.end(), std::make_move_iterator(added.begin()),
+                           std::make_move_iterator(added.end()));
+  state.attachments = deduplicate_attachments(state.attachments);
+  schedule_folder_filter_preview(state);
 }
 
 bool handle_plan_write_failure(AppState& state, const std::string& key, std::string_view line) {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -100,24 +102,31 @@ struct UiEvent {
     bool requested = false;
     bool applied = false;
   };
+  // The folders of a send being prepared, counted with its filter, by normalized path.
+  struct SendFoldersCounted {
+    uint64_t preparation_id = 0;
+    std::map<std::string, FolderStats> stats;
+    // Those whose files the filter all left out, though they hold some.
+    std::set<std::string> filtered_out;
+  };
 
   using Value =
       std::variant<ServerProbe, Activate, AddPaths, ToggleMainWindow, QuitRequested, ProcessLine,
                    ProcessOutputClosed, FolderScanned, FilterPreviewReady, LanPeerSeen, LanPeerGone,
                    PairedDeviceFound, UpdateChecked, UpdateDownload, FavoriteStatus,
                    FavoriteStatusDone, StagingCapabilitiesChecked, StagingUploadProgress,
-                   StagingSendResult, BusyCleared, DiscoveryFirewallResult>;
+                   StagingSendResult, BusyCleared, DiscoveryFirewallResult, SendFoldersCounted>;
 
   template <typename Kind>
   requires std::is_constructible_v<Value, Kind&&> UiEvent(Kind&& kind)
       : value(std::forward<Kind>(kind)) {}
 
-  // 0 to 20.
+  // 0 to 21.
   size_t kind() const { return value.index(); }
 
   Value value;
 };
 
-static_assert(std::variant_size_v<UiEvent::Value> == 21);
+static_assert(std::variant_size_v<UiEvent::Value> == 22);
 
 }  // namespace ui

@@ -104,6 +104,31 @@ struct StateModels {
 
 inline constexpr size_t kLogLineLimit = 2000;
 
+// What a send goes to, resolved from the selected card.
+struct SendTarget {
+  std::string name;
+  std::string label;
+  std::optional<std::string> favorite_key;
+  std::optional<std::string> ticket;
+  std::optional<std::string> room_key;
+  std::string code;
+};
+
+// A send whose folders a worker counts: what the click gave, kept until the counts come.
+struct PreparingSend {
+  std::string text;
+  // The send list at the click, without duplicates.
+  std::vector<Attachment> list;
+  // Where the click sent it.
+  SendTarget target;
+  FolderFilterRules filter;
+  // The counts taken over from the send list's own scans, by normalized path.
+  std::map<std::string, FolderStats> stats;
+  // The card that says the send is being prepared, and the key the send will have.
+  uint64_t task_id = 0;
+  std::string key;
+};
+
 // The receive service's comeback after it ended without being asked to: started again after a
 // wait of 1 s that doubles with each end in a row, up to 30 s.
 struct ReceiveServiceRecovery {
@@ -297,6 +322,8 @@ struct AppState {
   bool receive_restart_after_stop = false;
   bool receive_restart_pending = false;
   ReceiveServiceRecovery receive_recovery;
+  std::map<uint64_t, PreparingSend> preparing_sends;
+  uint64_t preparing_send_counter = 1;
   // The receive service failed to start or stopped.
   bool receive_service_stopped = false;
   bool update_check_running = false;

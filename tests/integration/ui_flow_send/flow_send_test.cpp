@@ -305,6 +305,8 @@ TEST(FlowSend, AFileAFolderAndATextArriveWholeAndAreRecordedOnce) {
   const uint64_t placeholder = desk.state().zori_task_id;
   const std::string text = "  hello 世界\n";
   ASSERT_TRUE(ui::start_send(desk.state(), text)) << desk.state().notice;
+  // The folder is counted by a worker; the send goes on in the tick that takes the count.
+  ASSERT_TRUE(desk.wait_for([&] { return desk.state().preparing_sends.empty(); }, 20s));
   const std::string key = desk.key_of("send");
   ASSERT_FALSE(key.empty());
   desk.note_statuses();
@@ -347,10 +349,13 @@ TEST(FlowSend, AFileAFolderAndATextArriveWholeAndAreRecordedOnce) {
   EXPECT_EQ(record->target, "Receiver");
   EXPECT_EQ(record->item_names.size(), 3u);
 
-  // The placeholder waited for the connection and went at the first item; then a task per item,
-  // in progress or complete whenever it was seen, ending "完成" with all its bytes.
+  // The placeholder said the send was being prepared while its folder was counted, waited for
+  // the connection and went at the first item; then a task per item, in progress or complete
+  // whenever it was seen, ending "完成" with all its bytes.
   ASSERT_TRUE(desk.trail.contains(placeholder));
-  EXPECT_EQ(desk.trail[placeholder].front(), "等待连接");
+  ASSERT_GE(desk.trail[placeholder].size(), 2u);
+  EXPECT_EQ(desk.trail[placeholder][0], "正在准备文件");
+  EXPECT_EQ(desk.trail[placeholder][1], "等待连接");
   auto tasks = desk.tasks_of(key);
   EXPECT_TRUE(std::none_of(tasks.begin(), tasks.end(),
                            [&](const ui::TransferTask* t) { return t->id == placeholder; }));

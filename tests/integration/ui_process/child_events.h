@@ -18,6 +18,8 @@ class ChildEvents {
   ui::EventQueueHandle queue = ui::make_event_queue();
   std::map<std::string, std::vector<std::string>> lines;
   std::set<std::string> closed;
+  // The counts of sends whose folders a worker counted.
+  std::vector<ui::UiEvent::SendFoldersCounted> counted;
 
   void drain() {
     for (auto& e : ui::drain_events(*queue)) {
@@ -25,6 +27,8 @@ class ChildEvents {
         lines[l->process_key].push_back(l->line);
       } else if (auto* c = std::get_if<ui::UiEvent::ProcessOutputClosed>(&e.value)) {
         closed.insert(c->process_key);
+      } else if (auto* f = std::get_if<ui::UiEvent::SendFoldersCounted>(&e.value)) {
+        counted.push_back(std::move(*f));
       }
     }
   }

@@ -140,6 +140,12 @@ TEST(Transfers, ASendOfAFileAFolderAndATextArrivesWhole) {
   const std::string text = "  hello 世界\n";
   uint64_t first_id = desk.state.zori_task_id;
   ASSERT_TRUE(ui::start_send(desk.state, text)) << desk.state.notice;
+  // The folder is counted by a worker; the card says so until its count comes back.
+  ASSERT_EQ(desk.state.send_tasks.size(), 1u);
+  EXPECT_EQ(desk.state.send_tasks[0].status, "正在准备文件");
+  EXPECT_TRUE(desk.state.processes.empty());
+  ASSERT_TRUE(desk.events.wait_until([&] { return !desk.events.counted.empty(); }, 20s));
+  ui::finish_send_preparation(desk.state, std::move(desk.events.counted[0]), nullptr);
   const std::string key = desk.key_of("send");
   ASSERT_EQ(key.rfind("send:", 0), 0u);
   const pid_t pid = desk.child(key).child.pid();

@@ -12,6 +12,7 @@
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "ui/composer/send_list.h"
+#include "ui/process/cancellation.h"
 #include "ui/process/command_lines.h"
 #include "ui/process/launch.h"
 #include "ui/process/receive_starters.h"
@@ -93,6 +94,24 @@ ui::PendingRequest request_of(std::string key) {
   return request;
 }
 
+// Sends whose folders a worker counts go on once the counts come back, as the tick does it.
+void finish_counts(ui::AppState& st) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!st.preparing_sends.empty() && std::chrono::steady_clock::now() < deadline) {
+    for (auto& event : ui::drain_events(*st.events))
+      if (auto* counted = std::get_if<ui::UiEvent::SendFoldersCounted>(&event.value))
+        ui::finish_send_preparation(st, std::move(*counted), nullptr);
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(st.preparing_sends.empty());
+}
+
+bool start_send_counted(ui::AppState& st, const std::string& text) {
+  bool started = ui::start_send(st, text);
+  finish_counts(st);
+  return started;
+}
+
 // A room card whose host session and child are set up by `setup`; the act removes them again,
 // since the refusal itself must not.
 std::function<void(ui::AppState&)> send_to_room() {
@@ -169,7 +188,7 @@ const std::vector<Refusal>& refusals() {
          ui::add_attachment(s.state, s.dir / "docs", ui::ContentKind::Folder, false, std::nullopt);
          s.state.settings["folderFilterSelected"] = "documents";
        },
-       [](ui::AppState& st) { ui::start_send(st, ""); },
+       [](ui::AppState& st) { start_send_counted(st, ""); },
        "过滤规则排除了全部文件，请调整规则后重试。"},
       {"send: the room's session is gone",
        [](StarterState& s) {
@@ -645,6 +664,123 @@ TEST(StartSend, FinishedSuccessfulSendsLeaveBeforeANewOne) {
   EXPECT_EQ(groups, (std::vector<std::string>{"send:failed", "send:failed", "send:waiting"}));
   EXPECT_FALSE(s.state.archive_due.contains("send:done"));
   EXPECT_TRUE(s.state.expanded_send_groups.empty());
+}
+
+// A Send click never walks a folder on the UI thread: a folder the list has not counted (or has
+// counted, but it changed since, or a filter is in force) is counted by a worker while the card
+// says the send is being prepared; one the list counted and that is unchanged is taken as counted.
+TEST(StartSend, FoldersAreCountedByAWorkerUnlessTheListsCountStillHolds) {
+  ShellChildren s;
+  send_script(s, "exec sleep 30");
+  s.lan_peer("p", "kn1.t");
+  const fs::path tree = fs::path(s.dir.path()) / "tree";
+  test_support::write_file(tree / "a.txt", "alpha");
+  test_support::write_file(tree / "sub/b.txt", "bravo!");
+  test_support::write_file(tree / "sub/deeper/c.tmp", "c");
+  auto add_tree = [&] {
+    s.state.attachments.clear();
+    return ui::add_attachment(s.state, tree, ui::ContentKind::Folder, false, std::nullopt);
+  };
+  struct Case {
+    std::string name;
+    std::function<void()> setup;
+    bool worker;
+    uint64_t files, bytes;
+  };
+  const std::vector<Case> cases = {
+      {"not counted by the list yet", [&] { add_tree(); }, true, 3, 12},
+      // The list's count is taken as it is: a count that differs from the tree shows it was.
+      {"counted by the list, unchanged",
+       [&] {
+         auto scan = add_tree();
+         ui::apply_folder_scan(s.state, scan->scan_id, ui::FolderStats{3, 7, 700});
+       },
+       false, 7, 700},
+      {"counted by the list, changed since",
+       [&] {
+         auto scan = add_tree();
+         ui::apply_folder_scan(s.state, scan->scan_id, ui::FolderStats{3, 7, 700});
+         fs::last_write_time(tree, fs::last_write_time(tree) + 5s);
+       },
+       true, 3, 12},
+      {"counted by the list, a filter in force",
+       [&] {
+         auto scan = add_tree();
+         ui::apply_folder_scan(s.state, scan->scan_id, ui::FolderStats{3, 7, 700});
+         s.state.settings["folderFilterSelected"] = "documents";
+       },
+       true, 2, 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.state.settings.erase("folderFilterSelected");
+    c.setup();
+    const uint64_t card = s.state.zori_task_id;
+    ASSERT_TRUE(ui::start_send(s.state, "")) << s.state.notice;
+    EXPECT_TRUE(s.state.attachments.empty());
+    ASSERT_FALSE(s.state.send_tasks.empty());
+    EXPECT_EQ(s.state.send_tasks.back().id, card);
+    EXPECT_EQ(s.state.preparing_sends.size(), c.worker ? 1u : 0u);
+    if (c.worker) {
+      EXPECT_EQ(s.state.send_tasks.back().status, "正在准备文件");
+      EXPECT_EQ(s.state.send_tasks.back().title, "tree");
+      EXPECT_TRUE(s.state.processes.empty());
+      EXPECT_TRUE(s.state.sessions.empty());
+      finish_counts(s.state);
+    }
+    ASSERT_EQ(s.state.sessions.size(), 1u);
+    const auto& [key, session] = *s.state.sessions.begin();
+    EXPECT_TRUE(s.state.processes.contains(key));
+    EXPECT_EQ(session.task_id, card) << "the card of the click is the send's card";
+    EXPECT_EQ(s.state.send_tasks.back().group, key);
+    EXPECT_EQ(s.state.send_tasks.back().status, "等待连接");
+    EXPECT_EQ(session.total_files, c.files);
+    EXPECT_EQ(session.total_bytes, c.bytes);
+    EXPECT_EQ(s.state.send_tasks.back().total_bytes, c.bytes);
+    ui::stop_process(s.state, key);
+    s.state.processes.at(key).child.wait();
+    s.state.processes.clear();
+    s.state.sessions.clear();
+    s.state.send_tasks.clear();
+  }
+}
+
+TEST(StartSend, ASendCancelledOrRefusedWhileItsFoldersAreCountedSendsNothing) {
+  ShellChildren s;
+  send_script(s, "exec sleep 30");
+  s.lan_peer("p", "kn1.t");
+  const fs::path tree = fs::path(s.dir.path()) / "tree";
+  test_support::write_file(tree / "a.txt", "alpha");
+
+  // Cancelled from its card: the count that comes back starts nothing.
+  ui::add_attachment(s.state, tree, ui::ContentKind::Folder, false, std::nullopt);
+  ASSERT_TRUE(ui::start_send(s.state, "words"));
+  ASSERT_EQ(s.state.send_tasks.size(), 1u);
+  EXPECT_EQ(s.state.send_tasks[0].title, "2 个待发送项目");
+  ui::cancel_transfer_task(s.state, s.state.send_tasks[0].group);
+  finish_counts(s.state);
+  EXPECT_TRUE(s.state.processes.empty());
+  EXPECT_TRUE(s.state.sessions.empty());
+  ASSERT_EQ(s.state.send_tasks.size(), 1u);
+  EXPECT_EQ(s.state.send_tasks[0].status, "已取消");
+  s.state.send_tasks.clear();
+
+  // The count shows the filter leaves out every file: refused then, with the list given back and
+  // what was added meanwhile kept after it.
+  const fs::path scratch = fs::path(s.dir.path()) / "scratch";
+  test_support::write_file(scratch / "x.tmp", "x");
+  s.state.settings["folderFilterSelected"] = "documents";
+  ui::add_attachment(s.state, scratch, ui::ContentKind::Folder, false, std::nullopt);
+  ASSERT_TRUE(ui::start_send(s.state, ""));
+  EXPECT_TRUE(s.state.attachments.empty());
+  s.file("later.txt", "l");
+  finish_counts(s.state);
+  EXPECT_EQ(s.state.notice, "过滤规则排除了全部文件，请调整规则后重试。");
+  EXPECT_TRUE(s.state.processes.empty());
+  EXPECT_TRUE(s.state.send_tasks.empty());
+  ASSERT_EQ(s.state.attachments.size(), 2u);
+  EXPECT_EQ(fs::path(s.state.attachments[0].path).filename(), "scratch");
+  EXPECT_EQ(fs::path(s.state.attachments[1].path).filename(), "later.txt");
 }
 
 }  // namespace
