@@ -49,10 +49,14 @@ std::vector<AttachmentRow> attachment_rows(const std::vector<Attachment>& items,
     row.path = qt(item.path);
     if (item.is_folder()) {
       row.kind = "folder";
-      row.info = item.folder_stats ? qt(translated(language, "共 {0} 个文件夹，{1} 个文件",
-                                                   {std::to_string(item.folder_stats->folders),
-                                                    std::to_string(item.folder_stats->files)}))
-                                   : qt(ui_text(language, "正在统计…"));
+      // The folders inside it, as History counts them: the scan counts the folder itself too.
+      row.info = item.folder_stats
+                     ? qt(translated(language, "共 {0} 个文件夹，{1} 个文件",
+                                     {std::to_string(item.folder_stats->folders > 0
+                                                         ? item.folder_stats->folders - 1
+                                                         : 0),
+                                      std::to_string(item.folder_stats->files)}))
+                     : qt(ui_text(language, "正在统计…"));
     } else {
       row.kind = directory ? "folder" : "file";
       row.info = qt(format_bytes(path_size(item.path)));
@@ -74,7 +78,9 @@ std::vector<ClipboardPreviewRow> clipboard_preview_rows(const std::vector<Attach
 }
 
 void publish_send_list(AppWindow& window, AppState& state, const std::string& language) {
-  size_t images = 0, files = 0, folders = 0, others = 0;
+  size_t images = 0, files = 0, folders = 0;
+  // Files as the request counts them: those listed and those in the counted folders.
+  uint64_t listed_files = 0;
   uint64_t all_bytes = 0, other_bytes = 0;
   for (const auto& item : state.attachments) {
     const uint64_t size = shown_size(item);
@@ -83,10 +89,15 @@ void publish_send_list(AppWindow& window, AppState& state, const std::string& la
       ++images;
       continue;
     }
-    ++others;
     other_bytes = saturating_add(other_bytes, size);
-    if (item.kind == ContentKind::File) ++files;
-    if (item.kind == ContentKind::Folder) ++folders;
+    if (item.kind == ContentKind::File) {
+      ++files;
+      listed_files = saturating_add(listed_files, 1);
+    }
+    if (item.kind == ContentKind::Folder) {
+      ++folders;
+      if (item.folder_stats) listed_files = saturating_add(listed_files, item.folder_stats->files);
+    }
   }
   window.set_clipboard_image_count(capped(images));
   window.set_send_item_count(capped(state.attachments.size()));
@@ -96,8 +107,9 @@ void publish_send_list(AppWindow& window, AppState& state, const std::string& la
       qt(translated(language, "共 {0} 项 · 约 {1}",
                     {std::to_string(state.attachments.size()), format_bytes(all_bytes)})));
   update_model(*state.models.clipboard_previews, clipboard_preview_rows(state.attachments));
-  window.set_attachment_summary(qt(translated(
-      language, "已添加 {0} 个文件，共 {1}", {std::to_string(others), format_bytes(other_bytes)})));
+  window.set_attachment_summary(
+      qt(translated(language, "已添加 {0} 个文件，共 {1}",
+                    {std::to_string(listed_files), format_bytes(other_bytes)})));
   update_model(*state.models.attachments, attachment_rows(state.attachments, language));
 }
 

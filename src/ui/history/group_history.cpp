@@ -9,6 +9,7 @@
 #include "ui/process/completion.h"
 #include "ui/process/task_rows.h"
 #include "ui/shell/localisation.h"
+#include "util/saturating.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -198,8 +199,11 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
         if (row->path == name) return row;
       return nullptr;
     };
+    // The top-level items' rows only: the rows of files inside a folder are part of its own.
     uint64_t row_bytes = 0;
-    for (const TransferTask* row : rows) row_bytes += row->total_bytes;
+    for (const auto& name : names)
+      if (const TransferTask* row = row_of(name))
+        row_bytes = util::saturating_add(row_bytes, row->total_bytes);
     for (const auto& name : names) {
       const TransferTask* row = row_of(name);
       std::string shown = row ? saved_received_filename(row->location).value_or(name) : name;

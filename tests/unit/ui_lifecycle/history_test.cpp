@@ -72,6 +72,38 @@ TEST_F(History, ReceiveSessionIsRecordedOnce) {
   EXPECT_TRUE(record.success);
 }
 
+// A received folder's record holds the folder's bytes once, whatever rows of the files inside it
+// the task list still holds beside the folder's own row.
+TEST_F(History, AReceivedFolderIsRecordedWithItsBytesOnce) {
+  struct Case {
+    std::string name;
+    uint64_t announced;  // the request's total; 0 when it gave none
+    size_t file_rows;
+  };
+  for (const Case& c : std::vector<Case>{{"all file rows kept", 3'001'000, 3000},
+                                         {"some file rows kept", 3'001'000, 295},
+                                         {"no total announced", 0, 430}}) {
+    SCOPED_TRACE(c.name);
+    state.history.clear();
+    state.receive_tasks.clear();
+    auto& session = state.sessions["lan-recv:3"];
+    session = {};
+    session.group = "lan-recv:3:g";
+    session.accepted = true;
+    session.top_level_names = {"photos", "note.txt"};
+    session.total_bytes = c.announced;
+    ui::TransferTask& folder = add_task(false, "lan-recv:3:g", "完成", 3'000'000);
+    folder.path = "photos";
+    folder.kind = ui::ContentKind::Folder;
+    add_task(false, "lan-recv:3:g", "完成", 1000).path = "note.txt";
+    for (size_t i = 0; i < c.file_rows; ++i)
+      add_task(false, "lan-recv:3:g", "完成", 1000).path = "photos/" + std::to_string(i) + ".bin";
+    ui::append_receive_history(state, "lan-recv:3", true, false);
+    ASSERT_EQ(state.history.size(), 1u);
+    EXPECT_EQ(state.history[0].bytes, 3'001'000u);
+  }
+}
+
 TEST_F(History, ReceiveWithoutNamesRecordsOnlyItsFailure) {
   struct Case {
     bool success, cancelled;
