@@ -990,6 +990,12 @@ void bench_send_click(const Options& options, const Lab& lab) {
   click(lab, ns, kFirstCardX, kFirstCardY + kFilterPanelHeight);
   pump_for(desktop, 1000ms);
   shot(options, lab, ns, "desktop_bench_send_click_ready");
+  // The ticks of the 3 s before the click, for comparison.
+  probes.clear();
+  pump_for(desktop, 3s);
+  probes.collect();
+  double idle_tick_ms = 0;
+  for (auto [start, end] : probes.ticks) idle_tick_ms = std::max(idle_tick_ms, ms(end - start));
   probes.clear();
   handler->take();
   click(lab, ns, kSendAreaX, kSendAreaY);
@@ -1015,6 +1021,8 @@ void bench_send_click(const Options& options, const Lab& lab) {
   if (!launched) std::cout << "  the send's engine child did not start\n";
   report(fmt::format("send click, folder of {} files: handler", files),
          fmt::format("{:.1f} ms (n={})", handler_ms, handled.size()), "", std::nullopt);
+  report("  longest tick in the 3 s before it", fmt::format("{:.1f} ms", idle_tick_ms), "",
+         std::nullopt);
   report("  longest tick after the click", fmt::format("{:.1f} ms", tick_ms), "", std::nullopt);
   report("  longest UI-thread stall", fmt::format("{:.1f} ms", longest), "< 100 ms",
          launched && longest < 100);
