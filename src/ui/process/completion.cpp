@@ -212,6 +212,21 @@ TransferNotificationFacts transfer_notification_facts(const AppState& state,
       if (task.group == session.group && (task.status == "已取消" || task.status == "正在取消…"))
         facts.cancelled = true;
 
+  if (!session.method.empty()) facts.method = QString::fromStdString(session.method);
+  // A send counted its items when it started (and the engine's summary counted them again): the
+  // card tells those counts, and so does the notification. A file gone since it was added is
+  // none of them, and no folder is walked here.
+  if (sent && session.total_items > 0) {
+    facts.has_text_item =
+        session.text_bytes > 0 ||
+        std::any_of(session.attachments.begin(), session.attachments.end(),
+                    [](const Attachment& item) { return item.kind == ContentKind::Text; });
+    facts.text_bytes = session.text_bytes;
+    facts.images = session.image_count;
+    facts.files = session.total_files;
+    facts.folders = session.folders.size();
+    return facts;
+  }
   uint64_t text_bytes = 0, images = 0, files = 0, folders = 0;
   for (const auto& item : session.attachments) {
     if (item.kind == ContentKind::Text) {
@@ -239,7 +254,6 @@ TransferNotificationFacts transfer_notification_facts(const AppState& state,
   facts.images = std::max(images, session.image_count);
   facts.files = std::max(files, session.total_files);
   facts.folders = std::max<uint64_t>(folders, session.folders.size());
-  if (!session.method.empty()) facts.method = QString::fromStdString(session.method);
   return facts;
 }
 

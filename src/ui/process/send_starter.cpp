@@ -221,7 +221,8 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
       counters.total_items = saturating_add(counters.total_items, 1);
       sends_file_or_bytes = true;
     }
-    if (regular && (item.kind == ContentKind::File || item.kind == ContentKind::Image))
+    // Files as the request counts them: images and texts are counted on their own.
+    if (regular && item.kind == ContentKind::File)
       counters.total_files = saturating_add(counters.total_files, 1);
     if (item.kind == ContentKind::Text)
       counters.text_bytes = saturating_add(counters.text_bytes, attachment_size(item));

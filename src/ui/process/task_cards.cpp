@@ -187,11 +187,12 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   const bool complete = group_status == "完成";
 
   uint64_t item_tasks = 0, loose_tasks = 0, loose_done = 0, total_bytes = 0, moved = 0;
-  uint64_t text_bytes = 0, images = 0;
+  uint64_t text_bytes = 0, images = 0, file_tasks = 0;
   bool has_text = false;
   for (const auto* task : tasks_) {
     if (!is_item_task(*task)) continue;
     ++item_tasks;
+    if (task->kind == ContentKind::File) ++file_tasks;
     total_bytes = saturating_add(total_bytes, task->total_bytes);
     if (send_ || task->status != "完成") moved = saturating_add(moved, task_bytes(*task));
     if (task->kind == ContentKind::Text) {
@@ -351,7 +352,9 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   };
   if (text_bytes > 0 || has_text) part("文本 {0}", format_bytes(text_bytes));
   if (images > 0) part("图片 {0} 张", std::to_string(images));
-  if (base_count > 0) part("文件 {0} 个", std::to_string(base_count));
+  // Files as the request counts them: the text and the images are told on their own.
+  const uint64_t files = std::max(file_tasks, session_ ? session_->total_files : 0);
+  if (files > 0) part("文件 {0} 个", std::to_string(files));
   if (!folders_.empty()) part("文件夹 {0} 个", std::to_string(folders_.size()));
   if (total_bytes > 0) part("共 {0}", format_bytes(total_bytes));
   std::string summary;

@@ -14,6 +14,7 @@
 #include "ui/composer/send_list.h"
 #include "ui/process/cancellation.h"
 #include "ui/process/command_lines.h"
+#include "ui/process/completion.h"
 #include "ui/process/launch.h"
 #include "ui/process/receive_starters.h"
 #include "ui/process/rooms.h"
@@ -781,6 +782,60 @@ TEST(StartSend, ASendCancelledOrRefusedWhileItsFoldersAreCountedSendsNothing) {
   ASSERT_EQ(s.state.attachments.size(), 2u);
   EXPECT_EQ(fs::path(s.state.attachments[0].path).filename(), "scratch");
   EXPECT_EQ(fs::path(s.state.attachments[1].path).filename(), "later.txt");
+}
+
+// The counts a send starts with are the ones its end tells: files as the request counts them
+// (loose files and the files inside folders; a text and an image are counted on their own, and a
+// file gone since it was added is none), in the session the card reads and in the notification.
+TEST(StartSend, TheNotificationCountsWhatTheSendCounted) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> files;  // listed files; "gone" ones are removed before the click
+    bool tree, image;
+    std::string text;
+    uint64_t expected_files, expected_images, expected_folders;
+  };
+  const std::vector<Case> cases = {
+      {"two files, one gone since it was added", {"a.bin", "gone.bin"}, false, false, "", 1, 0, 0},
+      {"a folder with subfolders", {}, true, false, "", 3, 0, 1},
+      {"a file, a folder, a text and an image", {"a.bin"}, true, true, "hi", 4, 1, 1},
+      {"a text and an image", {}, false, true, "hello", 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellChildren s;
+    send_script(s, "exec sleep 30");
+    s.lan_peer("p", "kn1.t");
+    const fs::path root = s.dir.path();
+    for (const auto& name : c.files) s.file(name, "12345");
+    if (c.tree) {
+      for (const char* name : {"a.txt", "s1/b.txt", "s1/s2/c.txt"})
+        test_support::write_file(root / "tree" / name, "abc");
+      auto scan =
+          ui::add_attachment(s.state, root / "tree", ui::ContentKind::Folder, false, std::nullopt);
+      ui::apply_folder_scan(s.state, scan->scan_id,
+                            ui::scan_folder_stats_with_filter((root / "tree").string(), {}));
+    }
+    if (c.image) {
+      test_support::write_file(root / "shot.png", "png!");
+      ui::add_attachment(s.state, root / "shot.png", ui::ContentKind::Image, false, std::nullopt);
+    }
+    fs::remove(root / "gone.bin");
+    ASSERT_TRUE(ui::start_send(s.state, c.text)) << s.state.notice;
+    ASSERT_EQ(s.state.sessions.size(), 1u);
+    const ui::TransferSession& session = s.state.sessions.begin()->second;
+    EXPECT_EQ(session.total_files, c.expected_files);
+    EXPECT_EQ(session.image_count, c.expected_images);
+    EXPECT_EQ(session.folders.size(), c.expected_folders);
+    for (bool success : {true, false}) {
+      auto facts = ui::transfer_notification_facts(s.state, session, true, success, false, false);
+      EXPECT_EQ(facts.files, c.expected_files);
+      EXPECT_EQ(facts.images, c.expected_images);
+      EXPECT_EQ(facts.folders, c.expected_folders);
+      EXPECT_EQ(facts.text_bytes, c.text.size());
+      EXPECT_EQ(facts.has_text_item, !c.text.empty());
+    }
+  }
 }
 
 }  // namespace

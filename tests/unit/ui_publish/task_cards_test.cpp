@@ -397,7 +397,11 @@ TEST_F(Cards, TextAndImageParts) {
   auto image = task("g", "完成", 2, "剪贴板图片");
   image.kind = ui::ContentKind::Image;
   image.total_bytes = 2048;
-  EXPECT_EQ(card({text, image}).summary, "文本 12 B · 图片 1 张 · 文件 2 个 · 共 2.0 KB");
+  // Counted as the request counts them: a text and an image are no files.
+  EXPECT_EQ(card({text, image}).summary, "文本 12 B · 图片 1 张 · 共 2.0 KB");
+  auto file = task("g", "完成", 3, "a.bin");
+  file.total_bytes = 1024;
+  EXPECT_EQ(card({text, image, file}).summary, "文本 12 B · 图片 1 张 · 文件 1 个 · 共 3.0 KB");
   auto placeholder = task("g", "等待对方接收", 1);
   placeholder.location.clear();
   EXPECT_EQ(card({placeholder}).summary, "等待传输内容");
