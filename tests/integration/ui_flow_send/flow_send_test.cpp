@@ -306,6 +306,7 @@ TEST(FlowSend, AFileAFolderAndATextArriveWholeAndAreRecordedOnce) {
   const std::string text = "  hello 世界\n";
   ASSERT_TRUE(ui::start_send(desk.state(), text)) << desk.state().notice;
   // The folder is counted by a worker; the send goes on in the tick that takes the count.
+  desk.note_statuses();
   ASSERT_TRUE(desk.wait_for([&] { return desk.state().preparing_sends.empty(); }, 20s));
   const std::string key = desk.key_of("send");
   ASSERT_FALSE(key.empty());
