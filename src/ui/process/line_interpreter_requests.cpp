@@ -141,6 +141,7 @@ void describe_session(Line& line, const Description& d) {
     session->task_id.reset();
   }
   session->completed_paths.clear();
+  session->saved_bytes = 0;
   session->transferred_bytes = 0;
   session->resumed_bytes = 0;
   session->first_item_at_ms = 0;

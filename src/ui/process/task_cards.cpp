@@ -211,8 +211,11 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
     total_bytes = std::max(total_bytes, session_->total_bytes);
     text_bytes = std::max(text_bytes, session_->text_bytes);
     images = std::max(images, session_->image_count);
+    // A receive has moved what is committed (its rows may have left the list) and the part of
+    // the items still coming.
     moved =
-        send_ ? session_->transferred_bytes : saturating_add(moved, session_->transferred_bytes);
+        send_ ? session_->transferred_bytes
+              : saturating_add(moved, std::max(session_->transferred_bytes, session_->saved_bytes));
     uint64_t loose_paths = 0;
     for (const auto& path : session_->completed_paths)
       if (!names_folder(path)) ++loose_paths;

@@ -5,11 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "publish_fixture.h"
+#include "support/files_and_tickets.h"
 #include "ui/binding/format.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/process/task_rows.h"
@@ -18,6 +20,8 @@
 
 namespace publish_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kSubfolders = 30;
 constexpr int kFilesPerFolder = 100;
@@ -190,6 +194,52 @@ TEST_F(Totals, AFolderOfThreeThousandFilesIsCountedWholeWhenReceived) {
   ASSERT_EQ(notified.size(), 1u);
   EXPECT_EQ(notified[0].files, kFiles);
   EXPECT_EQ(notified[0].folders, 1u);
+}
+
+// The bytes and the percentage of a receiving card follow its committed files, as its count of
+// complete files does, also once the rows of the files committed first have left the list.
+TEST_F(Totals, AReceivingCardsBytesFollowItsCommittedFiles) {
+  test_support::TempDir out;
+  constexpr int kFolders = 4, kPerFolder = 100;
+  constexpr uint64_t kSize = 1000, kTotal = kFolders * kPerFolder * kSize;
+  auto name = [](int f, int n) { return fmt::format("small/d{}/f{:03}.bin", f, n); };
+  nlohmann::json items = nlohmann::json::array();
+  for (int f = 0; f < kFolders; ++f)
+    for (int n = 0; n < kPerFolder; ++n)
+      items.push_back({{"kind", "file"}, {"name", name(f, n)}, {"size", kSize}});
+  request(8, {{"folders",
+               {{{"item_count", kFolders * kPerFolder + kFolders},
+                 {"name", "small"},
+                 {"total_bytes", kTotal}}}},
+              {"items", items},
+              {"peer", "Desk A"},
+              {"total_bytes", kTotal},
+              {"total_files", kFolders * kPerFolder}});
+  const std::string group = group_of(8);
+  const fs::path root = out.path();
+  request_says(8, fmt::format("saved item: folder\tsmall\t{}", (root / "small").string()));
+  const uint64_t entries = 1 + kFolders + kFolders * kPerFolder;
+  uint64_t item = 1, committed = 0;
+  for (int f = 0; f < kFolders; ++f) {
+    ++item;
+    for (int n = 0; n < kPerFolder; ++n) {
+      request_says(8, fmt::format("=== item #{}/{}: file | {} ===", ++item, entries, name(f, n)));
+      request_says(8, fmt::format("item-size-bytes: {}", kSize));
+      // Committed in groups: the engine names the files once they are in place.
+      const fs::path file = root / name(f, n);
+      test_support::write_file(file, std::string(kSize, 'x'));
+      request_says(8, fmt::format("saved item: file\t{}\t{}", name(f, n), file.string()));
+      ++committed;
+    }
+    tick();
+    auto running = card(group, false);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->completed_count.toStdString(), std::to_string(committed));
+    EXPECT_EQ(running->progress_text.toStdString(),
+              fmt::format("已传 {} / {} · 总进度 {}%", ui::format_bytes(committed * kSize),
+                          ui::format_bytes(kTotal), committed * 100 / (kFolders * kPerFolder)))
+        << "folder " << f;
+  }
 }
 
 TEST_F(Totals, EachOfTwoReceivesShowsItsOwnState) {
