@@ -25,6 +25,7 @@
 
 #include "fakes/fake_rendezvous.h"
 #include "integration/ui_process/engine_services.h"
+#include "support/desktop_fixture.h"
 #include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
 #include "support/process.h"
@@ -55,39 +56,12 @@ Services* services = static_cast<Services*>(testing::AddGlobalTestEnvironment(ne
 const auto* const qt = testing::AddGlobalTestEnvironment(
     new test_support::OffscreenQt<>("integration_ui_flow_receive"));
 
-class ReceiveFlow : public testing::Test {
+class ReceiveFlow : public test_support::DesktopFixture {
  protected:
   void SetUp() override {
-    auto main = ui::AppWindow::create();
-    ASSERT_TRUE(main) << main.error().report();
-    main_window = *main;
-    auto tasks = ui::TransferTasksWindow::create();
-    ASSERT_TRUE(tasks) << tasks.error().report();
-    tasks_window = *tasks;
-    auto request = ui::IncomingRequestWindow::create();
-    ASSERT_TRUE(request) << request.error().report();
-    request_window = *request;
-
-    ui::AppState initial;
-    initial.data_dir = data.path();
-    initial.events = ui::make_event_queue();
-    initial.engine_executable = KAVRI_BINARY;
-    initial.transfer_logs_enabled->store(true);
-    initial.notify_transfer = [](const ui::TransferNotificationFacts&) {};
-    initial.task_window = tasks_window->as_weak();
-    initial.incoming_request_window = request_window->as_weak();
-    initial.settings = {{"connectionMode", "direct"},
-                        {"tries", "4"},
-                        {"probeSecs", "8"},
-                        {"observeSecs", "0"},
-                        {"deviceName", "Test desk"},
-                        {"language", "zh-CN"},
-                        {"recvOut", out.path()},
-                        {"sendRendezvous", services->rendezvous->url()},
-                        {"recvRendezvous", services->rendezvous->url()}};
-    shared = std::make_shared<ui::StateCell>(std::move(initial));
-    ui::bind_transfer_task_window_callbacks(*main_window, *tasks_window, shared);
-    ui::bind_incoming_request_window_callbacks(*main_window, *request_window, shared);
+    ASSERT_NO_FATAL_FAILURE(start_desktop(
+        test_support::kMainWindow | test_support::kTasksWindow | test_support::kRequestWindow,
+        test_support::engine_child_state(data.path(), out.path(), services->rendezvous->url())));
 
     {
       auto s = shared->borrow();
@@ -108,13 +82,8 @@ class ReceiveFlow : public testing::Test {
 
   void TearDown() override {
     senders.clear();
-    auto s = shared->borrow();
-    for (auto& [key, process] : s->processes)
-      if (process.child.kill()) process.child.wait();
+    DesktopFixture::TearDown();
   }
-
-  // The state between handler calls; never held across a raised window callback.
-  ui::AppState& state() { return *shared->borrow(); }
 
   // One tick of the desktop: the dispatcher with the interpreter, then the toolkit's events.
   // With `watch`, the tick's events are dispatched one by one as the dispatcher does, and `watch`
@@ -199,10 +168,6 @@ class ReceiveFlow : public testing::Test {
   }
 
   TempDir data, out, source, sender_home;
-  std::shared_ptr<ui::AppWindow> main_window;
-  std::shared_ptr<ui::TransferTasksWindow> tasks_window;
-  std::shared_ptr<ui::IncomingRequestWindow> request_window;
-  ui::SharedState shared;
   pid_t service_pid = -1;
   fs::path service_log;
   std::string ticket;
@@ -452,8 +417,9 @@ TEST_F(ReceiveFlow, ACancelAfterTheFilesWereCommittedCancelsNothing) {
   const fs::path committed = fs::path(out.path()) / "late.bin";
   ASSERT_TRUE(wait_for(
       [&] {
-        return service_said("verdict sent; waiting for acknowledgement before closing the "
-                            "completed transfer") == 1;
+        return service_said(
+                   "verdict sent; waiting for acknowledgement before closing the "
+                   "completed transfer") == 1;
       },
       20s))
       << service_output();

@@ -22,6 +22,7 @@
 #include "core/identity.h"
 #include "fakes/fake_rendezvous.h"
 #include "integration/ui_process/engine_services.h"
+#include "support/desktop_fixture.h"
 #include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
 #include "support/process.h"
@@ -47,52 +48,33 @@ Services* services = static_cast<Services*>(testing::AddGlobalTestEnvironment(ne
 const auto* const qt =
     testing::AddGlobalTestEnvironment(new test_support::OffscreenQt<>("integration_ui_identity"));
 
-class OwnIdentity : public testing::Test {
+class OwnIdentity : public test_support::DesktopFixture {
  protected:
   void SetUp() override {
-    auto main = ui::AppWindow::create();
-    ASSERT_TRUE(main) << main.error().report();
-    window = *main;
     secret = engine::generate_secret_key_hex();
     endpoint = *engine::identity_endpoint_id_from_secret(secret);
 
-    ui::AppState initial;
-    initial.data_dir = data.path();
-    initial.events = ui::make_event_queue();
-    initial.engine_executable = KAVRI_BINARY;
-    initial.transfer_logs_enabled->store(true);
-    initial.settings = {{"connectionMode", "direct"},
-                        {"tries", "4"},
-                        {"probeSecs", "8"},
-                        {"observeSecs", "0"},
-                        {"deviceName", "Test desk"},
-                        {"deviceId", "desk-id"},
-                        {"language", "zh-CN"},
-                        {"recvOut", out.path()},
-                        {"sendRendezvous", services->rendezvous->url()},
-                        {"recvRendezvous", services->rendezvous->url()},
-                        {"remoteReceiveSecret", secret},
-                        {"remoteReceiveToken", ""}};
+    ui::AppState initial =
+        test_support::engine_child_state(data.path(), out.path(), services->rendezvous->url());
+    initial.settings["deviceId"] = "desk-id";
+    initial.settings["remoteReceiveSecret"] = secret;
+    initial.settings["remoteReceiveToken"] = "";
     initial.lan_discovery.update_identity("desk-id", "Test desk");
-    shared = std::make_shared<ui::StateCell>(std::move(initial));
-    ui::bind_paired_device_callbacks(*window, shared);
+    ASSERT_NO_FATAL_FAILURE(start_desktop(test_support::kMainWindow, std::move(initial)));
+    ui::bind_paired_device_callbacks(*main_window, shared);
   }
 
   void TearDown() override {
     services->rendezvous->set_machine_check(false);
-    auto s = shared->borrow();
-    for (auto& [key, process] : s->processes)
-      if (process.child.kill()) process.child.wait();
+    DesktopFixture::TearDown();
   }
-
-  ui::AppState& state() { return *shared->borrow(); }
 
   // One tick of the desktop: the dispatcher, then the receive service brought back once its child
   // has gone when a stop was marked for restart, as the UI timer does.
   void tick() {
     {
       auto s = shared->borrow();
-      ui::poll_events(*window, *s);
+      ui::poll_events(*main_window, *s);
       if (s->receive_restart_after_stop && !s->processes.contains("lan-recv")) {
         s->receive_restart_after_stop = false;
         ui::start_lan_receive_service(*s, nullptr);
@@ -144,7 +126,7 @@ class OwnIdentity : public testing::Test {
     }
     std::string properties;
     for (const char* name : ui::AppWindow::property_names())
-      properties += window->window()->property(name).toString().toStdString() + "\n";
+      properties += main_window->window()->property(name).toString().toStdString() + "\n";
     places.emplace_back("window", properties);
     size_t log_files = 0;
     for (const auto& [place, text] : places) {
@@ -158,8 +140,6 @@ class OwnIdentity : public testing::Test {
   }
 
   TempDir data, out;
-  std::shared_ptr<ui::AppWindow> window;
-  ui::SharedState shared;
   std::string secret, endpoint;
 };
 
@@ -235,7 +215,8 @@ TEST_F(OwnIdentity, ACodeBoundToAnotherComputerClearsTheIdentityUntilANewOneIsCo
     ui::start_lan_receive_service(*s, nullptr);
     ASSERT_TRUE(s->processes.contains("lan-recv")) << s->notice;
   }
-  ASSERT_TRUE(wait_for([&] { return window->get_show_mismatch_dialog(); })) << state().status_text;
+  ASSERT_TRUE(wait_for([&] { return main_window->get_show_mismatch_dialog(); }))
+      << state().status_text;
   ASSERT_TRUE(wait_for([&] { return !state().processes.contains("lan-recv"); }))
       << "the receive service is stopped";
 
@@ -265,27 +246,27 @@ TEST_F(OwnIdentity, ACodeBoundToAnotherComputerClearsTheIdentityUntilANewOneIsCo
     EXPECT_FALSE(s->remote_online);
     EXPECT_FALSE(s->receive_restart_after_stop);
   }
-  EXPECT_EQ(window->get_device_name().toStdString(), name);
-  EXPECT_EQ(window->get_saved_device_name().toStdString(), name);
-  EXPECT_TRUE(window->get_device_name_valid());
-  EXPECT_EQ(window->get_remote_receive_code(), "");
+  EXPECT_EQ(main_window->get_device_name().toStdString(), name);
+  EXPECT_EQ(main_window->get_saved_device_name().toStdString(), name);
+  EXPECT_TRUE(main_window->get_device_name_valid());
+  EXPECT_EQ(main_window->get_remote_receive_code(), "");
   // Nothing restarts the service on its own.
   for (int i = 0; i < 20; ++i) tick();
   EXPECT_FALSE(state().processes.contains("lan-recv"));
 
   // The user confirms: a new code, registered by the service with the new endpoint. The service
   // starts from the Settings page as the window shows it.
-  window->set_recv_out_dir(QString::fromStdString(out.path()));
-  window->set_send_rendezvous(QString::fromStdString(services->rendezvous->url()));
-  window->set_recv_rendezvous(QString::fromStdString(services->rendezvous->url()));
-  window->set_connection_mode("direct");
-  window->set_attempts("4");
-  window->set_probe_secs("8");
-  window->set_observe_secs("0");
-  window->set_device_name(QString::fromStdString(name));
-  ASSERT_TRUE(QMetaObject::invokeMethod(window->window(), "register_new_remote_identity"));
+  main_window->set_recv_out_dir(QString::fromStdString(out.path()));
+  main_window->set_send_rendezvous(QString::fromStdString(services->rendezvous->url()));
+  main_window->set_recv_rendezvous(QString::fromStdString(services->rendezvous->url()));
+  main_window->set_connection_mode("direct");
+  main_window->set_attempts("4");
+  main_window->set_probe_secs("8");
+  main_window->set_observe_secs("0");
+  main_window->set_device_name(QString::fromStdString(name));
+  ASSERT_TRUE(QMetaObject::invokeMethod(main_window->window(), "register_new_remote_identity"));
   QCoreApplication::sendPostedEvents();
-  EXPECT_FALSE(window->get_show_mismatch_dialog());
+  EXPECT_FALSE(main_window->get_show_mismatch_dialog());
   const std::string new_code = state().setting("remoteReceiveCode");
   ASSERT_TRUE(ui::is_valid_identity_code(new_code)) << new_code;
   const std::string new_endpoint = *engine::identity_endpoint_id_from_secret(new_secret);

@@ -20,6 +20,7 @@
 
 #include "integration/desktop/desktop_lab.h"
 #include "integration/ui_process/engine_services.h"
+#include "support/desktop_fixture.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "ui/binding/sync_ui.h"
@@ -82,40 +83,13 @@ std::string text(const desktop_lab::WindowInfo& g) {
          std::to_string(g.height) + (g.viewable ? " viewable" : " unmapped");
 }
 
-class RequestWindowOnX : public ::testing::Test {
+class RequestWindowOnX : public test_support::DesktopFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Lab::why_not.empty()) << Lab::why_not;
-    auto main = ui::AppWindow::create();
-    ASSERT_TRUE(main) << main.error().report();
-    main_window = *main;
-    auto tasks = ui::TransferTasksWindow::create();
-    ASSERT_TRUE(tasks) << tasks.error().report();
-    tasks_window = *tasks;
-    auto request = ui::IncomingRequestWindow::create();
-    ASSERT_TRUE(request) << request.error().report();
-    request_window = *request;
-
-    ui::AppState initial;
-    initial.data_dir = data.path();
-    initial.events = ui::make_event_queue();
-    initial.engine_executable = KAVRI_BINARY;
-    initial.transfer_logs_enabled->store(true);
-    initial.notify_transfer = [](const ui::TransferNotificationFacts&) {};
-    initial.task_window = tasks_window->as_weak();
-    initial.incoming_request_window = request_window->as_weak();
-    initial.settings = {{"connectionMode", "direct"},
-                        {"tries", "4"},
-                        {"probeSecs", "8"},
-                        {"observeSecs", "0"},
-                        {"deviceName", "Test desk"},
-                        {"language", "zh-CN"},
-                        {"recvOut", out.path()},
-                        {"sendRendezvous", lab->rendezvous->url()},
-                        {"recvRendezvous", lab->rendezvous->url()}};
-    shared = std::make_shared<ui::StateCell>(std::move(initial));
-    ui::bind_transfer_task_window_callbacks(*main_window, *tasks_window, shared);
-    ui::bind_incoming_request_window_callbacks(*main_window, *request_window, shared);
+    ASSERT_NO_FATAL_FAILURE(start_desktop(
+        test_support::kMainWindow | test_support::kTasksWindow | test_support::kRequestWindow,
+        test_support::engine_child_state(data.path(), out.path(), lab->rendezvous->url())));
 
     main_window->window()->setGeometry(150, 100, 1000, 640);
     ASSERT_TRUE(main_window->show());
@@ -136,13 +110,8 @@ class RequestWindowOnX : public ::testing::Test {
 
   void TearDown() override {
     senders.clear();
-    if (!shared) return;
-    auto s = shared->borrow();
-    for (auto& [key, process] : s->processes)
-      if (process.child.kill()) process.child.wait();
+    DesktopFixture::TearDown();
   }
-
-  ui::AppState& state() { return *shared->borrow(); }
 
   // One tick of the desktop as its timer runs it: the events, then the publishing pass.
   void tick() {
@@ -203,10 +172,6 @@ class RequestWindowOnX : public ::testing::Test {
   std::string service_output() { return test_support::read_file(service_log); }
 
   test_support::TempDir data, out, source, sender_home;
-  std::shared_ptr<ui::AppWindow> main_window;
-  std::shared_ptr<ui::TransferTasksWindow> tasks_window;
-  std::shared_ptr<ui::IncomingRequestWindow> request_window;
-  ui::SharedState shared;
   fs::path service_log;
   std::string ticket;
   std::vector<std::unique_ptr<test_support::Child>> senders;

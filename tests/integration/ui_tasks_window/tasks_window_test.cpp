@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "integration/desktop/desktop_lab.h"
+#include "support/desktop_fixture.h"
 #include "ui/process/window_control.h"
 #include "ui/state/state_cell.h"
 #include "ui/windows.h"
@@ -87,27 +88,20 @@ XGeometry expected(const ui::WindowGeometry& g, bool viewable) {
   return {g.position.x, g.position.y, g.size.width, g.size.height, viewable};
 }
 
-class TasksWindowOnX : public ::testing::Test {
+class TasksWindowOnX : public test_support::DesktopFixture {
  protected:
   void SetUp() override {
-    auto main = ui::AppWindow::create();
-    ASSERT_TRUE(main) << main.error().report();
-    main_window = *main;
-    auto tasks = ui::TransferTasksWindow::create();
-    ASSERT_TRUE(tasks) << tasks.error().report();
-    tasks_window = *tasks;
     ui::AppState state;
     state.clock.steady = [this] { return steady_; };
     state.clock.wall_ms = [] { return uint64_t(1'700'000'000'000); };
-    state.task_window = tasks_window->as_weak();
-    shared = std::make_shared<ui::StateCell>(std::move(state));
+    ASSERT_NO_FATAL_FAILURE(
+        start_desktop(test_support::kMainWindow | test_support::kTasksWindow, std::move(state)));
     main_window->window()->setGeometry(200, 150, 1000, 700);
     tasks_window->window()->resize(680, 380);
     ASSERT_TRUE(main_window->show());
     QQuickWindow* main_native = main_window->window();
     ASSERT_EQ(settle(uint32_t(main_native->winId()), {200, 150, 1000, 700, true}),
               text({200, 150, 1000, 700, true}));
-    ui::bind_transfer_task_window_callbacks(*main_window, *tasks_window, shared);
   }
 
   uint32_t tasks_id() { return uint32_t(tasks_window->window()->winId()); }
@@ -123,9 +117,6 @@ class TasksWindowOnX : public ::testing::Test {
   ui::TaskWindowAnimation animation() { return *shared->borrow()->task_window_animation; }
 
   ui::Instant steady_ = std::chrono::steady_clock::now();
-  std::shared_ptr<ui::AppWindow> main_window;
-  std::shared_ptr<ui::TransferTasksWindow> tasks_window;
-  ui::SharedState shared;
 };
 
 TEST_F(TasksWindowOnX, SlidesOutOfTheButtonAndBackOnTheServer) {

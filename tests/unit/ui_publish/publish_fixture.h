@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/desktop_fixture.h"
 #include "ui/binding/sync_ui.h"
 #include "unit/ui_dispatch/dispatch_fixture.h"
 
@@ -99,22 +100,13 @@ inline ui::PendingRequest request(const std::string& key, const std::string& pee
   return r;
 }
 
-class Publish : public dispatch_test::Dispatch {
+class Publish : public dispatch_test::Dispatch, public test_support::DesktopWindows {
  protected:
   void SetUp() override {
     Dispatch::SetUp();
-    auto tasks = ui::TransferTasksWindow::create();
-    ASSERT_TRUE(tasks) << tasks.error().report();
-    tasks_window = *tasks;
-    auto request = ui::IncomingRequestWindow::create();
-    ASSERT_TRUE(request) << request.error().report();
-    request_window = *request;
-    auto quit = ui::QuitConfirmationWindow::create();
-    ASSERT_TRUE(quit) << quit.error().report();
-    quit_window = *quit;
-    state.task_window = tasks_window->as_weak();
-    state.incoming_request_window = request_window->as_weak();
-    state.quit_window = quit_window->as_weak();
+    ASSERT_NO_FATAL_FAILURE(make_windows(
+        test_support::kTasksWindow | test_support::kRequestWindow | test_support::kQuitWindow,
+        state));
     state.settings["language"] = "zh-CN";
   }
 
@@ -139,9 +131,6 @@ class Publish : public dispatch_test::Dispatch {
     models.watch("history_image_previews", *m.history_image_previews);
   }
 
-  std::shared_ptr<ui::TransferTasksWindow> tasks_window;
-  std::shared_ptr<ui::IncomingRequestWindow> request_window;
-  std::shared_ptr<ui::QuitConfirmationWindow> quit_window;
   ModelSignals models;
 };
 
