@@ -12,6 +12,7 @@
 
 #include "core/stream_io.h"
 #include "engine/send/sender_plan.h"
+#include "support/process.h"
 #include "util/encoding.h"
 
 namespace send_test {
@@ -93,14 +94,6 @@ class VectorLines {
 // A fresh folder under /tmp, removed with everything in it at the end of the test.
 class TempDir {
  public:
-  TempDir() {
-    std::string tmpl = "/tmp/kavri-send-test-XXXXXX";
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
   const std::filesystem::path& path() const { return path_; }
   std::string str(const std::string& rel = "") const {
     return rel.empty() ? path_.string() : (path_ / rel).string();
@@ -117,7 +110,8 @@ class TempDir {
   }
 
  private:
-  std::filesystem::path path_;
+  test_support::TempDir dir_;
+  std::filesystem::path path_ = dir_.path();
 };
 
 }  // namespace send_test

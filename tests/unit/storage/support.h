@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/process.h"
 #include "util/asio.h"
 
 namespace storage_test {
@@ -20,16 +21,7 @@ inline constexpr uint64_t MiB = uint64_t{1} << 20;
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = "/tmp/kz-storage-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    // The resolved form, as the allocation hands out roots.
-    path_ = std::filesystem::canonical(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
+  TempDir() = default;
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
@@ -37,7 +29,9 @@ class TempDir {
   std::filesystem::path operator/(const std::string& child) const { return path_ / child; }
 
  private:
-  std::filesystem::path path_;
+  test_support::TempDir dir_;
+  // The resolved form, as the allocation hands out roots.
+  std::filesystem::path path_ = std::filesystem::canonical(dir_.path());
 };
 
 inline void write_file(const std::filesystem::path& path, const std::string& content) {

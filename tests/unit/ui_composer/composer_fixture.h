@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/process.h"
 #include "ui/shell/event_queue.h"
 #include "ui/state/app_state.h"
 
@@ -20,10 +21,6 @@ namespace fs = std::filesystem;
 class Composer : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("composer-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
     fs::create_directories(root / "data");
     state.data_dir = root / "data";
     state.events = ui::make_event_queue();
@@ -31,11 +28,6 @@ class Composer : public ::testing::Test {
     state.settings["folderFilterOverrides"] = "{}";
     state.settings["folderFilterSelected"] = "none";
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-
   fs::path write(const fs::path& relative, const std::string& bytes) {
     fs::path path = root / relative;
     fs::create_directories(path.parent_path());
@@ -56,7 +48,8 @@ class Composer : public ::testing::Test {
     return found;
   }
 
-  fs::path root;
+  test_support::TempDir dir;
+  fs::path root = dir.path();
   // Texts are compared in their Chinese source form.
   ui::AppState state = [] {
     ui::AppState chinese;

@@ -25,12 +25,6 @@ std::string read_all(const std::filesystem::path& file) {
 }  // namespace
 
 void LifecycleTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  data_dir_ = std::filesystem::temp_directory_path() /
-              (std::string("ui_lifecycle_") + info->test_suite_name() + "_" + info->name() + "_" +
-               std::to_string(::getpid()));
-  std::filesystem::remove_all(data_dir_);
-  std::filesystem::create_directories(data_dir_);
   state.data_dir = data_dir_;
   state.events = ui::make_event_queue();
   state.transfer_logs_enabled->store(true);
@@ -52,7 +46,6 @@ void LifecycleTest::TearDown() {
     process.child.wait();
   }
   state.processes.clear();
-  std::filesystem::remove_all(data_dir_);
 }
 
 ui::TransferTask& LifecycleTest::add_task(bool send, std::string group, std::string status,

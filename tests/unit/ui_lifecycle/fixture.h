@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "ui/process/managed_process.h"
 #include "ui/shell/system_notifications.h"
 #include "ui/state/app_state.h"
@@ -35,7 +36,8 @@ class LifecycleTest : public ::testing::Test {
   // The file's content once it has at least `size` bytes (or what it has after 10 s).
   std::string wait_for_content(const std::filesystem::path& file, size_t size);
 
-  std::filesystem::path data_dir_;
+  test_support::TempDir data_;
+  std::filesystem::path data_dir_ = data_.path();
   ui::Instant start_ = std::chrono::steady_clock::now();
   ui::Instant steady_ = start_;
   uint64_t wall_ms_ = 1'700'000'000'000;

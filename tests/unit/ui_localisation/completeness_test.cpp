@@ -206,9 +206,8 @@ TEST(WindowTranslations, BothLayersTranslateASharedTextAlike) {
 
 // lupdate over a copy of the markup, so that the tables in the source tree stay as they are.
 TEST(WindowTranslations, LupdateFindsNothingMissingOrUnfinished) {
-  fs::path work = fs::temp_directory_path() / ("kavri-l10n-" + std::to_string(::getpid()));
-  fs::remove_all(work);
-  fs::create_directories(work);
+  test_support::TempDir temp;
+  const fs::path work = temp.path();
   fs::copy(kProject / "ui_markup", work / "ui_markup", fs::copy_options::recursive);
   MissingTable missing;
   size_t marked = 0;
@@ -248,7 +247,6 @@ TEST(WindowTranslations, LupdateFindsNothingMissingOrUnfinished) {
     }
   }
   EXPECT_GT(marked, 50u);
-  fs::remove_all(work);
   std::vector<std::string> columns = {"en", "fr", "it", "ja", "es", "de", "ko"};
   missing.write(fs::path(KAVRI_TEST_BINARY_DIR) / "l10n-missing-markup.tsv", columns);
 }

@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "support/process.h"
 #include "ui/binding/format.h"
 #include "ui/composer/send_list.h"
 #include "ui/state/app_state.h"
@@ -77,8 +78,8 @@ TEST(SafeDisplayFilename, InvisibleControlsShownAsCodePoints) {
 
 TEST(ShellFileIcon, EveryLookupIsRememberedByPathAndKind) {
   ui::AppState state;
-  auto dir = std::filesystem::temp_directory_path() / "kavri-icon-test";
-  std::filesystem::create_directories(dir);
+  test_support::TempDir temp;
+  const std::filesystem::path dir = temp.path();
   const ui::AppState& read_only = state;
   EXPECT_EQ(read_only.shell_file_icon("", false), std::nullopt);
   EXPECT_TRUE(state.file_icon_cache.empty());
@@ -94,7 +95,6 @@ TEST(ShellFileIcon, EveryLookupIsRememberedByPathAndKind) {
   EXPECT_EQ(state.file_icon_cache.size(), 2u);
   EXPECT_TRUE(state.file_icon_cache.contains(key + "|directory=true"));
   EXPECT_TRUE(state.file_icon_cache.contains(key + "|directory=false"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

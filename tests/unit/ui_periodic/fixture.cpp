@@ -17,12 +17,6 @@ const auto* const environment =
 }  // namespace
 
 void DispatcherTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  data_dir_ = std::filesystem::temp_directory_path() /
-              (std::string("ui_periodic_") + info->test_suite_name() + "_" + info->name() + "_" +
-               std::to_string(::getpid()));
-  std::filesystem::remove_all(data_dir_);
-  std::filesystem::create_directories(data_dir_);
   state.data_dir = data_dir_;
   state.events = ui::make_event_queue();
   // A staging send's end asks the staging service for its capabilities: here a port on loopback
@@ -35,10 +29,6 @@ void DispatcherTest::SetUp() {
   auto created = ui::AppWindow::create();
   ASSERT_TRUE(created) << created.error().report();
   window = *created;
-}
-
-void DispatcherTest::TearDown() {
-  std::filesystem::remove_all(data_dir_);
 }
 
 ui::ManagedProcess start_shell(const std::string& script) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "support/process.h"
 #include "ui/process/managed_process.h"
 #include "ui/state/app_state.h"
 #include "ui/windows.h"
@@ -21,7 +22,6 @@ using namespace std::chrono_literals;
 class DispatcherTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   void advance(std::chrono::steady_clock::duration by) { steady_ += by; }
   ui::Instant start() const { return start_; }
@@ -30,7 +30,8 @@ class DispatcherTest : public ::testing::Test {
     return std::find(state.log_lines.begin(), state.log_lines.end(), line) != state.log_lines.end();
   }
 
-  std::filesystem::path data_dir_;
+  test_support::TempDir data_;
+  std::filesystem::path data_dir_ = data_.path();
   ui::Instant start_ = std::chrono::steady_clock::now();
   ui::Instant steady_ = start_;
   uint64_t wall_ms_ = 1'700'000'000'000;
