@@ -7,6 +7,7 @@
 #include "ui/history/history_file.h"
 #include "ui/history/recorders.h"
 #include "ui/process/completion.h"
+#include "ui/process/content_kind.h"
 #include "ui/process/task_rows.h"
 #include "ui/shell/localisation.h"
 #include "util/saturating.h"
@@ -14,20 +15,6 @@
 
 namespace ui {
 namespace {
-
-const char* kind_word(ContentKind kind) {
-  switch (kind) {
-    case ContentKind::Folder:
-      return "folder";
-    case ContentKind::Text:
-      return "text";
-    case ContentKind::Image:
-      return "clipboard-image";
-    case ContentKind::File:
-      break;
-  }
-  return "file";
-}
 
 // The name the sender used, as the history shows it.
 std::string sender_name(const std::string& manifest_path) {
@@ -92,7 +79,7 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
     if (!sent) name = saved_received_filename(row->location).value_or(row->title);
     record.item_names.push_back(name);
     record.items.push_back({name, sent ? std::string() : sender_name(row->path),
-                            kind_word(row->kind), row->location, row->note});
+                            kind_word(row->kind, KindWordFor::History), row->location, row->note});
     any_done = any_done || row->status == "完成";
     if (row->kind == ContentKind::Folder) {
       largest_folder = std::max(largest_folder, row->total_bytes);
@@ -102,7 +89,7 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
     }
   }
   record.title = rows.size() == 1 ? record.item_names.front() : items_title(rows.size());
-  record.kind = rows.size() == 1 ? kind_word(rows.front()->kind) : "batch";
+  record.kind = rows.size() == 1 ? kind_word(rows.front()->kind, KindWordFor::History) : "batch";
   if (cancelled && !any_done)
     record.status = "已取消，未完成任何项目";
   else if (!message.empty())
@@ -209,8 +196,9 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
       std::string shown = row ? saved_received_filename(row->location).value_or(name) : name;
       record.item_names.push_back(shown);
       if (row) {
-        record.items.push_back(
-            {shown, sender_name(name), kind_word(row->kind), row->location, row->note});
+        record.items.push_back({shown, sender_name(name),
+                                kind_word(row->kind, KindWordFor::History), row->location,
+                                row->note});
       } else {
         record.items.push_back(unsaved_item(session, name, receive_folder));
       }

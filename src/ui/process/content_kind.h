@@ -24,4 +24,24 @@ struct ContentKind {
   Value value = File;
 };
 
+// Where a kind's word goes: the history's records and items word an image "clipboard-image", as
+// the engine words its item lines (their readers take "image" and "directory" as well,
+// `ContentKind::from_wire`); a task card's item row words it "image", the key of its icon glyph
+// and of the name the row shows.
+enum class KindWordFor { History, ItemRow };
+
+constexpr const char* kind_word(ContentKind kind, KindWordFor use) {
+  switch (kind) {
+    case ContentKind::Folder:
+      return "folder";
+    case ContentKind::Text:
+      return "text";
+    case ContentKind::Image:
+      return use == KindWordFor::History ? "clipboard-image" : "image";
+    case ContentKind::File:
+      break;
+  }
+  return "file";
+}
+
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "ui/binding/format.h"
+#include "ui/process/content_kind.h"
 #include "ui/process/task_rows.h"
 #include "ui/qt_values.h"
 #include "ui/shell/localisation.h"
@@ -77,19 +78,6 @@ const char* kind_label(ContentKind kind) {
       return "剪贴板图片";
     default:
       return "文件";
-  }
-}
-
-const char* kind_word(ContentKind kind) {
-  switch (kind) {
-    case ContentKind::Folder:
-      return "folder";
-    case ContentKind::Text:
-      return "text";
-    case ContentKind::Image:
-      return "image";
-    default:
-      return "file";
   }
 }
 
@@ -428,7 +416,7 @@ std::optional<TransferItemRow> Card::item_line(AppState& state) const {
     line.progress_percent = "0";
     line.detail = qt(task.method == "staging" ? ui(task.status) : ui(kind_label(task.kind)));
   }
-  line.kind = kind_word(task.kind);
+  line.kind = kind_word(task.kind, KindWordFor::ItemRow);
   line.path = qt(task.location);
   line.row_height = 34;
   line.row_id = qt(task.group);
