@@ -24,6 +24,7 @@
 
 #include "fakes/fake_rendezvous.h"
 #include "integration/ui_process/engine_services.h"
+#include "support/desktop_fixture.h"
 #include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
 #include "support/process.h"
@@ -118,23 +119,9 @@ class Desk {
   std::map<uint64_t, ui::TransferTask> last_seen;
 
   Desk() {
-    ui::AppState initial;
-    initial.data_dir = data.path();
-    initial.events = ui::make_event_queue();
-    initial.engine_executable = KAVRI_BINARY;
-    initial.transfer_logs_enabled->store(true);
-    initial.notify_transfer = [](const ui::TransferNotificationFacts&) {};
     // Texts are compared in their Chinese source form.
-    initial.settings = {{"language", "zh-CN"},
-                        {"connectionMode", "direct"},
-                        {"tries", "4"},
-                        {"probeSecs", "8"},
-                        {"observeSecs", "0"},
-                        {"deviceName", "Test desk"},
-                        {"recvOut", out.path()},
-                        {"sendRendezvous", services.rendezvous->url()},
-                        {"recvRendezvous", services.rendezvous->url()}};
-    shared = std::make_shared<ui::StateCell>(std::move(initial));
+    shared = std::make_shared<ui::StateCell>(
+        test_support::engine_child_state(data.path(), out.path(), services.rendezvous->url()));
     state_ = &*shared->borrow();
     state_->clock.steady = [this] {
       note_statuses();
