@@ -48,9 +48,7 @@ using test_support::TempDir;
 
 // Process-wide: where the engines keep their data, the lifecycle log, and a rendezvous that no
 // engine of these tests needs but none may reach outside the machine for.
-struct Services : testing::Environment, ui_process_test::EngineServices {
-  void SetUp() override { start(); }
-};
+using Services = ui_process_test::EngineServicesEnvironment;
 
 Services* services = static_cast<Services*>(testing::AddGlobalTestEnvironment(new Services));
 const auto* const qt = testing::AddGlobalTestEnvironment(

@@ -40,9 +40,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::TempDir;
 
-struct Services : testing::Environment, ui_process_test::EngineServices {
-  void SetUp() override { start(); }
-};
+using Services = ui_process_test::EngineServicesEnvironment;
 
 Services* services = static_cast<Services*>(testing::AddGlobalTestEnvironment(new Services));
 const auto* const qt =

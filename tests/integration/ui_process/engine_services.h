@@ -2,6 +2,8 @@
 // the environment the children inherit, and a way to compare received trees.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -31,6 +33,11 @@ struct EngineServices {
     setenv("KAVRI_PORT_MAPPING", "off", 1);
     ui::UI_LIFECYCLE_LOG.set(lifecycle_log);
   }
+};
+
+// The services for a whole test program, started before its first test.
+struct EngineServicesEnvironment : testing::Environment, EngineServices {
+  void SetUp() override { start(); }
 };
 
 // Every regular file below the root by its relative path, with its contents.

@@ -37,9 +37,7 @@ constexpr const char* kSecret = "5ec7e75ec7e75ec7e75ec7e75ec7e75ec7e75ec7e75ec7e
 constexpr const char* kToken = "tok-5ec7e7-identity-token";
 
 // Process-wide: the fake rendezvous every child reaches, and where the engines keep messages.
-struct Services : testing::Environment, ui_process_test::EngineServices {
-  void SetUp() override { start(); }
-};
+using Services = ui_process_test::EngineServicesEnvironment;
 
 Services* services = static_cast<Services*>(testing::AddGlobalTestEnvironment(new Services));
 
