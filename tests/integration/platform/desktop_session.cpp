@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSystemTrayIcon>
 
@@ -69,7 +70,6 @@ DesktopSession& DesktopSession::get() {
 }
 
 void DesktopSession::start() {
-  if (!directory_.isValid()) throw std::runtime_error("no temporary folder");
   bus_ = std::make_unique<Child>(
       "dbus-daemon", QStringList{"--session", "--nofork", "--nopidfile", "--print-address=1"});
   bus_address_ = bus_->read_line();

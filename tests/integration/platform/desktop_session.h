@@ -7,12 +7,12 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
+#include "support/process.h"
 #include "support/x_display.h"
 
 namespace desktop_test {
@@ -52,7 +52,9 @@ class DesktopSession {
   void start();
   void stop();
 
-  QString temporary_path(const QString& name) const { return directory_.filePath(name); }
+  QString temporary_path(const QString& name) const {
+    return QString::fromStdString(directory_ / name.toStdString());
+  }
   QString display() const { return display_; }
   QString bus_address() const { return bus_address_; }
   // One line per call of the notification service, fields split by TAB.
@@ -66,7 +68,7 @@ class DesktopSession {
   std::unique_ptr<Child> start_file_manager(const QString& record);
 
  private:
-  QTemporaryDir directory_;
+  test_support::TempDir directory_;
   QString display_, bus_address_;
   test_support::DisplaySlot display_slot_;
   std::unique_ptr<Child> bus_, x_server_, notifications_;
