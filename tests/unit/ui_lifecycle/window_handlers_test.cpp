@@ -4,24 +4,19 @@
 #include <QQuickWindow>
 
 #include "fixture.h"
+#include "support/desktop_fixture.h"
 #include "ui/process/window_control.h"
 #include "ui/state/state_cell.h"
 
 namespace lifecycle_test {
 namespace {
 
-class Handlers : public LifecycleTest {
+class Handlers : public LifecycleTest, public test_support::DesktopWindows {
  protected:
   void SetUp() override {
     LifecycleTest::SetUp();
-    auto tasks = ui::TransferTasksWindow::create();
-    ASSERT_TRUE(tasks) << tasks.error().report();
-    tasks_window = *tasks;
-    auto request = ui::IncomingRequestWindow::create();
-    ASSERT_TRUE(request) << request.error().report();
-    request_window = *request;
-    state.task_window = tasks_window->as_weak();
-    state.incoming_request_window = request_window->as_weak();
+    ASSERT_NO_FATAL_FAILURE(
+        make_windows(test_support::kTasksWindow | test_support::kRequestWindow, state));
   }
   void TearDown() override {
     if (shared) state = std::move(*shared->borrow());
@@ -40,8 +35,6 @@ class Handlers : public LifecycleTest {
     return r;
   }
 
-  std::shared_ptr<ui::TransferTasksWindow> tasks_window;
-  std::shared_ptr<ui::IncomingRequestWindow> request_window;
   ui::SharedState shared;
 };
 
