@@ -429,6 +429,8 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
   // How the requests that were open when the input ended have gone.
   struct {
     size_t open = 0, completed = 0, declined = 0, stopped = 0;
+    // Cancelled by a CANCEL line: ended as the desktop asked, not lost to the end of the input.
+    size_t cancelled_as_asked = 0;
   } after_end;
   rt::TaskHandle grace;
   bool grace_started = false;
@@ -439,15 +441,22 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
     grace.abort();
     co_await cancel_live_receives(kCancelNoticeWait);
     co_await pool.abort_and_drain();
-    after_end.stopped += running.size();
+    after_end.cancelled_as_asked += running.size();
     running.clear();
   };
   // The end of the input under manual approval: requests waiting for a decision were declined,
-  // accepted ones ran to their end. One line says how they went; anything that did not complete
-  // makes the command fail.
+  // accepted ones ran to their end. One line says how they went; a request declined by the end
+  // of the input or one that failed makes the command fail, while one that the desktop itself
+  // cancelled (as it does when it quits) ended as asked.
   auto end_of_input = [&]() -> util::Result<void> {
-    if (after_end.completed == after_end.open) {
-      log_line(fmt::format("standard input ended; {} open request(s) completed", after_end.open));
+    if (after_end.completed + after_end.cancelled_as_asked == after_end.open) {
+      if (after_end.cancelled_as_asked == 0) {
+        log_line(fmt::format("standard input ended; {} open request(s) completed", after_end.open));
+      } else {
+        log_line(fmt::format(
+            "standard input ended; {} open request(s): {} completed, {} cancelled as asked",
+            after_end.open, after_end.completed, after_end.cancelled_as_asked));
+      }
       return {};
     }
     return util::fail(fmt::format(
@@ -498,7 +507,9 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         break;
       case LoopEvent::Kind::WorkerEnded:
         report_worker_end(pool, *event, "receive worker stopped unexpectedly: ");
-        if (input_ended && running.count(event->request_id)) {
+        if (input_ended && running.count(event->request_id) && cancelled.count(event->request_id)) {
+          ++after_end.cancelled_as_asked;
+        } else if (input_ended && running.count(event->request_id)) {
           switch (event->result) {
             case WorkerResult::Completed:
               ++after_end.completed;

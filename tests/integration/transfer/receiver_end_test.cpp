@@ -193,9 +193,10 @@ TEST_F(ServiceWithTwoRequests, DesktopQuitCancelsEveryRequestThenEndsTheInput) {
   for (Child* sender : {running.get(), pending.get()}) expect_told_receiver_cancelled(*sender);
   auto ended = service.wait(10s);
   EXPECT_FALSE(ended.timed_out) << tail(ended.out);
-  EXPECT_EQ(ended.exit_status, 1) << tail(ended.out) << ended.err;
-  EXPECT_NE(ended.out.find("\nERROR: standard input ended with 2 open request(s): 0 completed, 0 "
-                           "declined, 2 cancelled or failed\n"),
+  // Both ended as the desktop asked: the service succeeds.
+  EXPECT_EQ(ended.exit_status, 0) << tail(ended.out) << ended.err;
+  EXPECT_NE(ended.out.find("\nstandard input ended; 2 open request(s): 0 completed, 2 cancelled "
+                           "as asked\n"),
             std::string::npos)
       << tail(ended.out);
   EXPECT_TRUE(any_starts_with(lines_of_request(ended.out, pending_id), "TRANSFER_CANCELLED"))
