@@ -188,10 +188,10 @@ TEST_F(History, DeletingTwoEntriesAndClearingTheRestRewriteTheHistoryFile) {
   ASSERT_TRUE(screen_reader->wait_for("note 0")) << screen_reader->dump();
   ASSERT_TRUE(click("管理")) << screen_reader->dump();
   for (const char* title : {"note 1", "note 2"}) {
-    auto entry = screen_reader->wait_for(title);
-    ASSERT_TRUE(entry) << screen_reader->dump();
-    // The entry's check box stands left of its title.
-    click(entry->x - 55, entry->y + 21);
+    // Each entry's selection box is a check box named by the entry's title.
+    auto box = screen_reader->wait_for(title, kRoleCheckBox);
+    ASSERT_TRUE(box) << screen_reader->dump();
+    click(*box);
   }
   ASSERT_TRUE(click("删除所选 (2)")) << screen_reader->dump();
   ASSERT_TRUE(screen_reader->wait_for("删除所选历史记录？")) << screen_reader->dump();
