@@ -4,14 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <future>
 #include <thread>
 #include <variant>
 
+#include "engine/input_lines.h"
 #include "util/encoding.h"
 #include "util/runtime.h"
-#include "util/utf8.h"
 
 namespace sender_input {
 namespace {
@@ -44,39 +43,17 @@ bool put(Queue& queue, Item item) {
   return done.get();
 }
 
-// One line without its line end: refused when it is not UTF-8.
-Item line_item(std::string line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (!utf8::is_valid(line)) {
-    return Item{Item::Kind::Error, {}, std::make_error_code(std::errc::illegal_byte_sequence)};
-  }
-  return Item{Item::Kind::Line, std::move(line), {}};
-}
-
-Item too_long_item() {
-  return Item{Item::Kind::Error, {}, std::make_error_code(std::errc::message_size)};
+Item item_of(InputLine line) {
+  if (line.error) return Item{Item::Kind::Error, {}, line.error};
+  return Item{Item::Kind::Line, std::move(line.text), {}};
 }
 
 void reader_loop(std::shared_ptr<SenderInput::Shared> shared, int fd, size_t max_line) {
   pthread_setname_np(pthread_self(), "kavri-sender-in");
-  std::string pending;
-  // Inside a line that was too long: its bytes are dropped up to its end.
-  bool skipping = false;
+  LineSplitter splitter(max_line);
+  std::vector<InputLine> lines;
   char buf[4096];
   for (;;) {
-    size_t nl;
-    while ((nl = pending.find('\n')) != std::string::npos) {
-      std::string line = pending.substr(0, nl);
-      pending.erase(0, nl + 1);
-      Item item =
-          max_line != 0 && line.size() > max_line ? too_long_item() : line_item(std::move(line));
-      if (!put(shared->queue, std::move(item))) return;
-    }
-    if (max_line != 0 && pending.size() > max_line) {
-      pending.clear();
-      skipping = true;
-      if (!put(shared->queue, too_long_item())) return;
-    }
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -87,21 +64,17 @@ void reader_loop(std::shared_ptr<SenderInput::Shared> shared, int fd, size_t max
       continue;
     }
     if (n == 0) {
-      if (!pending.empty() && !skipping && !put(shared->queue, line_item(std::move(pending)))) {
+      if (auto last = splitter.finish(); last && !put(shared->queue, item_of(std::move(*last)))) {
         return;
       }
       put(shared->queue, Item{Item::Kind::End, {}, {}});
       return;
     }
-    if (skipping) {
-      // Only the end of the long line matters; keep what follows it.
-      const char* end = static_cast<const char*>(std::memchr(buf, '\n', size_t(n)));
-      if (!end) continue;
-      skipping = false;
-      pending.assign(end + 1, static_cast<const char*>(buf) + n);
-      continue;
+    lines.clear();
+    splitter.feed(std::string_view(buf, size_t(n)), lines);
+    for (InputLine& line : lines) {
+      if (!put(shared->queue, item_of(std::move(line)))) return;
     }
-    pending.append(buf, size_t(n));
   }
 }
 

@@ -309,8 +309,13 @@ util::Result<SealedMetadata> open_metadata(std::string_view sealed,
                                   reinterpret_cast<uint8_t*>(json.data()))) {
     return util::fail("staging metadata could not be opened by this device");
   }
-  auto parsed = read_metadata(json);
+  auto parsed = open_metadata_json(json);
   sodium_memzero(json.data(), json.size());
+  return parsed;
+}
+
+util::Result<SealedMetadata> open_metadata_json(std::string_view json) {
+  auto parsed = read_metadata(json);
   if (!parsed) {
     return util::fail(std::move(parsed.error()).context("opened staging metadata is invalid"));
   }

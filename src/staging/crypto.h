@@ -73,6 +73,8 @@ util::Result<std::string> seal_metadata(const SealedMetadata& metadata,
                                         std::string_view receiver_endpoint_id);
 util::Result<SealedMetadata> open_metadata(std::string_view sealed,
                                            std::string_view secret_key_hex);
+// The checks of opened metadata: its JSON text as decrypted, judged as open_metadata judges it.
+util::Result<SealedMetadata> open_metadata_json(std::string_view json);
 
 // Encrypts `plaintext_size` bytes of `source` into `destination` (replaced) and returns the SHA-256
 // of the plaintext; the ciphertext is on stable storage when it returns.

@@ -7,12 +7,6 @@
 
 namespace engine {
 
-std::string_view decision_word(const AndroidTransferCommand& command) {
-  if (command.cancel) return "CANCEL";
-  if (command.accept) return "ACCEPT";
-  return "DECLINE";
-}
-
 WakeSignal::WakeSignal() : channel_(rt::Runtime::get().io().get_executor(), 1) {}
 
 void WakeSignal::notify() {

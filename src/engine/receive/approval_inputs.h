@@ -13,22 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/receive/transfer_command.h"
 #include "util/asio.h"
 #include "util/async_queue.h"
 
 namespace engine {
-
-// The decision for one incoming transfer.
-struct AndroidTransferCommand {
-  uint64_t request_id = 0;
-  bool accept = false;
-  bool cancel = false;
-  friend bool operator==(const AndroidTransferCommand&, const AndroidTransferCommand&) = default;
-};
-
-// The decision word a command stands for: "CANCEL" when cancel is set, else "ACCEPT" when accept
-// is set, else "DECLINE".
-std::string_view decision_word(const AndroidTransferCommand& command);
 
 // Wakes one waiting consumer. Signals are kept (at most one) until a wait takes them, so a signal
 // given before the wait starts is not lost, and abandoning a wait loses nothing but the wake-up.

@@ -7,13 +7,11 @@
 #include <string_view>
 
 #include "engine/receive/approval_inputs.h"
+#include "engine/recv/approval_command.h"
 #include "engine/sender_input.h"
 #include "util/asio.h"
 
 namespace engine {
-
-// "ACCEPT", "DECLINE" or "CANCEL", a TAB and a decimal request id (further fields ignored).
-std::optional<AndroidTransferCommand> parse_approval_command(std::string_view line);
 
 // Applies one "SET_OUT" payload (the text after the TAB); prints what happened.
 void apply_receive_directory_update(std::string_view payload, SharedReceiveDirectory& folder);

@@ -6,7 +6,6 @@
 
 #include "platform/hardware_model.h"
 #include "ui/binding/format.h"
-#include "ui/shell/localisation.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
 
@@ -135,14 +134,6 @@ std::string display_peer_name(std::string_view announced, std::string_view devic
     return "设备 " + id_prefix(device_id);
   // Like a file name, an announced name shows its invisible direction marks as escapes.
   return safe_display_filename(without_controls(name, kNameLimit));
-}
-
-std::string localized_peer_name(std::string_view language, std::string_view device_id,
-                                std::string_view name) {
-  std::string prefix = id_prefix(device_id);
-  if (name != "设备 " + prefix) return std::string(name);
-  std::array<std::string, 1> values = {prefix};
-  return format_translation(ui_text(language, "设备 {0}"), values);
 }
 
 }  // namespace ui
