@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "service/http.h"
+#include "service/http_message.h"
 #include "util/error.h"
 
 namespace service {
