@@ -12,6 +12,7 @@
 
 #include "fs/file_handle.h"
 #include "staging/crypto.h"
+#include "staging/package_reader.h"
 #include "util/asio.h"
 #include "util/error.h"
 
@@ -36,9 +37,6 @@ struct RestoredStagingItem {
 
   bool operator==(const RestoredStagingItem&) const = default;
 };
-
-inline constexpr uint64_t kMaxPackageEntries = 65535;
-inline constexpr uint64_t kMaxReceiveBytes = 21474836480ull;
 
 util::Result<uint64_t> package_source_size(const std::vector<StagingPackageInput>& inputs);
 // Writes the package (created readable by its owner only) and returns its size.
