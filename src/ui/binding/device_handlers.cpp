@@ -88,14 +88,14 @@ void confirm_device_name(AppWindow& window, AppState& state, const std::string& 
     if (auto it = state.favorites.find(target.code); it != state.favorites.end()) {
       it->second.alias = name;
       state.persist_favorites();
-      state.status_text = state.text("设备名称已更新。");
+      state.status_text = "设备名称已更新。";
     }
   } else if (auto candidate = state.paired_candidates.extract(target.code)) {
     const PairedDeviceCandidate& device = candidate.mapped();
     state.favorites[device.endpoint_id] =
         FavoriteDevice{device.code, name, device.endpoint_id, device.ticket, false};
     state.persist_favorites();
-    state.status_text = state.text("设备已添加到常用设备。");
+    state.status_text = "设备已添加到常用设备。";
   }
   close_dialog(window, state);
 }
@@ -113,7 +113,7 @@ void confirm_delete_device(AppWindow& window, AppState& state) {
     if (state.selected_device == std::string(kFavoriteKeyPrefix) + *key)
       state.selected_device.clear();
     state.persist_favorites();
-    state.status_text = state.text("设备已删除。");
+    state.status_text = "设备已删除。";
   }
   window.set_show_delete_device_dialog(false);
   window.set_delete_device_name(QString());

@@ -249,7 +249,7 @@ void bind_history_callbacks(AppWindow& window, const SharedState& shared) {
       if (!copied)
         state.notice = state.format("复制图片失败：{0}", {copied.error().chain()});
       else
-        state.status_text = state.text("图片已复制到剪贴板。");
+        state.status_text = "图片已复制到剪贴板。";
     });
   });
   window.on_save_preview_image([handle, shared]() { save_preview_image(handle, shared); });

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ui/binding/publish_steps.h"
+#include "ui/process/failure_kinds.h"
 #include "ui/process/task_groups.h"
 #include "ui/qt_values.h"
 #include "ui/shell/localisation.h"
@@ -76,12 +77,12 @@ void publish_status_line(AppWindow& window, AppState& state, const std::string& 
       window.set_last_status(qt(ui_text(language, "就绪")));
       return;
     }
-  window.set_last_status(qt(ui_text_for_display(language, state.status_text)));
+  window.set_last_status(qt(failure_for_display(language, state.status_text)));
 }
 
 void publish_notice_and_toast(AppWindow& window, AppState& state, const std::string& language) {
-  window.set_error_message(qt(ui_text_for_display(language, state.notice)));
-  window.set_toast_text(qt(ui_text_for_display(language, state.toast)));
+  window.set_error_message(qt(failure_for_display(language, state.notice)));
+  window.set_toast_text(qt(failure_for_display(language, state.toast)));
 }
 
 }  // namespace ui

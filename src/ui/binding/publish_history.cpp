@@ -11,6 +11,7 @@
 #include "ui/composer/send_list.h"
 #include "ui/history/history_details.h"
 #include "ui/list_model.h"
+#include "ui/process/failure_kinds.h"
 #include "ui/process/task_rows.h"
 #include "ui/qt_values.h"
 #include "ui/shell/localisation.h"
@@ -69,9 +70,8 @@ std::string title_of(const TransferRecord& record, const std::string& language) 
   if (record.kind == "text") return ui_text(language, "文本消息");
   if (record.kind == "clipboard-image") return ui_text(language, "剪贴板图片");
   if (record.kind == "staging") return ui_text(language, "暂存包");
-  if (record.kind == "batch" || is_from_peer_title(record.title))
-    return ui_text_for_display(language, record.title);
-  return record.title;
+  if (record.kind == "batch") return ui_text_for_display(language, record.title);
+  return shown_label(language, record.title);
 }
 
 // Why a transfer failed, as its record keeps it: "" for every other outcome.
@@ -97,7 +97,7 @@ int add_detail_blocks(AppState& state, const TransferRecord& record, const std::
                       DetailBlocks& out) {
   const std::vector<HistoryItemRecord> items = history_item_details(record);
   // A failed entry opens with its reason, above what was sent.
-  std::string texts = ui_text_for_display(language, failure_reason(record));
+  std::string texts = failure_for_display(language, failure_reason(record));
   bool any_text = !texts.empty();
   std::vector<HistoryDetailRow> rows;
   std::vector<HistoryImagePreviewRow> previews;
@@ -151,8 +151,9 @@ HistoryRow record_row(const AppState& state, const TransferRecord& record,
   row.kind_label = qt(ui_text(language, kind_label_of(record.kind)));
   row.title = qt(title_of(record, language));
   row.direction = qt(record.direction);
-  row.direction_text = qt(translated(
-      language, record.direction == "sent" ? "发送给 {0}" : "接收自 {0}", {record.target}));
+  row.direction_text =
+      qt(translated(language, record.direction == "sent" ? "发送给 {0}" : "接收自 {0}",
+                    {shown_label(language, peer_name_for_id(state, record.target))}));
   // A key for the method icon, which compares it: translated, it would match no icon.
   row.method = qt(record.method.empty() ? "未知" : record.method);
   row.can_retry = record.direction == "sent" && !record.success && !record.declined;

@@ -97,7 +97,7 @@ void publish_request_window(AppWindow& window, AppState& state, const std::strin
   bool due = !state.request_window_shown_at ||
              state.now() - *state.request_window_shown_at >= kReshowInterval;
   request_window->set_request_id(key);
-  request_window->set_peer_name(qt(request->peer));
+  request_window->set_peer_name(qt(shown_label(language, request->peer)));
   request_window->set_summary(qt(request_summary(language, *request)));
   if (fresh || (!native->isVisible() && due)) {
     state.request_window_shown_at = state.now();
@@ -133,7 +133,7 @@ void publish_request_rows(AppWindow&, AppState& state, const std::string& langua
     bool undecided = request.decision == PendingRequest::kUndecided;
     IncomingRequestRow row;
     row.id = qt(request.session_key);
-    row.peer_name = qt(request.peer);
+    row.peer_name = qt(shown_label(language, request.peer));
     row.action_label =
         process_kind(request.session_key) == "recv" ? cancel : qt(ui_text(language, "拒绝"));
     row.status_text = qt(ui_text(language, undecided ? "等待你确认" : "正在拒绝请求…"));

@@ -104,7 +104,7 @@ void regenerate_occupied_identity_code(AppState& state, AppWindow* main_window) 
   state.persist_settings();
   state.remote_online = false;
   state.receive_service_stopped = false;
-  state.status_text = state.text("身份码无法继续使用，正在自动获取新码。");
+  state.status_text = "身份码无法继续使用，正在自动获取新码。";
   if (main_window) main_window->set_remote_receive_code(QString::fromStdString(code));
   if (state.processes.contains("lan-recv")) {
     state.receive_restart_after_stop = true;

@@ -75,8 +75,7 @@ void add_looked_up_device(AppWindow& window, AppState& state, const std::string&
     state.append_log(fmt::format(
         "identity lookup for {} returned an invalid endpoint identity or ticket", code));
     show_add_device_status(
-        window, state,
-        state.text("添加远程设备失败：身份服务返回的设备身份无效，请查看日志后重试。"));
+        window, state, state.text("添加远程设备失败：身份服务返回的设备身份无效，请稍后重试。"));
     return;
   }
   if (auto known = state.favorites.find(endpoint); known != state.favorites.end()) {
@@ -84,7 +83,7 @@ void add_looked_up_device(AppWindow& window, AppState& state, const std::string&
     known->second.ticket = ticket;
     known->second.needs_repair = false;
     state.persist_favorites();
-    state.status_text = state.text(kAlreadyFavorite);
+    state.status_text = std::string(kAlreadyFavorite);
     close_add_device_dialog(window);
     return;
   }

@@ -126,9 +126,10 @@ void receive_service_ended(AppState& state, const std::string& key,
     state.cancel_requested.erase(key);
     state.force_stopped.erase(key);
   }
+  // The service is started again after a pause; the Receive page tells why it went down.
   state.status_text = state.receive_restart_after_stop
-                          ? state.text("正在重新连接身份码服务。")
-                          : state.text("身份码接收服务意外停止，请查看日志。");
+                          ? "正在重新连接身份码服务。"
+                          : "身份码接收服务意外停止，稍后将自动重新启动。";
   receive_service_exited(state, std::move(engine_error), wait_status);
 }
 
@@ -152,13 +153,13 @@ void room_host_ended(AppState& state, const std::string& key, int code) {
   if (session != state.sessions.end()) {
     const TransferSession& room = session->second;
     if (room.closing)
-      state.status_text = state.text("发送配对已关闭");
+      state.status_text = "发送配对已关闭";
     else if (!room.last_error.empty())
       state.status_text = room.last_error;
     else if (code == 0)
-      state.status_text = state.text("发送配对已关闭");
+      state.status_text = "发送配对已关闭";
     else
-      state.status_text = state.text("创建发送配对失败，查看日志");
+      state.status_text = "创建发送配对失败，未给出原因。";
     state.sessions.erase(session);
   }
   if (code_taken && attempt && *attempt < kRoomCodeAttemptLimit) {

@@ -249,7 +249,8 @@ void handle_identity_failure(AppWindow& main_window, AppState& state, std::strin
     return;
   }
   state.remote_online = false;
-  state.status_text = state.text("身份码服务启动失败，请查看日志。");
+  state.status_text =
+      format_translation("身份码服务启动失败：{0}", std::vector{std::string(error)});
   state.append_log(std::string(error));
 }
 
@@ -290,7 +291,7 @@ bool handle_receive_service_line(AppWindow& main_window, AppState& state, const 
     state.remote_online = true;
   } else if (line == "REMOTE_IDENTITY_OFFLINE") {
     state.remote_online = false;
-    state.status_text = state.text("身份码服务暂时未连接，正在重试。");
+    state.status_text = "身份码服务暂时未连接，正在重试。";
   } else if (line == "REMOTE_IDENTITY_MACHINE_MISMATCH") {
     handle_machine_mismatch(main_window, state);
   } else {

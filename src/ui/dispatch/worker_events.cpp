@@ -148,7 +148,7 @@ void handle_firewall_result(AppState& state, UiEvent::DiscoveryFirewallResult ev
   state.enhanced_discovery_applying = false;
   state.settings["enhancedDeviceDiscovery"] = event.applied ? "true" : "false";
   if (event.requested != event.applied)
-    state.status_text = state.text("增强型设备发现状态已按当前防火墙规则恢复。");
+    state.status_text = "增强型设备发现状态已按当前防火墙规则恢复。";
   state.persist_settings();
 }
 
@@ -203,7 +203,7 @@ void dispatch_event(AppWindow& main_window, AppState& state, UiEvent event) {
           handle_staging_result(state, std::move(kind));
         } else if constexpr (std::is_same_v<Kind, UiEvent::BusyCleared>) {
           state.lan_refresh_running = false;
-          state.status_text = state.text("就绪");
+          state.status_text = "就绪";
         } else if constexpr (std::is_same_v<Kind, UiEvent::DiscoveryFirewallResult>) {
           handle_firewall_result(state, kind);
         } else if constexpr (std::is_same_v<Kind, UiEvent::SendFoldersCounted>) {

@@ -1,4 +1,5 @@
 #include "ui/process/completion.h"
+#include "ui/process/failure_kinds.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -165,7 +166,8 @@ void restore_refused_items(AppState& state, const TransferSession& session,
 void notify(AppState& state, const TransferSession& session, bool sent, const Outcome& outcome) {
   auto facts = transfer_notification_facts(state, session, sent, outcome.success, outcome.cancelled,
                                            outcome.declined);
-  if (!outcome.failure.empty()) facts.reason = QString::fromStdString(outcome.failure);
+  if (!outcome.failure.empty())
+    facts.reason = QString::fromStdString(failure_for_display(state.language(), outcome.failure));
   if (state.notify_transfer) {
     state.notify_transfer(facts);
     return;
@@ -339,7 +341,7 @@ void finish_receive_session(AppState& state, const std::string& key, bool succes
     state.status_text = outcome.failure;
     show_toast(state, outcome.failure);
   } else {
-    state.status_text = state.text("已拒绝接收请求");
+    state.status_text = "已拒绝接收请求";
   }
   found = state.sessions.find(key);
   // A request that failed before anyone could accept it still has its card to tell of.

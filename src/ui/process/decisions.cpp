@@ -50,7 +50,7 @@ void respond_to_request(AppState& state, const std::string& key, bool accept) {
   }
   request->decision = accept ? PendingRequest::kAccepted : PendingRequest::kDeclined;
   request->decided_at = state.now();
-  state.status_text = state.text(accept ? "正在接受请求…" : "正在拒绝请求…");
+  state.status_text = std::string(accept ? "正在接受请求…" : "正在拒绝请求…");
 }
 
 void answer_incoming_request(const WeakWindow<AppWindow>& main_window,
@@ -110,7 +110,8 @@ void activate_accepted_request(AppState& state, const std::string& key, AppWindo
     created.kind = ContentKind::File;
     state.receive_tasks.push_back(std::move(created));
   }
-  state.status_text = state.format("已接受来自 {0} 的请求，等待接收文件", {request.peer});
+  state.status_text = format_translation("已接受来自 {0} 的请求，等待接收文件",
+                                         std::vector<std::string>{request.peer});
   state.notice.clear();
 
   if (!main_window) return;

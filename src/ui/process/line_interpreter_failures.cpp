@@ -118,7 +118,7 @@ bool receive_cancelled(Line& line) {
   clear_current_item(line);
   end_receive(line, true);
   state.status_text = "接收已取消";
-  show_toast(state, state.text("接收已取消"));
+  show_toast(state, "接收已取消");
   return true;
 }
 
@@ -165,7 +165,7 @@ bool cancelled_by_sender(Line& line) {
   clear_current_item(line);
   schedule_task_archive(state, line.group());
   state.status_text = "发送方已取消发送";
-  show_toast(state, state.text("发送方已取消发送"));
+  show_toast(state, "发送方已取消发送");
   return true;
 }
 
@@ -210,12 +210,14 @@ void send_failure(Line& line) {
   auto hint = transfer_error_hint(line.t);
   std::string message;
   if (host && (contains(line.t, "already exists") || contains(line.t, "already claimed"))) {
-    message = state.text("临时配对码已被占用，请换一个临时配对码。");
+    message = "临时配对码已被占用，请换一个临时配对码。";
     nothing_sent = true;
   } else if (hint) {
-    message = state.text(*hint);
+    message = *hint;
   } else if (nothing_sent) {
-    message = state.text("创建发送配对失败，查看日志");
+    std::string reason = engine_reason(line);
+    message = reason.empty() ? "创建发送配对失败，未给出原因。"
+                             : format_translation("创建发送配对失败：{0}", std::vector{reason});
   } else if (std::string reason = engine_reason(line); !reason.empty()) {
     message = std::move(reason);
   } else {
@@ -232,11 +234,11 @@ void send_failure(Line& line) {
   if (const TransferSession* own = line.session(); own && own->plan_sent)
     finish_send_session(state, line.key, false);
   if (auto item = unreadable_item(line.t)) {
-    std::string text = state.format(
+    std::string text = format_translation(
         "所选内容 {0} "
         "无法读取或在发送期间发生变化。可能被其他程序占用或没有读取权限；请关闭占用该内容的程序或检"
         "查权限后重试。",
-        {*item});
+        std::vector<std::string>{*item});
     state.notice = text;
     state.status_text = text;
     show_toast(state, std::move(text));
@@ -254,17 +256,17 @@ void receive_failure(Line& line) {
   std::string message;
   if (claim) {
     if (hint)
-      message = state.text(*hint);
+      message = *hint;
     else if (contains(line.t, "already claimed"))
-      message = state.text("此配对码已被其他接收端使用，本次接收已取消。");
+      message = "此配对码已被其他接收端使用，本次接收已取消。";
     else if (contains(line.t, "expected 6–8 characters"))
-      message = state.text("配对码格式错误，本次接收已取消。");
+      message = "配对码格式错误，本次接收已取消。";
     else
-      message = state.text("配对码验证失败，本次接收已取消，请检查配对码或网络。");
+      message = "配对码验证失败，本次接收已取消，请检查配对码或网络。";
     state.status_text = message;
     show_toast(state, message);
   } else if (hint) {
-    message = state.text(*hint);
+    message = *hint;
   } else if (std::string reason = engine_reason(line); !reason.empty()) {
     message = std::move(reason);
   } else {
@@ -298,7 +300,8 @@ bool peer_failure(Line& line) {
   for (std::string_view side : {"sender:", "receiver:"})
     if (starts_with(rest, side) && !util::trim(rest.substr(side.size())).empty())
       rest = util::trim(rest.substr(side.size()));
-  std::string message = state.format("对方报告传输失败：{0}", {std::string(rest)});
+  std::string message =
+      format_translation("对方报告传输失败：{0}", std::vector<std::string>{std::string(rest)});
   set_task_group_failure(state, group, message);
   state.status_text = message;
   state.notice = message;
@@ -337,8 +340,9 @@ void item_verification_failure(Line& line) {
   constexpr std::string_view kMismatch = "item hash mismatch:";
   if (!starts_with(line.t, kMismatch)) return;
   AppState& state = line.state;
-  std::string message = state.format("接收项目校验失败：{0}",
-                                     {std::string(util::trim(line.t.substr(kMismatch.size())))});
+  std::string message = format_translation(
+      "接收项目校验失败：{0}",
+      std::vector<std::string>{std::string(util::trim(line.t.substr(kMismatch.size())))});
   TransferSession* session = line.session();
   if (session && session->progress_task_id)
     mark_receive_task_failed(state, line.key, *session->progress_task_id, message);

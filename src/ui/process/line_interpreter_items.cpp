@@ -127,7 +127,7 @@ void start_sent_item(Line& line, TransferSession* session, const ItemHeader& hea
   task.started_at_ms = state.now_ms();
   task.kind = kind;
   state.send_tasks.push_back(std::move(task));
-  state.status_text = state.format("正在传输：{0}", {header.path});
+  state.status_text = format_translation("正在传输：{0}", std::vector<std::string>{header.path});
   update_transfer_activity_status(state, line.key);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/binding/format.h"
 #include "ui/process/decisions.h"
 #include "ui/process/line_interpreter_forms.h"
+#include "ui/process/task_rows.h"
 #include "ui/shell/clock_ids.h"
 #include "util/encoding.h"
 #include "util/saturating.h"
@@ -171,15 +172,18 @@ bool rejection(Line& line) {
   if (!line.receiver) return false;
   AppState& state = line.state;
   if (auto fields = tagged_fields(line.t, "RECEIVE_REJECTED_SIZE_LIMIT")) {
-    refuse(state, state.format("接收请求已拒绝：需要 {0}，单次传输上限为 {1}。",
-                               {format_bytes(field_number(*fields, 0, 0)),
-                                format_bytes(field_number(*fields, 1, kDefaultSizeLimit))}));
+    refuse(state,
+           format_translation("接收请求已拒绝：需要 {0}，单次传输上限为 {1}。",
+                              std::vector<std::string>{
+                                  format_bytes(field_number(*fields, 0, 0)),
+                                  format_bytes(field_number(*fields, 1, kDefaultSizeLimit))}));
   } else if (auto fields = tagged_fields(line.t, "RECEIVE_REJECTED_INSUFFICIENT_SPACE")) {
-    refuse(state, state.format("接收请求已拒绝：需要 {0}，目标磁盘仅剩 {1}。",
-                               {format_bytes(field_number(*fields, 0, 0)),
-                                format_bytes(field_number(*fields, 1, 0))}));
+    refuse(state,
+           format_translation("接收请求已拒绝：需要 {0}，目标磁盘仅剩 {1}。",
+                              std::vector<std::string>{format_bytes(field_number(*fields, 0, 0)),
+                                                       format_bytes(field_number(*fields, 1, 0))}));
   } else if (line.t == "RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED") {
-    refuse(state, state.text("无法检查目标磁盘剩余空间，接收请求已拒绝。"));
+    refuse(state, "无法检查目标磁盘剩余空间，接收请求已拒绝。");
   } else {
     return false;
   }
@@ -202,7 +206,7 @@ bool request_withdrawn(Line& line) {
       session->task_id.reset();
     }
   }
-  state.status_text = state.text("发送方已取消传输请求。");
+  state.status_text = "发送方已取消传输请求。";
   return true;
 }
 
@@ -226,6 +230,8 @@ bool incoming_request(Line& line) {
     return true;
   }
   Description d = read_description(json);
+  // A sender without a name of its own is named as a favourite knows it, never by its id.
+  d.peer = peer_name_for_id(state, d.peer);
   describe_session(line, d);
 
   state.declined_receives.erase(line.key);
@@ -263,7 +269,8 @@ bool decision_echo(Line& line) {
   else if (const TransferSession* session = line.session())
     name = session->partner;
   erase_pending_requests(state, line.key);
-  state.status_text = state.format("已拒绝来自 {0} 的传输请求", {name});
+  state.status_text =
+      format_translation("已拒绝来自 {0} 的传输请求", std::vector<std::string>{name});
   if (line.kind == "recv") {
     if (const TransferSession* session = line.session()) {
       erase_receive_tasks(state, session->group);

@@ -13,7 +13,7 @@
 namespace ui {
 
 void set_sender_status(AppState& state, const std::string& key, std::string_view text) {
-  state.status_text = state.text(text);
+  state.status_text = std::string(text);
   update_transfer_activity_status(state, key);
 }
 

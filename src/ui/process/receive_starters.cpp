@@ -74,11 +74,11 @@ void start_lan_receive_service(AppState& state, AppWindow* main_window) {
   state.sessions["lan-recv"] = std::move(session);
   Arguments args = receive_service_args(state);
   state.lan_discovery.clear_ticket();
-  state.status_text = state.text("正在获取身份码并启动接收服务，请稍候。");
+  state.status_text = "正在获取身份码并启动接收服务，请稍候。";
   if (!launch_core(state, "lan-recv", std::move(args), "局域网接收服务")) {
     state.sessions.erase("lan-recv");
     state.receive_service_stopped = true;
-    state.status_text = state.text("身份码服务启动失败，请查看日志。");
+    state.status_text = "身份码服务启动失败：无法启动接收服务进程。";
     return;
   }
   state.receive_recovery.started_at = state.now();

@@ -10,6 +10,7 @@
 
 #include "ui/binding/format.h"
 #include "ui/process/content_kind.h"
+#include "ui/process/failure_kinds.h"
 #include "ui/process/task_rows.h"
 #include "ui/qt_values.h"
 #include "ui/shell/localisation.h"
@@ -321,13 +322,15 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   std::string activity = session_ ? session_->activity_text : "";
   auto begin = activity.find_first_not_of(" \t\r\n\v\f");
   if (session_ && active_ && begin != std::string::npos) {
-    detail = activity.substr(begin, activity.find_last_not_of(" \t\r\n\v\f") - begin + 1);
+    // Kept in its source form, so that a language switch shows it in the new language.
+    detail = failure_for_display(
+        language_, activity.substr(begin, activity.find_last_not_of(" \t\r\n\v\f") - begin + 1));
   } else if (group_status == "失败") {
     // A failed card never shows progress; its reason would be lost behind the bare status.
     detail = ui(send_ ? "发送失败" : "接收失败");
     for (auto it = tasks_.rbegin(); it != tasks_.rend(); ++it)
       if (!(*it)->error.empty()) {
-        detail = (*it)->error;
+        detail = failure_for_display(language_, (*it)->error);
         break;
       }
   } else if (!show_progress) {
@@ -361,7 +364,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   row.fraction_done = float(fraction);
   row.id = qt(group);
   row.method = qt(newest.method);
-  row.partner_name = qt(newest.partner == "局域网设备" ? ui(newest.partner) : newest.partner);
+  row.partner_name = qt(shown_label(language_, newest.partner));
   row.path = send_ ? "" : qt(location());
   row.can_open_location = !row.path.isEmpty();
   row.progress_text = qt(progress);
@@ -402,7 +405,7 @@ std::optional<TransferItemRow> Card::item_line(AppState& state) const {
   else if (task.kind == ContentKind::Image)
     line.name = qt(ui("剪贴板图片"));
   else
-    line.name = qt(task.title);
+    line.name = qt(shown_label(language_, task.title));
   if (task.total_bytes > 0) {
     uint64_t done = std::min(task.done_bytes, task.total_bytes);
     line.fraction_done = float(std::min(double(done) / double(task.total_bytes), 1.0));

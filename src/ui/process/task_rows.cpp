@@ -1,5 +1,8 @@
 #include "ui/process/task_rows.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "ui/shell/localisation.h"
 #include "util/utf8.h"
 
@@ -37,6 +40,23 @@ std::string from_peer_title(const std::string& peer) {
 
 bool is_from_peer_title(std::string_view title) {
   return title.starts_with(kFromPeer.substr(0, kFromPeer.find("{}")));
+}
+
+bool is_endpoint_id(std::string_view name) {
+  if (name.size() != 64) return false;
+  for (char c : name)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
+std::string peer_name_for_id(const AppState& state, std::string_view name) {
+  if (!is_endpoint_id(name)) return std::string(name);
+  for (const auto& [code, favorite] : state.favorites)
+    if (!favorite.alias.empty() && favorite.endpoint_id.size() == name.size() &&
+        std::equal(name.begin(), name.end(), favorite.endpoint_id.begin(),
+                   [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+      return favorite.alias;
+  return "未知设备";
 }
 
 std::string transfer_state_icon(std::string_view status) {

@@ -36,6 +36,13 @@ std::string transfer_state_icon(std::string_view status);
 std::string from_peer_title(const std::string& peer);
 bool is_from_peer_title(std::string_view title);
 
+// Whether the name is an endpoint id (64 hexadecimal digits), which the engine gives for a
+// sender that sent no name.
+bool is_endpoint_id(std::string_view name);
+// The name to show for a peer: a favourite's name for an endpoint id it knows, "未知设备" for an
+// unknown endpoint id (in its source form), any other name as it is.
+std::string peer_name_for_id(const AppState& state, std::string_view name);
+
 // The name a task shows for an item: "文本消息", "剪贴板图片", or the path's last component.
 std::string task_item_name(ContentKind kind, std::string_view path);
 // Every session of the group gets the text as its activity text.

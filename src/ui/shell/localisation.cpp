@@ -301,11 +301,24 @@ std::string ui_text_for_display(std::string_view language, std::string_view text
   }
   for (const auto& entry : ui_templates(code)) {
     if (auto values = match_placeholders(text, entry.source, entry.placeholders)) {
+      // A stored label given as a value ("来自 {0}" with "未知设备") is the window's own text too.
+      for (auto& value : *values) value = shown_label(code, value);
       return format_translation(
           counted_translation(code, entry.source, *values).value_or(entry.translation), *values);
     }
   }
   return std::string(text);
+}
+
+std::string shown_label(std::string_view language, std::string_view label) {
+  constexpr std::string_view kFixed[] = {"接收任务", "局域网设备", "未知设备"};
+  constexpr std::string_view kFilled[] = {"配对码 {}", "来自：{}"};
+  for (std::string_view fixed : kFixed)
+    if (label == fixed) return ui_text(language, label);
+  for (std::string_view source : kFilled)
+    if (auto values = match_template(label, source); values && !values->front().empty())
+      return translated(language, source, *values);
+  return std::string(label);
 }
 
 }  // namespace ui

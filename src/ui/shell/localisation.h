@@ -99,5 +99,9 @@ std::optional<std::vector<std::string>> match_template(std::string_view text,
 // The translation of a text that may already hold run-time values: its catalog entry, else the
 // first template it fills (values kept as they are), else the text itself.
 std::string ui_text_for_display(std::string_view language, std::string_view text);
+// A label the glue stores in its source form (a pairing-code target "配对码 {}", the title
+// "接收任务", "来自：{}", the peer "局域网设备" or "未知设备") in the language; any other label, a
+// device's or a file's own name, as it is.
+std::string shown_label(std::string_view language, std::string_view label);
 
 }  // namespace ui

@@ -51,7 +51,7 @@ void request_discovery_firewall_rule(AppState& state, bool requested) {
   if (started) return;
   state.enhanced_discovery_applying = false;
   state.settings["enhancedDeviceDiscovery"] = "false";
-  state.status_text = state.text("增强型设备发现状态已按当前防火墙规则恢复。");
+  state.status_text = "增强型设备发现状态已按当前防火墙规则恢复。";
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ constexpr const char* kTooLong = "常用设备名称不能超过 20 个字符。
 constexpr const char* kLookupFailed =
     "添加远程设备失败：请确认对方身份码已注册，再核对身份码和网络后重试。";
 constexpr const char* kInvalidIdentity =
-    "添加远程设备失败：身份服务返回的设备身份无效，请查看日志后重试。";
+    "添加远程设备失败：身份服务返回的设备身份无效，请稍后重试。";
 constexpr const char* kAddMessage =
     "输入对方在设置中分享的 10 位身份码；验证后命名即可加入常用设备。";
 constexpr const char* kPairingMessage = "输入发送方提供的 6–8 位配对码，仅支持 A–Z 和 0–9。";

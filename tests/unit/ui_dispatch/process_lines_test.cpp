@@ -130,13 +130,18 @@ TEST_F(Dispatch, FailedRequestTellsItsReasonOnCardHistoryAndNotification) {
     bool known;
     bool told;
     const char* reason;
+    // The notification leads with the sentence for the reason's kind.
+    const char* notified = "";
   };
   const std::vector<Case> cases = {
       {"folder gone before start",
        "ERROR\tresolve receive directory /gone: No such file or directory", false, true, true,
-       "resolve receive directory /gone: No such file or directory"},
+       "resolve receive directory /gone: No such file or directory",
+       "接收文件夹不存在或无法写入。详情：resolve receive directory /gone: No such file or "
+       "directory"},
       {"disk full after start", "ERROR\twrite /in/big.bin.part: No space left on device", true,
-       true, true, "write /in/big.bin.part: No space left on device"},
+       true, true, "write /in/big.bin.part: No space left on device",
+       "目标磁盘空间不足。详情：write /in/big.bin.part: No space left on device"},
       {"handshake before start", "ERROR\tincoming connection handshake: timed out", false, true,
        false, ""},
       {"probe before start", "DECLINED", false, true, false, ""},
@@ -185,7 +190,7 @@ TEST_F(Dispatch, FailedRequestTellsItsReasonOnCardHistoryAndNotification) {
     EXPECT_EQ(state.toast, c.reason) << c.name;
     ASSERT_EQ(notified.size(), 1u) << c.name;
     EXPECT_FALSE(notified[0].succeeded) << c.name;
-    EXPECT_EQ(notified[0].reason, QString::fromStdString(c.reason)) << c.name;
+    EXPECT_EQ(notified[0].reason, QString::fromUtf8(c.notified)) << c.name;
   }
 }
 
@@ -396,7 +401,7 @@ TEST_F(Dispatch, IdentityLinesOfTheReceiveService) {
       {"REMOTE_IDENTITY_FAILED\tconnection refused",
        true,
        false,
-       "身份码服务启动失败，请查看日志。",
+       "身份码服务启动失败：connection refused",
        {"connection refused"}},
   };
   for (const auto& c : cases) {

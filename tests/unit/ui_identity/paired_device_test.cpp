@@ -134,7 +134,7 @@ TEST_F(PairedDevice, RefusedIdentitiesStoreNothingAndTheCodeMayBeTriedAgain) {
       {"not registered", std::nullopt,
        "添加远程设备失败：请确认对方身份码已注册，再核对身份码和网络后重试。"},
       {"online with the ticket of another endpoint", foreign_ticket,
-       "添加远程设备失败：身份服务返回的设备身份无效，请查看日志后重试。"},
+       "添加远程设备失败：身份服务返回的设备身份无效，请稍后重试。"},
       {"this device's own endpoint", identity_of(own, "me", true), "不能添加本机身份码。"},
   };
   size_t tries = 0;

@@ -231,7 +231,7 @@ TEST_F(Failures, SendFailureMessages) {
        unfinished},
       {"no error known", "send:1", "batch failed: write item body: closed", "", unfinished},
       {"a room that sent nothing", "host:1", "ERROR: create room: 500",
-       "创建发送配对失败，查看日志", "创建发送配对失败，查看日志"},
+       "创建发送配对失败：create room: 500", "创建发送配对失败：create room: 500"},
       {"an unreadable source", "send:1",
        "ERROR: read source: input file unavailable: /home/u/a b.txt: permission denied",
        "所选内容 /home/u/a b.txt "
@@ -251,7 +251,7 @@ TEST_F(Failures, SendFailureMessages) {
       {"a code the service refused", "host:1", "ERROR: create room: HTTP 400 bad_code",
        "配对服务返回 HTTP 400 bad_code。配对码必须为 6–8 位大写英文字母 A–Z 或数字 "
        "0–9，请检查配对码并确认服务端已部署最新规则。",
-       "创建发送配对失败，查看日志"},
+       "创建发送配对失败：create room: HTTP 400 bad_code"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

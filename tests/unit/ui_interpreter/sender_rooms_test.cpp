@@ -161,7 +161,7 @@ TEST_F(SenderRooms, ClosingRoomsEndWithoutAFailure) {
   // Once the plan is on its way the room's end is the send's failure.
   own.plan_sent = true;
   line("host:1", "ERROR: sender closed the room");
-  EXPECT_EQ(state.notice, "创建发送配对失败，查看日志");
+  EXPECT_EQ(state.notice, "创建发送配对失败：sender closed the room");
   EXPECT_EQ(session("host:1"), nullptr);
 }
 

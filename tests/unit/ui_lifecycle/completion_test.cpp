@@ -22,6 +22,9 @@ struct SendCase {
   const char* toast;
   bool success, cancelled, declined_flag;
   const char* record_status;
+  // The notification's reason where it is not the record's: an engine reason leads with the
+  // sentence for its kind.
+  const char* notified_reason = nullptr;
 };
 
 // Shown by its name, not as the bytes of the case.
@@ -85,7 +88,8 @@ TEST_P(SendEnd, SettlesRecordsOnceAndTells) {
   EXPECT_EQ(notifications[0].method, QStringLiteral("P2P"));
   // A failure's reason goes with its notification: the sender learns it without the window.
   if (!c.success && !c.cancelled && !c.declined_flag)
-    EXPECT_EQ(notifications[0].reason, QString::fromUtf8(c.record_status));
+    EXPECT_EQ(notifications[0].reason,
+              QString::fromUtf8(c.notified_reason ? c.notified_reason : c.record_status));
   else
     EXPECT_FALSE(notifications[0].reason);
   EXPECT_FALSE(state.sessions.contains(key));
@@ -103,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                                true, false, false, ""},
                       SendCase{"engine_error", true, false, false, "connection lost", "失败",
                                "发送失败：Desk，原因见历史记录", "发送失败：Desk，原因见历史记录",
-                               false, false, false, "connection lost"},
+                               false, false, false, "connection lost",
+                               "与对方设备的连接中断或超时。详情：connection lost"},
                       SendCase{"unclean_exit", false, false, false, "", "失败",
                                "发送失败：Desk，原因见历史记录", "发送失败：Desk，原因见历史记录",
                                false, false, false, "发送失败：传输进程意外结束，未给出原因。"},

@@ -42,7 +42,7 @@ std::string text(const QString& value) {
 
 const std::string kCode = "ABCD234567";
 const std::string kAlready = "此设备已在常用设备中。";
-const std::string kInvalid = "添加远程设备失败：身份服务返回的设备身份无效，请查看日志后重试。";
+const std::string kInvalid = "添加远程设备失败：身份服务返回的设备身份无效，请稍后重试。";
 
 class PairedDevices : public DispatcherTest {
  protected:

@@ -233,7 +233,7 @@ TEST_F(PeriodicWork, AnEndedRoomHostSetsItsStatusAndMayCreateTheRoomAgain) {
     std::string status;
     std::optional<uint8_t> recreated;
   };
-  const std::string failed = "创建发送配对失败，查看日志", closed = "发送配对已关闭";
+  const std::string failed = "创建发送配对失败，未给出原因。", closed = "发送配对已关闭";
   const std::vector<Case> cases = {
       {"taken at attempt 4", 1, true, 4, true, false, false, {}, failed, 5},
       {"taken at attempt 5", 1, true, 5, true, false, false, {}, failed, {}},
@@ -306,8 +306,8 @@ TEST_F(PeriodicWork, AnEndedReceiveServiceEndsItsRequestsAndTellsWhetherItWasPla
                               pending("recv:4", ui::PendingRequest::kUndecided, std::nullopt)};
 
     ui::run_periodic_work(*window, state);
-    EXPECT_EQ(state.status_text,
-              planned ? "正在重新连接身份码服务。" : "身份码接收服务意外停止，请查看日志。");
+    EXPECT_EQ(state.status_text, planned ? "正在重新连接身份码服务。"
+                                         : "身份码接收服务意外停止，稍后将自动重新启动。");
     EXPECT_FALSE(state.remote_online);
     EXPECT_EQ(state.lan_discovery.announcement().ticket, std::nullopt);
     EXPECT_TRUE(state.sessions.empty());

@@ -308,7 +308,7 @@ const std::vector<Refusal>& refusals() {
        [](ui::AppState& st) {
          ui::start_lan_receive_service(st, nullptr);
          EXPECT_TRUE(st.receive_service_stopped);
-         EXPECT_EQ(st.status_text, "身份码服务启动失败，请查看日志。");
+         EXPECT_EQ(st.status_text, "身份码服务启动失败：无法启动接收服务进程。");
        },
        "启动传输引擎失败："},
   };

@@ -1,0 +1,34 @@
+// What kind of failure an engine reason tells, read from the phrases of its error chain rather
+// than from substrings that a path or a name inside it could contain, and the reason as the
+// window shows it: a translated sentence for its kind, then the engine's own words.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+enum class FailureKind {
+  None,               // no phrase of a known kind
+  Connection,         // the connection was lost or timed out
+  NoSpace,            // not enough free space where the files go
+  FolderUnavailable,  // the receive folder is missing or cannot be written
+  FileUnavailable,    // a file to send is missing, unreadable or changed while sent
+  Declined,           // the receiver declined
+  Cancelled,          // one side cancelled
+};
+
+// The kind of an engine reason ("ERROR: " and "batch failed: " already taken off or not): its
+// chain is split at ": " and each phrase is compared whole or by its leading words; the name
+// that follows a phrase naming an item is never compared.
+FailureKind failure_kind(std::string_view reason);
+
+// The source text of the sentence that leads a failure of the kind ("" for None).
+std::string_view failure_kind_sentence(FailureKind kind);
+
+// A failure reason in the language: a text of the window's own (a catalog entry or a template
+// filled in) is translated; an engine reason of a known kind leads with the kind's sentence and
+// keeps the engine's words after it; any other text is shown as it is.
+std::string failure_for_display(std::string_view language, std::string_view reason);
+
+}  // namespace ui
