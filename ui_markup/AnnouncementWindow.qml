@@ -165,12 +165,12 @@ ApplicationWindow {
                 Loader {
                     objectName: "close_slot"
                     active: root.dismissible
-                    x: footer.width - 90
-                    width: 90
+                    // As wide as its button, which grows for a longer translation.
+                    x: footer.width - width
                     height: 38
                     sourceComponent: SmallWindowButton {
                         objectName: "close_button"
-                        width: 90
+                        width: Math.max(90, fitted_width)
                         height: 38
                         radius: 8
                         border.width: 1

@@ -92,7 +92,7 @@ ApplicationWindow {
             SmallWindowButton {
                 objectName: "keep_using_button"
                 x: quit_button.x - 8 - width
-                width: 110
+                width: Math.max(110, Math.min(fitted_width, button_row.width - 8 - quit_button.width))
                 height: 36
                 radius: 7
                 border.width: 1
@@ -108,7 +108,8 @@ ApplicationWindow {
                 id: quit_button
                 objectName: "quit_button"
                 x: parent.width - width
-                width: 145
+                // Two long labels share the row and wrap; each keeps its own width at least.
+                width: Math.max(145, Math.min(fitted_width, (button_row.width - 8) / 2))
                 height: 36
                 radius: 7
                 border.width: 0

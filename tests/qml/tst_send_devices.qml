@@ -547,7 +547,8 @@ TestCase {
         var hint = place(w, hint_component, {})
         compare([hint.width, hint.height], [data.w - 256, 40])
         compare(hint.text, "输入对方在设置中分享的 10 位身份码，验证并命名后会显示在这里。")
-        compare(hint.wrapMode, Text.NoWrap)
+        // A translation longer than the line takes the second of its 40 px.
+        compare(hint.wrapMode, Text.WordWrap)
         compare(probe.role(hint), role_text)
         compare(probe.name(notice), notice.text)
         // The notice takes more lines in a narrower window.

@@ -102,8 +102,10 @@ TestCase {
 
     function test_geometry_data() {
         return [
-            { tag: "720x440", w: 720, h: 440 },
-            { tag: "1160x790", w: 1160, h: 790 }
+            // At the smallest width the guide's last step does not fit beside its button: it takes
+            // a second row, 18 px lower, and the card grows by as much.
+            { tag: "720x440", w: 720, h: 440, guide: 60 },
+            { tag: "1160x790", w: 1160, h: 790, guide: 42 }
         ]
     }
 
@@ -117,11 +119,11 @@ TestCase {
         var title = el(w, "page_title")
         var th = title.implicitHeight
         compare(rect_in_column(w, title), [0, 0, W - 236, th])
-        compare(rect_in_column(w, slot_item(w, "quick_guide_slot")), [0, th + 8, W - 236, 42])
+        compare(rect_in_column(w, slot_item(w, "quick_guide_slot")), [0, th + 8, W - 236, data.guide])
         var content = el(w, "content_panel")
-        compare(rect_in_column(w, content), [0, th + 58, W - 236, 295])
+        compare(rect_in_column(w, content), [0, th + 16 + data.guide, W - 236, 295])
         var device = el(w, "device_panel")
-        compare(rect_in_column(w, device)[1], th + 58 + 295 + 8)
+        compare(rect_in_column(w, device)[1], th + 16 + data.guide + 295 + 8)
         compare(device.width, W - 236)
         // The rows of the content panel.
         var rows = [["content_header_row", 12, 22], ["text_caption_row", 43, 16], ["text_box", 68, 58],
@@ -161,7 +163,8 @@ TestCase {
         var hint = slot_item(w, "favorites_hint_slot")
         compare(rect_in(device, hint), [10, 10 + hh + 8 + 32 + 8, W - 256, 40])
         compare(device.height, hh + 108)
-        // Without the guide both panels move up by 50 px; the column never scrolls sideways.
+        // Without the guide both panels move up by its height and 8 px; the column never scrolls
+        // sideways.
         w.send_quick_guide_dismissed = true
         compare(rect_in_column(w, content)[1], th + 8)
         var scroll = el(w, "page_scroll_view")

@@ -25,7 +25,7 @@ ConfirmDialog {
         DialogButton {
             objectName: "primary_button"
             window_root: dialog.window_root
-            Layout.preferredWidth: 90
+            Layout.preferredWidth: Math.max(90, fitted_width)
             Layout.preferredHeight: 36
             look: "danger"
             font_size: 13

@@ -30,6 +30,8 @@ Rectangle {
         : look === "danger" ? "#ffffff"
         : !active ? "#98a2b3"
         : Qt.colorEqual(accent, "#b08d2f") ? "#111827" : "#ffffff"
+    // The width the label needs, for a translation longer than the button's own width.
+    readonly property real fitted_width: Math.ceil(label_text.implicitWidth) + 16
     signal clicked()
 
     function press() {
@@ -49,6 +51,7 @@ Rectangle {
     Accessible.onPressAction: button.press()
 
     Text {
+        id: label_text
         objectName: "label"
         x: 8
         width: button.width - 16

@@ -2,7 +2,8 @@ import QtQuick
 import Kavri
 import QtQuick.Layouts
 
-// A dialog's one-line title: 17 px, weight 600, at the top of its row.
+// A dialog's title: 17 px, weight 600, at the top of its row; a translation too long for one
+// line wraps onto a second.
 Text {
     property bool dark: false
     objectName: "title"
@@ -11,7 +12,8 @@ Text {
     textFormat: Text.PlainText
     font.pixelSize: 17
     font.weight: 600
-    maximumLineCount: 1
+    wrapMode: Text.WordWrap
+    maximumLineCount: 2
     verticalAlignment: Text.AlignTop
     color: dark ? "#e5edf0" : "#111827"
     Accessible.role: Accessible.StaticText

@@ -26,7 +26,7 @@ ConfirmDialog {
             objectName: "secondary_button"
             id: cancel_button
             window_root: dialog.window_root
-            Layout.preferredWidth: 90
+            Layout.preferredWidth: Math.max(90, fitted_width)
             Layout.preferredHeight: 36
             look: "secondary"
             outline_color: dialog.dark ? "#3b4a53" : "#e7e9ed"
@@ -38,7 +38,7 @@ ConfirmDialog {
         DialogButton {
             objectName: "primary_button"
             window_root: dialog.window_root
-            Layout.preferredWidth: 110
+            Layout.preferredWidth: Math.max(110, fitted_width)
             Layout.preferredHeight: 36
             look: "danger"
             font_size: 12

@@ -21,7 +21,7 @@ ConfirmDialog {
             id: cancel_button
             objectName: "secondary_button"
             window_root: dialog.window_root
-            Layout.preferredWidth: 90
+            Layout.preferredWidth: Math.max(90, fitted_width)
             Layout.preferredHeight: 36
             look: "secondary"
             outline_color: "#d0d5dd"
@@ -33,7 +33,7 @@ ConfirmDialog {
         DialogButton {
             objectName: "primary_button"
             window_root: dialog.window_root
-            Layout.preferredWidth: 145
+            Layout.preferredWidth: Math.max(145, fitted_width)
             Layout.preferredHeight: 36
             look: "accent"
             font_size: 12

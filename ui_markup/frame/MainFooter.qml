@@ -45,12 +45,16 @@ Rectangle {
             objectName: "FooterSummaryText"
             x: row.starts[0]
             width: row.widths[0]
-            y: (row.height - height) / 2
+            y: 0
+            height: row.height
             text: footer.summary
             textFormat: Text.PlainText
             font.pixelSize: 11
+            // A long translation in a narrow window takes a second line, then a smaller size.
+            wrapMode: Text.WordWrap
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 9
             elide: Text.ElideRight
-            maximumLineCount: 1
             verticalAlignment: Text.AlignVCenter
             color: footer.dark ? "#a0b0b7" : "#6b7280"
             Accessible.role: Accessible.StaticText

@@ -14,6 +14,8 @@ Rectangle {
     property color label_color: "#111827"
     readonly property bool dark: window_root ? window_root.dark_mode : false
     readonly property bool hovered: pointer_area.containsMouse
+    // The width its label needs, for a translation longer than the button's own width.
+    readonly property real fitted_width: Math.ceil(label_text.implicitWidth) + 24
     signal activated()
 
     height: 36
@@ -32,6 +34,7 @@ Rectangle {
     }
 
     Text {
+        id: label_text
         objectName: "label"
         x: 8
         width: button.width - 16

@@ -15,10 +15,11 @@ Item {
     height: 36
 
     HistoryBarButton {
+        id: select_all
         objectName: "select_all_button"
         window_root: bar.window_root
         x: 0
-        width: 132
+        width: Math.max(132, fitted_width)
         border.width: 1
         label: bar.all_selected ? qsTr("取消全选") : qsTr("全选当前结果")
         tooltip_text: bar.all_selected ? qsTr("取消选择当前结果中的记录。") : qsTr("选择当前筛选和搜索结果中的所有记录。")
@@ -29,18 +30,19 @@ Item {
     }
     Text {
         objectName: "bar_spacer"
-        x: 140
-        width: Math.max(0, bar.width - 394)
+        x: select_all.width + 8
+        width: Math.max(0, delete_selected.x - 8 - x)
         height: 36
         text: ""
         Accessible.role: Accessible.StaticText
         Accessible.name: ""
     }
     HistoryBarButton {
+        id: delete_selected
         objectName: "delete_selected_button"
         window_root: bar.window_root
-        x: bar.width - 90 - 8 - 148
-        width: 148
+        x: clear_all.x - 8 - width
+        width: Math.max(148, fitted_width)
         border.width: 0
         label: Kz.format(qsTr("删除所选 ({})"), [bar.selected_count])
         tooltip_text: qsTr("删除所选历史记录。")
@@ -51,10 +53,11 @@ Item {
         onActivated: bar.window_root.request_delete_selected_history()
     }
     HistoryBarButton {
+        id: clear_all
         objectName: "clear_all_button"
         window_root: bar.window_root
-        x: bar.width - 90
-        width: 90
+        x: bar.width - width
+        width: Math.max(90, fitted_width)
         border.width: 1
         label: qsTr("清空全部")
         tooltip_text: qsTr("清空本机的全部历史记录。")

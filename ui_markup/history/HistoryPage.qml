@@ -12,7 +12,11 @@ Item {
     readonly property bool dark: window_root ? window_root.dark_mode : false
     readonly property bool managing: window_root ? window_root.history_management : false
     readonly property int row_count: rows.count
-    readonly property real controls_height: managing ? 80 : 36
+    // A window too narrow for the tabs, a search field that shows its whole hint (100 px at
+    // least) and the manage toggle on one row gives the search field a row of its own below them.
+    readonly property bool search_below: toolbar.width < filter_tabs.width + manage_toggle.width + 16
+        + Math.max(100, Math.ceil(search_hint.advanceWidth) + search_field.leftPadding + 34 + 4)
+    readonly property real controls_height: (managing ? 80 : 36) + (search_below ? 44 : 0)
     readonly property real lower_y: header.height + 4 + 12 + 4 + controls_height + 4
 
     // The page slot's size protocol: header, gap, controls and at least 50 px for the list.
@@ -71,30 +75,37 @@ Item {
             objectName: "toolbar_row"
             width: parent.width
             height: 36
-            readonly property real search_width: Math.max(100, width - filter_tabs.width - manage_toggle.width - 16)
+            readonly property real search_width: page.search_below ? width : width - filter_tabs.width - manage_toggle.width - 16
 
             HistoryFilterTabs {
                 id: filter_tabs
                 window_root: page.window_root
                 x: 0
             }
+            TextMetrics {
+                id: search_hint
+                font: search_field.font
+                text: search_field.placeholderText
+            }
             HistorySearchField {
+                id: search_field
                 window_root: page.window_root
-                x: filter_tabs.width + 8
+                x: page.search_below ? 0 : filter_tabs.width + 8
+                y: page.search_below ? 44 : 0
                 width: toolbar.search_width
                 height: 36
             }
             HistoryManageToggle {
                 id: manage_toggle
                 window_root: page.window_root
-                x: filter_tabs.width + 8 + toolbar.search_width + 8
+                x: page.search_below ? toolbar.width - width : filter_tabs.width + 8 + toolbar.search_width + 8
             }
         }
         Loader {
             objectName: "management_bar_slot"
             active: page.managing
             visible: active
-            y: 44
+            y: page.search_below ? 88 : 44
             width: parent.width
             height: 36
             sourceComponent: HistoryManagementBar {

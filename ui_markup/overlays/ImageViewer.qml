@@ -13,7 +13,9 @@ Item {
     readonly property bool paged: window_root ? window_root.image_count > 1 : false
     readonly property real image_width: window_root ? window_root.image_width : 0
     readonly property real image_height: window_root ? window_root.image_height : 0
-    readonly property real card_width: window_root ? window_root.image_frame_width : 160
+    // The frame the image asks for, or wider where a longer translation of the title needs it
+    // beside the close button.
+    readonly property real card_width: Math.max(window_root ? window_root.image_frame_width : 160, Math.ceil(viewer_title.implicitWidth) + 16 + 48)
     readonly property real card_height: Math.max(image_height + 56, 112)
     property real card_x: (width - card_width) / 2
     property real card_y: (height - card_height) / 2
@@ -83,6 +85,7 @@ Item {
             height: 40
             color: viewer.dark ? "#293840" : "#f4f6f8"
             Text {
+                id: viewer_title
                 objectName: "title"
                 x: 16
                 y: 10

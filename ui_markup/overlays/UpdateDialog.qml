@@ -70,6 +70,8 @@ Item {
         y: handle.dialog_y
         width: 500
         height: 492
+        // A window lower than the card shows it whole, smaller, about its centre.
+        scale: Math.min(1, (dialog.height - 16) / 492)
         radius: 12
         border.width: 1
         color: dialog.dark ? "#202d35" : "#ffffff"
@@ -255,12 +257,14 @@ Item {
             }
             Rectangle {
                 objectName: "availability_badge"
-                x: versions.places.badge
-                width: 75
+                // 75 px, or wider for a longer translation, which then ends 16 px from the
+                // panel's right edge.
+                x: Math.min(versions.places.badge, versions.width - 16 - width)
+                width: Math.max(75, dot_x + 11 + Math.ceil(availability.implicitWidth) + 8)
                 height: 24
                 radius: 12
                 color: dialog.tint
-                readonly property real dot_x: Math.max(0, (64 - Math.ceil(availability.implicitWidth)) / 2)
+                readonly property real dot_x: Math.max(6, (64 - Math.ceil(availability.implicitWidth)) / 2)
                 Rectangle {
                     x: parent.dot_x
                     width: 6
@@ -390,15 +394,16 @@ Item {
             height: 40
             UpdateText {
                 x: 0
-                width: 204
+                width: Math.max(0, later_button.x - 9)
                 height: 40
                 text: ""
             }
             DialogButton {
+                id: later_button
                 objectName: "later_button"
                 window_root: dialog.window_root
-                x: 213
-                width: 96
+                x: primary_button.x - 9 - width
+                width: Math.max(96, fitted_width)
                 height: 38
                 look: "secondary"
                 outline_color: "#d0d5dd"
@@ -408,10 +413,11 @@ Item {
                 onClicked: dialog.close()
             }
             DialogButton {
+                id: primary_button
                 objectName: "primary_button"
                 window_root: dialog.window_root
-                x: 318
-                width: 142
+                x: 460 - width
+                width: Math.max(142, fitted_width)
                 height: 38
                 look: "accent"
                 active: !dialog.downloading

@@ -162,6 +162,8 @@ Item {
                         }
                         Text {
                             objectName: "pairing_hint"
+                            width: pairing_texts.width
+                            wrapMode: Text.WordWrap
                             text: qsTr("配对成功后等待发送方发起传输；收到请求摘要后再决定是否接收。")
                             textFormat: Text.PlainText
                             font.pixelSize: 12
@@ -202,11 +204,14 @@ Item {
                     active: page.request_count === 0
                     visible: active
                     width: page.section_width
-                    height: active ? 32 : 0
                     sourceComponent: Text {
                         objectName: "empty_hint"
+                        width: page.section_width
+                        // 32 px, or the lines a longer translation wraps onto; the slot follows.
+                        height: Math.max(32, Math.ceil(implicitHeight))
                         text: qsTr("暂无任务，当有任务需要确认时将会在这里显示")
                         textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
                         font.pixelSize: 13
                         color: page.secondary_text
                         verticalAlignment: Text.AlignVCenter

@@ -12,7 +12,7 @@ Text {
     color: window_root.dark_mode ? "#a0b0b7" : "#6b7280"
     horizontalAlignment: Text.AlignLeft
     verticalAlignment: Text.AlignVCenter
-    wrapMode: Text.NoWrap
+    wrapMode: Text.WordWrap
     elide: Text.ElideNone
     Accessible.role: Accessible.StaticText
     Accessible.name: text

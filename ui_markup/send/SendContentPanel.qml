@@ -192,9 +192,11 @@ Rectangle {
             BoxLayout.cell(0, file_caption.implicitWidth, Infinity, 0),
             BoxLayout.cell(0, summary.implicitWidth, Infinity, 0),
             BoxLayout.cell(0, 0, Infinity, 1),
-            BoxLayout.fixed(42)], 8)
+            BoxLayout.fixed(clear_width)], 8)
         readonly property var starts: BoxLayout.starts(0, widths, 8)
         readonly property bool clear_active: panel.w.send_item_count > 0
+        // 42 px, or wider where the translation of its label needs it.
+        readonly property real clear_width: Math.max(42, Math.ceil(clear_label.implicitWidth) + 8)
 
         PanelText {
             id: file_caption
@@ -227,7 +229,7 @@ Rectangle {
             objectName: "clear_button"
             x: file_row.starts[3]
             y: -2
-            width: 42
+            width: file_row.clear_width
             height: 22
             radius: 5
             border.width: 0
@@ -241,7 +243,7 @@ Rectangle {
             PanelText {
                 id: clear_label
                 objectName: "clear_label"
-                x: (42 - implicitWidth) / 2
+                x: (file_row.clear_width - implicitWidth) / 2
                 y: (22 - implicitHeight) / 2
                 width: implicitWidth
                 height: implicitHeight
@@ -255,7 +257,7 @@ Rectangle {
                 objectName: "clear_area"
                 x: 0
                 y: 0
-                width: 42
+                width: file_row.clear_width
                 height: 22
                 enabled: file_row.clear_active
                 hoverEnabled: true
@@ -391,13 +393,20 @@ Rectangle {
         PanelText {
             objectName: "drop_hint"
             x: add_folder_button.x + add_folder_button.width + 8
-            y: (34 - height) / 2
+            y: 0
             width: Math.max(0, panel.content_width - x)
+            height: 34
             text: qsTr("也可以拖放文件到此列表")
             font.pixelSize: 11
             color: panel.secondary_text
             horizontalAlignment: Text.AlignRight
-            elide: Text.ElideRight
+            // A narrow window gives a long translation more lines in a smaller size instead of
+            // an ellipsis.
+            wrapMode: Text.WordWrap
+            maximumLineCount: 3
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 9
+            elide: Text.ElideNone
         }
     }
 }

@@ -16,7 +16,7 @@ Item {
     readonly property bool guide_shown: !window_root.send_quick_guide_dismissed
     readonly property real panel_width: window_root.width - 236
     readonly property real guide_y: title.implicitHeight + 8
-    readonly property real content_y: guide_y + (guide_shown ? 42 + 8 : 0)
+    readonly property real content_y: guide_y + (guide_shown ? guide_slot.height + 8 : 0)
     readonly property real device_y: content_y + content_panel.height + 8
     readonly property real column_height: device_y + device_panel.height
 
@@ -56,6 +56,7 @@ Item {
                 Accessible.name: text
             }
             Loader {
+                id: guide_slot
                 objectName: "quick_guide_slot"
                 active: page.guide_shown
                 visible: active

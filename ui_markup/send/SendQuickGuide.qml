@@ -14,22 +14,35 @@ Rectangle {
     readonly property color accent: window_root ? window_root.accent_color : "transparent"
 
     // Icon, five texts, spacer and button, 8 px apart from 12 px in; the spacer takes the rest.
+    // A translation too long for one row goes on below the title's row, 18 px a row, and the
+    // card grows by as much.
     readonly property var text_items: [title, lead_in, step_one, step_two, step_three]
-    function text_x(k) {
-        var at = 12 + 16 + 8
-        for (var i = 0; i < k; ++i)
-            at += text_items[i].implicitWidth + 8
-        return at
-    }
-    readonly property real spacer_x: text_x(5)
     // 58 px, or wider where the translation of its label needs it.
     readonly property real button_width: Math.max(58, Math.ceil(dismiss_label.implicitWidth) + 16)
     readonly property real button_x: width - 8 - button_width
+    readonly property var text_places: {
+        var places = []
+        var at = 36, row = 0
+        for (var i = 0; i < text_items.length; ++i) {
+            var w = text_items[i].implicitWidth
+            if (i > 0 && at + w > button_x - 8) {
+                at = 36
+                row += 1
+            }
+            places.push({ x: at, row: row })
+            at += w + 8
+        }
+        return places
+    }
+    readonly property int extra_rows: text_places.length ? text_places[text_places.length - 1].row : 0
+    function text_x(k) { return k < text_places.length ? text_places[k].x : 36 }
+    function text_y(k, h) { return (42 - h) / 2 + (k < text_places.length ? text_places[k].row : 0) * 18 }
+    readonly property real spacer_x: extra_rows > 0 ? button_x - 8 : text_x(4) + step_three.implicitWidth + 8
 
     function activate() { window_root.dismiss_send_quick_guide() }
 
     width: window_root ? window_root.width - 236 : 0
-    height: 42
+    height: 42 + extra_rows * 18
     radius: 8
     color: window_root ? window_root.accent_color_tint : "transparent"
     border.width: 1
@@ -47,7 +60,9 @@ Rectangle {
     }
 
     component GuideText: Text {
-        y: (42 - implicitHeight) / 2
+        property int place: 0
+        x: guide.text_x(place)
+        y: guide.text_y(place, implicitHeight)
         width: implicitWidth
         height: implicitHeight
         textFormat: Text.PlainText
@@ -62,18 +77,19 @@ Rectangle {
     GuideText {
         id: title
         objectName: "guide_title"
-        x: guide.text_x(0)
+        place: 0
         text: qsTr("第一次用？")
         font.pixelSize: 12
         font.weight: 600
         color: guide.accent
     }
-    GuideText { id: lead_in; objectName: "guide_lead_in"; x: guide.text_x(1); text: qsTr("跟着 3 步就能传文件：") }
-    GuideText { id: step_one; objectName: "guide_step_one"; x: guide.text_x(2); text: qsTr("① 选要传的东西") }
-    GuideText { id: step_two; objectName: "guide_step_two"; x: guide.text_x(3); text: qsTr("② 选传给谁") }
-    GuideText { id: step_three; objectName: "guide_step_three"; x: guide.text_x(4); text: qsTr("③ 点发送") }
+    GuideText { id: lead_in; objectName: "guide_lead_in"; place: 1; text: qsTr("跟着 3 步就能传文件：") }
+    GuideText { id: step_one; objectName: "guide_step_one"; place: 2; text: qsTr("① 选要传的东西") }
+    GuideText { id: step_two; objectName: "guide_step_two"; place: 3; text: qsTr("② 选传给谁") }
+    GuideText { id: step_three; objectName: "guide_step_three"; place: 4; text: qsTr("③ 点发送") }
     GuideText {
         objectName: "guide_spacer"
+        place: 4
         x: guide.spacer_x
         width: Math.max(0, guide.button_x - 8 - guide.spacer_x)
         text: ""
@@ -82,7 +98,7 @@ Rectangle {
     Rectangle {
         objectName: "dismiss_button"
         x: guide.button_x
-        y: 6
+        y: 6 + guide.extra_rows * 9
         width: guide.button_width
         height: 30
         radius: 7

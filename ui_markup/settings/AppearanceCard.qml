@@ -84,7 +84,9 @@ SettingsCard {
         SettingsTitleColumn {
             id: notify_titles
             dark: card.dark
-            width: Math.max(natural_width, parent.width - 62)
+            // A translation longer than the room beside the control wraps; the control keeps its place.
+            width: parent.width - 62
+            wrap: true
             height: parent.height
             title: qsTr("完成通知")
             description: qsTr("传输完成时显示系统通知")
@@ -113,7 +115,9 @@ SettingsCard {
         SettingsTitleColumn {
             id: theme_titles
             dark: card.dark
-            width: Math.max(natural_width, parent.width - 246)
+            // A translation longer than the room beside the control wraps; the control keeps its place.
+            width: parent.width - 246
+            wrap: true
             height: parent.height
             title: qsTr("界面主题")
             description: qsTr("选择浅色、深色或跟随系统")
@@ -187,7 +191,9 @@ SettingsCard {
         SettingsTitleColumn {
             id: accent_titles
             dark: card.dark
-            width: Math.max(natural_width, parent.width - 246)
+            // A translation longer than the room beside the control wraps; the control keeps its place.
+            width: parent.width - 246
+            wrap: true
             height: parent.height
             title: qsTr("强调色")
             description: qsTr("选择应用界面的主色调")
@@ -269,7 +275,9 @@ SettingsCard {
         SettingsTitleColumn {
             id: language_titles
             dark: card.dark
-            width: Math.max(natural_width, parent.width - 246)
+            // A translation longer than the room beside the control wraps; the control keeps its place.
+            width: parent.width - 246
+            wrap: true
             height: parent.height
             title: qsTr("界面语言")
             description: qsTr("选择应用显示语言")

@@ -19,7 +19,10 @@ SettingsCard {
     readonly property real header_height: Math.max(36, header_titles.natural_height, marker_slot.active ? marker_slot.implicitHeight : 0)
     readonly property real button_height: Math.max(32, delete_slot.active ? delete_slot.implicitHeight : 0,
         restore_slot.active ? restore_slot.implicitHeight : 0, save_button.implicitHeight)
-    readonly property real actions_height: button_height > 34 ? button_height : 34
+    // Where the name field (250 px shows its whole hint) and the save button do not fit on one
+    // row, the button goes below the field, at the row's right end.
+    readonly property bool save_below: actions_row.field_x + 250 + 8 + actions_row.save_width > inner_width
+    readonly property real actions_height: (button_height > 34 ? button_height : 34) + (save_below ? 8 + button_height : 0)
     readonly property var layout: Style.stack(18, [header_height, 1, note.implicitHeight, 34, 34, 28,
         editor_slot.active ? editor_slot.implicitHeight : null, actions_height], 10)
     implicitHeight: layout.end + 18
@@ -37,7 +40,9 @@ SettingsCard {
             objectName: "filter_title_column"
             dark: card.dark
             y: (parent.height - height) / 2
-            width: Math.max(natural_width, parent.width - 12 - 230 - header_row.marker_width)
+            // A translation longer than the room beside the chooser wraps; the chooser keeps its place.
+            width: parent.width - 12 - 230 - header_row.marker_width
+            wrap: true
             height: natural_height
             title_weight: Font.DemiBold
             title_size: 15
@@ -79,6 +84,7 @@ SettingsCard {
         y: card.layout.tops[2]
         width: card.inner_width
         font.pixelSize: 11
+        wrapMode: Text.WordWrap
         text: card.app.folder_filter_custom_selected ? qsTr("自定义方案修改后会自动保存。") : qsTr("内置方案也可以直接编辑，修改会保存到当前方案。")
     }
 
@@ -95,14 +101,15 @@ SettingsCard {
             height: 34
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 12
-            // The column stays 96 px wide: a longer translation wraps and, where it still does not
-            // fit, takes a smaller size instead of being cut off.
-            wrapMode: Text.Wrap
+            // The column stays 96 px wide: a longer translation wraps between words and, where a
+            // word still does not fit, takes a smaller size instead of being broken or cut off.
+            wrapMode: Text.WordWrap
             fontSizeMode: Text.Fit
             minimumPixelSize: 9
             text: qsTr("排除文件夹")
         }
         TextField {
+            id: excluded_folders_field
             Accessible.name: qsTr("排除文件夹")
             objectName: "excluded_folders_field"
             x: 106
@@ -132,9 +139,9 @@ SettingsCard {
             height: 34
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 12
-            // The column stays 96 px wide: a longer translation wraps and, where it still does not
-            // fit, takes a smaller size instead of being cut off.
-            wrapMode: Text.Wrap
+            // The column stays 96 px wide: a longer translation wraps between words and, where a
+            // word still does not fit, takes a smaller size instead of being broken or cut off.
+            wrapMode: Text.WordWrap
             fontSizeMode: Text.Fit
             minimumPixelSize: 9
             text: qsTr("排除扩展名")
@@ -258,12 +265,23 @@ SettingsCard {
             height: Math.max(actions_row.height, 32)
             sourceComponent: RestoreDefaultsButton { window_root: card.app }
         }
+        // The name field's hint at the fields' own size, measured apart from the field.
+        TextMetrics {
+            id: name_hint
+            font: excluded_folders_field.font
+            text: name_field.placeholderText
+        }
         TextField {
+            id: name_field
             Accessible.name: placeholderText
             objectName: "new_scheme_name_field"
             x: actions_row.field_x
-            width: Math.max(160, actions_row.width - actions_row.field_x - 8 - actions_row.save_width)
+            width: card.save_below ? actions_row.width - actions_row.field_x : Math.max(160, actions_row.width - actions_row.field_x - 8 - actions_row.save_width)
             height: 34
+            readonly property real hint_room: width - leftPadding - rightPadding - 2
+            // A hint longer than the field, beside the scheme's buttons, takes a smaller size.
+            font.pixelSize: name_hint.advanceWidth > hint_room ? Math.max(9, Math.floor(excluded_folders_field.font.pixelSize * hint_room / name_hint.advanceWidth))
+                                                               : excluded_folders_field.font.pixelSize
             placeholderText: qsTr("自定义方案名称")
 
             placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
@@ -273,9 +291,10 @@ SettingsCard {
         ThemedButton {
             id: save_button
             objectName: "save_as_new_scheme_button"
-            x: actions_row.width - width < actions_row.field_x + 168 ? actions_row.field_x + 168 : actions_row.width - width
+            x: card.save_below || actions_row.width - width >= actions_row.field_x + 168 ? actions_row.width - width : actions_row.field_x + 168
+            y: card.save_below ? Math.max(34, card.button_height) + 8 : 0
             width: actions_row.save_width
-            height: Math.max(actions_row.height, 32)
+            height: card.save_below ? card.button_height : Math.max(actions_row.height, 32)
             text: qsTr("另存为新方案")
             onClicked: card.app.folder_filter_save_profile(card.app.folder_filter_new_name)
         }

@@ -261,7 +261,7 @@ SettingsCard {
             Accessible.name: placeholderText
             id: relay_field
             objectName: "custom_relay_field"
-            width: Math.max(160, parent.width - 8 - 94)
+            width: Math.max(160, parent.width - 8 - add_button.width)
             height: 38
             placeholderText: qsTr("输入中继服务器 URL")
 
@@ -274,7 +274,8 @@ SettingsCard {
             objectName: "add_relay_button"
             readonly property color content_color: Style.on_accent(card.app.accent_color)
             x: relay_field.width + 8
-            width: 94
+            // 94 px, or wider where the translation of its label needs it.
+            width: Math.max(94, 18 + 7 + Math.ceil(add_label.implicitWidth) + 16)
             height: 38
             radius: 5
             color: add_area.containsMouse ? card.app.accent_color_dark : card.app.accent_color
@@ -283,7 +284,7 @@ SettingsCard {
             Accessible.name: add_label.text
             activeFocusOnTab: true
             Accessible.onPressAction: card.app.add_custom_relay(card.app.custom_relay_input)
-            readonly property real group_x: Math.max(0, (94 - (18 + 7 + add_label.implicitWidth)) / 2)
+            readonly property real group_x: Math.max(0, (width - (18 + 7 + add_label.implicitWidth)) / 2)
             Image {
                 objectName: "add_icon"
                 x: add_button.group_x
@@ -307,7 +308,7 @@ SettingsCard {
             }
             MouseArea {
                 id: add_area
-                width: 94
+                width: add_button.width
                 height: 38
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor

@@ -20,9 +20,9 @@ Item {
         height: 34
         verticalAlignment: Text.AlignVCenter
         font.pixelSize: 12
-        // The column stays 96 px wide: a longer translation wraps and, where it still does not
-        // fit, takes a smaller size instead of being cut off.
-        wrapMode: Text.Wrap
+        // The column stays 96 px wide: a longer translation wraps between words and, where a
+        // word still does not fit, takes a smaller size instead of being broken or cut off.
+        wrapMode: Text.WordWrap
         fontSizeMode: Text.Fit
         minimumPixelSize: 9
         text: qsTr("通配模式")

@@ -115,7 +115,9 @@ SettingsCard {
         SettingsTitleColumn {
             id: accept_titles
             dark: card.dark
-            width: Math.max(natural_width, parent.width - 62)
+            // A translation longer than the room beside the control wraps; the control keeps its place.
+            width: parent.width - 62
+            wrap: true
             height: parent.height
             title: qsTr("自动接收")
             description: qsTr("收到传输请求时直接接受，无需手动确认")

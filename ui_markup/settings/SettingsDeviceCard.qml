@@ -127,7 +127,9 @@ SettingsCard {
         SettingsTitleColumn {
             id: lan_titles
             dark: card.dark
-            width: Math.max(natural_width, parent.width - 62)
+            // A translation longer than the room beside the control wraps; the control keeps its place.
+            width: parent.width - 62
+            wrap: true
             height: parent.height
             title: qsTr("允许周围的人发现我")
             description: qsTr("允许同一局域网内的 RarorUvud 设备发现本机")
@@ -159,7 +161,9 @@ SettingsCard {
         SettingsTitleColumn {
             id: enhanced_titles
             dark: card.dark
-            width: Math.max(natural_width, parent.width - 62)
+            // A translation longer than the room beside the control wraps; the control keeps its place.
+            width: parent.width - 62
+            wrap: true
             height: parent.height
             title: qsTr("使用增强型设备发现")
             description: qsTr("开启后可以提高局域网设备的成功率(需要管理员权限)")

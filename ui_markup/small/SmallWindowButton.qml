@@ -2,7 +2,7 @@ import QtQuick
 import Kavri
 
 // A button of the small windows: a rounded face whose background follows the pointer, a centred
-// one-line label elided at its end, one callback per click and an optional tooltip.
+// label of up to two lines elided at its end, one callback per click and an optional tooltip.
 Rectangle {
     id: button
     property string label: ""
@@ -18,6 +18,8 @@ Rectangle {
     // Whether the default accessibility action clicks the button.
     property bool press_action: true
     readonly property bool hovered: touch.containsMouse
+    // The width the label needs with its insets, for a translation longer than the button.
+    readonly property real fitted_width: Math.ceil(label_text.implicitWidth) + 2 * label_inset
     signal clicked()
 
     // 0 shows the fill, 1 the hover fill; only this share is animated.
@@ -43,6 +45,7 @@ Rectangle {
     Accessible.onPressAction: if (button.press_action) button.clicked()
 
     WindowText {
+        id: label_text
         objectName: "label"
         x: button.label_inset
         width: button.width - 2 * button.label_inset
@@ -53,7 +56,9 @@ Rectangle {
         color: button.label_color
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        maximumLineCount: 1
+        // A translation longer than a narrow button gets a second line before an ellipsis.
+        wrapMode: Text.WordWrap
+        maximumLineCount: 2
         elide: Text.ElideRight
     }
     MouseArea {
