@@ -127,12 +127,16 @@ TEST_F(ReceiveFailures, AReceiveIntoARemovedFolderIsToldWithItsReasonInChinese) 
   auto card = shown_text(reason, std::chrono::seconds(20), {"失败", "接收失败", "等待传输内容"});
   ASSERT_TRUE(card) << logs_text() << screen_reader->dump();
   EXPECT_NE(card->find("No such file or directory"), std::string::npos) << *card;
+  // The engine's words follow a sentence in the window's language for the kind of failure.
+  EXPECT_NE(card->find("接收文件夹不存在或无法写入。详情："), std::string::npos) << *card;
   picture("receive_folder_gone_card_zh");
 
   ASSERT_TRUE(wait_until([&] { return !notifications().empty(); })) << logs_text();
   EXPECT_NE(notifications().back().find("RarorUvud · 接收失败"), std::string::npos)
       << notifications().back();
   EXPECT_NE(notifications().back().find(reason), std::string::npos) << notifications().back();
+  EXPECT_NE(notifications().back().find("接收文件夹不存在或无法写入。"), std::string::npos)
+      << notifications().back();
 
   std::vector<ui::TransferRecord> records;
   ASSERT_TRUE(wait_until([&] { return !(records = history()).empty(); }));
@@ -187,11 +191,17 @@ TEST_F(ReceiveFailures, ADiskThatFillsDuringTheTransferIsNamedOnBothSidesInEngli
                          {"Failed", "Receive failed", "0 of 1 item complete · 1 remaining"});
   ASSERT_TRUE(card) << logs_text() << screen_reader->dump();
   EXPECT_NE(card->find("big.bin"), std::string::npos) << *card;
+  EXPECT_NE(card->find("There is not enough free space on the destination disk. Details: "),
+            std::string::npos)
+      << *card;
   picture("receive_disk_full_card_en");
 
   ASSERT_TRUE(wait_until([&] { return !notifications().empty(); })) << logs_text();
   EXPECT_NE(notifications().back().find("Failed"), std::string::npos) << notifications().back();
   EXPECT_NE(notifications().back().find("No space left on device"), std::string::npos)
+      << notifications().back();
+  EXPECT_NE(notifications().back().find("There is not enough free space on the destination disk."),
+            std::string::npos)
       << notifications().back();
 
   std::vector<ui::TransferRecord> records;
