@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 
 // The keyboard's way into and out of one dialog: the dialog's first control takes the focus when
 // it opens, Tab and Shift+Tab go round its own controls only (while `modal`), and the control
@@ -13,7 +14,16 @@ Item {
     property Item focus_before: null
     property Item last_inside: null
     readonly property Item current: Window.activeFocusItem
+    // Where the window's popups live: a menu or drop-down opened from the dialog takes the focus
+    // there for as long as it is open, and must keep it.
+    readonly property Item overlay: Overlay.overlay
 
+    function in_overlay(item) {
+        for (var p = item; p; p = p.parent)
+            if (p === overlay)
+                return true
+        return false
+    }
     function inside(item) {
         for (var p = item; p; p = p.parent)
             if (p === scope)
@@ -42,7 +52,7 @@ Item {
             last_inside = current
             return
         }
-        if (!modal || !last_inside || !current.activeFocusOnTab)
+        if (!modal || !last_inside || !current.activeFocusOnTab || in_overlay(current))
             return
         // Tab went past the last control or Shift+Tab before the first: go round, once the focus
         // change in progress is over, unless the dialog has gone meanwhile.
