@@ -274,12 +274,19 @@ void receive_failure(Line& line) {
   }
   state.status_text = message;
   set_task_group_failure(state, line.group(), message);
-  state.notice = message;
+  // The receive service failing again as it failed before, after its comeback, was told already.
+  bool told = false;
+  if (line.key == "lan-recv") {
+    ReceiveServiceRecovery& recovery = state.receive_recovery;
+    told = recovery.failures > 0 && recovery.told_failure == message;
+    recovery.told_failure = message;
+  }
+  if (!told) state.notice = message;
   if (TransferSession* session = line.session()) {
     session->last_error = message;
     session->progress_task_id.reset();
   }
-  if (!claim) show_toast(state, message);
+  if (!claim && !told) show_toast(state, message);
   end_receive(line, false);
 }
 

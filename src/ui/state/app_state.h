@@ -143,6 +143,9 @@ struct ReceiveServiceRecovery {
   std::optional<Instant> started_at;
   // The desktop itself stopped it (the user's stop, a cleared identity): no comeback.
   bool stop_planned = false;
+  // The failure the user was last told of in a notice: a comeback that fails the same way again
+  // is told on the Receive page only, not by a notice over whatever the user is doing.
+  std::string told_failure;
 };
 
 struct AppState {

@@ -100,6 +100,30 @@ TEST_F(Failures, ReceiveCancelledEndsTheReceiveAtOnce) {
   EXPECT_EQ(state.status_text, "就绪");
 }
 
+// The receive service that comes back and fails as before is not told again in a notice over
+// whatever the user is doing: the Receive page says it is down. Another failure is told.
+TEST_F(Failures, TheReceiveServiceFailingAgainAsBeforeIsToldOnce) {
+  const std::string kNoInterface =
+      "ERROR: LAN-only mode could not find an active local IPv4 network interface";
+  line("lan-recv", kNoInterface);
+  const std::string told = state.notice;
+  EXPECT_FALSE(told.empty());
+  EXPECT_EQ(state.toast, told);
+
+  // It ended and was started again.
+  state.receive_recovery.failures = 1;
+  state.notice.clear();
+  state.toast.clear();
+  line("lan-recv", kNoInterface);
+  EXPECT_EQ(state.notice, "");
+  EXPECT_EQ(state.toast, "");
+  EXPECT_EQ(state.status_text, told);
+
+  line("lan-recv", "ERROR: bind UDP port: address already in use");
+  EXPECT_FALSE(state.notice.empty());
+  EXPECT_NE(state.notice, told);
+}
+
 TEST_F(Failures, SenderCancelledAsTheReceiverSeesIt) {
   struct Case {
     std::string key;
