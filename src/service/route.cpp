@@ -1,6 +1,5 @@
 #include "service/route.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -117,17 +116,8 @@ util::Result<std::shared_ptr<RouteManager>> RouteManager::create(RouteManagerCon
   return m;
 }
 
-RouteManager::~RouteManager() {
-  std::lock_guard lock(monitor_mutex_);
-  if (monitor_thread_.joinable()) {
-    // The monitor thread may hold the last reference itself.
-    if (monitor_thread_.get_id() == std::this_thread::get_id()) {
-      monitor_thread_.detach();
-    } else {
-      monitor_thread_.join();
-    }
-  }
-}
+// The monitor holds a reference while it runs, so the last one goes when no monitor is left.
+RouteManager::~RouteManager() = default;
 
 void RouteManager::log(std::string_view line) {
   if (log_) {
@@ -343,58 +333,63 @@ asio::awaitable<bool> RouteManager::probe(std::string base) {
   co_return result.has_value();
 }
 
-namespace {
-
-asio::awaitable<void> probe_into(RouteManager* manager, std::string base, bool* ok) {
-  bool answered = co_await manager->probe(std::move(base));
-  *ok = answered;
+bool RouteManager::monitor_stopped() {
+  {
+    std::lock_guard lock(monitor_mutex_);
+    if (!stopping_) return false;
+  }
+  std::lock_guard lock(state_mutex_);
+  state_.monitor_running = false;
+  return true;
 }
 
-}  // namespace
-
-bool RouteManager::probe_blocking(const std::string& base) {
-  asio::io_context io;
-  auto work = asio::make_work_guard(io);
-  bool ok = false;
-  // A plain coroutine function: a lambda's captures would die before the coroutine runs.
-  asio::co_spawn(io, probe_into(this, base, &ok), [&work](std::exception_ptr) { work.reset(); });
-  io.run();
-  return ok;
+asio::awaitable<void> RouteManager::monitor_primary() {
+  try {
+    co_await monitor_loop();
+  } catch (const std::exception&) {
+    // A loop that cannot go on leaves the next snapshot or failure report free to start another.
+    std::lock_guard lock(state_mutex_);
+    state_.monitor_running = false;
+  }
 }
 
-bool RouteManager::monitor_wait() {
-  std::unique_lock lock(monitor_mutex_);
-  monitor_cv_.wait_for(lock, probe_interval_, [this] { return stopping_; });
-  return !stopping_;
-}
-
-void RouteManager::monitor_primary() {
+asio::awaitable<void> RouteManager::monitor_loop() {
+  asio::steady_timer timer(co_await asio::this_coro::executor);
   while (true) {
-    if (!monitor_wait()) {
-      std::lock_guard lock(state_mutex_);
-      state_.monitor_running = false;
-      return;
-    }
+    timer.expires_after(probe_interval_);
+    co_await timer.async_wait(rt::use_tuple);
+    // A stop cancels the wait or the probe in flight; a cancelled probe is no answer to act on.
+    if (monitor_stopped()) co_return;
     RouteSnapshot snap = snapshot();
     uint64_t e = snap.epoch;
     if (snap.using_backup) {
-      if (probe_blocking(primary_base_)) {
-        if (note_primary_probe_success(e)) return;
+      bool primary_answered = co_await probe(primary_base_);
+      if (monitor_stopped()) co_return;
+      if (primary_answered) {
+        if (note_primary_probe_success(e)) co_return;
       } else {
         {
           std::lock_guard lock(state_mutex_);
           if (state_.using_backup && state_.epoch == e) state_.primary_probe_successes = 0;
         }
-        if (probe_blocking(backup_base_)) {
+        bool backup_answered = co_await probe(backup_base_);
+        if (monitor_stopped()) co_return;
+        if (backup_answered) {
           route_succeeded(e, true);
         } else {
           record_backup_failure(e, true);
         }
       }
     } else if (snap.unavailable) {
-      if (probe_blocking(primary_base_)) {
+      bool primary_answered = co_await probe(primary_base_);
+      if (monitor_stopped()) co_return;
+      if (primary_answered) {
         route_succeeded(e, false);
-      } else if (probe_blocking(backup_base_)) {
+        continue;
+      }
+      bool backup_answered = co_await probe(backup_base_);
+      if (monitor_stopped()) co_return;
+      if (backup_answered) {
         switch_to_backup(e, std::nullopt);
       } else {
         record_backup_failure(e, false);
@@ -403,34 +398,34 @@ void RouteManager::monitor_primary() {
       std::lock_guard lock(state_mutex_);
       if (!state_.using_backup) {
         state_.monitor_running = false;
-        return;
+        co_return;
       }
     }
   }
 }
 
+asio::awaitable<void> RouteManager::run_monitor(std::shared_ptr<RouteManager> manager,
+                                                std::shared_ptr<std::promise<void>> ended) {
+  co_await manager->monitor_primary();
+  manager.reset();
+  ended->set_value();
+}
+
 void RouteManager::start_monitor() {
   std::lock_guard lock(monitor_mutex_);
-  if (monitor_thread_.joinable()) {
-    // A previous monitor has cleared monitor_running and is returning.
-    if (monitor_thread_.get_id() == std::this_thread::get_id()) {
-      monitor_thread_.detach();
-    } else {
-      monitor_thread_.join();
-    }
-  }
   if (stopping_) {
     std::lock_guard state_lock(state_mutex_);
     state_.monitor_running = false;
     return;
   }
+  std::erase_if(monitor_ends_, [](const std::shared_future<void>& end) {
+    return end.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
   try {
-    monitor_thread_ = std::thread([self = shared_from_this()] {
-      // The kernel keeps 15 characters of a thread name.
-      pthread_setname_np(pthread_self(),
-                         std::string("kavri-service-primary-probe").substr(0, 15).c_str());
-      self->monitor_primary();
-    });
+    rt::Runtime::get().start();
+    auto ended = std::make_shared<std::promise<void>>();
+    monitor_ends_.push_back(ended->get_future().share());
+    monitor_task_ = rt::spawn_with(rt::TaskLocals{}, run_monitor(shared_from_this(), ended));
   } catch (const std::system_error&) {
     std::lock_guard state_lock(state_mutex_);
     state_.monitor_running = false;
@@ -438,20 +433,14 @@ void RouteManager::start_monitor() {
 }
 
 void RouteManager::shutdown() {
-  std::thread thread;
+  std::vector<std::shared_future<void>> ends;
   {
     std::lock_guard lock(monitor_mutex_);
     stopping_ = true;
-    thread = std::move(monitor_thread_);
+    monitor_task_.abort();
+    ends = monitor_ends_;
   }
-  monitor_cv_.notify_all();
-  if (thread.joinable()) {
-    if (thread.get_id() == std::this_thread::get_id()) {
-      thread.detach();
-    } else {
-      thread.join();
-    }
-  }
+  for (const auto& end : ends) end.wait();
 }
 
 void RouteManager::force_backup() {

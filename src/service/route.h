@@ -1,24 +1,26 @@
 // Which of the two rendezvous servers this process talks to: the process-wide route manager with
-// failover to the backup server, the monitor thread that brings the route back to the primary, and
-// the route-state file through which the desktop application and its engine children share it.
+// failover to the backup server, the monitor (a timer loop on the runtime) that brings the route
+// back to the primary, and the route-state file through which the desktop application and its
+// engine children share it.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <vector>
 
 #include "service/http.h"
 #include "service/settings.h"
 #include "util/asio.h"
 #include "util/error.h"
+#include "util/runtime.h"
 
 namespace service {
 
@@ -81,7 +83,7 @@ class RouteManager : public std::enable_shared_from_this<RouteManager> {
   void record_backup_failure(uint64_t epoch, bool on_backup);
   bool switch_to_backup(uint64_t epoch, std::optional<std::string> reason);
   bool note_primary_probe_success(uint64_t epoch);
-  // Starts the monitor thread; the caller has set monitor_running.
+  // Starts the monitor task on the runtime; the caller has set monitor_running.
   void start_monitor();
   // True when any HTTP answer arrives for GET {base}/announcements.
   asio::awaitable<bool> probe(std::string base);
@@ -99,7 +101,8 @@ class RouteManager : public std::enable_shared_from_this<RouteManager> {
   const std::string& backup_base() const { return backup_base_; }
   const std::optional<std::filesystem::path>& route_file() const { return route_file_; }
 
-  // Stops a running monitor and waits for its thread (the process-wide manager never does).
+  // Stops a running monitor, cancelling a probe in flight, and waits until its task has ended
+  // (the process-wide manager never does). Call it from outside the runtime's threads.
   void shutdown();
 
  private:
@@ -108,10 +111,14 @@ class RouteManager : public std::enable_shared_from_this<RouteManager> {
   void log_backup_transition(const std::optional<std::string>& reason);
   void log(std::string_view line);
   void write_file(bool using_backup, bool unavailable);
-  void monitor_primary();
-  bool probe_blocking(const std::string& base);
-  // Waits one probe interval; false when the manager is shutting down.
-  bool monitor_wait();
+  asio::awaitable<void> monitor_primary();
+  asio::awaitable<void> monitor_loop();
+  // The monitor's task: it keeps the manager alive while it runs and lets go of it before it
+  // reports its end.
+  static asio::awaitable<void> run_monitor(std::shared_ptr<RouteManager> manager,
+                                           std::shared_ptr<std::promise<void>> ended);
+  // Clears monitor_running when the manager is shutting down; true then.
+  bool monitor_stopped();
 
   std::string primary_base_;
   std::string backup_base_;
@@ -125,10 +132,12 @@ class RouteManager : public std::enable_shared_from_this<RouteManager> {
   std::mutex probe_owner_mutex_;
   bool probe_owner_ = false;
 
+  // The monitor task and the ends of the monitors started so far (one that has cleared
+  // monitor_running may still be returning while the next one starts).
   std::mutex monitor_mutex_;
-  std::condition_variable monitor_cv_;
   bool stopping_ = false;
-  std::thread monitor_thread_;
+  rt::TaskHandle monitor_task_;
+  std::vector<std::shared_future<void>> monitor_ends_;
 };
 
 // The one manager of the process over the built-in servers and KAVRI_SERVICE_ROUTE_FILE; created on

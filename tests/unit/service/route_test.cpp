@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include "util/runtime.h"
+
 #include "fakes/fake_rendezvous.h"
 #include "service/client.h"
 #include "service/route.h"
@@ -262,6 +264,47 @@ TEST(Monitor, AFailedPrimaryProbeResetsTheCount) {
   EXPECT_EQ(probes(primary), 4u) << seen;
   EXPECT_EQ(probes(backup), 1u) << "a failed primary probe is followed by a backup probe\n" << seen;
   manager->shutdown();
+}
+
+size_t thread_count() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    ++n;
+  }
+  return n;
+}
+
+TEST(Monitor, ShutdownDuringAProbeEndsAtOnceAndLetsTheManagerGo) {
+  fakes::FakeRendezvous primary;
+  fakes::FakeRendezvous backup;
+  Lines lines;
+  primary.script({fakes::Scripted::Action::Hang, "GET", "/announcements", 0, {}, "", 1});
+  rt::Runtime::get().start();
+  const size_t threads_before = thread_count();
+  std::weak_ptr<service::RouteManager> weak;
+  {
+    auto [manager, client] = managed(primary.url(), backup.url(), lines, std::nullopt, 50ms, 60s);
+    weak = manager;
+    ASSERT_TRUE(manager->switch_to_backup(0, std::nullopt));
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (probes(primary) == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(probes(primary), 1u) << "the monitor's probe of the primary hangs";
+    auto began = std::chrono::steady_clock::now();
+    manager->shutdown();
+    // The hung probe would hold the monitor for a minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 20s);
+    auto state = manager->state();
+    EXPECT_FALSE(state.monitor_running);
+    EXPECT_TRUE(state.using_backup) << "a cancelled probe is not a failed one";
+    EXPECT_EQ(state.primary_probe_successes, 0);
+    EXPECT_EQ(probes(backup), 0u) << "no backup probe follows a cancelled primary probe";
+    manager->snapshot();
+    EXPECT_FALSE(manager->state().monitor_running) << "a stopped manager starts no monitor";
+  }
+  EXPECT_TRUE(weak.expired()) << "the monitor keeps no reference once it has ended";
+  EXPECT_EQ(thread_count(), threads_before) << "the monitor runs on the runtime's threads";
 }
 
 TEST(SharedRoute, TwoManagersFollowOneFile) {
