@@ -1,10 +1,12 @@
 #include "engine/sender_input.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <future>
+#include <mutex>
 #include <thread>
 #include <variant>
 
@@ -28,19 +30,48 @@ using Queue = asio::experimental::concurrent_channel<void(std::error_code, Item)
 
 struct SenderInput::Shared {
   explicit Shared(asio::any_io_executor ex) : queue(ex, 2) {}
+  ~Shared() {
+    if (stop_fd >= 0) ::close(stop_fd);
+  }
   Queue queue;
+  // Readable once the owner stops the reader: it wakes a reader waiting for input.
+  int stop_fd = -1;
+  // A stop and the start of a send exclude each other, so that no send begins between the
+  // stop's cancelling of the waiting send and its closing of the queue.
+  std::mutex stop_mutex;
+  bool stopped = false;
 };
 
 namespace {
 
 // Hands one item to the async side, waiting while the queue is full. False once the receiving
-// side is gone.
-bool put(Queue& queue, Item item) {
-  std::promise<bool> delivered;
-  auto done = delivered.get_future();
-  queue.async_send(std::error_code{}, std::move(item),
-                   [&delivered](std::error_code ec) { delivered.set_value(!ec); });
-  return done.get();
+// side is gone or the owner stops the reader. The wait completes on the reader's own context, so
+// a stop ends it without a runtime thread to spare.
+bool put(SenderInput::Shared& shared, asio::io_context& reader, Item item) {
+  bool delivered = false;
+  {
+    std::lock_guard lock(shared.stop_mutex);
+    if (shared.stopped) return false;
+    shared.queue.async_send(
+        std::error_code{}, std::move(item),
+        asio::bind_executor(reader, [&delivered](std::error_code ec) { delivered = !ec; }));
+  }
+  reader.restart();
+  reader.run();
+  return delivered;
+}
+
+// Waits until `fd` has something to read (or fails, or hangs up) or the owner stops the reader;
+// false for a stop.
+bool wait_readable(int fd, int stop_fd) {
+  pollfd fds[2] = {{fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+  for (;;) {
+    int n = ::poll(fds, 2, -1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return true;  // the read reports what is wrong
+    if (fds[1].revents != 0) return false;
+    if (fds[0].revents != 0) return true;
+  }
 }
 
 Item item_of(InputLine line) {
@@ -50,30 +81,30 @@ Item item_of(InputLine line) {
 
 void reader_loop(std::shared_ptr<SenderInput::Shared> shared, int fd, size_t max_line) {
   pthread_setname_np(pthread_self(), "kavri-sender-in");
+  asio::io_context reader(1);
+  auto put = [&](Item item) { return sender_input::put(*shared, reader, std::move(item)); };
   LineSplitter splitter(max_line);
   std::vector<InputLine> lines;
   char buf[4096];
   for (;;) {
+    if (!wait_readable(fd, shared->stop_fd)) return;
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (!put(shared->queue,
-               Item{Item::Kind::Error, {}, std::error_code(errno, std::generic_category())})) {
+      if (!put(Item{Item::Kind::Error, {}, std::error_code(errno, std::generic_category())})) {
         return;
       }
       continue;
     }
     if (n == 0) {
-      if (auto last = splitter.finish(); last && !put(shared->queue, item_of(std::move(*last)))) {
-        return;
-      }
-      put(shared->queue, Item{Item::Kind::End, {}, {}});
+      if (auto last = splitter.finish(); last && !put(item_of(std::move(*last)))) return;
+      put(Item{Item::Kind::End, {}, {}});
       return;
     }
     lines.clear();
     splitter.feed(std::string_view(buf, size_t(n)), lines);
     for (InputLine& line : lines) {
-      if (!put(shared->queue, item_of(std::move(line)))) return;
+      if (!put(item_of(std::move(line)))) return;
     }
   }
 }
@@ -82,16 +113,31 @@ void reader_loop(std::shared_ptr<SenderInput::Shared> shared, int fd, size_t max
 
 util::Result<std::shared_ptr<SenderInput>> SenderInput::start(int fd, size_t max_line_bytes) {
   auto shared = std::make_shared<Shared>(rt::Runtime::get().executor());
+  shared->stop_fd = ::eventfd(0, EFD_CLOEXEC);
+  if (shared->stop_fd < 0) {
+    return util::fail(util::Error::from_os(std::error_code(errno, std::generic_category())));
+  }
+  std::thread reader;
   try {
-    std::thread(reader_loop, shared, fd, max_line_bytes).detach();
+    reader = std::thread(reader_loop, shared, fd, max_line_bytes);
   } catch (const std::system_error& e) {
     return util::fail(util::Error::from_os(e.code()));
   }
-  return std::shared_ptr<SenderInput>(new SenderInput(std::move(shared)));
+  return std::shared_ptr<SenderInput>(new SenderInput(std::move(shared), std::move(reader)));
 }
 
 SenderInput::~SenderInput() {
-  shared_->queue.close();
+  // Wakes the reader whether it waits for input or for room in the queue, then waits for it.
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(shared_->stop_fd, &one, sizeof one);
+  {
+    std::lock_guard lock(shared_->stop_mutex);
+    shared_->stopped = true;
+    // Closing alone leaves a waiting send waiting.
+    shared_->queue.cancel();
+    shared_->queue.close();
+  }
+  if (reader_.joinable()) reader_.join();
 }
 
 asio::awaitable<util::Result<std::optional<std::string>>> SenderInput::zori_line() {

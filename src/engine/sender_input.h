@@ -1,12 +1,13 @@
-// The standard input of `send` and `host`: one OS thread reads lines into a queue of two, the
-// command's tasks take them (first the sender plan, then "CANCEL"), and the cancel flag that a
-// "CANCEL" line sets.
+// The standard input of `send` and `host`: one OS thread, owned by the input, reads lines into a
+// queue of two, the command's tasks take them (first the sender plan, then "CANCEL"), and the
+// cancel flag that a "CANCEL" line sets.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "util/asio.h"
 #include "util/error.h"
@@ -20,6 +21,8 @@ class SenderInput {
   // error std::errc::message_size, and a line that is not UTF-8 as
   // std::errc::illegal_byte_sequence. Reading goes on after both.
   static util::Result<std::shared_ptr<SenderInput>> start(int fd = 0, size_t max_line_bytes = 0);
+  // Stops the reader thread, waiting for input or for room in the queue, and joins it; `fd`
+  // stays open and what it still holds stays unread.
   ~SenderInput();
   SenderInput(const SenderInput&) = delete;
   SenderInput& operator=(const SenderInput&) = delete;
@@ -30,8 +33,10 @@ class SenderInput {
   struct Shared;
 
  private:
-  explicit SenderInput(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+  SenderInput(std::shared_ptr<Shared> shared, std::thread reader)
+      : shared_(std::move(shared)), reader_(std::move(reader)) {}
   std::shared_ptr<Shared> shared_;
+  std::thread reader_;
   bool ended_ = false;
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "util/runtime.h"
 
 namespace {
@@ -60,6 +62,48 @@ TEST(SenderInput, InvalidUtf8IsAReadError) {
     auto second = co_await (*input)->zori_line();
     EXPECT_TRUE(second && *second && **second == "ok");
   }());
+}
+
+size_t thread_count() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    ++n;
+  }
+  return n;
+}
+
+// The input's owner stops its reader wherever it waits: for input that never comes, or for room
+// in a full queue. Nothing is read from the descriptor afterwards.
+TEST(SenderInput, DroppingTheInputStopsAndJoinsItsReader) {
+  rt::Runtime::get().start();
+  const size_t before = thread_count();
+  struct Case {
+    std::string name;
+    std::string written;
+  } cases[] = {
+      {"waiting for input", ""},
+      {"waiting for room", "one\ntwo\nthree\nfour\nfive\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pipe p;
+    {
+      auto input = sender_input::SenderInput::start(p.r);
+      ASSERT_TRUE(input);
+      p.write_text(c.written);
+      EXPECT_EQ(thread_count(), before + 1);
+    }
+    EXPECT_EQ(thread_count(), before) << "the reader thread has ended";
+    // The descriptor is still open and what the reader never took stays in the pipe.
+    p.write_text("after\n");
+    p.close_write();
+    std::string rest;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(p.r, buf, sizeof buf)) > 0) rest.append(buf, size_t(n));
+    EXPECT_NE(rest.find("after\n"), std::string::npos) << rest;
+    close(p.r);
+  }
 }
 
 TEST(SenderCancel, OnlyAnExactCancelWordCounts) {
