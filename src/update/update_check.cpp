@@ -43,31 +43,31 @@ asio::awaitable<util::Result<std::optional<UpdateInfo>>> fetch_latest_update(Upd
   co_return parse_update_manifest(manifest, running_platform(), *running, server);
 }
 
+namespace {
+
+asio::awaitable<void> check_and_report(std::function<void(UpdateCheckOutcome)> report,
+                                       UpdateServer server) {
+  UpdateCheckOutcome outcome;
+  std::optional<util::Result<std::optional<UpdateInfo>>> result;
+  try {
+    result = co_await fetch_latest_update(std::move(server));
+  } catch (const std::exception&) {
+  }
+  if (!result) {
+    outcome.error = "update check ended without a result";
+  } else if (*result) {
+    outcome.update = std::move(**result);
+  } else {
+    outcome.error = result->error().chain();
+  }
+  report(std::move(outcome));
+}
+
+}  // namespace
+
 util::Result<void> start_update_check(std::function<void(UpdateCheckOutcome)> report,
                                       UpdateServer server) {
-  auto body = [report = std::move(report), server = std::move(server)]() mutable {
-    UpdateCheckOutcome outcome;
-    try {
-      asio::io_context io(1);
-      std::optional<util::Result<std::optional<UpdateInfo>>> result;
-      asio::co_spawn(io, fetch_latest_update(std::move(server)),
-                     [&result](std::exception_ptr error, auto value) {
-                       if (!error) result = std::move(value);
-                     });
-      io.run();
-      if (!result) {
-        outcome.error = "update check ended without a result";
-      } else if (*result) {
-        outcome.update = std::move(**result);
-      } else {
-        outcome.error = result->error().chain();
-      }
-    } catch (const std::system_error& e) {
-      outcome.error = std::string("could not start update check runtime: ") + e.what();
-    }
-    report(std::move(outcome));
-  };
-  return start_named_thread("kavri-zori-update-check", std::move(body));
+  return start_on_runtime(check_and_report(std::move(report), std::move(server)));
 }
 
 }  // namespace update

@@ -9,6 +9,7 @@
 #include "update/update_http.h"
 #include "util/decimal.h"
 #include "util/encoding.h"
+#include "util/runtime.h"
 #include "util/sha256_hasher.h"
 
 namespace update {
@@ -119,8 +120,11 @@ asio::awaitable<util::Result<fs::path>> download_steps(const UpdateInfo& info,
   if (answer->body_error) {
     co_return util::fail(util::Error(*answer->body_error).context("read update response"));
   }
-  if (::fsync(state->fd) != 0) {
-    co_return util::fail(util::Error::last_os_error().context("sync update file"));
+  // The sync may take long on a slow disk: it waits on the blocking pool, not on a runtime thread.
+  int sync_errno =
+      co_await rt::run_blocking([fd = state->fd] { return ::fsync(fd) == 0 ? 0 : errno; });
+  if (sync_errno != 0) {
+    co_return util::fail(util::Error::from_errno(sync_errno).context("sync update file"));
   }
   ::close(state->fd);
   state->fd = -1;
@@ -157,35 +161,36 @@ asio::awaitable<util::Result<fs::path>> download_update_file(UpdateInfo info, fs
   co_return result;
 }
 
+namespace {
+
+asio::awaitable<void> download_and_report(std::function<void(UpdateDownloadOutcome)> report,
+                                          UpdateInfo info, fs::path updates_dir,
+                                          UpdateServer server) {
+  UpdateDownloadOutcome outcome;
+  std::optional<util::Result<fs::path>> result;
+  try {
+    result = co_await download_update_file(info, updates_dir, server);
+  } catch (const std::exception&) {
+  }
+  if (result && *result) {
+    outcome.archive = std::move(**result);
+  } else {
+    outcome.error = result ? result->error().chain() : "update download ended without a result";
+  }
+  if (!outcome.archive) {
+    std::error_code ignored;
+    fs::remove(partial_path(info, updates_dir), ignored);
+  }
+  report(std::move(outcome));
+}
+
+}  // namespace
+
 util::Result<void> start_update_download(std::function<void(UpdateDownloadOutcome)> report,
                                          UpdateInfo info, fs::path updates_dir,
                                          UpdateServer server) {
-  auto body = [report = std::move(report), info = std::move(info),
-               updates_dir = std::move(updates_dir), server = std::move(server)]() mutable {
-    UpdateDownloadOutcome outcome;
-    try {
-      asio::io_context io(1);
-      std::optional<util::Result<fs::path>> result;
-      asio::co_spawn(io, download_update_file(info, updates_dir, server),
-                     [&result](std::exception_ptr error, auto value) {
-                       if (!error) result = std::move(value);
-                     });
-      io.run();
-      if (result && *result) {
-        outcome.archive = std::move(**result);
-      } else {
-        outcome.error = result ? result->error().chain() : "update download ended without a result";
-      }
-    } catch (const std::system_error& e) {
-      outcome.error = std::string("could not start update download runtime: ") + e.what();
-    }
-    if (!outcome.archive) {
-      std::error_code ignored;
-      fs::remove(partial_path(info, updates_dir), ignored);
-    }
-    report(std::move(outcome));
-  };
-  return start_named_thread("kavri-zori-update-download", std::move(body));
+  return start_on_runtime(download_and_report(std::move(report), std::move(info),
+                                              std::move(updates_dir), std::move(server)));
 }
 
 }  // namespace update

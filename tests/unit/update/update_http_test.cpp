@@ -6,12 +6,14 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <thread>
 
 #include "fakes/fake_update.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "update/update_check.h"
 #include "update/update_download.h"
+#include "update/update_http.h"
 #include "util/encoding.h"
 #include "util/runtime.h"
 
@@ -70,6 +72,36 @@ std::string manifest_for(const UpdateServer& server, const std::string& version)
   return nlohmann::json{{"version", version},
                         {"downloads", {{std::string(manifest_key(running_platform())), entry}}}}
       .dump();
+}
+
+size_t thread_count() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// A named thread runs its body once and is joined when it has returned: none is left behind.
+TEST(NamedThread, RunsItsBodyAndIsJoined) {
+  rt::Runtime::get().start();
+  const size_t before = thread_count();
+  constexpr int kThreads = 4;
+  std::promise<void> go;
+  std::shared_future<void> released = go.get_future().share();
+  std::atomic<int> ran{0};
+  for (int i = 0; i < kThreads; ++i) {
+    ASSERT_TRUE(start_named_thread("kavri-zori-test-thread", [&ran, released] {
+      released.wait();
+      ++ran;
+    }));
+  }
+  EXPECT_EQ(thread_count(), before + kThreads);
+  go.set_value();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (thread_count() != before && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(ran.load(), kThreads);
+  EXPECT_EQ(thread_count(), before);
 }
 
 TEST_F(UpdateServerTest, CheckFindsANewerVersion) {
