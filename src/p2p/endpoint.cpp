@@ -68,10 +68,10 @@ int dial_rank(const SocketAddr& a) {
 
 std::shared_ptr<EndpointThread> EndpointThread::start() {
   auto t = std::make_shared<EndpointThread>();
-  std::thread([t]() mutable {
+  rt::start_pool_joined_thread([t]() mutable {
     t->ctx.run();
     t.reset();
-  }).detach();
+  });
   return t;
 }
 

@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <future>
 #include <system_error>
 #include <thread>
 
@@ -30,24 +29,16 @@ std::string status_error_text(long status, std::string_view url) {
 }
 
 util::Result<void> start_named_thread(std::string name, std::function<void()> body) {
-  // The thread's own handle; the thread reads it only after start() has stored it.
-  auto handle = std::make_shared<std::thread>();
-  auto stored = std::make_shared<std::promise<void>>();
-  auto run = [name = std::move(name), body = std::move(body), handle,
-              stored = stored->get_future()]() mutable {
+  auto run = [name = std::move(name), body = std::move(body)] {
     std::string shortened = name.substr(0, 15);
     pthread_setname_np(pthread_self(), shortened.c_str());
     body();
-    stored.wait();
-    // A thread cannot join itself: the pool joins it as soon as it has returned from here.
-    asio::post(rt::Runtime::get().blocking_pool(), [handle] { handle->join(); });
   };
   try {
-    *handle = std::thread(std::move(run));
+    rt::start_pool_joined_thread(std::move(run));
   } catch (const std::system_error& e) {
     return util::fail(util::Error::from_os(e.code()));
   }
-  stored->set_value();
   return {};
 }
 

@@ -83,6 +83,21 @@ TaskHandle spawn_scoped(asio::awaitable<void> task) {
   return spawn_with(carried, std::move(task));
 }
 
+void start_pool_joined_thread(std::function<void()> body) {
+  // The thread's own handle; the thread reads it only once start() has stored it.
+  auto handle = std::make_shared<std::thread>();
+  std::promise<void> stored;
+  auto run = [body = std::move(body), handle, stored = stored.get_future()]() mutable {
+    body();
+    body = nullptr;
+    stored.wait();
+    // A thread cannot join itself: the pool joins it as soon as it has returned from here.
+    asio::post(Runtime::get().blocking_pool(), [handle] { handle->join(); });
+  };
+  *handle = std::thread(std::move(run));
+  stored.set_value();
+}
+
 asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration duration) {
   asio::steady_timer timer(co_await asio::this_coro::executor, duration);
   co_await timer.async_wait(use_tuple);

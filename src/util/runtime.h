@@ -231,6 +231,11 @@ T block_on(asio::awaitable<T> task) {
   return future.get();
 }
 
+// Runs `body` on a thread of its own that the blocking pool joins once `body` has returned: for a
+// thread that ends by itself and may hold the last reference to what owns it. Throws
+// std::system_error when no thread can be started; then `body` never runs.
+void start_pool_joined_thread(std::function<void()> body);
+
 // Sleeps for `duration` (cancellable).
 asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration duration);
 

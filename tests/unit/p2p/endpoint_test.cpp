@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
 #include "unit/p2p/loopback.h"
 #include "util/runtime.h"
 
@@ -93,6 +99,51 @@ TEST(Endpoint, ConnectsWithPinnedIdsAndCarriesStreamsBothWays) {
   EXPECT_EQ((*seen)->kind, p2p::CloseError::Kind::ApplicationClosed);
   EXPECT_EQ((*seen)->reason, "done");
   EXPECT_NE((*seen)->to_string().find("done"), std::string::npos);
+}
+
+std::set<std::string> thread_ids() {
+  std::set<std::string> ids;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    ids.insert(task.path().filename().string());
+  }
+  return ids;
+}
+
+// Each endpoint's loop has a thread of its own; closing and dropping the endpoints ends and joins
+// them all, connection or not. (Threads of earlier tests may still be ending meanwhile.)
+TEST(Endpoint, ClosedAndDroppedEndpointsLeaveNoThread) {
+  rt::Runtime::get().start();
+  const auto before = thread_ids();
+  std::vector<std::string> started;
+  {
+    auto server = loopback_endpoint({kAlpn});
+    auto client = loopback_endpoint({});
+    auto idle = loopback_endpoint({});
+    for (const auto& id : thread_ids()) {
+      if (!before.contains(id)) started.push_back(id);
+    }
+    EXPECT_EQ(started.size(), 3u);
+    auto seen = std::make_shared<std::optional<p2p::CloseError>>();
+    rt::block_on([](auto server, auto client, auto idle, auto seen) -> awaitable<void> {
+      auto accept_task = rt::spawn_scoped(serve_two_streams(server, client->id(), seen));
+      co_await dial_and_exchange(client, server);
+      for (int i = 0; i < 400 && !accept_task.finished(); ++i)
+        co_await rt::sleep_for(std::chrono::milliseconds(5));
+      co_await client->close();
+      co_await server->close();
+      co_await idle->close();
+    }(server, client, idle, seen));
+  }
+  auto left = [&] {
+    auto now = thread_ids();
+    return std::count_if(started.begin(), started.end(),
+                         [&](const std::string& id) { return now.contains(id); });
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (left() != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(left(), 0);
 }
 
 TEST(Endpoint, DialFailuresAreClearAndQuick) {
