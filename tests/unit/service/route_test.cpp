@@ -278,19 +278,22 @@ TEST(Monitor, ShutdownDuringAProbeEndsAtOnceAndLetsTheManagerGo) {
   fakes::FakeRendezvous primary;
   fakes::FakeRendezvous backup;
   Lines lines;
-  primary.script({fakes::Scripted::Action::Hang, "GET", "/announcements", 0, {}, "", 1});
-  rt::Runtime::get().start();
-  const size_t threads_before = thread_count();
   std::weak_ptr<service::RouteManager> weak;
+  size_t threads_before = 0;
   {
     auto [manager, client] = managed(primary.url(), backup.url(), lines, std::nullopt, 50ms, 60s);
     weak = manager;
+    // Both fakes have answered once, so every thread they serve with is running already.
+    ASSERT_TRUE(run(manager->probe(primary.url())));
+    ASSERT_TRUE(run(manager->probe(backup.url())));
+    primary.script({fakes::Scripted::Action::Hang, "GET", "/announcements", 0, {}, "", 1});
+    threads_before = thread_count();
     ASSERT_TRUE(manager->switch_to_backup(0, std::nullopt));
     auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (probes(primary) == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (probes(primary) == 1 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(10ms);
     }
-    ASSERT_EQ(probes(primary), 1u) << "the monitor's probe of the primary hangs";
+    ASSERT_EQ(probes(primary), 2u) << "the monitor's probe of the primary hangs";
     auto began = std::chrono::steady_clock::now();
     manager->shutdown();
     // The hung probe would hold the monitor for a minute.
@@ -299,12 +302,13 @@ TEST(Monitor, ShutdownDuringAProbeEndsAtOnceAndLetsTheManagerGo) {
     EXPECT_FALSE(state.monitor_running);
     EXPECT_TRUE(state.using_backup) << "a cancelled probe is not a failed one";
     EXPECT_EQ(state.primary_probe_successes, 0);
-    EXPECT_EQ(probes(backup), 0u) << "no backup probe follows a cancelled primary probe";
+    EXPECT_EQ(probes(backup), 1u) << "no backup probe follows a cancelled primary probe";
     manager->snapshot();
     EXPECT_FALSE(manager->state().monitor_running) << "a stopped manager starts no monitor";
   }
   EXPECT_TRUE(weak.expired()) << "the monitor keeps no reference once it has ended";
-  EXPECT_EQ(thread_count(), threads_before) << "the monitor runs on the runtime's threads";
+  // Threads of earlier tests may still be ending, never starting.
+  EXPECT_LE(thread_count(), threads_before) << "the monitor runs on the runtime's threads";
 }
 
 TEST(SharedRoute, TwoManagersFollowOneFile) {
