@@ -1,5 +1,6 @@
 import QtQml
 import QtQuick
+import Kavri
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 
@@ -10,8 +11,8 @@ ApplicationWindow {
     id: root
     objectName: "AnnouncementWindow"
     property QtObject glue: null
-    property color accent_color: "#0f766e"
-    property color accent_color_dark: "#0b5e55"
+    property color accent_color: Theme.default_accent
+    property color accent_color_dark: Theme.default_accent_dark
     property bool dark_mode: false
     property string priority_label: ""
     property bool dismissible: true
@@ -22,7 +23,7 @@ ApplicationWindow {
     signal dismiss()
     signal open_link(string url)
 
-    readonly property color heading_color: dark_mode ? "#e5edf0" : "#111827"
+    readonly property color heading_color: Theme.primary_text(dark_mode)
     readonly property bool has_links: link_rows.count > 0
 
     title: qsTr("公告")
@@ -100,7 +101,7 @@ ApplicationWindow {
                         width: parent.width
                         text: root.priority_label
                         font.pixelSize: 11
-                        color: root.dark_mode ? "#a0b0b7" : "#6b7280"
+                        color: Theme.secondary_text(root.dark_mode)
                         maximumLineCount: 1
                     }
                 }
@@ -112,7 +113,7 @@ ApplicationWindow {
                 y: header.height + 10
                 width: column.width
                 height: 1
-                color: root.dark_mode ? "#3b4a53" : "#e7e9ed"
+                color: Theme.hairline(root.dark_mode)
             }
 
             ScrollView {
@@ -133,7 +134,7 @@ ApplicationWindow {
                     width: body.width - 16
                     text: root.content
                     font.pixelSize: 13
-                    color: root.dark_mode ? "#d2dce1" : "#374151"
+                    color: Theme.strong_text(root.dark_mode)
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
                     verticalAlignment: Text.AlignTop
@@ -174,9 +175,9 @@ ApplicationWindow {
                         height: 38
                         radius: 8
                         border.width: 1
-                        border.color: root.dark_mode ? "#3b4a53" : "#e7e9ed"
-                        fill: root.dark_mode ? "#263740" : "#ffffff"
-                        hover_fill: root.dark_mode ? "#33434b" : "#e9eef0"
+                        border.color: Theme.hairline(root.dark_mode)
+                        fill: Theme.notice_button_fill(root.dark_mode)
+                        hover_fill: Theme.hover_fill(root.dark_mode)
                         animated: false
                         press_action: false
                         label: qsTr("关闭")

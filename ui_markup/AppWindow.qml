@@ -1,7 +1,7 @@
 import QtQuick
+import Kavri
 import QtQuick.Controls
 import QtQuick.Controls.Universal
-import "js/Palette.js" as Palette
 
 // The main window's root: every property the glue reads and writes, every callback it handles,
 // the palette, the two columns, the page slots and the modal layer with the overlays above them.
@@ -16,11 +16,11 @@ ApplicationWindow {
 
     // Theme and frame
     property string accent_theme: "teal"
-    property color accent_color: Palette.accent(accent_theme)
-    property color accent_color_dark: Palette.accent_dark(accent_theme)
-    property color accent_color_tint: Palette.tint(accent_theme, dark_mode)
-    property color secondary_color: Palette.secondary(accent_theme, dark_mode)
-    property color surface_color: dark_mode ? "#202d35" : "#ffffff"
+    property color accent_color: Theme.accent(accent_theme)
+    property color accent_color_dark: Theme.accent_dark(accent_theme)
+    property color accent_color_tint: Theme.tint(accent_theme, dark_mode)
+    property color secondary_color: Theme.secondary(accent_theme, dark_mode)
+    property color surface_color: Theme.panel(dark_mode)
     property string theme: "system"
     property bool dark_mode: theme === "dark" || (theme === "system" && system_dark_scheme)
     property string current_page: "send"
@@ -286,7 +286,7 @@ ApplicationWindow {
 
     title: qsTr("RarorUvud")
     font.family: "Segoe UI"
-    color: dark_mode ? "#182229" : "#ffffff"
+    color: Theme.window_background(dark_mode)
     background: null
     width: 1160
     height: 790
@@ -295,8 +295,8 @@ ApplicationWindow {
     Universal.theme: Universal.System
     // The standard controls (text fields above all) take the program's field colours instead of
     // the style's pure black or white, and its accent for focus and selection.
-    Universal.background: dark_mode ? "#293840" : "#ffffff"
-    Universal.foreground: dark_mode ? "#e5edf0" : "#111827"
+    Universal.background: Theme.field(dark_mode)
+    Universal.foreground: Theme.primary_text(dark_mode)
     Universal.accent: accent_color
 
     // The standard controls follow the chosen theme; anything but "light" and "dark" follows the system.

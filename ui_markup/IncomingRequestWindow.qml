@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 import "js/BoxLayout.js" as BoxLayout
@@ -9,8 +10,8 @@ ApplicationWindow {
     id: root
     objectName: "IncomingRequestWindow"
     property QtObject glue: null
-    property color accent_color: "#0f766e"
-    property color accent_color_dark: "#0b5e55"
+    property color accent_color: Theme.default_accent
+    property color accent_color_dark: Theme.default_accent_dark
     property bool dark_mode: false
     property string peer_name: ""
     property string request_id: ""
@@ -19,8 +20,8 @@ ApplicationWindow {
     signal approve_request(string request_id)
     signal decline_request(string request_id)
 
-    readonly property color heading_color: dark_mode ? "#e5edf0" : "#111827"
-    readonly property color secondary_color: dark_mode ? "#a0b0b7" : "#6b7280"
+    readonly property color heading_color: Theme.primary_text(dark_mode)
+    readonly property color secondary_color: Theme.secondary_text(dark_mode)
 
     title: qsTr("收到传输请求")
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
@@ -104,7 +105,7 @@ ApplicationWindow {
                 height: content.message_height
                 text: Kz.format(qsTr("来自 {} 的设备想向你发送内容，是否接受？"), [root.peer_name])
                 font.pixelSize: 13
-                color: root.dark_mode ? "#d2dce1" : "#374151"
+                color: Theme.strong_text(root.dark_mode)
                 wrapMode: Text.Wrap
                 // What does not fit is cut at the row's edge, not replaced by an ellipsis.
                 clip: true
@@ -157,9 +158,9 @@ ApplicationWindow {
                     height: 36
                     radius: 7
                     border.width: 1
-                    border.color: "#d0d5dd"
+                    border.color: Theme.outline
                     fill: "transparent"
-                    hover_fill: root.dark_mode ? "#33434b" : "#e9eef0"
+                    hover_fill: Theme.hover_fill(root.dark_mode)
                     label: qsTr("取消")
                     label_color: root.heading_color
                     tooltip_text: qsTr("取消或拒绝这次接收请求。")
@@ -176,7 +177,7 @@ ApplicationWindow {
                     fill: root.accent_color
                     hover_fill: root.accent_color_dark
                     label: qsTr("接受")
-                    label_color: Qt.colorEqual(root.accent_color, "#b08d2f") ? "#111827" : "#ffffff"
+                    label_color: Theme.on_accent(root.accent_color)
                     tooltip_text: qsTr("接受请求并开始接收文件。")
                     onClicked: root.approve_request(root.request_id)
                 }

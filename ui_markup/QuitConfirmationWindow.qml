@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 
@@ -8,20 +9,20 @@ ApplicationWindow {
     id: root
     objectName: "QuitConfirmationWindow"
     property QtObject glue: null
-    property color accent_color: "#0f766e"
-    property color accent_color_dark: "#0b5e55"
-    property color accent_color_tint: "#f0faf8"
+    property color accent_color: Theme.default_accent
+    property color accent_color_dark: Theme.default_accent_dark
+    property color accent_color_tint: Theme.default_accent_tint
     property bool dark_mode: false
 
     signal confirm_quit()
     signal keep_using()
 
-    readonly property color heading_color: dark_mode ? "#e5edf0" : "#111827"
+    readonly property color heading_color: Theme.primary_text(dark_mode)
 
     title: qsTr("确认退出？")
     flags: Qt.Window | Qt.FramelessWindowHint
     font.family: "Segoe UI"
-    color: dark_mode ? "#263740" : "#f7f9fa"
+    color: Theme.dialog_surface(dark_mode)
     background: null
     width: 470
     height: 184
@@ -74,7 +75,7 @@ ApplicationWindow {
             height: button_row.y - 13 - y
             text: qsTr("退出应用将取消所有正在进行的任务。")
             font.pixelSize: 12
-            color: root.dark_mode ? "#a0b0b7" : "#6b7280"
+            color: Theme.secondary_text(root.dark_mode)
             wrapMode: Text.Wrap
             clip: true
             horizontalAlignment: Text.AlignLeft
@@ -96,9 +97,9 @@ ApplicationWindow {
                 height: 36
                 radius: 7
                 border.width: 1
-                border.color: root.dark_mode ? "#3b4a53" : "#e7e9ed"
+                border.color: Theme.hairline(root.dark_mode)
                 fill: "transparent"
-                hover_fill: root.dark_mode ? "#33434b" : "#e9eef0"
+                hover_fill: Theme.hover_fill(root.dark_mode)
                 label: qsTr("继续使用")
                 label_color: root.heading_color
                 tooltip_text: qsTr("返回应用并继续当前任务。")
@@ -113,10 +114,10 @@ ApplicationWindow {
                 height: 36
                 radius: 7
                 border.width: 0
-                fill: "#b42318"
-                hover_fill: "#912018"
+                fill: Theme.danger
+                hover_fill: Theme.danger_hover
                 label: qsTr("退出并取消任务")
-                label_color: "#ffffff"
+                label_color: Theme.label_on_danger
                 tooltip_text: qsTr("取消正在进行的任务并退出应用。")
                 onClicked: root.confirm_quit()
             }
@@ -132,7 +133,7 @@ ApplicationWindow {
         height: root.height - 1
         color: "transparent"
         border.width: 1
-        border.color: root.dark_mode ? "#78939b" : "#667c82"
+        border.color: Theme.quit_window_border(root.dark_mode)
         radius: 8
     }
 

@@ -12,9 +12,9 @@ ApplicationWindow {
     id: root
     objectName: "TransferTasksWindow"
     property QtObject glue: null
-    property color accent_color: "#0f766e"
-    property color accent_color_dark: "#0b5e55"
-    property color accent_color_tint: "#f0faf8"
+    property color accent_color: Theme.default_accent
+    property color accent_color_dark: Theme.default_accent_dark
+    property color accent_color_tint: Theme.default_accent_tint
     property bool dark_mode: false
     property int active_task_count: 0
     property bool has_failed_tasks: false
@@ -39,7 +39,7 @@ ApplicationWindow {
     readonly property real panel_width: Math.max(0, width - 48)
     readonly property real panel_height: Math.max(0, height - 48)
     readonly property real list_width: Math.max(width - 48, 50)
-    readonly property color border_color: dark_mode ? "#71838e" : "#aebbc6"
+    readonly property color border_color: Theme.tasks_border(dark_mode)
     readonly property bool notice_shown: card_repeater.count === 0 && active_task_count === 0
 
     title: qsTr("传输任务")
@@ -101,7 +101,7 @@ ApplicationWindow {
         width: root.panel_width
         height: root.panel_height
         radius: 14
-        color: "black"
+        color: Theme.shadow_source
         visible: false
     }
     DropShadow {
@@ -115,7 +115,7 @@ ApplicationWindow {
         verticalOffset: 6
         radius: 18
         samples: 37
-        color: root.dark_mode ? Colors.qml("#00000070") : Colors.qml("#10182830")
+        color: Colors.qml(Theme.window_shadow(root.dark_mode))
     }
 
     // The panel holds the keyboard until Tab reaches a control; Escape hides the window as its
@@ -130,7 +130,7 @@ ApplicationWindow {
         width: root.panel_width
         height: root.panel_height
         radius: 14
-        color: root.dark_mode ? "#202d35" : "#ffffff"
+        color: Theme.panel(root.dark_mode)
         border.width: 1
         border.color: root.border_color
 
@@ -140,7 +140,7 @@ ApplicationWindow {
             width: panel.width
             height: 56
             radius: 14
-            color: root.dark_mode ? "#263740" : "#f7f9fb"
+            color: Theme.tasks_header(root.dark_mode)
 
             Rectangle {
                 objectName: "header_lower_fill"
@@ -154,7 +154,7 @@ ApplicationWindow {
                 y: 55
                 width: header.width
                 height: 1
-                color: root.dark_mode ? "#3b4a53" : "#e7e9ed"
+                color: Theme.hairline(root.dark_mode)
             }
 
             // A press and drag on the header moves the window.
@@ -181,7 +181,7 @@ ApplicationWindow {
                     text: qsTr("传输任务")
                     font.pixelSize: 16
                     font.weight: 600
-                    color: root.dark_mode ? "#e5edf0" : "#111827"
+                    color: Theme.primary_text(root.dark_mode)
                     verticalAlignment: Text.AlignVCenter
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -222,14 +222,14 @@ ApplicationWindow {
                     width: 36
                     height: 36
                     radius: 8
-                    color: root.dark_mode ? "#33434b" : "#eef1f5"
+                    color: Theme.tasks_hide_button(root.dark_mode)
 
                     Rectangle {
                         objectName: "hide_hover_layer"
                         width: 36
                         height: 36
                         radius: 8
-                        color: hide_area.containsMouse ? (root.dark_mode ? "#41535b" : "#dde4ea") : "transparent"
+                        color: hide_area.containsMouse ? Theme.tasks_hide_hover(root.dark_mode) : "transparent"
                         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.Linear } }
                         Accessible.role: Accessible.Button
                         Accessible.name: hide_button.label

@@ -21,7 +21,7 @@ InputDialog {
     valid: window_root.add_device_pending
     busy: window_root.add_device_verifying
     status_text: window_root.add_device_status
-    status_color: window_root.add_device_verifying ? window_root.accent_color : "#b42318"
+    status_color: window_root.add_device_verifying ? window_root.accent_color : Theme.danger
 
     onEdited: text => {
         window_root.add_device_code = window_root.normalize_identity_code(text)

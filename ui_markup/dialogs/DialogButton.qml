@@ -13,23 +13,23 @@ Rectangle {
     property string tooltip_text: ""
     // Only the accent look can be inert; the other two always act.
     property bool active: true
-    property color outline_color: "#d0d5dd"
+    property color outline_color: Theme.outline
     readonly property bool dark: window_root ? window_root.dark_mode : false
     readonly property bool acts: look !== "accent" || active
     readonly property bool hovered: touch.containsMouse && acts
-    readonly property color accent: window_root ? window_root.accent_color : "#0f766e"
-    readonly property color accent_dark: window_root ? window_root.accent_color_dark : "#0b5e55"
-    readonly property color hover_fill: dark ? "#33434b" : "#e9eef0"
+    readonly property color accent: window_root ? window_root.accent_color : Theme.default_accent
+    readonly property color accent_dark: window_root ? window_root.accent_color_dark : Theme.default_accent_dark
+    readonly property color hover_fill: Theme.hover_fill(dark)
     // The colour the background settles on; the drawn one follows it over 120 ms.
     readonly property color target_color: look === "secondary"
         ? (hovered ? hover_fill : Qt.rgba(hover_fill.r, hover_fill.g, hover_fill.b, 0))
-        : look === "danger" ? (hovered ? "#912018" : "#b42318")
-        : !active ? (dark ? "#27343a" : "#f2f4f5")
+        : look === "danger" ? (hovered ? Theme.danger_hover : Theme.danger)
+        : !active ? Theme.inactive_fill(dark)
         : hovered ? accent_dark : accent
-    readonly property color label_color: look === "secondary" ? (dark ? "#e5edf0" : "#111827")
-        : look === "danger" ? "#ffffff"
-        : !active ? "#98a2b3"
-        : Qt.colorEqual(accent, "#b08d2f") ? "#111827" : "#ffffff"
+    readonly property color label_color: look === "secondary" ? Theme.primary_text(dark)
+        : look === "danger" ? Theme.label_on_danger
+        : !active ? Theme.inactive
+        : Theme.on_accent(accent)
     // The width the label needs, for a translation longer than the button's own width.
     readonly property real fitted_width: Math.ceil(label_text.implicitWidth) + 16
     signal clicked()

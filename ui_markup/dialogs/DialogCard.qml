@@ -26,8 +26,8 @@ Rectangle {
     height: card_height
     radius: 10
     border.width: 1
-    color: dark ? "#263740" : "#f7f9fa"
-    border.color: dark ? "#3b4a53" : "#e7e9ed"
+    color: Theme.dialog_surface(dark)
+    border.color: Theme.hairline(dark)
 
     FocusScope {
         id: scope

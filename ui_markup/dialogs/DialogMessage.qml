@@ -12,7 +12,7 @@ Text {
     font.pixelSize: 12
     wrapMode: Text.WordWrap
     verticalAlignment: Text.AlignTop
-    color: dark ? "#a0b0b7" : "#6b7280"
+    color: Theme.secondary_text(dark)
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 }

@@ -15,7 +15,7 @@ Text {
     wrapMode: Text.WordWrap
     maximumLineCount: 2
     verticalAlignment: Text.AlignTop
-    color: dark ? "#e5edf0" : "#111827"
+    color: Theme.primary_text(dark)
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 }

@@ -29,7 +29,7 @@ ConfirmDialog {
             Layout.preferredWidth: Math.max(90, fitted_width)
             Layout.preferredHeight: 36
             look: "secondary"
-            outline_color: dialog.dark ? "#3b4a53" : "#e7e9ed"
+            outline_color: Theme.hairline(dialog.dark)
             font_size: 12
             label: qsTr("取消")
             tooltip_text: qsTr("取消删除历史记录。")

@@ -29,7 +29,7 @@ Item {
     property bool valid: false
     property bool busy: false
     property string status_text: ""
-    property color status_color: "#b42318"
+    property color status_color: Theme.danger
     property bool awaiting_answer: false
     readonly property bool dark: window_root ? window_root.dark_mode : false
     readonly property alias field: field

@@ -24,7 +24,7 @@ ConfirmDialog {
             Layout.preferredWidth: Math.max(90, fitted_width)
             Layout.preferredHeight: 36
             look: "secondary"
-            outline_color: "#d0d5dd"
+            outline_color: Theme.outline
             font_size: 12
             label: qsTr("稍后")
             tooltip_text: qsTr("稍后再重新注册远程接收身份。")

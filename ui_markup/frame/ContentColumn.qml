@@ -13,7 +13,7 @@ Rectangle {
     readonly property real inner_width: width - 36
     readonly property real tasks_face_x: footer.x + footer.tasks_face_x
     readonly property real tasks_face_y: footer.y + footer.tasks_face_y
-    color: dark ? "#182229" : page === "settings" ? "#f3f5f6" : "#ffffff"
+    color: dark ? Theme.window_background(true) : page === "settings" ? Theme.settings_background : Theme.window_background(false)
 
     readonly property bool unavailable_shown: window_root.server_unavailable
     readonly property bool backup_shown: !window_root.server_unavailable && window_root.server_backup_active
@@ -54,8 +54,8 @@ Rectangle {
         width: column.inner_width
         dark: column.dark
         text: qsTr("服务器无法连接，请检查网络或稍后重试")
-        light_colors: ["#FFF0F0", "#E28A8A", "#C43D3D", "#8A1C1C"]
-        dark_colors: ["#3F2428", "#8F3030", "#F28B82", "#FFC1BA"]
+        light_colors: Theme.unavailable_banner_light
+        dark_colors: Theme.unavailable_banner_dark
     }
 
     ServerStatusBanner {
@@ -66,8 +66,8 @@ Rectangle {
         width: column.inner_width
         dark: column.dark
         text: qsTr("主服务器暂时故障并在修复中，已自动切换到备用服务器，文件收发正常，部分功能可能受到影响或出现延时")
-        light_colors: ["#FFF5D6", "#F2C66D", "#B86E00", "#754900"]
-        dark_colors: ["#3B2E1A", "#7C4A12", "#F0B34F", "#F7D89A"]
+        light_colors: Theme.backup_banner_light
+        dark_colors: Theme.backup_banner_dark
     }
 
     PageSlot { id: send_page; name: "SendPage"; active: column.page === "send"; arrangement: column.arrangement; sourceComponent: SendPage { window_root: column.window_root } }

@@ -24,8 +24,8 @@ Item {
         height: 32
         radius: 7
         border.width: 0.75
-        border.color: button.dark ? "#3b4a53" : "#e8ebef"
-        color: click_area.containsMouse ? (button.dark ? "#33434b" : "#e9eef0") : "transparent"
+        border.color: Theme.footer_button_border(button.dark)
+        color: click_area.containsMouse ? Theme.hover_fill(button.dark) : "transparent"
         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
 
         Text {
@@ -40,7 +40,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             verticalAlignment: Text.AlignVCenter
-            color: button.dark ? "#e5edf0" : "#111827"
+            color: Theme.primary_text(button.dark)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -11,7 +11,7 @@ Rectangle {
     readonly property string page: window_root.current_page
     readonly property real tasks_face_x: row.x + tasks_button.x
     readonly property real tasks_face_y: row.y + tasks_button.y + 4
-    color: page === "settings" ? "transparent" : dark ? "#182229" : "#ffffff"
+    color: page === "settings" ? "transparent" : Theme.window_background(dark)
 
     readonly property string summary: page === "send" ? window_root.footer_send_summary
         : page === "receive" ? window_root.footer_request_summary
@@ -24,7 +24,7 @@ Rectangle {
         objectName: "FooterDivider"
         width: footer.width
         height: 1
-        color: footer.dark ? "#3b4a53" : "#e7e9ed"
+        color: Theme.hairline(footer.dark)
     }
 
     Item {
@@ -56,7 +56,7 @@ Rectangle {
             minimumPixelSize: 9
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter
-            color: footer.dark ? "#a0b0b7" : "#6b7280"
+            color: Theme.secondary_text(footer.dark)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -73,7 +73,7 @@ Rectangle {
             maximumLineCount: 1
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            color: footer.dark ? "#e5edf0" : "#111827"
+            color: Theme.primary_text(footer.dark)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -98,7 +98,7 @@ Rectangle {
             maximumLineCount: 1
             horizontalAlignment: Text.AlignRight
             verticalAlignment: Text.AlignVCenter
-            color: footer.dark ? "#a0b0b7" : "#6b7280"
+            color: Theme.secondary_text(footer.dark)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

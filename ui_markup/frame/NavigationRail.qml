@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // The left column: brand, the five page entries, slogan, version line and the divider.
 Rectangle {
@@ -7,7 +8,7 @@ Rectangle {
     property var window_root
     readonly property bool dark: window_root.dark_mode
     readonly property real slogan_height: slogan.implicitHeight
-    color: dark ? "#202d35" : "#f4f5f7"
+    color: Theme.rail_background(dark)
 
     Row {
         objectName: "RailBrand"
@@ -23,7 +24,7 @@ Rectangle {
             font.pixelSize: 21
             font.weight: 700
             verticalAlignment: Text.AlignVCenter
-            color: rail.dark ? "#41bdb0" : "#0f766e"
+            color: Theme.brand_text(rail.dark)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -35,7 +36,7 @@ Rectangle {
             font.pixelSize: 21
             font.weight: 700
             verticalAlignment: Text.AlignVCenter
-            color: rail.window_root.accent_theme === "teal" ? "#343a47" : rail.window_root.accent_color
+            color: rail.window_root.accent_theme === "teal" ? Theme.logo_on_teal : rail.window_root.accent_color
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -91,7 +92,7 @@ Rectangle {
         wrapMode: Text.WordWrap
         textFormat: Text.PlainText
         font.pixelSize: 11
-        color: rail.dark ? "#a0b0b7" : "#6b7280"
+        color: Theme.secondary_text(rail.dark)
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -113,7 +114,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: 10
             verticalAlignment: Text.AlignVCenter
-            color: rail.dark ? "#a0b0b7" : "#6b7280"
+            color: Theme.secondary_text(rail.dark)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -135,6 +136,6 @@ Rectangle {
         y: 0
         width: 1
         height: rail.height
-        color: rail.dark ? "#3b4a53" : "#e7e9ed"
+        color: Theme.hairline(rail.dark)
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // The red counter at the end of the Send and Receive entries.
 Rectangle {
@@ -8,7 +9,7 @@ Rectangle {
     width: 20
     height: 20
     radius: 10
-    color: "#e5484d"
+    color: Theme.badge
     border.width: 0
     clip: false
 
@@ -18,7 +19,7 @@ Rectangle {
         y: (20 - height) / 2
         text: String(badge.count)
         textFormat: Text.PlainText
-        color: "#ffffff"
+        color: Theme.badge_text
         font.pixelSize: 11
         font.weight: 600
         horizontalAlignment: Text.AlignHCenter

@@ -14,7 +14,7 @@ Item {
     property bool dark: false
     property color accent
     readonly property bool hovered: click_area.containsMouse
-    readonly property color icon_tint: selected ? accent : dark ? "#a0b0b7" : "#6b7280"
+    readonly property color icon_tint: selected ? accent : Theme.secondary_text(dark)
     signal clicked()
     width: 156
     height: 36
@@ -33,7 +33,7 @@ Item {
         width: nav_item.width
         height: nav_item.height
         radius: 8
-        color: nav_item.selected ? Colors.qml("#1018280f") : "transparent"
+        color: nav_item.selected ? Colors.qml(Theme.rail_selection_shade) : "transparent"
     }
 
     Rectangle {
@@ -42,9 +42,9 @@ Item {
         width: nav_item.width
         height: nav_item.height
         radius: 8
-        color: nav_item.selected ? (nav_item.dark ? "#202d35" : "#ffffff") : nav_item.hovered ? (nav_item.dark ? "#293840" : "#eceff1") : "transparent"
+        color: nav_item.selected ? Theme.panel(nav_item.dark) : nav_item.hovered ? Theme.rail_hover_fill(nav_item.dark) : "transparent"
         border.width: nav_item.selected ? 1 : 0
-        border.color: nav_item.dark ? "#3b4a53" : "#e7e9ed"
+        border.color: Theme.hairline(nav_item.dark)
 
         Item {
             objectName: "RailNavRow"
@@ -79,7 +79,7 @@ Item {
                 font.pixelSize: 14
                 font.weight: nav_item.selected ? 600 : 500
                 verticalAlignment: Text.AlignVCenter
-                color: nav_item.dark ? "#e5edf0" : "#111827"
+                color: Theme.primary_text(nav_item.dark)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -1,5 +1,5 @@
 import QtQuick
-import "HelpPalette.js" as HelpPalette
+import Kavri
 
 // The header row of a network card: the tinted icon box, then the title over the description.
 // At least 42 high; when the texts need less, their boxes share the rest equally.
@@ -53,7 +53,7 @@ Item {
             text: header.title
             font.pixelSize: 15
             font.weight: 600
-            color: HelpPalette.primary(header.dark)
+            color: Theme.primary_text(header.dark)
         }
         HelpText {
             id: description_text
@@ -64,7 +64,7 @@ Item {
             height: header.description_need + header.share
             text: header.description
             font.pixelSize: 11
-            color: HelpPalette.secondary(header.dark)
+            color: Theme.secondary_text(header.dark)
         }
     }
 }

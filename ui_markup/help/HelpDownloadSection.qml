@@ -1,5 +1,5 @@
 import QtQuick
-import "HelpPalette.js" as HelpPalette
+import Kavri
 import "Site.js" as Site
 
 // Where to get the client for other devices: heading, description and one button per platform,
@@ -26,7 +26,7 @@ Item {
         text: qsTr("客户端下载")
         font.pixelSize: 18
         font.weight: 600
-        color: HelpPalette.primary(section.dark)
+        color: Theme.primary_text(section.dark)
     }
     HelpText {
         id: description
@@ -37,7 +37,7 @@ Item {
         height: need
         text: qsTr("选择你的设备平台，前往对应下载页面。")
         font.pixelSize: 12
-        color: HelpPalette.secondary(section.dark)
+        color: Theme.secondary_text(section.dark)
     }
     Item {
         objectName: "download_row"

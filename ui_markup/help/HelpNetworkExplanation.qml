@@ -1,7 +1,6 @@
 import QtQuick
 import Kavri
 import "../js/BoxLayout.js" as BoxLayout
-import "HelpPalette.js" as HelpPalette
 
 // Why transfers are fast and secure: the direct-path card and the encryption card, stacked (each
 // W − 236 wide and its own height) or side by side ((W − 264) / 2 wide, both as tall as the taller).
@@ -15,8 +14,8 @@ Item {
     readonly property bool dark: window_root.dark_mode
     readonly property color accent: window_root.accent_color
     readonly property color tint: window_root.accent_color_tint
-    readonly property color primary: HelpPalette.primary(dark)
-    readonly property color secondary: HelpPalette.secondary(dark)
+    readonly property color primary: Theme.primary_text(dark)
+    readonly property color secondary: Theme.secondary_text(dark)
 
     readonly property real block_width: window_root.width - 236
     readonly property real card_width: wide ? (window_root.width - 264) / 2 : block_width
@@ -62,7 +61,7 @@ Item {
         y: section.direct_y
         width: section.card_width
         height: section.direct_height
-        color: HelpPalette.shadow(section.dark)
+        color: Theme.help_card_shadow(section.dark)
     }
     Rectangle {
         objectName: "direct_card"
@@ -71,9 +70,9 @@ Item {
         width: section.card_width
         height: section.direct_height
         radius: 12
-        color: HelpPalette.surface(section.dark)
+        color: Theme.panel(section.dark)
         border.width: 1
-        border.color: HelpPalette.border(section.dark)
+        border.color: Theme.hairline(section.dark)
 
         HelpCardHeader {
             id: direct_header
@@ -92,7 +91,7 @@ Item {
             y: section.direct_tops[1]
             width: section.row_width
             height: 1
-            color: HelpPalette.border(section.dark)
+            color: Theme.hairline(section.dark)
         }
         Item {
             objectName: "direct_diagram"
@@ -190,7 +189,7 @@ Item {
                 width: 32
                 height: 32
                 radius: 9
-                color: HelpPalette.relay_box(section.dark)
+                color: Theme.relay_box(section.dark)
                 HelpIcon {
                     objectName: "relay_fallback_icon"
                     x: 6
@@ -248,7 +247,7 @@ Item {
         y: section.encryption_y
         width: section.card_width
         height: section.encryption_height
-        color: HelpPalette.shadow(section.dark)
+        color: Theme.help_card_shadow(section.dark)
     }
     Rectangle {
         objectName: "encryption_card"
@@ -257,9 +256,9 @@ Item {
         width: section.card_width
         height: section.encryption_height
         radius: 12
-        color: HelpPalette.surface(section.dark)
+        color: Theme.panel(section.dark)
         border.width: 1
-        border.color: HelpPalette.border(section.dark)
+        border.color: Theme.hairline(section.dark)
 
         HelpCardHeader {
             id: encryption_header
@@ -278,7 +277,7 @@ Item {
             y: section.encryption_tops[1]
             width: section.row_width
             height: 1
-            color: HelpPalette.border(section.dark)
+            color: Theme.hairline(section.dark)
         }
         Item {
             objectName: "encryption_diagram"

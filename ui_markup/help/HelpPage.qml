@@ -1,7 +1,7 @@
 import QtQuick
+import Kavri
 import QtQuick.Controls
 import "../js/BoxLayout.js" as BoxLayout
-import "HelpPalette.js" as HelpPalette
 
 // The Help page: a vertically scrolling column of fixed content (header, scenario guide, section
 // heading, network explanation, transfer-flow banner, downloads). Every width comes from the
@@ -60,7 +60,7 @@ Item {
                 text: qsTr("帮助")
                 font.pixelSize: 22
                 font.weight: 600
-                color: HelpPalette.primary(page.dark)
+                color: Theme.primary_text(page.dark)
             }
             HelpText {
                 id: subtitle
@@ -71,7 +71,7 @@ Item {
                 height: need
                 text: qsTr("根据你和对方的网络关系，选择适合的连接方式。")
                 font.pixelSize: 12
-                color: HelpPalette.secondary(page.dark)
+                color: Theme.secondary_text(page.dark)
             }
             Loader {
                 id: narrow_guide
@@ -111,7 +111,7 @@ Item {
                     text: qsTr("为什么传得快，也更安全")
                     font.pixelSize: 18
                     font.weight: 600
-                    color: HelpPalette.primary(page.dark)
+                    color: Theme.primary_text(page.dark)
                 }
                 HelpText {
                     id: subheading_text
@@ -122,7 +122,7 @@ Item {
                     height: need
                     text: qsTr("自动选择传输路径，并对文件内容加密。")
                     font.pixelSize: 12
-                    color: HelpPalette.secondary(page.dark)
+                    color: Theme.secondary_text(page.dark)
                 }
             }
             Loader {
@@ -154,9 +154,9 @@ Item {
                 width: page.block_width
                 height: page.banner_height
                 radius: 10
-                color: HelpPalette.surface(page.dark)
+                color: Theme.panel(page.dark)
                 border.width: 1
-                border.color: HelpPalette.border(page.dark)
+                border.color: Theme.hairline(page.dark)
                 HelpText {
                     id: banner_text
                     objectName: "flow_banner_text"
@@ -167,7 +167,7 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                     text: qsTr("传输流程：准备内容 → 对方确认 → 开始传输")
                     font.pixelSize: 12
-                    color: HelpPalette.primary(page.dark)
+                    color: Theme.primary_text(page.dark)
                 }
             }
             HelpDownloadSection {

@@ -1,5 +1,5 @@
 import QtQuick
-import "HelpPalette.js" as HelpPalette
+import Kavri
 
 // One client platform: its glyph(s) over its caption in a bordered box, 82 high. Hovering glides
 // the background and border to the accent look in 140 ms; a click or the accessible press action
@@ -20,9 +20,9 @@ Rectangle {
 
     height: 82
     radius: 10
-    color: hovered ? (dark ? HelpPalette.raised_dark : window_root.accent_color_tint) : HelpPalette.surface(dark)
+    color: hovered ? (dark ? Theme.raised_dark : window_root.accent_color_tint) : Theme.panel(dark)
     border.width: 1
-    border.color: hovered ? accent : HelpPalette.border(dark)
+    border.color: hovered ? accent : Theme.hairline(dark)
     Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.Linear } }
     Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.Linear } }
 
@@ -62,7 +62,7 @@ Rectangle {
         text: button.label
         font.pixelSize: 11
         font.weight: 600
-        color: button.hovered ? button.accent : HelpPalette.primary(button.dark)
+        color: button.hovered ? button.accent : Theme.primary_text(button.dark)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

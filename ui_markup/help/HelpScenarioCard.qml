@@ -1,6 +1,6 @@
 import QtQuick
+import Kavri
 import "../js/BoxLayout.js" as BoxLayout
-import "HelpPalette.js" as HelpPalette
 
 // One usage scenario: icon, title, chip, description, divider, three numbered steps and a note,
 // laid out in the width and height its guide gives it. Only shows; raises nothing.
@@ -18,8 +18,8 @@ Item {
     readonly property bool dark: window_root.dark_mode
     readonly property color accent: window_root.accent_color
     readonly property color tint: window_root.accent_color_tint
-    readonly property color primary: HelpPalette.primary(dark)
-    readonly property color secondary: HelpPalette.secondary(dark)
+    readonly property color primary: Theme.primary_text(dark)
+    readonly property color secondary: Theme.secondary_text(dark)
 
     // The drawing follows the title, compared with the titles of the first two scenarios.
     readonly property string glyph: title === qsTr("自己的设备互传") ? "help_devices" : title === qsTr("与局域网同事互传") ? "help_network" : "help_cloud"
@@ -49,7 +49,7 @@ Item {
         objectName: "card_shadow"
         width: card.width
         height: card.height
-        color: HelpPalette.shadow(card.dark)
+        color: Theme.help_card_shadow(card.dark)
     }
 
     Rectangle {
@@ -57,9 +57,9 @@ Item {
         width: card.width
         height: card.height
         radius: 12
-        color: HelpPalette.surface(card.dark)
+        color: Theme.panel(card.dark)
         border.width: 1
-        border.color: HelpPalette.border(card.dark)
+        border.color: Theme.hairline(card.dark)
 
         HelpIcon {
             objectName: "card_icon"
@@ -122,7 +122,7 @@ Item {
             y: card.part_tops[4]
             width: card.width - 32
             height: 1
-            color: HelpPalette.border(card.dark)
+            color: Theme.hairline(card.dark)
         }
         HelpScenarioStep {
             id: step_1
@@ -167,7 +167,7 @@ Item {
             width: card.width - 32
             height: card.part_heights[8]
             radius: 8
-            color: card.dark ? HelpPalette.raised_dark : card.tint
+            color: card.dark ? Theme.raised_dark : card.tint
             HelpText {
                 id: note_text
                 objectName: "card_tip_text"

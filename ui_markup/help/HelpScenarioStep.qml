@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // A numbered step of a scenario card: the round badge at the row's top left, the text beside it.
 Item {
@@ -27,7 +28,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: 10
             font.weight: 600
-            color: "#ffffff"
+            color: Theme.step_number
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

@@ -11,7 +11,7 @@ Rectangle {
     property bool condition: false
     property color idle_fill: "transparent"
     property color hover_fill: "transparent"
-    property color label_color: "#111827"
+    property color label_color: Theme.primary_text(false)
     readonly property bool dark: window_root ? window_root.dark_mode : false
     readonly property bool hovered: pointer_area.containsMouse
     // The width its label needs, for a translation longer than the button's own width.
@@ -20,8 +20,8 @@ Rectangle {
 
     height: 36
     radius: 7
-    border.color: dark ? "#3b4a53" : "#e7e9ed"
-    color: !condition ? (dark ? "#27343a" : "#f2f4f5") : hovered ? hover_fill : idle_fill
+    border.color: Theme.hairline(dark)
+    color: !condition ? Theme.inactive_fill(dark) : hovered ? hover_fill : idle_fill
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
     Accessible.role: Accessible.Button
     Accessible.name: label
@@ -43,7 +43,7 @@ Rectangle {
         textFormat: Text.PlainText
         font.pixelSize: 12
         font.weight: 600
-        color: button.condition ? button.label_color : "#98a2b3"
+        color: button.condition ? button.label_color : Theme.inactive
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

@@ -1,8 +1,9 @@
 import QtQuick
+import Kavri
 
 // The line under a file row that separates it from the next detail.
 Rectangle {
     objectName: "HistoryDetailDivider"
     property bool dark: false
-    color: dark ? "#33434b" : "#eef0f3"
+    color: Theme.divider(dark)
 }

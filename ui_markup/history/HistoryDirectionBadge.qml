@@ -11,14 +11,14 @@ Rectangle {
     width: 42
     height: 42
     radius: 21
-    color: direction === "sent" ? (dark ? "#1d3b37" : "#e4f3f0") : (dark ? "#26364b" : "#eaf0fa")
+    color: direction === "sent" ? Theme.sent_badge(dark) : Theme.received_badge(dark)
 
     TransferDirectionIcon {
         objectName: "direction_icon"
         x: 12
         y: 12
         direction: badge.direction
-        color: badge.card && badge.card.window_root ? badge.card.window_root.accent_color : "#0f766e"
+        color: badge.card && badge.card.window_root ? badge.card.window_root.accent_color : Theme.default_accent
         Accessible.role: Accessible.Graphic
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // What the list slot shows when no entry passes the filter and the search (or none exists).
 Rectangle {
@@ -19,7 +20,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: 15
             font.weight: 500
-            color: empty.dark ? "#e5edf0" : "#111827"
+            color: Theme.primary_text(empty.dark)
             horizontalAlignment: Text.AlignHCenter
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -30,7 +31,7 @@ Rectangle {
             text: qsTr("更换筛选条件或清空搜索关键词试试。")
             textFormat: Text.PlainText
             font.pixelSize: 12
-            color: empty.dark ? "#a0b0b7" : "#6b7280"
+            color: Theme.secondary_text(empty.dark)
             horizontalAlignment: Text.AlignHCenter
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -25,7 +25,7 @@ Item {
     readonly property real body_height: details_shown ? 84 + details_height : 84
     readonly property real target_height: group_height + body_height + 6
     readonly property string status: row ? row.status : ""
-    readonly property color secondary_text: dark ? "#a0b0b7" : "#6b7280"
+    readonly property color secondary_text: Theme.secondary_text(dark)
     readonly property real time_width: row && row.time_with_date ? 112 : 32
     readonly property real status_width: Math.max(status_label.implicitWidth + 20, 68)
     readonly property real time_x: card_width - 4 - time_width
@@ -51,8 +51,8 @@ Item {
         height: card.body_height
         radius: 12
         border.width: 1
-        border.color: card.dark ? "#3b4a53" : "#e7e9ed"
-        color: body_area.containsMouse ? (card.dark ? "#293840" : "#fbfcfc") : (card.dark ? "#202d35" : "#ffffff")
+        border.color: Theme.hairline(card.dark)
+        color: body_area.containsMouse ? Theme.entry_hover_fill(card.dark) : Theme.panel(card.dark)
         clip: true
 
         MouseArea {
@@ -105,7 +105,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 14
                 font.weight: 600
-                color: card.dark ? "#e5edf0" : "#111827"
+                color: Theme.primary_text(card.dark)
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -154,9 +154,9 @@ Item {
                 width: Math.max(status_label.implicitWidth + 16, 64)
                 height: 20
                 radius: 10
-                color: card.status === "success" ? (card.dark ? "#1e4036" : "#dcf3e8")
-                     : card.status === "failed" ? (card.dark ? "#4a292b" : "#fde8e7")
-                     : (card.dark ? "#35434a" : "#eef1f2")
+                color: card.status === "success" ? Theme.status_success_fill(card.dark)
+                     : card.status === "failed" ? Theme.status_failed_fill(card.dark)
+                     : Theme.status_other_fill(card.dark)
                 Text {
                     id: status_label
                     objectName: "status_text"
@@ -169,8 +169,8 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: card.status === "success" ? (card.dark ? "#86efac" : "#15803d")
-                         : card.status === "failed" ? (card.dark ? "#fca5a5" : "#b91c1c")
+                    color: card.status === "success" ? Theme.status_success_text(card.dark)
+                         : card.status === "failed" ? Theme.status_failed_text(card.dark)
                          : card.secondary_text
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text

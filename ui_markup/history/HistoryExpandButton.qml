@@ -14,7 +14,7 @@ Rectangle {
     width: 32
     height: 32
     radius: 16
-    color: pointer_area.containsMouse ? (dark ? "#293840" : (window_root ? window_root.accent_color_tint : "transparent")) : "transparent"
+    color: pointer_area.containsMouse ? (dark ? Theme.raised_dark : (window_root ? window_root.accent_color_tint : "transparent")) : "transparent"
     Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.Linear } }
     Accessible.role: Accessible.Button
     Accessible.name: tooltip_text
@@ -40,7 +40,7 @@ Rectangle {
             width: 18
             height: 18
             sourceSize: Qt.size(18, 18)
-            source: Colors.glyph("task_chevron", Qt.color(button.dark ? "#a0b0b7" : "#52636b"))
+            source: Colors.glyph("task_chevron", Qt.color(Theme.chevron(button.dark)))
             Accessible.role: Accessible.Graphic
         }
     }

@@ -25,7 +25,7 @@ Rectangle {
     x: 12
     width: block ? block.width - 24 : 0
     height: row_height
-    color: pointer_area.containsMouse ? (dark ? "#293840" : "#f9fafb") : "transparent"
+    color: pointer_area.containsMouse ? Theme.row_hover_fill(dark) : "transparent"
 
     Loader {
         objectName: "divider_slot"
@@ -45,7 +45,7 @@ Rectangle {
         name: detail.row ? detail.row.name : ""
         has_icon: detail.row ? detail.row.has_shell_icon : false
         icon: detail.row ? detail.row.shell_icon : ""
-        accent: detail.window_root ? detail.window_root.accent_color : "#0f766e"
+        accent: detail.window_root ? detail.window_root.accent_color : Theme.default_accent
     }
     Column {
         objectName: "text_column"
@@ -60,7 +60,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: 13
             font.weight: 500
-            color: detail.dark ? "#e5edf0" : "#111827"
+            color: Theme.primary_text(detail.dark)
             elide: Text.ElideRight
             maximumLineCount: 1
             Accessible.role: Accessible.StaticText
@@ -72,7 +72,7 @@ Rectangle {
             text: detail.row ? detail.row.file_summary : ""
             textFormat: Text.PlainText
             font.pixelSize: 12
-            color: detail.dark ? "#a0b0b7" : "#6b7280"
+            color: Theme.secondary_text(detail.dark)
             elide: Text.ElideRight
             maximumLineCount: 1
             Accessible.role: Accessible.StaticText

@@ -14,9 +14,9 @@ Rectangle {
     readonly property bool dark: window_root ? window_root.dark_mode : false
     readonly property bool selected: window_root ? window_root.history_filter === key : false
     readonly property bool hovered: pointer_area.containsMouse
-    readonly property color accent: window_root ? window_root.accent_color : "#0f766e"
+    readonly property color accent: window_root ? window_root.accent_color : Theme.default_accent
     readonly property color fill: selected ? (hovered ? window_root.accent_color_dark : accent)
-                                           : (hovered ? (dark ? "#33434b" : "#e9eef0") : "transparent")
+                                           : (hovered ? Theme.hover_fill(dark) : "transparent")
     property color shown_fill: fill
     Behavior on shown_fill { ColorAnimation { duration: 140; easing.type: Easing.Linear } }
 
@@ -58,8 +58,8 @@ Rectangle {
         font.weight: 500
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: tab.selected ? (Qt.colorEqual(tab.accent, "#b08d2f") ? "#111827" : "#ffffff")
-                            : (tab.dark ? "#e5edf0" : "#111827")
+        color: tab.selected ? Theme.on_accent(tab.accent)
+                            : Theme.primary_text(tab.dark)
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

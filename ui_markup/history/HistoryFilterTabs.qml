@@ -7,7 +7,7 @@ Rectangle {
     objectName: "HistoryFilterTabs"
     property var window_root: null
     readonly property bool dark: window_root ? window_root.dark_mode : false
-    readonly property color border_color: dark ? "#3b4a53" : "#e7e9ed"
+    readonly property color border_color: Theme.hairline(dark)
     // Each segment keeps its width unless its label needs more in the chosen language.
     readonly property real all_width: Math.max(72, tab_all.label_width + 20)
     readonly property real sent_width: Math.max(92, tab_sent.label_width + 20)
@@ -15,7 +15,7 @@ Rectangle {
     width: all_width + sent_width + received_width + 4
     height: 36
     radius: 7
-    color: dark ? "#293840" : "#ffffff"
+    color: Theme.field(dark)
     border.width: 1
     border.color: border_color
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // The day heading ("Today", "Yesterday", "Earlier") above the first entry of its group.
 Item {
@@ -16,7 +17,7 @@ Item {
         textFormat: Text.PlainText
         font.pixelSize: 13
         font.weight: 600
-        color: label.card && label.card.dark ? "#e5edf0" : "#111827"
+        color: Theme.primary_text(label.card && label.card.dark)
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text

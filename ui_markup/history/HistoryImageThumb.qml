@@ -15,8 +15,8 @@ Rectangle {
     height: 58
     radius: 8
     border.width: 1
-    color: dark ? "#293840" : "#f4f6f8"
-    border.color: dark ? "#3b4a53" : "#e7e9ed"
+    color: Theme.thumbnail_backdrop(dark)
+    border.color: Theme.hairline(dark)
 
     Image {
         id: picture

@@ -16,8 +16,8 @@ Rectangle {
     height: 36
     radius: 7
     border.width: 1
-    border.color: dark ? "#3b4a53" : "#e7e9ed"
-    color: pointer_area.containsMouse ? (dark ? "#33434b" : "#e9eef0") : "transparent"
+    border.color: Theme.hairline(dark)
+    color: pointer_area.containsMouse ? Theme.hover_fill(dark) : "transparent"
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
     Accessible.role: Accessible.Button
     Accessible.name: label
@@ -43,7 +43,7 @@ Rectangle {
         textFormat: Text.PlainText
         font.pixelSize: 12
         font.weight: 600
-        color: toggle.dark ? "#e5edf0" : "#111827"
+        color: Theme.primary_text(toggle.dark)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

@@ -24,8 +24,8 @@ Item {
         label: bar.all_selected ? qsTr("取消全选") : qsTr("全选当前结果")
         tooltip_text: bar.all_selected ? qsTr("取消选择当前结果中的记录。") : qsTr("选择当前筛选和搜索结果中的所有记录。")
         condition: bar.visible_count > 0
-        hover_fill: bar.dark ? "#33434b" : "#e9eef0"
-        label_color: bar.dark ? "#e5edf0" : "#111827"
+        hover_fill: Theme.hover_fill(bar.dark)
+        label_color: Theme.primary_text(bar.dark)
         onActivated: bar.window_root.select_all_visible_history()
     }
     Text {
@@ -47,9 +47,9 @@ Item {
         label: Kz.format(qsTr("删除所选 ({})"), [bar.selected_count])
         tooltip_text: qsTr("删除所选历史记录。")
         condition: bar.selected_count > 0
-        idle_fill: "#b42318"
-        hover_fill: "#912018"
-        label_color: "#ffffff"
+        idle_fill: Theme.danger
+        hover_fill: Theme.danger_hover
+        label_color: Theme.label_on_danger
         onActivated: bar.window_root.request_delete_selected_history()
     }
     HistoryBarButton {
@@ -62,8 +62,8 @@ Item {
         label: qsTr("清空全部")
         tooltip_text: qsTr("清空本机的全部历史记录。")
         condition: bar.total_count > 0
-        hover_fill: bar.dark ? "#522a2a" : "#fee4e2"
-        label_color: "#b42318"
+        hover_fill: Theme.danger_hover_fill(bar.dark)
+        label_color: Theme.danger
         onActivated: bar.window_root.request_clear_history()
     }
 }

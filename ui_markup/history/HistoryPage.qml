@@ -40,7 +40,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: 22
             font.weight: 600
-            color: page.dark ? "#e5edf0" : "#111827"
+            color: Theme.primary_text(page.dark)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -50,7 +50,7 @@ Item {
             text: qsTr("按日期浏览发送与接收记录")
             textFormat: Text.PlainText
             font.pixelSize: 12
-            color: page.dark ? "#a0b0b7" : "#6b7280"
+            color: Theme.secondary_text(page.dark)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -8,7 +8,7 @@ Item {
     objectName: "HistoryRenameNote"
     property Item detail: null
     readonly property var window_root: detail ? detail.window_root : null
-    readonly property color accent: window_root ? window_root.accent_color : "#0f766e"
+    readonly property color accent: window_root ? window_root.accent_color : Theme.default_accent
     width: 28
     height: detail ? detail.row_height : 0
 

@@ -13,8 +13,8 @@ Rectangle {
     height: 24
     radius: 7
     border.width: 1
-    border.color: "#d0d5dd"
-    color: pointer_area.containsMouse ? (dark ? "#33434b" : "#e9eef0") : "transparent"
+    border.color: Theme.outline
+    color: pointer_area.containsMouse ? Theme.hover_fill(dark) : "transparent"
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
     Accessible.role: Accessible.Button
     Accessible.name: caption
@@ -35,7 +35,7 @@ Rectangle {
         textFormat: Text.PlainText
         font.pixelSize: 12
         font.weight: 600
-        color: button.window_root ? button.window_root.accent_color : "#0f766e"
+        color: button.window_root ? button.window_root.accent_color : Theme.default_accent
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

@@ -31,7 +31,7 @@ Item {
             width: 36
             height: 36
             radius: 8
-            color: pointer_area.containsMouse ? (button.dark ? "#293840" : (button.window_root ? button.window_root.accent_color_tint : "transparent")) : "transparent"
+            color: pointer_area.containsMouse ? (button.dark ? Theme.raised_dark : (button.window_root ? button.window_root.accent_color_tint : "transparent")) : "transparent"
             Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.Linear } }
             Accessible.role: Accessible.Button
             Accessible.name: button.action_text
@@ -45,7 +45,7 @@ Item {
                 width: 18
                 height: 18
                 sourceSize: Qt.size(18, 18)
-                source: Colors.glyph("reveal", Qt.color(button.window_root ? button.window_root.accent_color : "#0f766e"))
+                source: Colors.glyph("reveal", Qt.color(button.window_root ? button.window_root.accent_color : Theme.default_accent))
                 Accessible.role: Accessible.Graphic
             }
             KeyedMouseArea {

@@ -15,7 +15,7 @@ TextField {
 
     placeholderText: qsTr("搜索记录")
 
-    placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
+    placeholderTextColor: Theme.secondary_text(Universal.theme === Universal.Dark)
     text: window_root ? window_root.history_search : ""
     implicitHeight: Math.max(36, implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
     rightPadding: clear_shown ? 34 : 8
@@ -60,14 +60,14 @@ TextField {
         sourceComponent: Rectangle {
             objectName: "clear_button"
             radius: 4
-            color: clear_area.containsMouse ? (field.window_root && field.window_root.dark_mode ? "#33434b" : "#e9eef0") : "transparent"
+            color: clear_area.containsMouse ? Theme.hover_fill(field.window_root && field.window_root.dark_mode) : "transparent"
             Image {
                 x: 7
                 y: 7
                 width: 14
                 height: 14
                 sourceSize: Qt.size(14, 14)
-                source: Colors.glyph("task_cross", Qt.color(field.window_root && field.window_root.dark_mode ? "#a0b0b7" : "#6b7280"))
+                source: Colors.glyph("task_cross", Qt.color(Theme.secondary_text(field.window_root && field.window_root.dark_mode)))
             }
             MouseArea {
                 id: clear_area

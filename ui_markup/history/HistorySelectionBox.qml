@@ -12,7 +12,7 @@ Rectangle {
     readonly property bool dark: card ? card.dark : false
     // A card whose row just left may still be drawn for a moment with no fields.
     readonly property bool selected: card && card.row ? card.row.selected === true : false
-    readonly property color accent: window_root ? window_root.accent_color : "#0f766e"
+    readonly property color accent: window_root ? window_root.accent_color : Theme.default_accent
     width: 42
     height: 42
     color: "transparent"
@@ -38,10 +38,10 @@ Rectangle {
         height: 22
         radius: 5
         border.width: 1
-        border.color: slot.selected ? slot.accent : (slot.dark ? "#3b4a53" : "#e7e9ed")
+        border.color: slot.selected ? slot.accent : Theme.hairline(slot.dark)
         color: slot.selected ? slot.accent
-             : pointer_area.containsMouse ? (slot.dark ? "#33434b" : "#e9eef0")
-             : (slot.dark ? "#202d35" : "#ffffff")
+             : pointer_area.containsMouse ? Theme.hover_fill(slot.dark)
+             : Theme.panel(slot.dark)
 
         Loader {
             objectName: "check_slot"
@@ -54,7 +54,7 @@ Rectangle {
             sourceComponent: Image {
                 objectName: "HistorySelectionCheck"
                 sourceSize: Qt.size(14, 14)
-                source: Colors.glyph("check", Qt.color("#ffffff"))
+                source: Colors.glyph("check", Qt.color(Theme.check_mark))
                 Accessible.role: Accessible.Graphic
             }
         }

@@ -14,7 +14,7 @@ Rectangle {
     readonly property var window_root: block ? block.window_root : null
     readonly property var row: block ? block.row : null
     readonly property bool dark: block ? block.dark : false
-    readonly property color surface: dark ? "#202d35" : "#ffffff"
+    readonly property color surface: Theme.panel(dark)
     readonly property string text_content: row ? row.text_content : ""
     readonly property int row_height: row ? row.row_height : 0
     readonly property bool has_previews: previews.count > 0
@@ -121,7 +121,7 @@ Rectangle {
         radius: 8
         color: "transparent"
         border.width: 1
-        border.color: detail.dark ? "#3b4a53" : "#e7e9ed"
+        border.color: Theme.hairline(detail.dark)
     }
     Loader {
         objectName: "copy_button_slot"

@@ -8,8 +8,8 @@ Item {
     id: about
     property var window_root
     readonly property bool dark: window_root ? window_root.dark_mode : false
-    readonly property color accent: window_root ? window_root.accent_color : "#0f766e"
-    readonly property color accent_dark: window_root ? window_root.accent_color_dark : "#0b5e55"
+    readonly property color accent: window_root ? window_root.accent_color : Theme.default_accent
+    readonly property color accent_dark: window_root ? window_root.accent_color_dark : Theme.default_accent_dark
     readonly property string site: Site.page
     objectName: "AboutDialog"
     width: window_root ? window_root.width : 0
@@ -39,8 +39,8 @@ Item {
         height: 360
         radius: 12
         border.width: 2
-        color: about.dark ? "#202d35" : "#ffffff"
-        border.color: about.dark ? "#3b4a53" : "#e7e9ed"
+        color: Theme.panel(about.dark)
+        border.color: Theme.hairline(about.dark)
         clip: true
 
         Image {
@@ -67,7 +67,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 22
                 font.weight: 700
-                color: about.dark ? "#41bdb0" : "#0f766e"
+                color: Theme.brand_text(about.dark)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -78,7 +78,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 22
                 font.weight: 700
-                color: about.window_root && about.window_root.accent_theme === "teal" ? "#343a47" : about.accent
+                color: about.window_root && about.window_root.accent_theme === "teal" ? Theme.logo_on_teal : about.accent
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -92,7 +92,7 @@ Item {
             text: Kz.format(qsTr("版本 {0}"), [about.window_root ? about.window_root.app_version : ""])
             textFormat: Text.PlainText
             font.pixelSize: 12
-            color: about.dark ? "#d2dce1" : "#374151"
+            color: Theme.strong_text(about.dark)
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             Accessible.role: Accessible.StaticText
@@ -107,7 +107,7 @@ Item {
             text: qsTr("做最快的文件传输工具")
             textFormat: Text.PlainText
             font.pixelSize: 12
-            color: about.dark ? "#a0b0b7" : "#6b7280"
+            color: Theme.secondary_text(about.dark)
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             Accessible.role: Accessible.StaticText
@@ -119,7 +119,7 @@ Item {
             y: 197
             width: 364
             height: 1
-            color: about.dark ? "#3b4a53" : "#e7e9ed"
+            color: Theme.hairline(about.dark)
         }
         Item {
             objectName: "website_row"
@@ -175,7 +175,7 @@ Item {
             text: qsTr("© 2025 RarorUvud")
             textFormat: Text.PlainText
             font.pixelSize: 11
-            color: about.dark ? "#8998a0" : "#9aa1ad"
+            color: Theme.disabled_text(about.dark)
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             Accessible.role: Accessible.StaticText
@@ -189,7 +189,7 @@ Item {
             width: 90
             height: 37
             look: "secondary"
-            outline_color: "#d0d5dd"
+            outline_color: Theme.outline
             font_size: 12
             label: qsTr("关闭")
             tooltip_text: qsTr("关闭关于窗口。")
@@ -210,7 +210,7 @@ Item {
             x: 380
             y: 10
             dark: about.dark
-            hover_fill: about.dark ? "#33434b" : "#f2f4f7"
+            hover_fill: Theme.dialog_hover_fill(about.dark)
             accessible_label: qsTr("关闭关于窗口。")
             onClicked: about.close()
         }

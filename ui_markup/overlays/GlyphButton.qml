@@ -7,11 +7,11 @@ import "../js/Colors.js" as Colors
 Rectangle {
     id: button
     property bool dark: false
-    property color hover_fill: "#f2f4f7"
+    property color hover_fill: Theme.dialog_hover_fill(false)
     property string glyph: "task_cross"
     property string accessible_label: ""
     readonly property bool hovered: area.containsMouse
-    property color glyph_color: hovered ? (dark ? "#d2dce1" : "#374151") : (dark ? "#a0b0b7" : "#6b7280")
+    property color glyph_color: hovered ? Theme.strong_text(dark) : Theme.secondary_text(dark)
     signal clicked()
 
     width: 30

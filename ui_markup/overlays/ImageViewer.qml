@@ -59,8 +59,8 @@ Item {
         height: viewer.card_height
         radius: 8
         border.width: 1
-        border.color: viewer.window_root ? viewer.window_root.accent_color : "#0f766e"
-        color: viewer.dark ? "#263740" : "#f7f9fa"
+        border.color: viewer.window_root ? viewer.window_root.accent_color : Theme.default_accent
+        color: Theme.dialog_surface(viewer.dark)
         clip: true
 
         FocusScope {
@@ -83,7 +83,7 @@ Item {
             y: (card.height - 40) / 2
             width: card.width
             height: 40
-            color: viewer.dark ? "#293840" : "#f4f6f8"
+            color: Theme.thumbnail_backdrop(viewer.dark)
             Text {
                 id: viewer_title
                 objectName: "title"
@@ -93,7 +93,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: 500
-                color: viewer.dark ? "#e5edf0" : "#111827"
+                color: Theme.primary_text(viewer.dark)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -179,9 +179,9 @@ Item {
             width: 32
             height: 32
             radius: 16
-            color: close_area.containsMouse ? (viewer.dark ? "#b91c1c" : "#dc2626") : (viewer.dark ? "#334155" : "#e5e7eb")
+            color: close_area.containsMouse ? Theme.viewer_close_hover(viewer.dark) : Theme.viewer_button(viewer.dark)
             Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
-            property color glyph_color: close_area.containsMouse ? "#ffffff" : (viewer.dark ? "#e5edf0" : "#111827")
+            property color glyph_color: close_area.containsMouse ? Theme.viewer_close_glyph_hover : Theme.primary_text(viewer.dark)
             Image {
                 x: 9
                 y: 9

@@ -42,8 +42,8 @@ Item {
         height: 220
         radius: 10
         border.width: 1
-        color: box.dark ? "#263740" : "#f7f9fa"
-        border.color: box.dark ? "#3b4a53" : "#e7e9ed"
+        color: Theme.dialog_surface(box.dark)
+        border.color: Theme.hairline(box.dark)
 
         ColumnLayout {
             anchors.fill: parent
@@ -57,7 +57,7 @@ Item {
                 font.pixelSize: 17
                 font.weight: 600
                 maximumLineCount: 1
-                color: box.dark ? "#e5edf0" : "#111827"
+                color: Theme.primary_text(box.dark)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -70,7 +70,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 verticalAlignment: Text.AlignTop
-                color: box.dark ? "#e5edf0" : "#111827"
+                color: Theme.primary_text(box.dark)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -20,8 +20,8 @@ Item {
         height: 48
         radius: 8
         border.width: 1
-        color: toast.dark ? "#3b3323" : "#fff8e6"
-        border.color: toast.dark ? "#8a6d32" : "#e4c46a"
+        color: Theme.toast_fill(toast.dark)
+        border.color: Theme.toast_border(toast.dark)
 
         Text {
             objectName: "text"
@@ -32,7 +32,7 @@ Item {
             text: toast.window_root ? toast.window_root.toast_text : ""
             textFormat: Text.PlainText
             font.pixelSize: 13
-            color: toast.dark ? "#e5edf0" : "#111827"
+            color: Theme.primary_text(toast.dark)
             horizontalAlignment: Text.AlignLeft
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.WordWrap

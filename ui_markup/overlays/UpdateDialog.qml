@@ -11,18 +11,18 @@ Item {
     property var window_root
     property bool awaiting_answer: false
     readonly property bool dark: window_root ? window_root.dark_mode : false
-    readonly property color accent: window_root ? window_root.accent_color : "#0f766e"
-    readonly property color accent_dark: window_root ? window_root.accent_color_dark : "#0b5e55"
-    readonly property color tint: window_root ? window_root.accent_color_tint : "#f0faf8"
+    readonly property color accent: window_root ? window_root.accent_color : Theme.default_accent
+    readonly property color accent_dark: window_root ? window_root.accent_color_dark : Theme.default_accent_dark
+    readonly property color tint: window_root ? window_root.accent_color_tint : Theme.default_accent_tint
     readonly property bool ready: window_root ? window_root.update_ready : false
     readonly property bool downloading: window_root ? window_root.update_downloading : false
     readonly property string error_text: window_root ? window_root.update_error : ""
     // "ready", "downloading", "failed" or "available".
     readonly property string state_name: ready ? "ready" : downloading ? "downloading" : error_text.length > 0 ? "failed" : "available"
     readonly property string primary_label: ready ? qsTr("立即重启安装") : downloading ? qsTr("正在下载…") : error_text.length > 0 ? qsTr("重新下载") : qsTr("立即更新")
-    readonly property color secondary_text: dark ? "#a0b0b7" : "#6b7280"
-    readonly property color strong_text: dark ? "#e5edf0" : "#111827"
-    readonly property color detail_text: dark ? "#d2dce1" : "#374151"
+    readonly property color secondary_text: Theme.secondary_text(dark)
+    readonly property color strong_text: Theme.primary_text(dark)
+    readonly property color detail_text: Theme.strong_text(dark)
     readonly property var rows: UpdateLayout.card_rows(error_text.length > 0
         ? [description.implicitHeight, heading.implicitHeight, note.implicitHeight, error_probe.implicitHeight]
         : [description.implicitHeight, heading.implicitHeight, note.implicitHeight])
@@ -74,8 +74,8 @@ Item {
         scale: Math.min(1, (dialog.height - 16) / 492)
         radius: 12
         border.width: 1
-        color: dialog.dark ? "#202d35" : "#ffffff"
-        border.color: dialog.dark ? "#3b4a53" : "#e7e9ed"
+        color: Theme.panel(dialog.dark)
+        border.color: Theme.hairline(dialog.dark)
         clip: true
 
         ModalDragHandle {
@@ -147,10 +147,10 @@ Item {
                 width: 30
                 height: 30
                 radius: 15
-                readonly property color hover_fill: dialog.dark ? "#33434b" : "#f2f4f7"
+                readonly property color hover_fill: Theme.dialog_hover_fill(dialog.dark)
                 color: close_area.containsMouse ? hover_fill : Qt.rgba(hover_fill.r, hover_fill.g, hover_fill.b, 0)
                 Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
-                property color glyph_color: close_area.containsMouse ? (dialog.dark ? "#d2dce1" : "#374151") : dialog.secondary_text
+                property color glyph_color: close_area.containsMouse ? Theme.strong_text(dialog.dark) : dialog.secondary_text
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("关闭更新窗口")
                 Image {
@@ -196,7 +196,7 @@ Item {
             radius: 9
             border.width: 1
             border.color: card.border.color
-            color: dialog.dark ? "#202d35" : "#f7f9f9"
+            color: Theme.notes_fill(dialog.dark)
             readonly property var places: UpdateLayout.version_panel(
                 Math.max(current_label.implicitWidth, current_value.implicitWidth),
                 Math.max(latest_label.implicitWidth, latest_value.implicitWidth))
@@ -308,7 +308,7 @@ Item {
             radius: 9
             border.width: 1
             border.color: card.border.color
-            color: dialog.dark ? "#202d35" : "#fbfcfc"
+            color: Theme.download_row_fill(dialog.dark)
             readonly property var lines: UpdateLayout.share([size_line.implicitHeight, checksum_label.implicitHeight, checksum.implicitHeight], 100, 10, 7)
             UpdateText {
                 id: size_line
@@ -382,7 +382,7 @@ Item {
                 text: dialog.error_text
                 font.pixelSize: 11
                 wrapMode: Text.WordWrap
-                color: dialog.dark ? "#fca5a5" : "#b42318"
+                color: Theme.danger_text(dialog.dark)
             }
         }
 
@@ -406,7 +406,7 @@ Item {
                 width: Math.max(96, fitted_width)
                 height: 38
                 look: "secondary"
-                outline_color: "#d0d5dd"
+                outline_color: Theme.outline
                 font_size: 12
                 label: qsTr("稍后")
                 tooltip_text: qsTr("稍后再安装更新。")

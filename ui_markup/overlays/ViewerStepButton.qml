@@ -22,7 +22,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 18
-        color: button.dark ? "#334155" : "#e5e7eb"
+        color: Theme.viewer_button(button.dark)
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.Linear } }
     }
     Image {
@@ -31,7 +31,7 @@ Item {
         width: 18
         height: 18
         sourceSize: Qt.size(18, 18)
-        property color tint: button.dark ? "#e5edf0" : "#111827"
+        property color tint: Theme.primary_text(button.dark)
         source: Colors.glyph(button.glyph, tint)
         Accessible.role: Accessible.Graphic
         Accessible.name: ""

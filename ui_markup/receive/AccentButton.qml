@@ -10,8 +10,8 @@ Rectangle {
     property string tooltip_text: ""
     // The value a click answers for; see KeyedMouseArea.
     property string key: ""
-    readonly property color accent: window_root ? window_root.accent_color : "#0f766e"
-    readonly property color accent_dark: window_root ? window_root.accent_color_dark : "#0b5e55"
+    readonly property color accent: window_root ? window_root.accent_color : Theme.default_accent
+    readonly property color accent_dark: window_root ? window_root.accent_color_dark : Theme.default_accent_dark
     readonly property bool hovered: pointer_area.containsMouse
     // The label's natural width, for owners that let the button grow to a longer translation.
     readonly property real label_width: label_text.implicitWidth
@@ -39,7 +39,7 @@ Rectangle {
         font.pixelSize: 13
         font.weight: 600
         // Dark text only on the one light accent, compared as the exact opaque colour.
-        color: Qt.colorEqual(button.accent, "#b08d2f") ? "#111827" : "#ffffff"
+        color: Theme.on_accent(button.accent)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

@@ -15,10 +15,10 @@ Item {
     implicitHeight: 0
 
     readonly property bool dark: window_root ? window_root.dark_mode : false
-    readonly property color primary_text: dark ? "#e5edf0" : "#111827"
-    readonly property color secondary_text: dark ? "#a0b0b7" : "#6b7280"
-    readonly property color accent: window_root ? window_root.accent_color : "#0f766e"
-    readonly property color accent_tint: window_root ? window_root.accent_color_tint : "#f0faf8"
+    readonly property color primary_text: Theme.primary_text(dark)
+    readonly property color secondary_text: Theme.secondary_text(dark)
+    readonly property color accent: window_root ? window_root.accent_color : Theme.default_accent
+    readonly property color accent_tint: window_root ? window_root.accent_color_tint : Theme.default_accent_tint
     readonly property real column_width: window_root ? window_root.width - 224 : 0
     readonly property real section_width: column_width - 12
     readonly property var requests: window_root ? window_root.incoming_requests : null
@@ -107,7 +107,7 @@ Item {
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         font.pixelSize: 12
-                        color: running ? "#15803d" : page.secondary_text
+                        color: running ? Theme.service_running : page.secondary_text
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -117,7 +117,7 @@ Item {
                 objectName: "divider"
                 width: page.section_width
                 height: 1
-                color: page.dark ? "#33434b" : "#eef0f3"
+                color: Theme.divider(page.dark)
             }
             Column {
                 objectName: "pairing_block"
@@ -260,7 +260,7 @@ Item {
                     wrapMode: TextEdit.Wrap
                     font.pixelSize: 13
                     color: page.primary_text
-                    selectionColor: page.window_root ? page.window_root.accent_color : "#0f766e"
+                    selectionColor: page.window_root ? page.window_root.accent_color : Theme.default_accent
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }

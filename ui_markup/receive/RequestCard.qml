@@ -24,8 +24,8 @@ Rectangle {
     height: implicitHeight
     radius: 8
     border.width: 1
-    color: dark ? "#202d35" : "#ffffff"
-    border.color: dark ? "#3b4a53" : "#e7e9ed"
+    color: Theme.panel(dark)
+    border.color: Theme.hairline(dark)
     // One-line texts are not elided; whatever is wider than the card stops at its edge.
     clip: true
 
@@ -44,7 +44,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: 14
             font.weight: 500
-            color: card.dark ? "#e5edf0" : "#111827"
+            color: Theme.primary_text(card.dark)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -58,7 +58,7 @@ Rectangle {
                 text: card.status_text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                color: card.window_root ? card.window_root.accent_color : "#0f766e"
+                color: card.window_root ? card.window_root.accent_color : Theme.default_accent
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -73,7 +73,7 @@ Rectangle {
                 text: card.summary
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                color: card.dark ? "#a0b0b7" : "#6b7280"
+                color: Theme.secondary_text(card.dark)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

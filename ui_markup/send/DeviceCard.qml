@@ -21,8 +21,8 @@ Rectangle {
     readonly property bool waiting: row ? row.waiting : false
     readonly property bool pairing_code: row ? row.pairing_code_room : false
     readonly property bool hovered: touch_area.enabled && touch_area.containsMouse
-    readonly property color idle_line: dark ? "#3b4a53" : "#e7e9ed"
-    readonly property color icon_tint: reachable ? window_root.accent_color : dark ? "#8998a0" : "#9aa1ad"
+    readonly property color idle_line: Theme.hairline(dark)
+    readonly property color icon_tint: reachable ? window_root.accent_color : Theme.disabled_text(dark)
     readonly property string icon_glyph: pairing_code ? "link" : glyph_for(row ? row.icon_key : "")
     // The key the row held when the pointer went down on the tile.
 
@@ -56,7 +56,7 @@ Rectangle {
     radius: 8
     border.width: online || (!is_remote && reachable) ? 1 : 0
     border.color: selected ? window_root.secondary_color : hovered ? window_root.accent_color : idle_line
-    color: selected ? window_root.accent_color_tint : hovered ? (dark ? "#293840" : "#f1f5f9") : window_root.surface_color
+    color: selected ? window_root.accent_color_tint : hovered ? Theme.device_hover_fill(dark) : window_root.surface_color
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
     Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
     // One device among those the page offers: chosen as a radio choice is, by keys or a reader.
@@ -129,8 +129,8 @@ Rectangle {
         height: 14
         radius: 7
         border.width: 1
-        border.color: tile.selected ? tile.window_root.accent_color : tile.dark ? "#60717a" : "#cbd5e1"
-        color: tile.selected ? tile.window_root.accent_color : tile.dark ? "#202d35" : "#ffffff"
+        border.color: tile.selected ? tile.window_root.accent_color : Theme.device_tile_border(tile.dark)
+        color: tile.selected ? tile.window_root.accent_color : Theme.panel(tile.dark)
 
         Image {
             objectName: "selection_check"
@@ -154,7 +154,7 @@ Rectangle {
         textFormat: Text.PlainText
         font.pixelSize: 11
         font.weight: 600
-        color: tile.is_remote && !tile.online ? (tile.dark ? "#a0b0b7" : "#6b7280") : (tile.dark ? "#e5edf0" : "#111827")
+        color: tile.is_remote && !tile.online ? Theme.secondary_text(tile.dark) : Theme.primary_text(tile.dark)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.NoWrap

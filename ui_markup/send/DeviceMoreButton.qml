@@ -66,7 +66,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: 13
             font.weight: 700
-            color: more_area.containsMouse ? container.window_root.accent_color : container.dark ? "#a0b0b7" : "#6b7280"
+            color: more_area.containsMouse ? container.window_root.accent_color : Theme.secondary_text(container.dark)
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             Accessible.role: Accessible.StaticText
@@ -140,7 +140,7 @@ Item {
                     verticalOffset: 2
                     radius: 8
                     samples: 17
-                    color: Colors.qml("#10182826")
+                    color: Colors.qml(Theme.menu_shadow)
                 }
                 Rectangle {
                     id: panel
@@ -149,8 +149,8 @@ Item {
                     height: 74
                     radius: 7
                     border.width: 1
-                    border.color: container.dark ? "#3b4a53" : "#e7e9ed"
-                    color: container.dark ? "#202d35" : "#ffffff"
+                    border.color: Theme.hairline(container.dark)
+                    color: Theme.panel(container.dark)
 
                     Rectangle {
                         objectName: "rename_row"
@@ -180,7 +180,7 @@ Item {
                             text: qsTr("修改设备名称")
                             textFormat: Text.PlainText
                             font.pixelSize: 11
-                            color: container.dark ? "#e5edf0" : "#111827"
+                            color: Theme.primary_text(container.dark)
                             horizontalAlignment: Text.AlignLeft
                             verticalAlignment: Text.AlignVCenter
                             maximumLineCount: 1
@@ -212,7 +212,7 @@ Item {
                         height: 30
                         radius: 5
                         border.width: 0
-                        color: unpin_area.containsMouse ? (container.dark ? "#522a2a" : "#fee4e2") : Qt.rgba(0, 0, 0, 0)
+                        color: unpin_area.containsMouse ? Theme.danger_hover_fill(container.dark) : Qt.rgba(0, 0, 0, 0)
 
                         Text {
                             objectName: "unpin_text"
@@ -223,7 +223,7 @@ Item {
                             text: qsTr("取消固定此设备")
                             textFormat: Text.PlainText
                             font.pixelSize: 11
-                            color: unpin_area.containsMouse ? "#b42318" : container.dark ? "#a0b0b7" : "#6b7280"
+                            color: unpin_area.containsMouse ? Theme.danger : Theme.secondary_text(container.dark)
                             horizontalAlignment: Text.AlignLeft
                             verticalAlignment: Text.AlignVCenter
                             maximumLineCount: 1

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // The state line under a card's name: the status text (or the device's model line), led by a
 // green or grey dot on a paired device. It takes no input; clicks reach the card below.
@@ -29,7 +30,7 @@ Item {
             height: 6
             radius: 3
             border.width: 0
-            color: line.card.online ? "#22c55e" : "#98a2b3"
+            color: line.card.online ? Theme.device_online : Theme.device_offline
         }
     }
     Text {
@@ -42,7 +43,7 @@ Item {
         text: line.shown_text
         textFormat: Text.PlainText
         font.pixelSize: 10
-        color: line.card.row && line.card.row.needs_repair ? "#b42318" : line.window_root.dark_mode ? "#a0b0b7" : "#6b7280"
+        color: line.card.row && line.card.row.needs_repair ? Theme.danger : Theme.secondary_text(line.window_root.dark_mode)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.NoWrap

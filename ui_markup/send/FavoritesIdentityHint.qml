@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // The Favorites group's hint while it holds no device: how a device becomes a favourite.
 Text {
@@ -9,7 +10,7 @@ Text {
     text: qsTr("输入对方在设置中分享的 10 位身份码，验证并命名后会显示在这里。")
     textFormat: Text.PlainText
     font.pixelSize: 12
-    color: window_root.dark_mode ? "#a0b0b7" : "#6b7280"
+    color: Theme.secondary_text(window_root.dark_mode)
     horizontalAlignment: Text.AlignLeft
     verticalAlignment: Text.AlignVCenter
     wrapMode: Text.WordWrap

@@ -17,8 +17,8 @@ Rectangle {
     implicitHeight: 64
     radius: 8
     border.width: 1
-    border.color: dark ? "#315c58" : "#b7dfd9"
-    color: dark ? "#172d2d" : "#f0f9f8"
+    border.color: Theme.filter_chooser_border(dark)
+    color: Theme.filter_chooser_fill(dark)
 
     Item {
         objectName: "filter_control_row"
@@ -37,7 +37,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: 11
             font.weight: 600
-            color: chooser.dark ? "#e5edf0" : "#111827"
+            color: Theme.primary_text(chooser.dark)
             horizontalAlignment: Text.AlignLeft
             wrapMode: Text.NoWrap
             maximumLineCount: 1
@@ -81,7 +81,7 @@ Rectangle {
         text: chooser.window_root.folder_filter_summary
         textFormat: Text.PlainText
         font.pixelSize: 10
-        color: chooser.dark ? "#a0b0b7" : "#6b7280"
+        color: Theme.secondary_text(chooser.dark)
         horizontalAlignment: Text.AlignLeft
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.NoWrap

@@ -16,8 +16,8 @@ Rectangle {
     property bool button_enabled: true
     readonly property bool dark: window_root.dark_mode
     readonly property bool hovered: button_enabled && area.containsMouse
-    readonly property color foreground: button_enabled ? window_root.accent_color : "#98a2b3"
-    readonly property color idle_border: dark ? "#3b4a53" : "#e7e9ed"
+    readonly property color foreground: button_enabled ? window_root.accent_color : Theme.inactive
+    readonly property color idle_border: Theme.hairline(dark)
     signal clicked()
 
     function activate() {

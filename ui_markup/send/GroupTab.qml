@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // One tab of the device group strip: a label over a face that shows whether the tab's group is
 // the one shown and whether the pointer is over it. The first and last tabs round their outer
@@ -15,7 +16,7 @@ Item {
     // The label's own width, without the padding that keeps an elided label off the tab's edges.
     readonly property real label_width: label_text.implicitWidth - label_text.leftPadding - label_text.rightPadding
     readonly property color face_color: active ? (hovered ? window_root.accent_color_dark : window_root.accent_color)
-        : hovered ? (dark ? "#33434b" : "#e9eef0") : Qt.rgba(0, 0, 0, 0)
+        : hovered ? Theme.hover_fill(dark) : Qt.rgba(0, 0, 0, 0)
     signal activated()
 
     height: 30
@@ -59,8 +60,8 @@ Item {
         textFormat: Text.PlainText
         font.pixelSize: 13
         font.weight: 500
-        color: tab.active ? (Qt.colorEqual(tab.window_root.accent_color, "#b08d2f") ? "#111827" : "#ffffff")
-            : tab.dark ? "#e5edf0" : "#111827"
+        color: tab.active ? Theme.on_accent(tab.window_root.accent_color)
+            : Theme.primary_text(tab.dark)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         maximumLineCount: 1

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 import "../js/Colors.js" as Colors
 
 // What the Nearby group shows while it has no device: searching, or none found.
@@ -30,7 +31,7 @@ Item {
         text: box.window_root.discovering_devices ? qsTr("正在搜索附近设备") : qsTr("暂无附近设备")
         textFormat: Text.PlainText
         font.pixelSize: 12
-        color: box.dark ? "#e5edf0" : "#111827"
+        color: Theme.primary_text(box.dark)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.NoWrap
         Accessible.role: Accessible.StaticText
@@ -44,7 +45,7 @@ Item {
         text: qsTr("请确认设备在同一网络")
         textFormat: Text.PlainText
         font.pixelSize: 11
-        color: box.dark ? "#a0b0b7" : "#6b7280"
+        color: Theme.secondary_text(box.dark)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.NoWrap
         Accessible.role: Accessible.StaticText

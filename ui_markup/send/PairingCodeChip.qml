@@ -34,7 +34,7 @@ Rectangle {
         text: chip.ready ? qsTr("复制") : qsTr("等待")
         textFormat: Text.PlainText
         font.pixelSize: 11
-        color: chip.ready ? chip.window_root.accent_color : chip.window_root.dark_mode ? "#8998a0" : "#9aa1ad"
+        color: chip.ready ? chip.window_root.accent_color : Theme.disabled_text(chip.window_root.dark_mode)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         maximumLineCount: 1

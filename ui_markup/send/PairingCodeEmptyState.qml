@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 import "../js/Colors.js" as Colors
 
 // What the Pairing-code group shows while it has no code: how to create one.
@@ -29,7 +30,7 @@ Item {
         text: qsTr("创建一个临时配对码供发送。")
         textFormat: Text.PlainText
         font.pixelSize: 12
-        color: box.window_root.dark_mode ? "#a0b0b7" : "#6b7280"
+        color: Theme.secondary_text(box.window_root.dark_mode)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.NoWrap
         Accessible.role: Accessible.StaticText

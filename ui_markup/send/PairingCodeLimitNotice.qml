@@ -9,7 +9,7 @@ Text {
     text: Kz.format(qsTr("最多同时创建 {0} 个配对码，请关闭已有配对码或取消等待中的传输。"), [String(window_root.pairing_code_limit)])
     textFormat: Text.PlainText
     font.pixelSize: 11
-    color: window_root.dark_mode ? "#a0b0b7" : "#6b7280"
+    color: Theme.secondary_text(window_root.dark_mode)
     horizontalAlignment: Text.AlignLeft
     verticalAlignment: Text.AlignTop
     wrapMode: Text.WordWrap

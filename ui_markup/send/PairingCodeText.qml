@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // The status line of a pairing-code card: how long the code stays valid, or that it is created.
 Text {
@@ -10,7 +11,7 @@ Text {
     text: card.row ? card.row.status_text : ""
     textFormat: Text.PlainText
     font.pixelSize: 9
-    color: window_root.dark_mode ? "#a0b0b7" : "#6b7280"
+    color: Theme.secondary_text(window_root.dark_mode)
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
     wrapMode: Text.NoWrap

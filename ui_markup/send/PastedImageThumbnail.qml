@@ -11,13 +11,13 @@ Rectangle {
     property var window_root
     property var row
     readonly property bool dark: window_root ? window_root.dark_mode : false
-    readonly property color frame_color: dark ? "#3b4a53" : "#e7e9ed"
+    readonly property color frame_color: Theme.hairline(dark)
     width: 92
     height: 54
     radius: 7
     border.width: 1
     border.color: frame_color
-    color: dark ? "#293840" : "#f4f6f8"
+    color: Theme.thumbnail_backdrop(dark)
 
     Item {
         objectName: "thumbnail_clip"
@@ -79,7 +79,7 @@ Rectangle {
                 height: 17
                 radius: 9
                 border.width: 0
-                color: remove_touch.containsMouse ? "#dc2626" : "#cc1f2937"
+                color: remove_touch.containsMouse ? Theme.thumbnail_remove_hover : Theme.thumbnail_remove
                 Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
 
                 Image {
@@ -89,7 +89,7 @@ Rectangle {
                     width: 9
                     height: 9
                     sourceSize: Qt.size(9, 9)
-                    source: Colors.glyph("task_cross", Qt.rgba(1, 1, 1, 1))
+                    source: Colors.glyph("task_cross", Theme.thumbnail_remove_glyph)
                     Accessible.role: Accessible.Graphic
                 }
             }

@@ -59,8 +59,8 @@ Item {
         height: 56
         radius: 10
         border.width: 1
-        border.color: bar.dark ? "#3b4a53" : "#e7e9ed"
-        color: bar.dark ? "#202d35" : "#ffffff"
+        border.color: Theme.hairline(bar.dark)
+        color: Theme.panel(bar.dark)
 
         Item {
             objectName: "send_bar_text_column"
@@ -79,7 +79,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: 600
-                color: bar.dark ? "#e5edf0" : "#111827"
+                color: Theme.primary_text(bar.dark)
                 verticalAlignment: Text.AlignVCenter
                 maximumLineCount: 1
                 Accessible.role: Accessible.StaticText
@@ -94,7 +94,7 @@ Item {
                 text: bar.summary_text
                 textFormat: Text.PlainText
                 font.pixelSize: 10
-                color: bar.lan_notice ? bar.window_root.accent_color : bar.dark ? "#a0b0b7" : "#6b7280"
+                color: bar.lan_notice ? bar.window_root.accent_color : Theme.secondary_text(bar.dark)
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.NoWrap
                 maximumLineCount: 1
@@ -141,7 +141,7 @@ Item {
                 Accessible.description: bar.summary_text
                 Accessible.onPressAction: bar.press_send()
                 color: bar.enabled_send ? (send_area.containsMouse ? bar.window_root.accent_color_dark : bar.window_root.accent_color)
-                    : bar.dark ? "#33414a" : "#c9d0d7"
+                    : Theme.send_button_disabled(bar.dark)
                 Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
 
                 Image {
@@ -164,7 +164,7 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     font.weight: 600
-                    color: "#ffffff"
+                    color: Theme.label_on_accent
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     maximumLineCount: 1

@@ -12,13 +12,13 @@ Rectangle {
     property var window_root
     readonly property var w: window_root
     readonly property bool dark: w.dark_mode
-    readonly property color primary_text: dark ? "#e5edf0" : "#111827"
-    readonly property color secondary_text: dark ? "#a0b0b7" : "#6b7280"
-    readonly property color disabled_text: dark ? "#8998a0" : "#9aa1ad"
-    readonly property color panel_background: dark ? "#202d35" : "#ffffff"
-    readonly property color field_background: dark ? "#293840" : "#ffffff"
-    readonly property color hairline: dark ? "#3b4a53" : "#e7e9ed"
-    readonly property bool mustard: Qt.colorEqual(w.accent_color, "#b08d2f")
+    readonly property color primary_text: Theme.primary_text(dark)
+    readonly property color secondary_text: Theme.secondary_text(dark)
+    readonly property color disabled_text: Theme.disabled_text(dark)
+    readonly property color panel_background: Theme.panel(dark)
+    readonly property color field_background: Theme.field(dark)
+    readonly property color hairline: Theme.hairline(dark)
+    readonly property bool mustard: Qt.colorEqual(w.accent_color, Theme.mustard_accent)
 
     readonly property int row_count: attachment_rows.count
     readonly property bool has_images: w.clipboard_image_count > 0
@@ -304,7 +304,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     wrapMode: Text.WordWrap
-                    color: list_touch.containsMouse ? panel.w.accent_color : panel.dark ? "#a0b0b7" : "#6b7280"
+                    color: list_touch.containsMouse ? panel.w.accent_color : Theme.secondary_text(panel.dark)
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -369,7 +369,7 @@ Rectangle {
             width: Math.max(132, natural_width)
             label: qsTr("添加文件")
             glyph: "document"
-            content_color: panel.mustard ? "#111827" : "#ffffff"
+            content_color: panel.mustard ? Theme.label_on_mustard : Theme.label_on_accent
             fill: panel.w.accent_color
             hover_fill: panel.w.accent_color_dark
             border.width: 0
@@ -383,9 +383,9 @@ Rectangle {
             width: Math.max(112, natural_width)
             label: qsTr("添加文件夹")
             glyph: "folder"
-            content_color: panel.mustard ? "#8f7125" : panel.w.accent_color
+            content_color: panel.mustard ? Theme.mustard_text : panel.w.accent_color
             fill: "transparent"
-            hover_fill: panel.dark ? "#293840" : panel.w.accent_color_tint
+            hover_fill: panel.dark ? Theme.raised_dark : panel.w.accent_color_tint
             border.width: 1
             border.color: panel.w.accent_color
             onActivated: panel.w.choose_folder()

@@ -11,7 +11,7 @@ Rectangle {
     property var window_root
     readonly property var w: window_root
     readonly property bool dark: w.dark_mode
-    readonly property color hairline: dark ? "#3b4a53" : "#e7e9ed"
+    readonly property color hairline: Theme.hairline(dark)
     readonly property real inner_width: w.width - 256
     readonly property string group: w.device_group
     readonly property int favorite_count: favorite_rows.count
@@ -53,7 +53,7 @@ Rectangle {
 
     width: w.width - 236
     height: body.end + 10
-    color: dark ? "#202d35" : "#ffffff"
+    color: Theme.panel(dark)
     border.width: 1
     border.color: hairline
     radius: 10
@@ -102,7 +102,7 @@ Rectangle {
             text: qsTr("设备")
             font.pixelSize: 14
             font.weight: 600
-            color: panel.dark ? "#e5edf0" : "#111827"
+            color: Theme.primary_text(panel.dark)
         }
         PanelText {
             id: header_spacer
@@ -123,7 +123,7 @@ Rectangle {
             text: panel.w.selected_device_name.length > 0 ? panel.w.selected_device_name : qsTr("还没选择设备")
             font.pixelSize: 11
             elide: Text.ElideRight
-            color: panel.w.selected_device_name.length > 0 ? panel.w.accent_color : panel.dark ? "#a0b0b7" : "#6b7280"
+            color: panel.w.selected_device_name.length > 0 ? panel.w.accent_color : Theme.secondary_text(panel.dark)
         }
     }
 
@@ -151,7 +151,7 @@ Rectangle {
             height: 32
             radius: 7
             border.width: 0
-            color: panel.dark ? "#293840" : "#ffffff"
+            color: Theme.field(panel.dark)
 
             Item {
                 objectName: "group_tab_clip"

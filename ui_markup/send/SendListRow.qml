@@ -15,7 +15,7 @@ Rectangle {
     property int row_count: 0
     readonly property bool dark: window_root ? window_root.dark_mode : false
     readonly property string path: row ? row.path : ""
-    readonly property color info_color: dark ? "#a0b0b7" : "#6b7280"
+    readonly property color info_color: Theme.secondary_text(dark)
 
     // Icon, name, info, button with 8 px padding and spacing; the name gives up width first.
     readonly property real free_width: Math.max(0, width - 16 - 24 - 24 - 24)
@@ -25,7 +25,7 @@ Rectangle {
     height: 36
     radius: 0
     border.width: 0
-    color: touch.containsMouse ? (dark ? "#293840" : "#f9fafb") : "transparent"
+    color: touch.containsMouse ? Theme.row_hover_fill(dark) : "transparent"
 
     MouseArea {
         id: touch
@@ -81,7 +81,7 @@ Rectangle {
         textFormat: Text.PlainText
         font.pixelSize: 12
         font.weight: 500
-        color: row_root.dark ? "#e5edf0" : "#111827"
+        color: Theme.primary_text(row_root.dark)
         horizontalAlignment: Text.AlignLeft
         verticalAlignment: Text.AlignVCenter
         maximumLineCount: 1
@@ -116,7 +116,7 @@ Rectangle {
         height: 24
         radius: 5
         border.width: 0
-        color: remove_touch.containsMouse ? (row_root.dark ? "#33434b" : "#e9eef0") : "transparent"
+        color: remove_touch.containsMouse ? Theme.hover_fill(row_root.dark) : "transparent"
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: remove_tooltip.text
@@ -163,7 +163,7 @@ Rectangle {
         sourceComponent: Rectangle {
             objectName: "row_divider"
             border.width: 0
-            color: row_root.dark ? "#33434b" : "#eef0f3"
+            color: Theme.divider(row_root.dark)
         }
     }
 }

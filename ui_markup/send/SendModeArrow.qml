@@ -65,7 +65,7 @@ Rectangle {
         width: 1
         height: 26
         border.width: 0
-        color: Colors.qml("#ffffff55")
+        color: Colors.qml(Theme.send_arrow_divider)
     }
     Image {
         objectName: "send_mode_chevron"
@@ -140,7 +140,7 @@ Rectangle {
                     verticalOffset: 0
                     radius: 22
                     samples: 45
-                    color: Colors.qml("#00000025")
+                    color: Colors.qml(Theme.send_arrow_shadow)
                 }
                 Rectangle {
                     id: panel
@@ -149,8 +149,8 @@ Rectangle {
                     height: 218
                     radius: 12
                     border.width: 1
-                    border.color: segment.dark ? "#3b4a53" : "#e7e9ed"
-                    color: segment.dark ? "#202d35" : "#ffffff"
+                    border.color: Theme.hairline(segment.dark)
+                    color: Theme.panel(segment.dark)
 
                     SendModeRow {
                         objectName: "direct_row"
@@ -172,7 +172,7 @@ Rectangle {
                         width: 268
                         height: 1
                         border.width: 0
-                        color: segment.dark ? "#33434b" : "#eef0f3"
+                        color: Theme.divider(segment.dark)
                     }
                     SendModeRow {
                         objectName: "staging_row"
@@ -192,7 +192,7 @@ Rectangle {
                         width: 268
                         height: 1
                         border.width: 0
-                        color: segment.dark ? "#33434b" : "#eef0f3"
+                        color: Theme.divider(segment.dark)
                     }
                     Text {
                         objectName: "staging_terms_text"
@@ -203,7 +203,7 @@ Rectangle {
                         text: segment.window_root.staging_terms
                         textFormat: Text.PlainText
                         font.pixelSize: 10
-                        color: segment.dark ? "#a0b0b7" : "#6b7280"
+                        color: Theme.secondary_text(segment.dark)
                         wrapMode: Text.WordWrap
                         verticalAlignment: Text.AlignVCenter
                         clip: true

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // One way of sending in the send-mode drop-down: a title over a one-line explanation; a click
 // chooses it while it is possible.
@@ -41,7 +42,7 @@ Rectangle {
         textFormat: Text.PlainText
         font.pixelSize: 13
         font.weight: 600
-        color: row.dark ? "#e5edf0" : "#111827"
+        color: Theme.primary_text(row.dark)
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.NoWrap
         maximumLineCount: 1
@@ -59,7 +60,7 @@ Rectangle {
         text: row.subtitle
         textFormat: Text.PlainText
         font.pixelSize: 11
-        color: row.dark ? "#a0b0b7" : "#6b7280"
+        color: Theme.secondary_text(row.dark)
         verticalAlignment: Text.AlignVCenter
         wrapMode: row.wraps ? Text.WordWrap : Text.NoWrap
         maximumLineCount: row.wraps ? 3 : 1

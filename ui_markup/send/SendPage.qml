@@ -51,7 +51,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 22
                 font.weight: 600
-                color: page.dark ? "#e5edf0" : "#111827"
+                color: Theme.primary_text(page.dark)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

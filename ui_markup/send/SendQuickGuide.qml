@@ -10,7 +10,7 @@ Rectangle {
     property var window_root
     property string button_label: qsTr("知道了")
     readonly property bool dark: window_root ? window_root.dark_mode : false
-    readonly property color text_color: dark ? "#e5edf0" : "#111827"
+    readonly property color text_color: Theme.primary_text(dark)
     readonly property color accent: window_root ? window_root.accent_color : "transparent"
 
     // Icon, five texts, spacer and button, 8 px apart from 12 px in; the spacer takes the rest.
@@ -121,7 +121,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: 11
             font.weight: 600
-            color: Qt.colorEqual(guide.accent, "#b08d2f") ? "#111827" : "#ffffff"
+            color: Theme.on_accent(guide.accent)
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             maximumLineCount: 1

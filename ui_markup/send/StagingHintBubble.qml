@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // The one-time hint over the split send button: the arrow can send to staging. It takes no input.
 Rectangle {
@@ -21,7 +22,7 @@ Rectangle {
         text: qsTr("点下拉箭头可以暂存发送，对方上线后取件")
         textFormat: Text.PlainText
         font.pixelSize: 10
-        color: bubble.window_root.dark_mode ? "#e5edf0" : "#111827"
+        color: Theme.primary_text(bubble.window_root.dark_mode)
         horizontalAlignment: Text.AlignLeft
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap

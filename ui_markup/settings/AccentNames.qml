@@ -1,9 +1,10 @@
 import QtQuick
+import Kavri
 
 // The ten accents in the picker's order, their swatches and their translated names.
 QtObject {
     readonly property var keys: ["teal", "blue", "purple", "orange", "rose", "pine", "mustard", "coffee", "slate", "bean"]
-    readonly property var swatches: ["#0f766e", "#4a6fa5", "#6b5b95", "#c05621", "#9e4a68", "#4a7c59", "#b08d2f", "#8d6e63", "#64748b", "#b0708a"]
+    readonly property var swatches: Theme.accent_swatches
 
     // Any key but the nine others, "teal" included, is named as teal.
     function name(key) {

@@ -41,16 +41,16 @@ Popup {
             width: 230
             height: 212
             radius: 9
-            color: picker.dark ? "transparent" : "#14101828"
+            color: picker.dark ? "transparent" : Theme.popup_shadow
         }
         Rectangle {
             objectName: "frame"
             width: 230
             height: 212
             radius: 7
-            color: picker.dark ? "#202d35" : "#ffffff"
+            color: Theme.panel(picker.dark)
             border.width: 1
-            border.color: picker.dark ? "#3b4a53" : "#e7e9ed"
+            border.color: Theme.hairline(picker.dark)
         }
     }
 
@@ -124,7 +124,7 @@ Popup {
                             radius: 5
                             color: names.swatches[index]
                             border.width: 1
-                            border.color: picker.dark ? "#66ffffff" : "#1a000000"
+                            border.color: Theme.swatch_border(picker.dark)
                         }
                         SettingsLabel {
                             id: name_text

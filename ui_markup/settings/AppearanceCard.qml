@@ -129,9 +129,9 @@ SettingsCard {
             width: 230
             height: 36
             radius: 7
-            color: Style.control(card.dark)
+            color: Theme.field(card.dark)
             border.width: 1
-            border.color: Style.border(card.dark)
+            border.color: Theme.hairline(card.dark)
             // The segments fill the frame's rounded inner shape.
             Item {
                 id: clipper
@@ -151,7 +151,7 @@ SettingsCard {
                     tooltip: qsTr("切换到浅色主题。")
                     feedback: qsTr("使用浅色界面主题。")
                 }
-                Rectangle { x: 72; width: 1; height: 34; color: Style.border(card.dark) }
+                Rectangle { x: 72; width: 1; height: 34; color: Theme.hairline(card.dark) }
                 ThemeSegment {
                     objectName: "theme_dark_segment"
                     x: 73
@@ -163,7 +163,7 @@ SettingsCard {
                     tooltip: qsTr("切换到暗色主题。")
                     feedback: qsTr("使用暗色界面主题。")
                 }
-                Rectangle { x: 145; width: 1; height: 34; color: Style.border(card.dark) }
+                Rectangle { x: 145; width: 1; height: 34; color: Theme.hairline(card.dark) }
                 ThemeSegment {
                     objectName: "theme_system_segment"
                     x: 146
@@ -203,7 +203,7 @@ SettingsCard {
             objectName: "accent_chooser"
             readonly property string current_name: { card.app.language; return names.name(card.app.accent_theme) }
             readonly property bool hovered: chooser_area.containsMouse
-            readonly property color chevron_color: hovered ? card.app.accent_color : Style.secondary(card.dark)
+            readonly property color chevron_color: hovered ? card.app.accent_color : Theme.secondary_text(card.dark)
             x: accent_titles.width + 16
             width: 230
             height: 36
@@ -223,9 +223,9 @@ SettingsCard {
                 width: 230
                 height: 36
                 radius: 5
-                color: Style.control(card.dark)
+                color: Theme.field(card.dark)
                 border.width: 1
-                border.color: accent_chooser.activeFocus || accent_chooser.hovered ? card.app.accent_color : Style.border(card.dark)
+                border.color: accent_chooser.activeFocus || accent_chooser.hovered ? card.app.accent_color : Theme.hairline(card.dark)
                 Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.Linear } }
             }
             SettingsLabel {

@@ -1,6 +1,5 @@
 import QtQuick
 import Kavri
-import "SettingsStyle.js" as Style
 
 // One connection-mode option: a ring with the dot while chosen, the mode's title and description.
 // A click chooses the mode and its relay use, also when it is already chosen.
@@ -37,7 +36,7 @@ Item {
         width: option.width
         height: 66
         radius: 10
-        color: option.selected ? (option.dark ? "#233a3a" : "#e8f5f3") : option.hovered ? (option.dark ? "#293840" : "#f4f7f8") : "transparent"
+        color: option.selected ? Theme.mode_selected_fill(option.dark) : option.hovered ? Theme.mode_hover_fill(option.dark) : "transparent"
         border.width: option.selected ? 1 : 0
         border.color: option.app.secondary_color
     }
@@ -50,7 +49,7 @@ Item {
         radius: 10
         color: "transparent"
         border.width: option.selected ? 2 : 1
-        border.color: option.selected ? option.app.accent_color : Style.secondary(option.dark)
+        border.color: option.selected ? option.app.accent_color : Theme.secondary_text(option.dark)
         Loader {
             objectName: "mode_dot_slot"
             active: option.selected

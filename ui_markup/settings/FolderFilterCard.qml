@@ -117,7 +117,7 @@ SettingsCard {
             height: 34
             placeholderText: qsTr("例如 bin, obj, node_modules")
 
-            placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
+            placeholderTextColor: Theme.secondary_text(Universal.theme === Universal.Dark)
             text: card.app.folder_filter_excluded_folders
             onTextEdited: {
                 card.app.folder_filter_excluded_folders = text
@@ -154,7 +154,7 @@ SettingsCard {
             height: 34
             placeholderText: qsTr("例如 .dll, .exe, .pdb")
 
-            placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
+            placeholderTextColor: Theme.secondary_text(Universal.theme === Universal.Dark)
             text: card.app.folder_filter_excluded_extensions
             onTextEdited: {
                 card.app.folder_filter_excluded_extensions = text
@@ -284,7 +284,7 @@ SettingsCard {
                                                                : excluded_folders_field.font.pixelSize
             placeholderText: qsTr("自定义方案名称")
 
-            placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
+            placeholderTextColor: Theme.secondary_text(Universal.theme === Universal.Dark)
             text: card.app.folder_filter_new_name
             onTextEdited: card.app.folder_filter_new_name = text
         }

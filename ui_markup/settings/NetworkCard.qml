@@ -18,7 +18,7 @@ SettingsCard {
     shadowed: false
 
     function state_text(s) { return s === -2 ? qsTr("正在检测") : s < 0 ? qsTr("无法连接") : "OK · " + s + " ms" }
-    function state_color(s) { return s < 0 ? Style.secondary(card.dark) : card.app.accent_color }
+    function state_color(s) { return s < 0 ? Theme.secondary_text(card.dark) : card.app.accent_color }
 
     readonly property real primary_height: Math.max(primary_label.implicitHeight, primary_state.implicitHeight, primary_marker.active ? primary_marker.implicitHeight : 0)
     readonly property real backup_height: Math.max(backup_label.implicitHeight, backup_state.implicitHeight, backup_marker.active ? backup_marker.implicitHeight : 0)
@@ -116,7 +116,7 @@ SettingsCard {
             objectName: "lan_state"
             x: parent.width - Math.ceil(implicitWidth)
             text: card.app.allow_lan_discovery ? qsTr("已开启") : qsTr("已关闭")
-            color: card.app.allow_lan_discovery ? card.app.accent_color : Style.secondary(card.dark)
+            color: card.app.allow_lan_discovery ? card.app.accent_color : Theme.secondary_text(card.dark)
         }
     }
 
@@ -265,14 +265,14 @@ SettingsCard {
             height: 38
             placeholderText: qsTr("输入中继服务器 URL")
 
-            placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
+            placeholderTextColor: Theme.secondary_text(Universal.theme === Universal.Dark)
             text: card.app.custom_relay_input
             onTextEdited: card.app.custom_relay_input = text
         }
         Rectangle {
             id: add_button
             objectName: "add_relay_button"
-            readonly property color content_color: Style.on_accent(card.app.accent_color)
+            readonly property color content_color: Theme.on_accent(card.app.accent_color)
             x: relay_field.width + 8
             // 94 px, or wider where the translation of its label needs it.
             width: Math.max(94, 18 + 7 + Math.ceil(add_label.implicitWidth) + 16)

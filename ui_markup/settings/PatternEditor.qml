@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 
@@ -35,7 +36,7 @@ Item {
         height: 34
         placeholderText: qsTr("例如 *.log, **/cache/**")
 
-        placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
+        placeholderTextColor: Theme.secondary_text(Universal.theme === Universal.Dark)
         text: editor.app.folder_filter_patterns
         onTextEdited: {
             editor.app.folder_filter_patterns = text

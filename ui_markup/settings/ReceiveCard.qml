@@ -63,7 +63,7 @@ SettingsCard {
                 y: 2
                 width: 36
                 height: 36
-                color: card.dark ? "#202d35" : "#ffffff"
+                color: Theme.panel(card.dark)
             }
             SettingsIconButton {
                 objectName: "choose_receive_folder_button"

@@ -11,7 +11,7 @@ Item {
     property int row_index: 0
     readonly property bool dark: window_root.dark_mode
     readonly property bool hovered: remove_area.containsMouse
-    readonly property color cross_color: dark ? "#fca5a5" : "#b42318"
+    readonly property color cross_color: Theme.danger_text(dark)
     implicitWidth: 8 + 32
     implicitHeight: 34
 
@@ -33,7 +33,7 @@ Item {
         width: 32
         height: 32
         radius: 8
-        color: row.hovered ? (row.dark ? "#3d2b2d" : "#fce8e6") : "transparent"
+        color: row.hovered ? Theme.relay_remove_hover(row.dark) : "transparent"
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.Linear } }
         Accessible.role: Accessible.Button
         Accessible.name: tooltip_area.text

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // The frame of every Settings card: rounded, bordered, with a soft drop shadow on the cards that
 // have one (none in the dark palette). The card's rows are its children, drawn over the frame.
@@ -10,7 +11,7 @@ Item {
     property bool highlighted: false
     property color highlight_border: "transparent"
     property int fade_duration: 0
-    readonly property color shadow_color: dark || !shadowed ? "transparent" : "#0a101828"
+    readonly property color shadow_color: dark || !shadowed ? "transparent" : Theme.card_shadow
 
     // The shadow, drawn: the card's rectangle 1 px down with a 5 px soft edge around it.
     Repeater {
@@ -32,8 +33,8 @@ Item {
         height: card.height
         radius: 14
         border.width: 1
-        color: card.highlighted ? (card.dark ? "#293840" : "#f8fafb") : (card.dark ? "#202d35" : "#ffffff")
-        border.color: card.highlighted ? card.highlight_border : (card.dark ? "#3b4a53" : "#e7e9ed")
+        color: card.highlighted ? Theme.card_highlight(card.dark) : Theme.panel(card.dark)
+        border.color: card.highlighted ? card.highlight_border : Theme.hairline(card.dark)
         Behavior on color { enabled: card.fade_duration > 0; ColorAnimation { duration: card.fade_duration; easing.type: Easing.Linear } }
         Behavior on border.color { enabled: card.fade_duration > 0; ColorAnimation { duration: card.fade_duration; easing.type: Easing.Linear } }
     }

@@ -87,7 +87,7 @@ SettingsCard {
             dark: card.dark
             acts: button_enabled
             glyph: "check"
-            glyph_color: button_enabled ? card.app.accent_color : "#9aa1ad"
+            glyph_color: button_enabled ? card.app.accent_color : Theme.disabled_text(false)
             tooltip: qsTr("确认设备名称")
             onClicked: card.app.commit_device_name(card.app.device_name)
         }

@@ -23,7 +23,7 @@ Item {
         width: button.width
         height: button.height
         radius: 8
-        color: button.acts && area.containsMouse ? (button.dark ? "#33434b" : "#e9eef0") : "transparent"
+        color: button.acts && area.containsMouse ? Theme.hover_fill(button.dark) : "transparent"
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.Linear } }
         Image {
             objectName: "icon"

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // One text of the Settings page: single line unless told otherwise, plain text, in the primary or
 // secondary text colour of the palette.
@@ -6,7 +7,7 @@ Text {
     property bool dark: false
     property bool secondary: false
     textFormat: Text.PlainText
-    color: secondary ? (dark ? "#a0b0b7" : "#6b7280") : (dark ? "#e5edf0" : "#111827")
+    color: secondary ? Theme.secondary_text(dark) : Theme.primary_text(dark)
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 }

@@ -1,8 +1,9 @@
 import QtQuick
+import Kavri
 
 // The 1 px line between groups of a card.
 Rectangle {
     property bool dark: false
     height: 1
-    color: dark ? "#33434b" : "#eef0f3"
+    color: Theme.divider(dark)
 }

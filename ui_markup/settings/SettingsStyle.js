@@ -1,17 +1,5 @@
 .pragma library
 
-// The Settings page's colour roles, light and dark, and the stacking of a card's rows.
-function primary(dark) { return dark ? "#e5edf0" : "#111827"; }
-function secondary(dark) { return dark ? "#a0b0b7" : "#6b7280"; }
-function hover_surface(dark) { return dark ? "#33434b" : "#e9eef0"; }
-function border(dark) { return dark ? "#3b4a53" : "#e7e9ed"; }
-function control(dark) { return dark ? "#293840" : "#ffffff"; }
-
-// The label colour on a choice filled with the accent: dark on the mustard accent, else white.
-function on_accent(accent) {
-    return Qt.colorEqual(accent, "#b08d2f") ? "#111827" : "#ffffff";
-}
-
 // Tops of cells stacked from start with spacing between present cells; a null height is an
 // absent cell, which takes no room and no spacing (its top is where the next cell would start).
 function stack(start, heights, spacing) {

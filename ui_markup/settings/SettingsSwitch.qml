@@ -34,7 +34,7 @@ Item {
         height: 26
         radius: 13
         color: sw.checked ? (sw.hovered ? sw.accent_color_dark : sw.accent_color)
-            : sw.hovered ? (sw.dark ? "#617078" : "#89969b") : (sw.dark ? "#43535b" : "#aab5b9")
+            : sw.hovered ? Theme.switch_track_hover(sw.dark) : Theme.switch_track(sw.dark)
         Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.Linear } }
     }
     Item {
@@ -53,21 +53,21 @@ Item {
             width: 22
             height: 22
             radius: 11
-            color: "#11000000"
+            color: Theme.switch_knob_blur
         }
         Rectangle {
             y: 1
             width: 20
             height: 20
             radius: 10
-            color: "#22000000"
+            color: Theme.switch_knob_shadow
         }
         Rectangle {
             objectName: "knob"
             width: 20
             height: 20
             radius: 10
-            color: "#ffffff"
+            color: Theme.switch_knob
         }
     }
     MouseArea {

@@ -1,6 +1,5 @@
 import QtQuick
 import Kavri
-import "SettingsStyle.js" as Style
 
 // One segment of the theme control: accent-filled while its theme is chosen, tinted under the
 // pointer; a click (or its accessible press) chooses it, also when it is already chosen. The outer
@@ -18,7 +17,7 @@ Item {
     property bool round_left: false
     property bool round_right: false
     readonly property color fill: selected ? (hovered ? app.accent_color_dark : app.accent_color)
-        : hovered ? Style.hover_surface(app.dark_mode) : "transparent"
+        : hovered ? Theme.hover_fill(app.dark_mode) : "transparent"
     property color shown_fill: fill
     Behavior on shown_fill { ColorAnimation { duration: 140; easing.type: Easing.Linear } }
     signal select()
@@ -55,7 +54,7 @@ Item {
         font.pixelSize: 13
         font.weight: Font.Medium
         text: segment.label
-        color: segment.selected ? Style.on_accent(segment.app.accent_color) : Style.primary(segment.app.dark_mode)
+        color: segment.selected ? Theme.on_accent(segment.app.accent_color) : Theme.primary_text(segment.app.dark_mode)
     }
     MouseArea {
         id: area

@@ -38,8 +38,8 @@ Item {
         height: 38
         radius: 8
         border.width: 1
-        color: button.highlighted ? button.app.accent_color_tint : (button.app.dark_mode ? "#202d35" : "#ffffff")
-        border.color: button.highlighted ? button.app.accent_color : (button.app.dark_mode ? "#3b4a53" : "#e7e9ed")
+        color: button.highlighted ? button.app.accent_color_tint : Theme.panel(button.app.dark_mode)
+        border.color: button.highlighted ? button.app.accent_color : Theme.hairline(button.app.dark_mode)
         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
         Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
         Accessible.role: Accessible.Button

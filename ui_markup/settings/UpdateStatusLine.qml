@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // The update status the glue publishes, on one line, in the accent once an update is known.
 SettingsLabel {
@@ -10,5 +11,5 @@ SettingsLabel {
     maximumLineCount: 1
     font.pixelSize: 11
     text: window_root.update_status
-    color: window_root.update_available ? window_root.accent_color : (dark ? "#a0b0b7" : "#6b7280")
+    color: window_root.update_available ? window_root.accent_color : Theme.secondary_text(dark)
 }

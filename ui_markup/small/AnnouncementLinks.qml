@@ -8,7 +8,7 @@ Item {
     objectName: "AnnouncementLinks"
     property var links: null
     property bool dark_mode: false
-    property color accent_color: "#0f766e"
+    property color accent_color: Theme.default_accent
     signal open_link(string url)
     height: 58
     // Room for the caption and one row; further rows would lie over the footer.
@@ -21,7 +21,7 @@ Item {
         text: qsTr("相关链接")
         font.pixelSize: 11
         font.weight: 600
-        color: block.dark_mode ? "#a0b0b7" : "#6b7280"
+        color: Theme.secondary_text(block.dark_mode)
         maximumLineCount: 1
         horizontalAlignment: Text.AlignLeft
         verticalAlignment: Text.AlignTop

@@ -6,7 +6,7 @@ import Kavri
 Rectangle {
     id: button
     property string label: ""
-    property color label_color: "#111827"
+    property color label_color: Theme.primary_text(false)
     property int font_size: 12
     // Free space on each side of the label.
     property real label_inset: 8

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 import Qt5Compat.GraphicalEffects
 import "../js/Colors.js" as Colors
 
@@ -31,7 +32,7 @@ Item {
         verticalOffset: 6
         radius: 18
         samples: 37
-        color: Colors.qml(frame.dark_mode ? "#00000070" : "#10182830")
+        color: Colors.qml(Theme.window_shadow(frame.dark_mode))
     }
     Rectangle {
         id: card
@@ -42,7 +43,7 @@ Item {
         height: frame.height - 4
         radius: 12
         border.width: 1
-        border.color: frame.dark_mode ? "#3b4a53" : "#e7e9ed"
-        color: frame.dark_mode ? "#263740" : "#f7f9fa"
+        border.color: Theme.hairline(frame.dark_mode)
+        color: Theme.dialog_surface(frame.dark_mode)
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // The list's one line when there is nothing to list.
 Text {
@@ -7,7 +8,7 @@ Text {
     height: 54
     text: qsTr("暂无传输任务")
     font.pixelSize: 13
-    color: window_root && window_root.dark_mode ? "#a0b0b7" : "#6b7280"
+    color: Theme.secondary_text(window_root && window_root.dark_mode)
     verticalAlignment: Text.AlignVCenter
     Accessible.role: Accessible.StaticText
     Accessible.name: text

@@ -13,6 +13,6 @@ TaskIconButton {
     glyph: "task_open_folder"
     glyph_size: 18
     glyph_color: window_root ? window_root.accent_color : "transparent"
-    hover_color: dark ? "#293840" : (window_root ? window_root.accent_color_tint : "transparent")
+    hover_color: dark ? Theme.raised_dark : (window_root ? window_root.accent_color_tint : "transparent")
     fade_duration: 150
 }

@@ -21,9 +21,9 @@ Rectangle {
     width: window_root ? window_root.list_width - 32 : 18
     height: 74
     radius: 8
-    color: dark ? "#202d35" : "#ffffff"
+    color: Theme.panel(dark)
     border.width: 1
-    border.color: dark ? "#3b4a53" : "#e7e9ed"
+    border.color: Theme.hairline(dark)
 
     TransferDirectionIcon {
         objectName: "direction_icon"
@@ -48,7 +48,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: 13
             font.weight: 500
-            color: pending.dark ? "#e5edf0" : "#111827"
+            color: Theme.primary_text(pending.dark)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -59,7 +59,7 @@ Rectangle {
             text: pending.row ? pending.row.status_text : ""
             textFormat: Text.PlainText
             font.pixelSize: 12
-            color: pending.dark ? "#a0b0b7" : "#6b7280"
+            color: Theme.secondary_text(pending.dark)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -73,8 +73,8 @@ Rectangle {
         height: 32
         radius: 7
         border.width: 1
-        border.color: "#d0d5dd"
-        color: cancel_area.containsMouse ? (pending.dark ? "#33434b" : "#e9eef0") : "transparent"
+        border.color: Theme.outline
+        color: cancel_area.containsMouse ? Theme.hover_fill(pending.dark) : "transparent"
         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
         Accessible.role: Accessible.Button
         Accessible.name: pending.action_label
@@ -90,7 +90,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: 12
             font.weight: 600
-            color: pending.dark ? "#e5edf0" : "#111827"
+            color: Theme.primary_text(pending.dark)
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight

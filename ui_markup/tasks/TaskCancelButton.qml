@@ -13,7 +13,7 @@ TaskIconButton {
     label: is_send ? qsTr("取消这项发送传输。") : qsTr("取消这项接收传输。")
     glyph: "task_cross"
     glyph_size: 14
-    glyph_color: dark ? "#fca5a5" : "#b42318"
-    hover_color: dark ? "#522a2a" : "#fee4e2"
+    glyph_color: Theme.danger_text(dark)
+    hover_color: Theme.danger_hover_fill(dark)
     fade_duration: 140
 }

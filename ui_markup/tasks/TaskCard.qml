@@ -50,8 +50,8 @@ Rectangle {
 
     // The card's inner width: the list less 16 px each side, less 8 px of padding each side.
     readonly property real inner_width: Math.max(0, width - 16)
-    readonly property color muted_text: dark ? "#a0b0b7" : "#6b7280"
-    readonly property color strong_text: dark ? "#d2dce1" : "#374151"
+    readonly property color muted_text: Theme.secondary_text(dark)
+    readonly property color strong_text: Theme.strong_text(dark)
 
     width: window_root ? window_root.list_width - 32 : 18
     height: expanded ? 136 + detail_height : 136
@@ -63,9 +63,9 @@ Rectangle {
         }
     }
     radius: 10
-    color: dark ? "#202d35" : "#f8fafc"
+    color: Theme.task_card(dark)
     border.width: 1
-    border.color: dark ? "#4a5a63" : "#d1d5db"
+    border.color: Theme.task_card_border(dark)
     clip: true
 
     // The content column: header, detail, progress bar, bottom line and the item list; the
@@ -163,7 +163,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.pixelSize: 14
                 font.weight: 500
-                color: card.dark ? "#e5edf0" : "#111827"
+                color: Theme.primary_text(card.dark)
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -263,7 +263,7 @@ Rectangle {
             width: Math.max(0, content.width - 38)
             height: 6
             radius: 3
-            color: card.dark ? "#33434b" : "#e9ecef"
+            color: Theme.task_divider(card.dark)
 
             Rectangle {
                 objectName: "progress_fill"

@@ -13,8 +13,8 @@ TaskIconButton {
     label: expanded ? qsTr("折叠传输项目详情") : qsTr("展开传输项目详情")
     glyph: "task_chevron"
     glyph_size: 18
-    glyph_color: dark ? "#a0b0b7" : "#52636b"
+    glyph_color: Theme.chevron(dark)
     glyph_rotation: expanded ? 180 : 0
-    hover_color: dark ? "#293840" : (window_root ? window_root.accent_color_tint : "transparent")
+    hover_color: dark ? Theme.raised_dark : (window_root ? window_root.accent_color_tint : "transparent")
     fade_duration: 140
 }

@@ -13,7 +13,7 @@ Item {
     property string status_label: ""
     readonly property bool dark: window_root ? window_root.dark_mode : false
     readonly property bool failed: row ? row.status === "失败" : false
-    readonly property color muted_text: dark ? "#a0b0b7" : "#6b7280"
+    readonly property color muted_text: Theme.secondary_text(dark)
     visible: row ? row.row_id === card_id : card_id === ""
     height: row ? row.row_height : 0
 
@@ -50,7 +50,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: 12
             font.weight: 500
-            color: line.dark ? "#e5edf0" : "#111827"
+            color: Theme.primary_text(line.dark)
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -81,7 +81,7 @@ Item {
             height: 22
             text: line.status_label
             font.pixelSize: 11
-            color: line.failed ? (line.dark ? "#fca5a5" : "#b42318") : line.muted_text
+            color: line.failed ? Theme.danger_text(line.dark) : line.muted_text
             verticalAlignment: Text.AlignVCenter
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -94,7 +94,7 @@ Item {
         width: line.width
         height: 4
         radius: 2
-        color: line.dark ? "#33434b" : "#e9ecef"
+        color: Theme.task_divider(line.dark)
 
         Rectangle {
             objectName: "item_fill"

@@ -35,9 +35,9 @@ Item {
         width: Math.max(0, list.width - 32)
         height: list.height
         radius: 7
-        color: list.dark ? "#131c22" : "#f8fafc"
+        color: Theme.task_item_list(list.dark)
         border.width: 1
-        border.color: list.dark ? "#33434b" : "#eef0f3"
+        border.color: Theme.divider(list.dark)
 
         Text {
             objectName: "caption"

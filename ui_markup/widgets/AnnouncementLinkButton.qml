@@ -1,16 +1,17 @@
 import QtQuick
+import Kavri
 
 // One related link of an announcement: its label on a background that lights up under the pointer.
 Rectangle {
     id: button
-    property color accent: "#0f766e"
+    property color accent: Theme.default_accent
     property bool dark_mode: false
     property string label: ""
     signal clicked()
     height: 38
     radius: 7
     border.width: 0
-    color: area.containsMouse ? (dark_mode ? "#293840" : "#eef5f4") : "transparent"
+    color: area.containsMouse ? Theme.link_hover_fill(dark_mode) : "transparent"
     Accessible.role: Accessible.Link
     Accessible.name: label
     activeFocusOnTab: true

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 import "../js/Colors.js" as Colors
 
 // The type tile of an item: a pale rounded square with a line glyph, coloured by kind and
@@ -10,26 +11,26 @@ Item {
     property color accent: "transparent"
     readonly property string lower_name: name.toLowerCase()
     readonly property string glyph: kind === "text" ? "text" : kind === "batch" ? "batch" : kind === "image" ? "image" : kind === "folder" ? "folder" : "document"
-    readonly property color tile_color: kind === "text" ? "#f0faf8"
-        : kind === "batch" ? "#f0faf8"
-        : ends_with(".ico") ? "#fffbeb"
-        : ends_with(".txt") ? "#f0faf8"
-        : ends_with(".pptx") ? "#fff7ed"
-        : ends_with(".mp4") ? "#fff1f2"
-        : kind === "image" ? "#fffbeb"
-        : ends_with(".exe") ? "#eef2ff"
-        : kind === "folder" ? "#f9fafb"
-        : "#eef2ff"
+    readonly property color tile_color: kind === "text" ? Theme.attachment_teal_tile
+        : kind === "batch" ? Theme.attachment_teal_tile
+        : ends_with(".ico") ? Theme.attachment_image_tile
+        : ends_with(".txt") ? Theme.attachment_teal_tile
+        : ends_with(".pptx") ? Theme.attachment_slides_tile
+        : ends_with(".mp4") ? Theme.attachment_video_tile
+        : kind === "image" ? Theme.attachment_image_tile
+        : ends_with(".exe") ? Theme.attachment_program_tile
+        : kind === "folder" ? Theme.attachment_folder_tile
+        : Theme.attachment_program_tile
     readonly property color glyph_color: kind === "text" ? accent
         : kind === "batch" ? accent
-        : ends_with(".ico") ? "#d97706"
-        : kind === "image" ? "#d97706"
-        : ends_with(".txt") ? "#0f766e"
-        : ends_with(".pptx") ? "#ea580c"
-        : ends_with(".mp4") ? "#e11d48"
-        : ends_with(".exe") ? "#4f46e5"
-        : kind === "file" ? "#4f46e5"
-        : "#6b7280"
+        : ends_with(".ico") ? Theme.attachment_image
+        : kind === "image" ? Theme.attachment_image
+        : ends_with(".txt") ? Theme.attachment_text
+        : ends_with(".pptx") ? Theme.attachment_slides
+        : ends_with(".mp4") ? Theme.attachment_video
+        : ends_with(".exe") ? Theme.attachment_program
+        : kind === "file" ? Theme.attachment_program
+        : Theme.attachment_other
     function ends_with(suffix) { return lower_name.endsWith(suffix) }
     width: 24
     height: 24

@@ -1,10 +1,11 @@
 import QtQuick
+import Kavri
 
 // A dashed outline along the four edges: 4 px dashes on a 6 px pitch from 5 px past each corner,
 // at most 18 per edge. It paints no fill and takes no input.
 Rectangle {
     id: border_root
-    property color dash_color: "#d1d5db"
+    property color dash_color: Theme.dashed_border
     readonly property var steps: [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17]
     color: "transparent"
     border.width: 0

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 
 // The keyboard focus ring of one window: a rounded outline drawn 3 px outside the control that
 // holds the focus, above everything else of the window. It follows the control while lists
@@ -7,7 +8,7 @@ Item {
     id: ring
     objectName: "FocusRing"
     property bool dark: false
-    property color light_color: "#0f766e"
+    property color light_color: Theme.default_accent
     // The window's root item, over which the ring is drawn.
     property Item area: parent
     readonly property Item target: Window.activeFocusItem
@@ -78,7 +79,7 @@ Item {
         color: "transparent"
         radius: 9
         border.width: 2
-        border.color: ring.dark ? "#e5edf0" : ring.light_color
+        border.color: ring.dark ? Theme.primary_text(true) : ring.light_color
         antialiasing: true
     }
 }

@@ -26,7 +26,7 @@ TextField {
     Accessible.name: placeholderText
     // The style's placeholder turns near-black while the field has focus: readable on the
     // program's field colour in both themes instead.
-    placeholderTextColor: Universal.theme === Universal.Dark ? "#a0b0b7" : "#6b7280"
+    placeholderTextColor: Theme.secondary_text(Universal.theme === Universal.Dark)
     rightPadding: clear_shown ? 30 : leftPadding
     // The binding keeps text and value equal, so a difference is the user's own change.
     onTextChanged: if (text !== value) user_edited(text)
@@ -56,7 +56,7 @@ TextField {
         anchors.right: parent.right
         anchors.rightMargin: 5
         anchors.verticalCenter: parent.verticalCenter
-        color: clear_area.containsMouse ? (field.Universal.theme === Universal.Dark ? "#33434b" : "#e9eef0") : "transparent"
+        color: clear_area.containsMouse ? Theme.hover_fill(field.Universal.theme === Universal.Dark) : "transparent"
         Image {
             anchors.centerIn: parent
             width: 12

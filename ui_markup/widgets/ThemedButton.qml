@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 
@@ -12,10 +13,10 @@ Button {
     readonly property var window_root: Window.window
     readonly property bool dark: window_root && window_root.dark_mode !== undefined ? window_root.dark_mode === true
                                                                                    : Universal.theme === Universal.Dark
-    readonly property color accent: window_root && window_root.accent_color !== undefined ? window_root.accent_color : "#0f766e"
-    readonly property color hover_fill: dark ? "#33434b" : "#e9eef0"
-    readonly property color outline: dark ? "#768790" : "#868e9c"
-    readonly property color label_color: !enabled ? (dark ? "#5f6e76" : "#b3b9c2") : dark ? "#e5edf0" : "#111827"
+    readonly property color accent: window_root && window_root.accent_color !== undefined ? window_root.accent_color : Theme.default_accent
+    readonly property color hover_fill: Theme.hover_fill(dark)
+    readonly property color outline: Theme.control_outline(dark)
+    readonly property color label_color: !enabled ? Theme.disabled_label(dark) : Theme.primary_text(dark)
 
     font.pixelSize: 12
     font.weight: 600
@@ -41,7 +42,7 @@ Button {
             : Qt.rgba(control.hover_fill.r, control.hover_fill.g, control.hover_fill.b, 0)
         border.width: control.visualFocus ? 2 : 1
         border.color: control.visualFocus ? control.accent
-            : control.enabled ? control.outline : (control.dark ? "#3b4a53" : "#e7e9ed")
+            : control.enabled ? control.outline : Theme.hairline(control.dark)
         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavri
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 import QtQuick.Templates as T
@@ -14,12 +15,12 @@ ComboBox {
     readonly property var window_root: Window.window
     readonly property bool dark: window_root && window_root.dark_mode !== undefined ? window_root.dark_mode === true
                                                                                    : Universal.theme === Universal.Dark
-    readonly property color accent: window_root && window_root.accent_color !== undefined ? window_root.accent_color : "#0f766e"
+    readonly property color accent: window_root && window_root.accent_color !== undefined ? window_root.accent_color : Theme.default_accent
     readonly property color tint: window_root && window_root.accent_color_tint !== undefined ? window_root.accent_color_tint
-                                                                                            : (dark ? "#193a37" : "#f0faf8")
-    readonly property color primary: dark ? "#e5edf0" : "#111827"
-    readonly property color secondary: dark ? "#a0b0b7" : "#6b7280"
-    readonly property color outline: dark ? "#768790" : "#868e9c"
+                                                                                            : Theme.combo_selected_fill(dark)
+    readonly property color primary: Theme.primary_text(dark)
+    readonly property color secondary: Theme.secondary_text(dark)
+    readonly property color outline: Theme.control_outline(dark)
 
     hoverEnabled: true
     Accessible.description: displayText
@@ -46,7 +47,7 @@ ComboBox {
         font: control.font
         color: control.enabled ? control.primary : control.secondary
         selectionColor: control.accent
-        selectedTextColor: "#ffffff"
+        selectedTextColor: Theme.label_on_accent
         verticalAlignment: Text.AlignVCenter
     }
     indicator: Image {
@@ -63,7 +64,7 @@ ComboBox {
         implicitWidth: 120
         implicitHeight: 32
         radius: 5
-        color: control.dark ? "#293840" : "#ffffff"
+        color: Theme.field(control.dark)
         border.width: control.visualFocus ? 2 : 1
         border.color: control.visualFocus || control.hovered || control.popup.visible ? control.accent : control.outline
         Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.Linear } }
@@ -114,9 +115,9 @@ ComboBox {
         }
         background: Rectangle {
             radius: 7
-            color: control.dark ? "#202d35" : "#ffffff"
+            color: Theme.panel(control.dark)
             border.width: 1
-            border.color: control.dark ? "#3b4a53" : "#e7e9ed"
+            border.color: Theme.hairline(control.dark)
         }
     }
 }

@@ -6,7 +6,7 @@ import "../js/Colors.js" as Colors
 Image {
     id: widget
     property string direction: ""
-    property color color: "#0f766e"
+    property color color: Theme.default_accent
     readonly property bool outgoing: direction === "sent"
     readonly property string glyph: outgoing ? "send" : "receive"
     readonly property string tooltip_text: outgoing ? qsTr("发送方向：数据由本机发送。") : qsTr("接收方向：数据由本机接收。")
