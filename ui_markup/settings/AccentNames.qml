@@ -3,7 +3,7 @@ import Kavri
 
 // The ten accents in the picker's order, their swatches and their translated names.
 QtObject {
-    readonly property var keys: ["teal", "blue", "purple", "orange", "rose", "pine", "mustard", "coffee", "slate", "bean"]
+    readonly property var keys: Theme.accent_rows.map(function (row) { return row[0]; })
     readonly property var swatches: Theme.accent_swatches
 
     // Any key but the nine others, "teal" included, is named as teal.
