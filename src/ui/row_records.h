@@ -13,7 +13,7 @@
   F(int, detail_height)           \
   F(QString, direction)           \
   F(bool, expanded)               \
-  F(bool, counts_items)           \
+  F(bool, files_only)             \
   F(float, fraction_done)         \
   F(QString, id)                  \
   F(int, item_count)              \
