@@ -21,6 +21,7 @@
 #include "support/process.h"
 #include "ui/composer/send_list.h"
 #include "ui/process/command_lines.h"
+#include "ui/process/failure_kinds.h"
 #include "ui/process/launch.h"
 #include "ui/process/receive_starters.h"
 #include "ui/process/rooms.h"
@@ -219,8 +220,8 @@ TEST(Transfers, TheReceiveServiceKeepsItsSecretsAndTakesDecisionsByRequest) {
 
   ui::start_lan_receive_service(desk.state, nullptr);
   ASSERT_TRUE(desk.state.processes.contains("lan-recv")) << desk.state.notice;
-  // The status follows the chosen language.
-  EXPECT_EQ(desk.state.status_text,
+  // The status is shown in the chosen language.
+  EXPECT_EQ(ui::failure_for_display("en", desk.state.status_text),
             "Getting an identity code and starting the receive service. Please wait.");
   ASSERT_TRUE(desk.state.sessions.contains("lan-recv"));
   EXPECT_TRUE(desk.state.sessions.at("lan-recv").ready);
