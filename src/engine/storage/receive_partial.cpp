@@ -1,5 +1,7 @@
 #include "engine/storage/receive_partial.h"
 
+#include <sys/file.h>
+
 #include <algorithm>
 #include <deque>
 #include <vector>
@@ -136,6 +138,18 @@ util::Result<PartialOnDisk> ReceivePartial::inspect_blocking(
   if (!file) return foreign;
   auto length = file->length();
   if (!length) return foreign;
+  if (*length == 0) {
+    // A receiver that ended before its item's first checkpoint leaves an empty partial file with
+    // no record: it holds nothing of anyone's, so the item starts it again from 0 instead of
+    // taking another name and leaving it behind for good. One that a running receive holds (its
+    // lock) is that receive's own.
+    bool any_slot = false;
+    for (const auto* slot : {&paths.meta0, &paths.meta1}) {
+      KZ_TRY(bool slot_exists, folder.entry_exists(*slot));
+      any_slot = any_slot || slot_exists;
+    }
+    if (!any_slot && ::flock(file->fd(), LOCK_SH | LOCK_NB) == 0) return PartialOnDisk{};
+  }
   auto slot0 = blocking::read_partial_checkpoint(folder, paths.meta0, sha256, size, *length);
   auto slot1 = blocking::read_partial_checkpoint(folder, paths.meta1, sha256, size, *length);
   if (!slot0 || !slot1 || (!*slot0 && !*slot1)) return foreign;
@@ -151,7 +165,7 @@ util::Result<void> ReceivePartial::start(const blocking::DestinationFolder& fold
   KZ_TRY(auto slot1,
          blocking::read_partial_checkpoint(folder, paths_.meta1, expected_, size_, length));
   const bool any_valid = slot0.has_value() || slot1.has_value();
-  if (partial_existed && !any_valid) {
+  if (partial_existed && !any_valid && length > 0) {
     return util::fail("partial exists without a matching checkpoint; refusing to overwrite " +
                       display_path(paths_.partial));
   }

@@ -1,6 +1,8 @@
 #include "engine/storage/allocation.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <set>
@@ -309,11 +311,18 @@ TEST_F(AllocationTest, PartialFilesOfAnotherItemTakeTheirName) {
        true,
        "a(1).bin",
        0},
-      {"partial without a checkpoint",
-       {{"a.bin.part", mine, 0, false, true}},
+      {"partial with data but no checkpoint",
+       {{"a.bin.part", mine, 5, false, true}},
        "a.bin",
        true,
        "a(1).bin",
+       0},
+      // A receiver that ended before the item's first checkpoint left it empty: it is taken up.
+      {"empty partial without a checkpoint",
+       {{"a.bin.part", mine, 0, false, true}},
+       "a.bin",
+       true,
+       "a.bin",
        0},
       {"in a folder", {{"d/a.bin.part", other_size, 5}}, "d/a.bin", true, "d/a(1).bin", 0},
       {"counter names pass over stale partials too",
@@ -349,6 +358,22 @@ TEST_F(AllocationTest, PartialFilesOfAnotherItemTakeTheirName) {
     EXPECT_EQ(result->partial_bytes, std::vector<uint64_t>{c.partial_bytes});
     EXPECT_EQ(files_with_content(receive()), before);
   }
+}
+
+// An empty partial file without a checkpoint that a running receive holds locked is that receive's
+// own, just before its first checkpoint: another item takes the next name.
+TEST_F(AllocationTest, AnEmptyPartialThatARunningReceiveHoldsTakesItsName) {
+  const std::string mine = "the item's own content";
+  fs::create_directories(receive());
+  const fs::path partial = receive() / "a.bin.part";
+  write_file(partial, "");
+  const int held = ::open(partial.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  auto result = allocate({{"a.bin", ItemKind::File, mine}}, true, true);
+  ::close(held);
+  ASSERT_TRUE(result) << result.error().chain();
+  EXPECT_EQ(relative(*result), std::vector<std::string>{"a(1).bin"});
 }
 
 // Names are shortened only where the file system's own path limit calls for it, and a path that no
