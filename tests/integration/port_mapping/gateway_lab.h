@@ -68,7 +68,10 @@ class Lab {
     if (!setup_ok_) return;
     ProcessSpec spec;
     spec.program = "/usr/sbin/ip";
-    spec.args = {"netns", "exec", gw_, "/usr/sbin/miniupnpd", "-d", "-f", dir_ / "miniupnpd.conf"};
+    // A pid file of its own: miniupnpd refuses to start while the process named in its default
+    // one lives, and after an earlier lab's gateway that number may belong to any process.
+    spec.args = {"netns", "exec", gw_, "/usr/sbin/miniupnpd", "-d", "-f", dir_ / "miniupnpd.conf",
+                 "-P", dir_ / "miniupnpd.pid"};
     daemon_ = std::make_unique<Child>(spec);
     setup_ok_ =
         daemon_->wait_for_output("Listening", std::chrono::seconds(5)) || !daemon_->exited();
