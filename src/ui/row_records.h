@@ -13,7 +13,7 @@
   F(int, detail_height)           \
   F(QString, direction)           \
   F(bool, expanded)               \
-  F(bool, files_only)             \
+  F(bool, counts_items)           \
   F(float, fraction_done)         \
   F(QString, id)                  \
   F(int, item_count)              \

@@ -254,7 +254,7 @@ TestCase {
         // One running card with its item line and one request, for the fixed texts beside them.
         tasks.transfers = model_of([{
             can_expand: true, can_open_location: true, completed_count: "1", detail: "report.pdf",
-            detail_height: 72, direction: "received", expanded: true, files_only: true, fraction_done: 0.4,
+            detail_height: 72, direction: "received", expanded: true, counts_items: false, fraction_done: 0.4,
             id: "task-1", item_count: 1, method: "P2P", partner_name: "Alice", path: "/tmp/out",
             progress_text: "4.0 MB / 10.0 MB", progress_total: 1, remaining_count: "2", remaining_time: "6 s",
             show_progress: true, speed: "1.0 MB/s", started_at: "14:02", state_icon: "transferring",

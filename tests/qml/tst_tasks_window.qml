@@ -17,7 +17,7 @@ TestCase {
     function transfer_row(fields) {
         var row = {
             can_expand: false, can_open_location: false, completed_count: "1", detail: "正在传输 report.pdf",
-            detail_height: 0, direction: "sent", expanded: false, files_only: true, fraction_done: 0.4,
+            detail_height: 0, direction: "sent", expanded: false, counts_items: false, fraction_done: 0.4,
             id: "task-1", item_count: 0, method: "P2P", partner_name: "书房的电脑", path: "/tmp/out",
             progress_text: "4.0 MB / 10.0 MB", progress_total: 1, remaining_count: "2", remaining_time: "剩余 6 秒",
             show_progress: true, speed: "1.0 MB/s", started_at: "14:02", state_icon: "transferring",
@@ -310,15 +310,15 @@ TestCase {
 
     function test_counts_line_data() {
         return [
-            { tag: "files", files_only: true, counts: ["12", "5", "7"], text: "共 12 个文件 · 已完成 5 个 · 还剩 7 个" },
-            { tag: "items", files_only: false, counts: ["3", "1", "2"], text: "共 3 个项目 · 已完成 1 个 · 还剩 2 个" },
-            { tag: "empty numbers", files_only: true, counts: ["", "", ""], text: "共  个文件 · 已完成  个 · 还剩  个" },
-            { tag: "placeholder in a number", files_only: false, counts: ["{1}", "{2}", "9"], text: "共 {1} 个项目 · 已完成 {2} 个 · 还剩 9 个" }
+            { tag: "files", counts_items: false, counts: ["12", "5", "7"], text: "共 12 个文件 · 已完成 5 个 · 还剩 7 个" },
+            { tag: "items", counts_items: true, counts: ["3", "1", "2"], text: "共 3 个项目 · 已完成 1 个 · 还剩 2 个" },
+            { tag: "empty numbers", counts_items: false, counts: ["", "", ""], text: "共  个文件 · 已完成  个 · 还剩  个" },
+            { tag: "placeholder in a number", counts_items: true, counts: ["{1}", "{2}", "9"], text: "共 {1} 个项目 · 已完成 {2} 个 · 还剩 9 个" }
         ]
     }
 
     function test_counts_line(data) {
-        var row = transfer_row({ files_only: data.files_only, total_count: data.counts[0], completed_count: data.counts[1], remaining_count: data.counts[2] })
+        var row = transfer_row({ counts_items: data.counts_items, total_count: data.counts[0], completed_count: data.counts[1], remaining_count: data.counts[2] })
         var w = make_window(640, 360, { transfers: model_of([row]), active_task_count: 1 })
         var counts = find(cards(w)[0], "counts_text")
         compare(counts.text, data.text)
@@ -637,7 +637,7 @@ TestCase {
         if (data.state === "sending") {
             props.transfers = model_of([
                 transfer_row({ id: "s1", fraction_done: 0.62, progress_text: "62.0 MB / 100.0 MB", item_count: 3, can_open_location: true }),
-                transfer_row({ id: "r1", direction: "received", method: "中继", status: "中继接收中", partner_name: "客厅的笔记本", summary: "照片.zip", fraction_done: 0.18, progress_text: "18 MB / 100 MB", speed: "3.2 MB/s", remaining_time: "剩余 25 秒", files_only: false, total_count: "1", completed_count: "0", remaining_count: "1" })])
+                transfer_row({ id: "r1", direction: "received", method: "中继", status: "中继接收中", partner_name: "客厅的笔记本", summary: "照片.zip", fraction_done: 0.18, progress_text: "18 MB / 100 MB", speed: "3.2 MB/s", remaining_time: "剩余 25 秒", counts_items: true, total_count: "1", completed_count: "0", remaining_count: "1" })])
             props.active_task_count = 2
         } else if (data.state === "failed") {
             props.transfers = model_of([

@@ -37,7 +37,7 @@ Rectangle {
     readonly property bool cancel_shown: status !== "完成" && status !== "失败" && status !== "正在取消…" && status !== "已取消" && status !== "接收方拒绝"
 
     readonly property string counts_line: {
-        var files = row && row.files_only
+        var files = row ? !row.counts_items : false
         var template = files ? qsTr("共 {0} 个文件 · 已完成 {1} 个 · 还剩 {2} 个") : qsTr("共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个")
         // The forms for a singular total, a singular remainder, or both.
         var singular = files

@@ -360,7 +360,8 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   row.detail = qt(detail);
   row.direction = send_ ? "sent" : "received";
   row.expanded = expanded;
-  row.files_only = !folders_.empty();
+  // With folders the count takes in their files beside the text and the images: worded in items.
+  row.counts_items = !folders_.empty();
   row.fraction_done = float(fraction);
   row.id = qt(group);
   row.method = qt(newest.method);

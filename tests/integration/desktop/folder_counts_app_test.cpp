@@ -89,13 +89,13 @@ TEST_F(FolderCounts, AReceivedFolderOfThreeThousandFilesIsCountedWholeInChinese)
   EXPECT_TRUE(card_shows({summary}, std::chrono::seconds(5))) << logs_text();
   EXPECT_TRUE(wait_until([&] {
     for (const auto& node : screen_reader->showing())
-      if (node.name.starts_with("共 3000 个文件 · 已完成 ")) return true;
+      if (node.name.starts_with("共 3000 个项目 · 已完成 ")) return true;
     return false;
   })) << logs_text();
   picture("folder_counts_receiving_zh");
   ASSERT_TRUE(files_arrive(inbox, kFiles, std::chrono::seconds(120)))
       << test_support::files_below(inbox).size();
-  const std::vector<std::string> finished = {summary, "共 3000 个文件 · 已完成 3000 个 · 还剩 0 个",
+  const std::vector<std::string> finished = {summary, "共 3000 个项目 · 已完成 3000 个 · 还剩 0 个",
                                              "已传 " + total + " / " + total + " · 总进度 100%"};
   ASSERT_TRUE(card_shows(finished, std::chrono::seconds(10)))
       << logs_text() << peers.back()->output();
@@ -126,13 +126,13 @@ TEST_F(FolderCounts, ASentFolderOfThreeThousandFilesIsCountedWholeInEnglish) {
   EXPECT_TRUE(card_shows({summary}, std::chrono::seconds(5))) << logs_text();
   EXPECT_TRUE(wait_until([&] {
     for (const auto& node : screen_reader->showing())
-      if (node.name.find(" of 3000 files complete · ") != std::string::npos) return true;
+      if (node.name.find(" of 3000 items complete · ") != std::string::npos) return true;
     return false;
   })) << logs_text();
   picture("folder_counts_sending_en");
   ASSERT_TRUE(files_arrive(receiver.inbox(), kFiles, std::chrono::seconds(120)))
       << test_support::files_below(receiver.inbox()).size();
-  const std::vector<std::string> finished = {summary, "3000 of 3000 files complete · 0 remaining",
+  const std::vector<std::string> finished = {summary, "3000 of 3000 items complete · 0 remaining",
                                              total + " / " + total + " transferred · 100% overall"};
   ASSERT_TRUE(card_shows(finished, std::chrono::seconds(10))) << logs_text() << receiver.output();
   picture("folder_counts_sent_en");

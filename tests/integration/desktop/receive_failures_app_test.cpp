@@ -187,8 +187,9 @@ TEST_F(ReceiveFailures, ADiskThatFillsDuringTheTransferIsNamedOnBothSidesInEngli
       << sender.output();
   EXPECT_NE(sender.output().find("No space left on device"), std::string::npos) << sender.output();
 
+  // One file and no folder: the card counts in files.
   auto card = shown_text("No space left on device", std::chrono::seconds(20),
-                         {"Failed", "Receive failed", "0 of 1 item complete · 1 remaining"});
+                         {"Failed", "Receive failed", "0 of 1 file complete · 1 remaining"});
   ASSERT_TRUE(card) << logs_text() << screen_reader->dump();
   EXPECT_NE(card->find("big.bin"), std::string::npos) << *card;
   EXPECT_NE(card->find("There is not enough free space on the destination disk. Details: "),

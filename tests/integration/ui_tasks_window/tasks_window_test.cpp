@@ -181,7 +181,7 @@ ui::TransferRow card(const char* id, const char* status, const char* icon, float
   row.speed = "传输速度 2.4 MB/s";
   row.remaining_time = "剩余约 6 秒";
   row.show_progress = true;
-  row.files_only = true;
+  row.counts_items = false;
   row.item_count = 3;
   row.total_count = "3";
   row.completed_count = "1";

@@ -315,7 +315,7 @@ TEST_F(Cards, FolderCardsCountFiles) {
             false);
   ASSERT_EQ(rows.cards.size(), 1u);
   const auto& row = rows.cards[0];
-  EXPECT_TRUE(row.files_only);
+  EXPECT_TRUE(row.counts_items);
   EXPECT_EQ(row.total_count, "4");      // the loose file and the folder's three
   EXPECT_EQ(row.completed_count, "2");  // x.txt and photos/a.jpg
   EXPECT_EQ(row.remaining_count, "2");
