@@ -1,6 +1,7 @@
 // Engine failure kinds from the phrases of an error chain, and their display.
 #include "ui/process/failure_kinds.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -11,20 +12,6 @@
 
 namespace ui {
 namespace {
-
-// The chain's phrases, lower-cased and trimmed.
-std::vector<std::string> failure_phrases(std::string_view reason) {
-  std::vector<std::string> phrases;
-  std::string lowered = line_forms::lower_ascii(reason);
-  std::string_view rest = lowered;
-  while (true) {
-    size_t at = rest.find(": ");
-    phrases.emplace_back(util::trim(rest.substr(0, at)));
-    if (at == std::string_view::npos) break;
-    rest = rest.substr(at + 2);
-  }
-  return phrases;
-}
 
 struct Phrase {
   std::string_view words;
@@ -71,6 +58,35 @@ constexpr std::array kPhrases{
     Phrase{"sender closed before starting the transfer", FailureKind::Connection, false},
 };
 
+// One piece of the chain between ": ", lower-cased: trimmed, and as its words without those that
+// hold a "/" (a path can hold any word).
+struct Piece {
+  std::string phrase;
+  std::string words;
+};
+
+std::vector<Piece> chain_pieces(std::string_view lowered) {
+  std::vector<Piece> pieces;
+  for (std::string_view piece : line_forms::split(lowered, ": ")) {
+    Piece read{std::string(util::trim(piece)), {}};
+    for (std::string_view word : line_forms::split(piece, " "))
+      if (!word.empty() && word.find('/') == std::string_view::npos)
+        read.words += (read.words.empty() ? "" : " ") + std::string(word);
+    pieces.push_back(std::move(read));
+  }
+  return pieces;
+}
+
+// Whether a piece's words hold `phrase` starting at the beginning of one of them.
+bool has_phrase(const std::vector<Piece>& pieces, std::string_view phrase) {
+  return std::ranges::any_of(pieces, [&](const Piece& piece) {
+    const std::string& words = piece.words;
+    for (size_t at = words.find(phrase); at != std::string::npos; at = words.find(phrase, at + 1))
+      if (at == 0 || words[at - 1] == ' ') return true;
+    return false;
+  });
+}
+
 bool phrase_matches(std::string_view phrase, std::string_view words) {
   return phrase == words ||
          (phrase.starts_with(words) && phrase.size() > words.size() && phrase[words.size()] == ' ');
@@ -78,17 +94,42 @@ bool phrase_matches(std::string_view phrase, std::string_view words) {
 
 // The first kind by the order of kPhrases: an item that could not be read explains a lost
 // connection that followed it, not the other way round.
-FailureKind kind_of_phrases(const std::vector<std::string>& phrases) {
-  std::vector<bool> skipped(phrases.size(), false);
-  for (size_t i = 0; i < phrases.size(); ++i)
+FailureKind kind_of(const std::vector<Piece>& pieces) {
+  std::vector<bool> skipped(pieces.size(), false);
+  for (size_t i = 0; i < pieces.size(); ++i)
     if (!skipped[i])
       for (const Phrase& known : kPhrases)
-        if (known.names_item && phrase_matches(phrases[i], known.words) && i + 1 < phrases.size())
+        if (known.names_item && phrase_matches(pieces[i].phrase, known.words) &&
+            i + 1 < pieces.size())
           skipped[i + 1] = true;
   for (const Phrase& known : kPhrases)
-    for (size_t i = 0; i < phrases.size(); ++i)
-      if (!skipped[i] && phrase_matches(phrases[i], known.words)) return known.kind;
+    for (size_t i = 0; i < pieces.size(); ++i)
+      if (!skipped[i] && phrase_matches(pieces[i].phrase, known.words)) return known.kind;
   return FailureKind::None;
+}
+
+// A reason that names an item of the send is about that item, whatever else the item's name
+// says: no advice about codes or connections.
+bool names_send_item(std::string_view lowered) {
+  for (const Phrase& known : kPhrases)
+    if (known.names_item && line_forms::contains(lowered, std::string(known.words) + ": "))
+      return true;
+  return false;
+}
+
+FailureAdvice advice_of(const std::vector<Piece>& pieces) {
+  auto has = [&](std::string_view phrase) { return has_phrase(pieces, phrase); };
+  if (has("not found or expired") || has("expired while waiting for the receiver"))
+    return FailureAdvice::PairingCode;
+  if (has("is offline")) return FailureAdvice::PeerOffline;
+  if (has("service servers unavailable") || has("identity service unreachable") ||
+      has("rendezvous unreachable"))
+    return FailureAdvice::ServiceUnreachable;
+  if (has("firewall")) return FailureAdvice::Firewall;
+  if (has("connection timed out") || has("connection timeout") ||
+      (has("connect") && has("timed out")))
+    return FailureAdvice::ConnectTimeout;
+  return FailureAdvice::None;
 }
 
 // The window's own source texts begin with a character at or above U+2E80 (Chinese, or a
@@ -102,8 +143,35 @@ bool starts_chinese(std::string_view text) {
 
 }  // namespace
 
+FailureClass classify_failure(std::string_view reason) {
+  const std::string lowered = line_forms::lower_ascii(reason);
+  const std::vector<Piece> pieces = chain_pieces(lowered);
+  FailureClass found;
+  found.kind = kind_of(pieces);
+  if (!names_send_item(lowered)) found.advice = advice_of(pieces);
+  return found;
+}
+
 FailureKind failure_kind(std::string_view reason) {
-  return kind_of_phrases(failure_phrases(reason));
+  return classify_failure(reason).kind;
+}
+
+std::string_view failure_advice_text(FailureAdvice advice) {
+  switch (advice) {
+    case FailureAdvice::PairingCode:
+      return "配对码无效或已过期。请让发送方重新创建配对码，再输入新码。";
+    case FailureAdvice::PeerOffline:
+      return "对方设备当前不在线。请确认设备已开机、联网并打开 RarorUvud，然后重试。";
+    case FailureAdvice::ServiceUnreachable:
+      return "暂时无法连接配对服务。请检查网络，稍后重试。";
+    case FailureAdvice::Firewall:
+      return "网络连接可能被防火墙或安全软件阻止。请检查网络权限，允许 RarorUvud 通信后重试。";
+    case FailureAdvice::ConnectTimeout:
+      return "连接对方设备超时。请确认双方联网，并检查防火墙或安全软件是否允许 RarorUvud 通信。";
+    case FailureAdvice::None:
+      break;
+  }
+  return "";
 }
 
 std::string_view failure_kind_sentence(FailureKind kind) {

@@ -18,10 +18,33 @@ enum class FailureKind {
   Cancelled,          // one side cancelled
 };
 
-// The kind of an engine reason ("ERROR: " and "batch failed: " already taken off or not): its
-// chain is split at ": " and each phrase is compared whole or by its leading words; the name
-// that follows a phrase naming an item is never compared.
+// The advice the status line gives for a failure, where one helps.
+enum class FailureAdvice {
+  None,
+  PairingCode,         // the pairing code is unknown or expired
+  PeerOffline,         // the other device is offline
+  ServiceUnreachable,  // the pairing or identity service cannot be reached
+  Firewall,            // the connection was blocked
+  ConnectTimeout,      // connecting to the other device timed out
+};
+
+// What an engine reason tells, both read in one pass over its chain.
+struct FailureClass {
+  FailureKind kind = FailureKind::None;
+  FailureAdvice advice = FailureAdvice::None;
+};
+
+// Reads an engine reason or error line ("ERROR: " and "batch failed: " taken off or not). Its
+// chain is split at ": ". The kind: each phrase compared whole or by its leading words. The
+// advice: the phrases looked for at the start of any word of a piece, words holding a "/" left
+// out, and none at all for a reason that names an item of the send. The name that follows a
+// phrase naming an item is never compared.
+FailureClass classify_failure(std::string_view reason);
+
 FailureKind failure_kind(std::string_view reason);
+
+// The source text of the advice ("" for None).
+std::string_view failure_advice_text(FailureAdvice advice);
 
 // The source text of the sentence that leads a failure of the kind ("" for None).
 std::string_view failure_kind_sentence(FailureKind kind);

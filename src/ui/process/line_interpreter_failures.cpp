@@ -6,96 +6,18 @@
 #include "ui/history/recorders.h"
 #include "ui/process/cancellation.h"
 #include "ui/process/completion.h"
+#include "ui/process/failure_kinds.h"
 #include "ui/process/line_interpreter.h"
 #include "ui/process/line_interpreter_forms.h"
 #include "ui/process/task_groups.h"
 #include "util/encoding.h"
 
 namespace ui {
-namespace {
-
-constexpr const char* kCodeHint = "配对码无效或已过期。请让发送方重新创建配对码，再输入新码。";
-constexpr const char* kTimeoutHint =
-    "连接对方设备超时。请确认双方联网，并检查防火墙或安全软件是否允许 RarorUvud 通信。";
-
-// The two engine phrases that name a file of the send right after them.
-constexpr std::string_view kItemMarkers[] = {"input file unavailable: ",
-                                             "source file changed while sending: "};
-
-// What kind of failure an engine error line tells, read from the phrases of its context chain
-// (the pieces between ": "). A path can hold any word, so no word of a path counts: a line that
-// names a file of the send is of that kind whatever the file is called, and elsewhere every word
-// with a "/" in it is left out.
-enum class ErrorKind {
-  Other,
-  InputFile,
-  PairingCode,
-  PeerOffline,
-  ServiceUnreachable,
-  Firewall,
-  ConnectTimeout
-};
-
-// The pieces of the context chain, lowered, with every word that holds a "/" left out.
-std::vector<std::string> chain_pieces(std::string_view lowered) {
-  std::vector<std::string> pieces;
-  for (std::string_view piece : line_forms::split(lowered, ": ")) {
-    std::string words;
-    for (std::string_view word : line_forms::split(piece, " "))
-      if (!word.empty() && word.find('/') == std::string_view::npos)
-        words += (words.empty() ? "" : " ") + std::string(word);
-    pieces.push_back(std::move(words));
-  }
-  return pieces;
-}
-
-// Whether a piece holds `phrase` starting at the beginning of one of its words.
-bool has_phrase(const std::vector<std::string>& pieces, std::string_view phrase) {
-  return std::ranges::any_of(pieces, [&](const std::string& piece) {
-    for (size_t at = piece.find(phrase); at != std::string::npos; at = piece.find(phrase, at + 1))
-      if (at == 0 || piece[at - 1] == ' ') return true;
-    return false;
-  });
-}
-
-ErrorKind error_kind(std::string_view text) {
-  std::string lowered = line_forms::lower_ascii(text);
-  for (std::string_view marker : kItemMarkers)
-    if (line_forms::contains(lowered, marker)) return ErrorKind::InputFile;
-  const std::vector<std::string> pieces = chain_pieces(lowered);
-  auto has = [&](std::string_view phrase) { return has_phrase(pieces, phrase); };
-  if (has("not found or expired") || has("expired while waiting for the receiver"))
-    return ErrorKind::PairingCode;
-  if (has("is offline")) return ErrorKind::PeerOffline;
-  if (has("service servers unavailable") || has("identity service unreachable") ||
-      has("rendezvous unreachable"))
-    return ErrorKind::ServiceUnreachable;
-  if (has("firewall")) return ErrorKind::Firewall;
-  if (has("connection timed out") || has("connection timeout") ||
-      (has("connect") && has("timed out")))
-    return ErrorKind::ConnectTimeout;
-  return ErrorKind::Other;
-}
-
-}  // namespace
 
 std::optional<std::string> transfer_error_hint(std::string_view text) {
-  switch (error_kind(text)) {
-    case ErrorKind::PairingCode:
-      return kCodeHint;
-    case ErrorKind::PeerOffline:
-      return "对方设备当前不在线。请确认设备已开机、联网并打开 RarorUvud，然后重试。";
-    case ErrorKind::ServiceUnreachable:
-      return "暂时无法连接配对服务。请检查网络，稍后重试。";
-    case ErrorKind::Firewall:
-      return "网络连接可能被防火墙或安全软件阻止。请检查网络权限，允许 RarorUvud 通信后重试。";
-    case ErrorKind::ConnectTimeout:
-      return kTimeoutHint;
-    case ErrorKind::InputFile:
-    case ErrorKind::Other:
-      break;
-  }
-  return std::nullopt;
+  std::string_view advice = failure_advice_text(classify_failure(text).advice);
+  if (advice.empty()) return std::nullopt;
+  return std::string(advice);
 }
 
 namespace line_forms {
@@ -168,6 +90,10 @@ bool cancelled_by_sender(Line& line) {
   show_toast(state, "发送方已取消发送");
   return true;
 }
+
+// The two engine phrases that name a file of the send right after them.
+constexpr std::string_view kItemMarkers[] = {"input file unavailable: ",
+                                             "source file changed while sending: "};
 
 // The item the engine could not read: the text after the marker, up to its reason.
 std::optional<std::string> unreadable_item(std::string_view t) {

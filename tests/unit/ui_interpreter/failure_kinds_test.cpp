@@ -7,6 +7,7 @@
 
 #include "interpreter_fixture.h"
 #include "ui/process/failure_kinds.h"
+#include "ui/process/line_interpreter.h"
 #include "ui/process/task_rows.h"
 #include "ui/shell/localisation.h"
 
@@ -51,6 +52,63 @@ TEST(FailureKinds, PhrasesOfTheChainNotThePathsInIt) {
       {"", FailureKind::None},
   };
   for (const auto& c : cases) EXPECT_EQ(ui::failure_kind(c.reason), c.kind) << c.reason;
+}
+
+// One reading of a failing line gives both what leads its shown text and the advice under it;
+// the trigger words of either inside a path or a file's name choose neither.
+TEST(FailureKinds, OneReadingGivesTheKindAndTheAdvice) {
+  using ui::FailureAdvice;
+  struct Case {
+    std::string line;
+    FailureKind kind;
+    FailureAdvice advice;
+  };
+  const std::vector<Case> cases = {
+      {"ERROR: dial: could not connect: connection timed out", FailureKind::Connection,
+       FailureAdvice::ConnectTimeout},
+      {"ERROR: connection lost: blocked by firewall", FailureKind::Connection,
+       FailureAdvice::Firewall},
+      {"ERROR: room QQ88QQ not found or expired (rooms live 10 minutes)", FailureKind::None,
+       FailureAdvice::PairingCode},
+      {"ERROR: identity code ABC123 is offline (last seen 5 min ago)", FailureKind::None,
+       FailureAdvice::PeerOffline},
+      {"ERROR: rendezvous unreachable: timed out", FailureKind::Connection,
+       FailureAdvice::ServiceUnreachable},
+      {"ERROR: write /media/usb/in/a.bin: No space left on device", FailureKind::NoSpace,
+       FailureAdvice::None},
+      // Trigger words in the names of files and folders.
+      {"ERROR: send batch failed: input file unavailable: firewall-rules.pdf: permission denied",
+       FailureKind::FileUnavailable, FailureAdvice::None},
+      {"ERROR: input file unavailable: connection timed out.log: No such file or directory",
+       FailureKind::FileUnavailable, FailureAdvice::None},
+      {"ERROR: source file changed while sending: pc is offline.txt", FailureKind::FileUnavailable,
+       FailureAdvice::None},
+      {"ERROR: source file changed after its transfer plan was created: connect timed out.bin",
+       FailureKind::FileUnavailable, FailureAdvice::None},
+      {"ERROR: resolve receive directory /home/u/connection lost/firewall: Permission denied",
+       FailureKind::FolderUnavailable, FailureAdvice::None},
+      {"ERROR: open /srv/connect/timed out/no space left on device.txt: Permission denied",
+       FailureKind::None, FailureAdvice::None},
+      {"ERROR: read /data/room AB not found or expired/x: I/O error", FailureKind::None,
+       FailureAdvice::None},
+      {"ERROR: write /tmp/transfer cancelled by sender.md: I/O error", FailureKind::None,
+       FailureAdvice::None},
+      // The engine's own phrase still counts with a path elsewhere in the line.
+      {"ERROR: send /home/u/firewall.pdf: dial: could not connect: connection timed out",
+       FailureKind::Connection, FailureAdvice::ConnectTimeout},
+      {"", FailureKind::None, FailureAdvice::None},
+  };
+  for (const auto& c : cases) {
+    const ui::FailureClass found = ui::classify_failure(c.line);
+    EXPECT_EQ(found.kind, c.kind) << c.line;
+    EXPECT_EQ(found.advice, c.advice) << c.line;
+    // The status line's advice is the one this reading chose.
+    const auto hint = ui::transfer_error_hint(c.line);
+    if (c.advice == FailureAdvice::None)
+      EXPECT_FALSE(hint) << c.line;
+    else
+      EXPECT_EQ(hint, std::string(ui::failure_advice_text(c.advice))) << c.line;
+  }
 }
 
 TEST(FailureKinds, ShownWithTheKindsSentenceAndTheEnginesWords) {
