@@ -35,8 +35,8 @@
 #include "integration/desktop/desktop_lab.h"
 #include "support/netns.h"
 #include "support/process.h"
-#include "ui/devices/discovery_datagrams.h"
 #include "ui/devices/favorites.h"
+#include "ui/discovery/discovery_datagrams.h"
 #include "ui/history/history_file.h"
 
 namespace {

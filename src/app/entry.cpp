@@ -17,7 +17,7 @@
 #include "engine/cli.h"
 #include "engine/endpoint_port_mapping.h"
 #include "service/identity_offline.h"
-#include "ui/run.h"
+#include "ui/app/run.h"
 #include "util/runtime.h"
 
 namespace engine {

@@ -25,12 +25,12 @@
 
 #include "ui/composer/send_list.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/process/process_control.h"
-#include "ui/process/send_starter.h"
-#include "ui/shell/event_queue.h"
-#include "ui/shell/shutdown.h"
+#include "ui/events/event_queue.h"
+#include "ui/shutdown/shutdown.h"
 #include "ui/state/app_state.h"
-#include "ui/windows.h"
+#include "ui/transfers/process_control.h"
+#include "ui/transfers/send_starter.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/process/child_start.h"
+#include "ui/children/child_start.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "ui/shell/single_instance.h"
+#include "ui/app/single_instance.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ui/shell/settings_file.h"
+#include "ui/settings/settings_file.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "ui/toolkit.h"
+#include "ui/windows/toolkit.h"
 
 // What assistive technology sees of an item, through the platform's accessibility interfaces,
 // and the window language switched in place as the glue switches it.

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "ui/process/window_control.h"
-#include "ui/shell/event_queue.h"
+#include "ui/events/event_queue.h"
+#include "ui/transfers/window_control.h"
 
 namespace test_support {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "ui/state/app_state.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace test_support {
 

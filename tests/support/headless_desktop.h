@@ -11,7 +11,7 @@
 
 #include "support/netns.h"
 #include "support/process.h"
-#include "ui/shell/settings_file.h"
+#include "ui/settings/settings_file.h"
 
 namespace test_support {
 

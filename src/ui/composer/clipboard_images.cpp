@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "core/memory_payload.h"
-#include "ui/shell/clock_ids.h"
+#include "ui/values/clock_ids.h"
 #include "util/utf8.h"
 
 namespace ui {

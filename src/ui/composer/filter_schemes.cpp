@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "ui/composer/send_list.h"
-#include "ui/shell/clock_ids.h"
-#include "ui/shell/localisation.h"
+#include "ui/localisation/localisation.h"
+#include "ui/values/clock_ids.h"
 #include "util/encoding.h"
 #include "util/saturating.h"
 #include "util/thread_name.h"

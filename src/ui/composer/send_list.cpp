@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "core/memory_payload.h"
-#include "ui/binding/format.h"
 #include "ui/composer/filter_schemes.h"
+#include "ui/values/format.h"
 #include "util/saturating.h"
 #include "util/thread_name.h"
 #include "util/utf8.h"

@@ -9,9 +9,9 @@
 
 #include "core/identity.h"
 #include "service/room_code.h"
-#include "ui/process/process_control.h"
-#include "ui/shell/clock_ids.h"
-#include "ui/windows.h"
+#include "ui/transfers/process_control.h"
+#include "ui/values/clock_ids.h"
+#include "ui/windows/windows.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
 

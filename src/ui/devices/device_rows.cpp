@@ -9,8 +9,8 @@
 #include <set>
 
 #include "core/ticket.h"
-#include "ui/devices/discovery_datagrams.h"
-#include "ui/shell/localisation.h"
+#include "ui/discovery/discovery_datagrams.h"
+#include "ui/localisation/localisation.h"
 #include "util/utf8.h"
 
 namespace ui {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/row_records.h"
 #include "ui/state/app_state.h"
+#include "ui/values/row_records.h"
 
 namespace ui {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "ui/devices/codes.h"
-#include "ui/devices/identity_lookup.h"
+#include "ui/service_calls/identity_lookup.h"
 #include "ui/state/app_state.h"
 #include "update/update_http.h"
 #include "util/encoding.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/devices/devices.h"
-#include "ui/shell/event_queue.h"
+#include "ui/events/event_queue.h"
+#include "ui/values/devices.h"
 
 namespace ui {
 

@@ -16,14 +16,14 @@
 
 #include "core/identity.h"
 #include "core/ticket.h"
-#include "ui/binding/format.h"
 #include "ui/devices/favorites.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/history/recorders.h"
-#include "ui/process/task_groups.h"
-#include "ui/qt_values.h"
-#include "ui/shell/localisation.h"
-#include "ui/windows.h"
+#include "ui/localisation/localisation.h"
+#include "ui/tasks/task_groups.h"
+#include "ui/values/format.h"
+#include "ui/values/qt_values.h"
+#include "ui/windows/windows.h"
 #include "util/encoding.h"
 
 namespace ui {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ui/dispatch/poll_events.h"
-#include "ui/process/process_control.h"
-#include "ui/process/receive_recovery.h"
-#include "ui/process/task_groups.h"
-#include "ui/shell/lifecycle_log.h"
+#include "ui/logs/lifecycle_log.h"
+#include "ui/tasks/task_groups.h"
+#include "ui/transfers/process_control.h"
+#include "ui/transfers/receive_recovery.h"
 
 namespace ui {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "service/route.h"
 #include "service/settings.h"
-#include "ui/shell/event_queue.h"
-#include "ui/shell/lifecycle_log.h"
+#include "ui/events/event_queue.h"
+#include "ui/logs/lifecycle_log.h"
 
 namespace ui {
 namespace {

@@ -7,14 +7,14 @@
 #include <utility>
 #include <variant>
 
-#include "ui/binding/format.h"
 #include "ui/composer/send_list.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/process/send_starter.h"
-#include "ui/shell/lifecycle_log.h"
-#include "ui/shell/shell_actions.h"
-#include "ui/shell/shutdown.h"
-#include "ui/windows.h"
+#include "ui/logs/lifecycle_log.h"
+#include "ui/shutdown/shutdown.h"
+#include "ui/transfers/send_starter.h"
+#include "ui/tray/shell_actions.h"
+#include "ui/values/format.h"
+#include "ui/windows/windows.h"
 
 namespace ui {
 namespace {

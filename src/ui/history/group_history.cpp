@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "core/message_folder.h"
-#include "ui/binding/format.h"
 #include "ui/history/history_file.h"
 #include "ui/history/recorders.h"
-#include "ui/process/completion.h"
-#include "ui/process/content_kind.h"
-#include "ui/process/task_rows.h"
-#include "ui/shell/localisation.h"
+#include "ui/localisation/localisation.h"
+#include "ui/tasks/task_rows.h"
+#include "ui/transfers/completion.h"
+#include "ui/values/content_kind.h"
+#include "ui/values/format.h"
 #include "util/saturating.h"
 #include "util/utf8.h"
 

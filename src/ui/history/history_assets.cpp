@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "core/memory_payload.h"
-#include "ui/shell/clock_ids.h"
 #include "ui/state/app_state.h"
+#include "ui/values/clock_ids.h"
 #include "util/utf8.h"
 
 namespace ui {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/history/transfer_record.h"
+#include "ui/values/transfer_record.h"
 
 namespace ui {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/history/transfer_record.h"
-#include "ui/row_records.h"
+#include "ui/values/row_records.h"
+#include "ui/values/transfer_record.h"
 
 namespace ui {
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "ui/binding/format.h"
+#include "ui/values/format.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
 

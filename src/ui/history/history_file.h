@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/history/transfer_record.h"
+#include "ui/values/transfer_record.h"
 
 namespace ui {
 

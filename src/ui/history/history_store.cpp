@@ -10,8 +10,8 @@
 
 #include "ui/history/history_assets.h"
 #include "ui/history/history_file.h"
-#include "ui/shell/clock_ids.h"
 #include "ui/state/app_state.h"
+#include "ui/values/clock_ids.h"
 #include "util/atomic_file.h"
 #include "util/utf8.h"
 

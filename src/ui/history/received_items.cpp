@@ -6,10 +6,10 @@
 #include <iterator>
 #include <system_error>
 
-#include "ui/binding/format.h"
 #include "ui/composer/clipboard_images.h"
 #include "ui/history/recorders.h"
-#include "ui/process/task_rows.h"
+#include "ui/tasks/task_rows.h"
+#include "ui/values/format.h"
 #include "util/utf8.h"
 
 namespace ui {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "staging/package.h"
-#include "ui/history/transfer_record.h"
 #include "ui/state/app_state.h"
+#include "ui/values/transfer_record.h"
 #include "util/error.h"
 
 namespace ui {

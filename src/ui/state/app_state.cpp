@@ -4,11 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/composer/send_list.h"
-#include "ui/shell/clock_ids.h"
-#include "ui/shell/drag_drop_log.h"
-#include "ui/shell/file_type_icons.h"
-#include "ui/shell/localisation.h"
-#include "ui/shell/settings_repair.h"
+#include "ui/localisation/localisation.h"
+#include "ui/logs/drag_drop_log.h"
+#include "ui/settings/settings_repair.h"
+#include "ui/values/clock_ids.h"
+#include "ui/windows/file_type_icons.h"
 
 namespace ui {
 

@@ -2,10 +2,10 @@
 
 #include <QString>
 
-#include "ui/list_model.h"
-#include "ui/shell/relay_settings.h"
-#include "ui/shell/settings_page.h"
-#include "ui/windows.h"
+#include "ui/settings/relay_settings.h"
+#include "ui/settings/settings_page.h"
+#include "ui/windows/list_model.h"
+#include "ui/windows/windows.h"
 #include "update/update_http.h"
 
 namespace ui {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "staging/api.h"
-#include "ui/staging_send/private_runtime.h"
+#include "ui/service_calls/private_runtime.h"
 #include "ui/state/app_state.h"
 #include "update/update_http.h"
 #include "util/encoding.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/shell/lifecycle_log.h"
+#include "ui/logs/lifecycle_log.h"
 
 namespace ui {
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "support/files_and_tickets.h"
-#include "ui/shell/settings_file.h"
+#include "ui/settings/settings_file.h"
 
 namespace desktop_lab {
 namespace fs = std::filesystem;

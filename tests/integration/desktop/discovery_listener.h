@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "desktop_lab.h"
-#include "ui/devices/discovery_datagrams.h"
+#include "ui/discovery/discovery_datagrams.h"
 
 namespace desktop_lab {
 

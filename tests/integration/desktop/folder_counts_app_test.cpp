@@ -33,8 +33,8 @@
 #include "support/headless_desktop.h"
 #include "support/netns.h"
 #include "support/process.h"
-#include "ui/binding/format.h"
-#include "ui/devices/discovery_datagrams.h"
+#include "ui/discovery/discovery_datagrams.h"
+#include "ui/values/format.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "desktop_lab.h"
 #include "discovery_listener.h"
 #include "support/process.h"
-#include "ui/devices/discovery_datagrams.h"
+#include "ui/discovery/discovery_datagrams.h"
 
 namespace desktop_lab {
 

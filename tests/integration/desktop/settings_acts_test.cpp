@@ -36,8 +36,8 @@
 #include "support/headless_desktop.h"
 #include "support/netns.h"
 #include "support/process.h"
-#include "ui/devices/discovery_datagrams.h"
-#include "ui/shell/settings_file.h"
+#include "ui/discovery/discovery_datagrams.h"
+#include "ui/settings/settings_file.h"
 
 namespace {
 

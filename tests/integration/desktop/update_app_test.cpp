@@ -29,7 +29,7 @@
 #include "support/host_redirect.h"
 #include "support/netns.h"
 #include "support/process.h"
-#include "ui/binding/format.h"
+#include "ui/values/format.h"
 #include "update/update_manifest.h"
 #include "util/encoding.h"
 

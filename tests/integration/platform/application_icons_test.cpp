@@ -5,8 +5,8 @@
 #include <QWindow>
 
 #include "desktop_session.h"
-#include "ui/shell/application_icons.h"
-#include "ui/shell/kavri_icon.h"
+#include "ui/tray/application_icons.h"
+#include "ui/tray/kavri_icon.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "desktop_session.h"
-#include "ui/binding/handlers.h"
+#include "ui/callbacks/handlers.h"
 #include "ui/state/app_state.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

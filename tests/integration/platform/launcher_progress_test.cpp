@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 
 #include "desktop_session.h"
-#include "ui/shell/dock_progress.h"
+#include "ui/tray/dock_progress.h"
 
 namespace {
 

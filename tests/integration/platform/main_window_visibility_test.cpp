@@ -4,8 +4,8 @@
 #include <QQuickWindow>
 
 #include "desktop_session.h"
-#include "ui/shell/main_window_visibility.h"
-#include "ui/windows.h"
+#include "ui/tray/main_window_visibility.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "desktop_session.h"
 #include "platform/desktop/notifications.h"
-#include "ui/shell/system_notifications.h"
+#include "ui/desktop_services/system_notifications.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "desktop_session.h"
 #include "platform/desktop/desktop_open.h"
-#include "ui/shell/open_locations.h"
+#include "ui/desktop_services/open_locations.h"
 
 namespace {
 

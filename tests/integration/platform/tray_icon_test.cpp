@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "desktop_session.h"
-#include "ui/shell/application_icons.h"
-#include "ui/shell/menu_bar_icon.h"
+#include "ui/tray/application_icons.h"
+#include "ui/tray/menu_bar_icon.h"
 
 namespace {
 

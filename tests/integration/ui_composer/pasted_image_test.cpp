@@ -22,10 +22,10 @@
 #include "support/process.h"
 #include "ui/composer/clipboard_images.h"
 #include "ui/dispatch/poll_events.h"
+#include "ui/events/event_queue.h"
 #include "ui/history/recorders.h"
-#include "ui/process/send_starter.h"
-#include "ui/shell/event_queue.h"
-#include "ui/windows.h"
+#include "ui/transfers/send_starter.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

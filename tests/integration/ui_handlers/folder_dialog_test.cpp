@@ -22,11 +22,11 @@
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "support/x_display.h"
-#include "ui/binding/handlers.h"
-#include "ui/shell/lifecycle_log.h"
-#include "ui/shell/shell_actions.h"
+#include "ui/callbacks/handlers.h"
+#include "ui/logs/lifecycle_log.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/tray/shell_actions.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

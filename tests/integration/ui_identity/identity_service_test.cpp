@@ -26,13 +26,13 @@
 #include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
 #include "support/process.h"
-#include "ui/binding/handlers.h"
+#include "ui/callbacks/handlers.h"
 #include "ui/devices/codes.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/process/receive_starters.h"
-#include "ui/shell/settings_file.h"
+#include "ui/settings/settings_file.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/transfers/receive_starters.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "ui/shell/event_queue.h"
+#include "ui/events/event_queue.h"
 
 namespace ui_process_test {
 

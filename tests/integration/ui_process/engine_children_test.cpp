@@ -14,9 +14,9 @@
 #include "fakes/fake_rendezvous.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
-#include "ui/process/child_start.h"
-#include "ui/process/children_shutdown.h"
-#include "ui/process/identity_offline_report.h"
+#include "ui/children/child_start.h"
+#include "ui/children/children_shutdown.h"
+#include "ui/children/identity_offline_report.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "fakes/fake_rendezvous.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
-#include "ui/shell/lifecycle_log.h"
+#include "ui/logs/lifecycle_log.h"
 
 namespace ui_process_test {
 

@@ -23,12 +23,12 @@
 #include "support/desktop_fixture.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
-#include "ui/binding/sync_ui.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/process/receive_starters.h"
-#include "ui/process/window_control.h"
+#include "ui/publishing/sync_ui.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/transfers/receive_starters.h"
+#include "ui/transfers/window_control.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -33,12 +33,12 @@
 
 #include "integration/desktop/desktop_lab.h"
 #include "support/files_and_tickets.h"
-#include "ui/binding/handlers.h"
-#include "ui/binding/sync_ui.h"
-#include "ui/shell/window_event_hook.h"
-#include "ui/shell/window_language.h"
+#include "ui/app/window_event_hook.h"
+#include "ui/callbacks/handlers.h"
+#include "ui/publishing/sync_ui.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/windows/window_language.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -30,12 +30,12 @@
 #include "support/png_bytes.h"
 #include "support/process.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/process/cancellation.h"
-#include "ui/process/launch.h"
-#include "ui/process/receive_starters.h"
-#include "ui/shell/settings_file.h"
+#include "ui/settings/settings_file.h"
 #include "ui/staging_send/staging_send.h"
-#include "ui/windows.h"
+#include "ui/transfers/cancellation.h"
+#include "ui/transfers/launch.h"
+#include "ui/transfers/receive_starters.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 
 #include "integration/desktop/desktop_lab.h"
 #include "support/desktop_fixture.h"
-#include "ui/process/window_control.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/transfers/window_control.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

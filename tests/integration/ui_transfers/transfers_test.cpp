@@ -20,13 +20,13 @@
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "ui/composer/send_list.h"
-#include "ui/process/command_lines.h"
-#include "ui/process/failure_kinds.h"
-#include "ui/process/launch.h"
-#include "ui/process/receive_starters.h"
-#include "ui/process/rooms.h"
-#include "ui/process/send_starter.h"
-#include "ui/shell/lifecycle_log.h"
+#include "ui/logs/lifecycle_log.h"
+#include "ui/tasks/failure_kinds.h"
+#include "ui/transfers/command_lines.h"
+#include "ui/transfers/launch.h"
+#include "ui/transfers/receive_starters.h"
+#include "ui/transfers/rooms.h"
+#include "ui/transfers/send_starter.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <array>
 #include <filesystem>
 
-#include "ui/shell/dock_progress.h"
-#include "ui/shell/kavri_icon.h"
+#include "ui/tray/dock_progress.h"
+#include "ui/tray/kavri_icon.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/shell/application_icons.h"
-#include "ui/shell/dock_progress.h"
-#include "ui/shell/system_notifications.h"
+#include "ui/desktop_services/system_notifications.h"
+#include "ui/tray/application_icons.h"
+#include "ui/tray/dock_progress.h"
 
 namespace {
 

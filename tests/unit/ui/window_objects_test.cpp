@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "support/offscreen_qt.h"
-#include "ui/list_model.h"
-#include "ui/windows.h"
+#include "ui/windows/list_model.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

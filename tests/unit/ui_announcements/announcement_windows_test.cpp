@@ -14,9 +14,9 @@
 #include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
 #include "support/process.h"
-#include "ui/shell/announcement_windows.h"
+#include "ui/app/announcement_windows.h"
 #include "ui/state/app_state.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/process.h"
-#include "ui/shell/event_queue.h"
+#include "ui/events/event_queue.h"
 #include "ui/state/app_state.h"
 
 namespace composer_test {

@@ -4,14 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include "composer_fixture.h"
-#include "ui/binding/handlers.h"
-#include "ui/binding/publish.h"
+#include "ui/callbacks/handlers.h"
 #include "ui/composer/filter_schemes.h"
 #include "ui/composer/send_list.h"
-#include "ui/shell/localisation.h"
-#include "ui/shell/settings_file.h"
+#include "ui/localisation/localisation.h"
+#include "ui/publishing/publish.h"
+#include "ui/settings/settings_file.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace composer_test {
 namespace {

@@ -20,10 +20,10 @@
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/shell/lifecycle_log.h"
-#include "ui/shell/settings_file.h"
+#include "ui/logs/lifecycle_log.h"
+#include "ui/settings/settings_file.h"
 #include "ui/state/app_state.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace dispatch_test {
 

@@ -7,8 +7,8 @@
 
 #include "dispatch_fixture.h"
 #include "staging/pickup.h"
+#include "ui/desktop_services/system_notifications.h"
 #include "ui/devices/codes.h"
-#include "ui/shell/system_notifications.h"
 #include "update/announcement.h"
 #include "util/encoding.h"
 

@@ -13,9 +13,9 @@
 #include "service/route.h"
 #include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
-#include "ui/binding/native_dialogs.h"
+#include "ui/callbacks/native_dialogs.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/shell/lifecycle_log.h"
+#include "ui/logs/lifecycle_log.h"
 
 namespace handlers_test {
 namespace {

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "support/process.h"
-#include "ui/binding/handlers.h"
-#include "ui/shell/settings_file.h"
+#include "ui/callbacks/handlers.h"
+#include "ui/settings/settings_file.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace handlers_test {
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "handlers_fixture.h"
-#include "ui/binding/server_probe.h"
+#include "ui/service_calls/server_probe.h"
 
 namespace handlers_test {
 namespace {

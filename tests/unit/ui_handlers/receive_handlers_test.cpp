@@ -1,7 +1,7 @@
 // Receiving with a code, the receive service's toggle, request decisions, cancels and card
 // expansion, raised from the main window's markup.
 #include "handlers_fixture.h"
-#include "ui/process/transfer_tracking.h"
+#include "ui/state/transfer_tracking.h"
 
 namespace handlers_test {
 namespace {

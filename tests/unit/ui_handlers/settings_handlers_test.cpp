@@ -3,9 +3,9 @@
 #include <QWindow>
 
 #include "handlers_fixture.h"
-#include "ui/binding/native_dialogs.h"
-#include "ui/process/command_lines.h"
-#include "ui/shell/localisation.h"
+#include "ui/callbacks/native_dialogs.h"
+#include "ui/localisation/localisation.h"
+#include "ui/transfers/command_lines.h"
 
 namespace handlers_test {
 namespace {

@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "handlers_fixture.h"
-#include "ui/binding/native_dialogs.h"
-#include "ui/process/command_lines.h"
-#include "ui/shell/event_queue.h"
+#include "ui/callbacks/native_dialogs.h"
+#include "ui/events/event_queue.h"
+#include "ui/transfers/command_lines.h"
 
 namespace handlers_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "handlers_fixture.h"
-#include "ui/process/transfer_tracking.h"
+#include "ui/state/transfer_tracking.h"
 
 namespace handlers_test {
 namespace {

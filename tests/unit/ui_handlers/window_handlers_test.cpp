@@ -4,7 +4,7 @@
 
 #include "handlers_fixture.h"
 #include "support/files_and_tickets.h"
-#include "ui/history/transfer_record.h"
+#include "ui/values/transfer_record.h"
 
 namespace handlers_test {
 namespace {

@@ -19,12 +19,12 @@
 #include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
 #include "support/process.h"
-#include "ui/binding/handlers.h"
-#include "ui/binding/publish.h"
+#include "ui/callbacks/handlers.h"
 #include "ui/history/history_details.h"
 #include "ui/history/history_file.h"
+#include "ui/publishing/publish.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

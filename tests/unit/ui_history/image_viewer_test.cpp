@@ -20,10 +20,10 @@
 #include "support/files_and_tickets.h"
 #include "support/png_bytes.h"
 #include "support/process.h"
-#include "ui/binding/handlers.h"
-#include "ui/binding/native_dialogs.h"
+#include "ui/callbacks/handlers.h"
+#include "ui/callbacks/native_dialogs.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

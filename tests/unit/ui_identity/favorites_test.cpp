@@ -7,9 +7,9 @@
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "ui/devices/favorites.h"
-#include "ui/process/rooms.h"
-#include "ui/shell/settings_file.h"
+#include "ui/settings/settings_file.h"
 #include "ui/state/app_state.h"
+#include "ui/transfers/rooms.h"
 
 namespace {
 

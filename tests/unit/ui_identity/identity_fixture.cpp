@@ -7,7 +7,7 @@
 #include "core/identity.h"
 #include "core/ticket.h"
 #include "support/offscreen_qt.h"
-#include "ui/binding/handlers.h"
+#include "ui/callbacks/handlers.h"
 #include "ui/dispatch/poll_events.h"
 
 namespace identity_test {

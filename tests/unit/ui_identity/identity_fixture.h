@@ -17,9 +17,9 @@
 #include "fakes/fake_rendezvous.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
-#include "ui/shell/settings_file.h"
+#include "ui/settings/settings_file.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace identity_test {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "interpreter_fixture.h"
-#include "ui/process/failure_kinds.h"
-#include "ui/process/line_interpreter.h"
-#include "ui/process/task_rows.h"
-#include "ui/shell/localisation.h"
+#include "ui/localisation/localisation.h"
+#include "ui/tasks/failure_kinds.h"
+#include "ui/tasks/task_rows.h"
+#include "ui/transfers/line_interpreter.h"
 
 namespace interpreter_test {
 namespace {

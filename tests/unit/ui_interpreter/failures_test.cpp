@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "interpreter_fixture.h"
-#include "ui/shell/event_queue.h"
+#include "ui/events/event_queue.h"
 
 namespace interpreter_test {
 namespace {

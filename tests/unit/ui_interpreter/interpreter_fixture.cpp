@@ -2,7 +2,7 @@
 
 #include "support/offscreen_qt.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/shell/event_queue.h"
+#include "ui/events/event_queue.h"
 #include "util/encoding.h"
 
 namespace interpreter_test {

@@ -15,9 +15,9 @@
 
 #include "support/files_and_tickets.h"
 #include "support/process.h"
-#include "ui/process/line_interpreter.h"
 #include "ui/state/app_state.h"
-#include "ui/windows.h"
+#include "ui/transfers/line_interpreter.h"
+#include "ui/windows/windows.h"
 
 namespace interpreter_test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/devices/discovery_datagrams.h"
+#include "ui/discovery/discovery_datagrams.h"
 #include "util/encoding.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/devices/discovery_network.h"
+#include "ui/discovery/discovery_network.h"
 
 namespace {
 

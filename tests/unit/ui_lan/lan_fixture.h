@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ui/state/app_state.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace lan_test {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/devices/discovery_datagrams.h"
+#include "ui/discovery/discovery_datagrams.h"
 #include "util/encoding.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/ticket.h"
 #include "lan_fixture.h"
 #include "support/process.h"
-#include "ui/binding/publish.h"
+#include "ui/publishing/publish.h"
 
 namespace lan_test {
 namespace {

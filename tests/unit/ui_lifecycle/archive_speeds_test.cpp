@@ -1,8 +1,8 @@
 // When finished groups leave the lists (the clock stood exactly on the boundaries), the send
 // discard, and the rates the running tasks show.
-#include "ui/process/archive_speeds.h"
+#include "ui/tasks/archive_speeds.h"
 #include "fixture.h"
-#include "ui/process/task_groups.h"
+#include "ui/tasks/task_groups.h"
 
 namespace lifecycle_test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "fixture.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/process/cancellation.h"
+#include "ui/transfers/cancellation.h"
 
 namespace lifecycle_test {
 namespace {

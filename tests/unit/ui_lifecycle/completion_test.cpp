@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "fixture.h"
-#include "ui/process/completion.h"
-#include "ui/process/task_groups.h"
+#include "ui/tasks/task_groups.h"
+#include "ui/transfers/completion.h"
 
 namespace lifecycle_test {
 namespace {

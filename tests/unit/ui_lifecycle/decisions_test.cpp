@@ -1,6 +1,6 @@
 // Answers to incoming requests: the line each child reads, a second answer, a gone service, the
 // give-up of an unconfirmed decision, and the accepted request's task.
-#include "ui/process/decisions.h"
+#include "ui/transfers/decisions.h"
 #include "fixture.h"
 #include "ui/dispatch/poll_events.h"
 

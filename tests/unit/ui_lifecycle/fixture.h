@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "support/process.h"
-#include "ui/process/managed_process.h"
-#include "ui/shell/system_notifications.h"
+#include "ui/children/managed_process.h"
+#include "ui/desktop_services/system_notifications.h"
 #include "ui/state/app_state.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace lifecycle_test {
 

@@ -2,7 +2,7 @@
 // each written once.
 #include "fixture.h"
 #include "ui/history/recorders.h"
-#include "ui/process/completion.h"
+#include "ui/transfers/completion.h"
 
 namespace lifecycle_test {
 namespace {

@@ -9,7 +9,7 @@
 #include "ui/history/history_details.h"
 #include "ui/history/history_file.h"
 #include "ui/history/recorders.h"
-#include "ui/process/completion.h"
+#include "ui/transfers/completion.h"
 
 namespace lifecycle_test {
 namespace {

@@ -1,8 +1,8 @@
 // The small operations over task rows: item names, activity texts, card expansion and the group
 // of a process.
-#include "ui/process/task_rows.h"
+#include "ui/tasks/task_rows.h"
 #include "fixture.h"
-#include "ui/process/task_groups.h"
+#include "ui/tasks/task_groups.h"
 
 namespace lifecycle_test {
 namespace {

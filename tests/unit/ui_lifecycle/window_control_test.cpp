@@ -4,8 +4,8 @@
 #include <QQuickWindow>
 
 #include "fixture.h"
-#include "ui/process/window_control.h"
 #include "ui/state/state_cell.h"
+#include "ui/transfers/window_control.h"
 
 namespace lifecycle_test {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "fixture.h"
 #include "support/desktop_fixture.h"
-#include "ui/process/window_control.h"
 #include "ui/state/state_cell.h"
+#include "ui/transfers/window_control.h"
 
 namespace lifecycle_test {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "support/process.h"
-#include "ui/shell/localisation.h"
+#include "ui/localisation/localisation.h"
 #include "unit/ui_localisation/source_texts.h"
 
 namespace fs = std::filesystem;

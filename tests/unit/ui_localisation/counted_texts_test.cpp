@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/shell/localisation.h"
-#include "ui/shell/system_notifications.h"
+#include "ui/desktop_services/system_notifications.h"
+#include "ui/localisation/localisation.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "support/process.h"
-#include "ui/binding/format.h"
 #include "ui/composer/send_list.h"
 #include "ui/state/app_state.h"
+#include "ui/values/format.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/process.h"
-#include "ui/shell/localisation.h"
+#include "ui/localisation/localisation.h"
 
 namespace {
 

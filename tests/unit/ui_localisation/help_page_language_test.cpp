@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "ui/shell/window_language.h"
-#include "ui/windows.h"
+#include "ui/windows/window_language.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ui/shell/localisation.h"
+#include "ui/localisation/localisation.h"
 #include "util/utf8.h"
 
 namespace l10n_test {

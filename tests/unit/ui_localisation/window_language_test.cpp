@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "ui/shell/window_language.h"
-#include "ui/windows.h"
+#include "ui/windows/window_language.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "support/offscreen_qt.h"
-#include "ui/process/spawn.h"
+#include "ui/children/spawn.h"
 
 namespace periodic_test {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "support/process.h"
-#include "ui/process/managed_process.h"
+#include "ui/children/managed_process.h"
 #include "ui/state/app_state.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace periodic_test {
 

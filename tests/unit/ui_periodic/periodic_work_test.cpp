@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "fixture.h"
+#include "ui/children/spawn.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/process/process_control.h"
-#include "ui/process/spawn.h"
+#include "ui/transfers/process_control.h"
 
 namespace periodic_test {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "fixture.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/process/process_control.h"
-#include "ui/process/receive_recovery.h"
+#include "ui/transfers/process_control.h"
+#include "ui/transfers/receive_recovery.h"
 
 namespace periodic_test {
 namespace {

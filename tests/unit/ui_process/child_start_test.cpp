@@ -1,5 +1,5 @@
 // What a child is started with: its standard input, its environment and its log file name.
-#include "ui/process/child_start.h"
+#include "ui/children/child_start.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The engine children's command lines as the desktop builds them from its settings.
 #include <gtest/gtest.h>
 
-#include "ui/process/command_lines.h"
+#include "ui/transfers/command_lines.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The standard input of the identity-offline report, and when there is none.
-#include "ui/process/identity_offline_report.h"
+#include "ui/children/identity_offline_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The line rules of the child-output readers, fed through a real pipe.
-#include "ui/process/output_reader.h"
+#include "ui/children/output_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "ui/process/managed_process.h"
+#include "ui/children/managed_process.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "ui/composer/send_list.h"
-#include "ui/process/command_lines.h"
-#include "ui/process/send_starter.h"
+#include "ui/transfers/command_lines.h"
+#include "ui/transfers/send_starter.h"
 #include "util/encoding.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Children started by fork and exec: exit codes, start failures, what they inherit, and writes to
 // a child that no longer reads.
-#include "ui/process/spawn.h"
+#include "ui/children/spawn.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "support/process.h"
-#include "ui/process/managed_process.h"
+#include "ui/children/managed_process.h"
 
 namespace {
 

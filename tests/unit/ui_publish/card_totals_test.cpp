@@ -12,10 +12,10 @@
 
 #include "publish_fixture.h"
 #include "support/files_and_tickets.h"
-#include "ui/binding/format.h"
+#include "ui/desktop_services/system_notifications.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/process/task_rows.h"
-#include "ui/shell/system_notifications.h"
+#include "ui/tasks/task_rows.h"
+#include "ui/values/format.h"
 #include "util/encoding.h"
 
 namespace publish_test {

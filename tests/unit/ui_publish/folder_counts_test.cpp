@@ -8,11 +8,11 @@
 
 #include "publish_fixture.h"
 #include "support/files_and_tickets.h"
-#include "ui/binding/format.h"
-#include "ui/binding/publish.h"
-#include "ui/binding/send_rows.h"
 #include "ui/composer/send_list.h"
 #include "ui/history/history_details.h"
+#include "ui/publishing/publish.h"
+#include "ui/values/format.h"
+#include "ui/values/send_rows.h"
 
 namespace publish_test {
 namespace {

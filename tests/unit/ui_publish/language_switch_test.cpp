@@ -3,7 +3,7 @@
 // window was in the old one.
 #include <string>
 
-#include "ui/shell/window_language.h"
+#include "ui/windows/window_language.h"
 #include "unit/ui_publish/publish_fixture.h"
 
 namespace publish_test {

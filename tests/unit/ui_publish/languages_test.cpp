@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/process/transfer_tracking.h"
-#include "ui/shell/localisation.h"
-#include "ui/shell/window_language.h"
+#include "ui/localisation/localisation.h"
+#include "ui/state/transfer_tracking.h"
+#include "ui/windows/window_language.h"
 #include "unit/ui_publish/publish_fixture.h"
 #include "util/utf8.h"
 

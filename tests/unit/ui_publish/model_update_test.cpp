@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "publish_fixture.h"
-#include "ui/list_model.h"
+#include "ui/windows/list_model.h"
 
 namespace publish_test {
 namespace {

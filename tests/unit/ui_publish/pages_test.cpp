@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "publish_fixture.h"
-#include "ui/shell/window_language.h"
+#include "ui/windows/window_language.h"
 
 namespace publish_test {
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "publish_fixture.h"
-#include "ui/binding/publish_steps.h"
-#include "ui/shell/localisation.h"
+#include "ui/localisation/localisation.h"
+#include "ui/publishing/publish_steps.h"
 
 namespace publish_test {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/desktop_fixture.h"
-#include "ui/binding/sync_ui.h"
+#include "ui/publishing/sync_ui.h"
 #include "unit/ui_dispatch/dispatch_fixture.h"
 
 namespace publish_test {

@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "publish_fixture.h"
-#include "ui/binding/publish_steps.h"
-#include "ui/process/spawn.h"
-#include "ui/process/window_control.h"
+#include "ui/children/spawn.h"
+#include "ui/publishing/publish_steps.h"
 #include "ui/state/state_cell.h"
+#include "ui/transfers/window_control.h"
 
 namespace publish_test {
 namespace {

@@ -1,6 +1,6 @@
 // The Settings page values the pass rewrites from the settings and the state on every pass.
 #include "publish_fixture.h"
-#include "ui/binding/format.h"
+#include "ui/values/format.h"
 
 namespace publish_test {
 namespace {

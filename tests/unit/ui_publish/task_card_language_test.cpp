@@ -1,7 +1,7 @@
 // A card's time left in the window's language: the duration is built in that language too, so
 // that no Chinese unit stays inside a translated sentence.
 #include "publish_fixture.h"
-#include "ui/process/task_rows.h"
+#include "ui/tasks/task_rows.h"
 
 namespace publish_test {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "publish_fixture.h"
 #include "support/files_and_tickets.h"
-#include "ui/binding/format.h"
-#include "ui/process/task_rows.h"
-#include "ui/shell/localisation.h"
+#include "ui/localisation/localisation.h"
+#include "ui/tasks/task_rows.h"
+#include "ui/values/format.h"
 
 namespace publish_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/shell/clock_ids.h"
+#include "ui/values/clock_ids.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

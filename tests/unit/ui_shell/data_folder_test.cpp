@@ -1,4 +1,4 @@
-#include "ui/shell/data_folder.h"
+#include "ui/settings/data_folder.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "ui/shell/drag_drop_log.h"
+#include "ui/logs/drag_drop_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/event_queue.h"
+#include "ui/events/event_queue.h"
 
 #include <gtest/gtest.h>
 

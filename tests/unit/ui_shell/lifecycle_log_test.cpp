@@ -1,4 +1,4 @@
-#include "ui/shell/lifecycle_log.h"
+#include "ui/logs/lifecycle_log.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

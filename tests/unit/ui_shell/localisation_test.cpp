@@ -1,4 +1,4 @@
-#include "ui/shell/localisation.h"
+#include "ui/localisation/localisation.h"
 
 #include <gtest/gtest.h>
 

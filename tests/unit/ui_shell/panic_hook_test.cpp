@@ -10,7 +10,7 @@
 
 #include "support/files_and_tickets.h"
 #include "support/process.h"
-#include "ui/shell/lifecycle_log.h"
+#include "ui/logs/lifecycle_log.h"
 
 namespace {
 

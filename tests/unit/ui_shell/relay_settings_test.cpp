@@ -1,4 +1,4 @@
-#include "ui/shell/relay_settings.h"
+#include "ui/settings/relay_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/settings_file.h"
+#include "ui/settings/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -10,7 +10,7 @@
 
 #include "support/files_and_tickets.h"
 #include "support/process.h"
-#include "ui/shell/lifecycle_log.h"
+#include "ui/logs/lifecycle_log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/shell/settings_page.h"
+#include "ui/settings/settings_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/settings_repair.h"
+#include "ui/settings/settings_repair.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/single_instance.h"
+#include "ui/app/single_instance.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

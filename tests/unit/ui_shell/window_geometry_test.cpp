@@ -1,4 +1,4 @@
-#include "ui/shell/window_geometry.h"
+#include "ui/settings/window_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 
 #include "support/offscreen_qt.h"
 #include "support/process.h"
-#include "ui/shell/settings_file.h"
-#include "ui/shell/shutdown.h"
+#include "ui/settings/settings_file.h"
+#include "ui/shutdown/shutdown.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "fakes/fake_rendezvous.h"
 #include "support/process.h"
-#include "ui/process/spawn.h"
-#include "ui/shell/settings_file.h"
-#include "ui/shell/shutdown.h"
+#include "ui/children/spawn.h"
+#include "ui/settings/settings_file.h"
+#include "ui/shutdown/shutdown.h"
 
 namespace {
 

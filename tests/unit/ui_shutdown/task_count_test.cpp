@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/shell/shutdown.h"
+#include "ui/shutdown/shutdown.h"
 
 namespace {
 

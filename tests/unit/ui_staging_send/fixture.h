@@ -12,7 +12,7 @@
 #include "fakes/fake_staging.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
-#include "ui/shell/event_queue.h"
+#include "ui/events/event_queue.h"
 #include "ui/state/app_state.h"
 
 namespace staging_send_test {

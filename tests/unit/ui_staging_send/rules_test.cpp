@@ -9,9 +9,9 @@
 
 #include "fakes/fake_rendezvous.h"
 #include "fakes/fake_staging.h"
-#include "ui/binding/format.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/staging_send/staging_send.h"
+#include "ui/values/format.h"
 #include "unit/ui_staging_send/fixture.h"
 
 namespace staging_send_test {

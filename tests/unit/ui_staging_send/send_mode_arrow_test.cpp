@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "ui/binding/handlers.h"
-#include "ui/shell/settings_file.h"
+#include "ui/callbacks/handlers.h"
+#include "ui/settings/settings_file.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 #include "unit/ui_staging_send/fixture.h"
 
 namespace staging_send_test {

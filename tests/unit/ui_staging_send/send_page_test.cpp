@@ -11,12 +11,12 @@
 #include "fakes/fake_rendezvous.h"
 #include "fakes/fake_staging.h"
 #include "support/png_bytes.h"
-#include "ui/binding/handlers.h"
-#include "ui/binding/native_dialogs.h"
+#include "ui/callbacks/handlers.h"
+#include "ui/callbacks/native_dialogs.h"
 #include "ui/dispatch/poll_events.h"
-#include "ui/shell/settings_file.h"
+#include "ui/settings/settings_file.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 #include "unit/ui_staging_send/fixture.h"
 
 namespace staging_send_test {

@@ -16,8 +16,8 @@
 #include "state_test_support.h"
 #include "support/files_and_tickets.h"
 #include "ui/devices/codes.h"
-#include "ui/list_model.h"
-#include "ui/shell/relay_settings.h"
+#include "ui/settings/relay_settings.h"
+#include "ui/windows/list_model.h"
 
 namespace {
 

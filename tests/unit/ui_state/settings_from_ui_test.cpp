@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "state_test_support.h"
-#include "ui/list_model.h"
-#include "ui/windows.h"
+#include "ui/windows/list_model.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

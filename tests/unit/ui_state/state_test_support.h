@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "ui/shell/event_queue.h"
-#include "ui/shell/settings_file.h"
+#include "ui/events/event_queue.h"
+#include "ui/settings/settings_file.h"
 #include "ui/state/app_state.h"
 #include "unit/storage/support.h"
 

@@ -9,11 +9,11 @@
 
 #include "support/files_and_tickets.h"
 #include "support/process.h"
-#include "ui/shell/close_request.h"
-#include "ui/shell/lifecycle_log.h"
-#include "ui/shell/shutdown.h"
+#include "ui/callbacks/close_request.h"
+#include "ui/logs/lifecycle_log.h"
+#include "ui/shutdown/shutdown.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

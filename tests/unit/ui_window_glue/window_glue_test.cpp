@@ -15,12 +15,12 @@
 #include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
 #include "support/process.h"
-#include "ui/shell/close_request.h"
-#include "ui/shell/lifecycle_log.h"
-#include "ui/shell/shell_actions.h"
-#include "ui/shell/window_event_hook.h"
+#include "ui/app/window_event_hook.h"
+#include "ui/callbacks/close_request.h"
+#include "ui/logs/lifecycle_log.h"
 #include "ui/state/state_cell.h"
-#include "ui/windows.h"
+#include "ui/tray/shell_actions.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -1,0 +1,30 @@
+// The two reader threads of an engine child: each turns the lines of one pipe into events of the
+// desktop event queue.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ui/children/spawn.h"
+#include "ui/events/event_queue.h"
+
+namespace ui {
+
+enum class ChildStream { Output, Error };
+
+// "kavri-output-" or "kavri-error-" and the key with every ":" made "-" (the kernel keeps the
+// first 15 bytes).
+std::string reader_thread_name(ChildStream stream, std::string_view key);
+
+// Reads the stream to its end on the calling thread. Standard output: one ProcessLine per line,
+// a read failure or a line that is not UTF-8 as the line "读取输出失败：" and the error, and
+// ProcessOutputClosed at the end. Standard error: the lines only; failures are skipped.
+void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key,
+                       const EventQueueHandle& events);
+
+// Starts a detached, named thread running read_child_stream; false when no thread could be
+// started (the stream is then closed).
+bool start_reader_thread(UniqueFd stream, ChildStream kind, std::string key,
+                         EventQueueHandle events);
+
+}  // namespace ui

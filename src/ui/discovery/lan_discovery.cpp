@@ -1,0 +1,224 @@
+#include "ui/discovery/lan_discovery.h"
+
+#include <array>
+#include <chrono>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ui/discovery/discovery_datagrams.h"
+#include "ui/discovery/discovery_network.h"
+#include "util/thread_name.h"
+
+namespace ui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr size_t kBufferSize = 60'000;
+constexpr auto kInterfaceRefresh = seconds(10);
+constexpr int kAnnounceEveryMs = 2000;
+constexpr int kRebindAfterErrorMs = 1000;
+constexpr auto kRefreshLength = seconds(6);
+constexpr auto kProbeEvery = milliseconds(600);
+
+struct Shared {
+  std::shared_ptr<std::atomic<bool>> running;
+  std::shared_ptr<std::atomic<bool>> enabled;
+  std::shared_ptr<SharedLanAnnouncement> record;
+};
+
+std::string own_device_id(SharedLanAnnouncement& record) {
+  std::lock_guard lock(record.mutex);
+  return record.value.device_id;
+}
+
+// The two announcements while there is a ticket to announce; none otherwise.
+std::optional<std::array<std::string, 2>> own_announcements(SharedLanAnnouncement& record) {
+  std::lock_guard lock(record.mutex);
+  const auto& value = record.value;
+  if (!value.ticket || value.ticket->empty()) return std::nullopt;
+  return discovery_announcements(value.device_id, value.device_name, *value.ticket);
+}
+
+// The interface list, read again once it is older than ten seconds.
+class InterfaceList {
+ public:
+  InterfaceList() : interfaces_(discovery_interfaces()), due_(Clock::now() + kInterfaceRefresh) {}
+  const std::vector<DiscoveryInterface>& current() {
+    if (Clock::now() >= due_) {
+      interfaces_ = discovery_interfaces();
+      due_ = Clock::now() + kInterfaceRefresh;
+    }
+    return interfaces_;
+  }
+
+ private:
+  std::vector<DiscoveryInterface> interfaces_;
+  Clock::time_point due_;
+};
+
+// A probe is answered only for a sender on one of this device's networks: the prober hears both
+// announcements, and a forged source elsewhere gets nothing reflected to it.
+void answer_probe(Shared& shared, const DiscoverySocket& socket, InterfaceList& interfaces,
+                  const ReceivedDatagram& probe) {
+  if (!shared.enabled->load()) return;
+  if (!on_discovery_network(interfaces.current(), probe.source)) return;
+  auto packets = own_announcements(*shared.record);
+  if (!packets) return;
+  for (const auto& packet : *packets) socket.send_to(packet, probe.source, probe.port);
+}
+
+void listen(Shared shared, EventQueueHandle events) {
+  util::set_current_thread_name("kavri-zori-lan-listener");
+  auto socket = bind_discovery_listener(*shared.running);
+  if (!socket) return;
+  std::vector<char> buffer(kBufferSize);
+  InterfaceList interfaces;
+  while (shared.running->load()) {
+    auto received = receive_datagram(*socket, buffer);
+    if (auto* failure = std::get_if<ReceiveFailure>(&received)) {
+      if (*failure == ReceiveFailure::timed_out) continue;
+      socket.reset();
+      sleep_while_running(*shared.running, kRebindAfterErrorMs);
+      socket = bind_discovery_listener(*shared.running);
+      if (!socket) return;
+      continue;
+    }
+    const auto& datagram = std::get<ReceivedDatagram>(received);
+    std::string_view bytes(buffer.data(), datagram.size);
+    if (is_discovery_probe(bytes)) {
+      answer_probe(shared, *socket, interfaces, datagram);
+      continue;
+    }
+    std::string own = own_device_id(*shared.record);
+    if (auto gone = decode_discovery_bye(bytes, own)) {
+      push_event(events, UiEvent::LanPeerGone{std::move(*gone)});
+    } else if (auto peer = decode_discovery_peer(bytes, own)) {
+      peer->address = ipv4_text(datagram.source);
+      push_event(events, UiEvent::LanPeerSeen{std::move(*peer)});
+    }
+  }
+}
+
+void announce(Shared shared) {
+  util::set_current_thread_name("kavri-zori-lan-announcer");
+  auto socket = bind_discovery_sender(*shared.running);
+  if (!socket) return;
+  InterfaceList interfaces;
+  while (shared.running->load()) {
+    const auto& targets = interfaces.current();
+    if (shared.enabled->load())
+      if (auto packets = own_announcements(*shared.record))
+        for (const auto& packet : *packets) send_to_all(*socket, packet, targets);
+    sleep_while_running(*shared.running, kAnnounceEveryMs);
+  }
+}
+
+// Probes every 600 ms for six seconds; the listeners of the other devices answer to this
+// socket's port.
+void probe(std::shared_ptr<SharedLanAnnouncement> record, EventQueueHandle events) {
+  util::set_current_thread_name("kavri-zori-lan-refresh");
+  auto socket = bind_ephemeral_socket();
+  if (!socket) {
+    push_event(events, UiEvent::BusyCleared{});
+    return;
+  }
+  socket->set_multicast_ttl_1();
+  socket->set_receive_timeout_ms(250);
+  auto interfaces = discovery_interfaces();
+  std::string own = own_device_id(*record);
+  auto deadline = Clock::now() + kRefreshLength;
+  auto probe_due = Clock::now();
+  std::vector<char> buffer(kBufferSize);
+  for (;;) {
+    if (Clock::now() >= deadline) break;
+    if (Clock::now() >= probe_due) {
+      send_discovery_probe(*socket, interfaces);
+      probe_due = Clock::now() + kProbeEvery;
+    }
+    auto received = receive_datagram(*socket, buffer);
+    const auto* datagram = std::get_if<ReceivedDatagram>(&received);
+    if (!datagram) continue;
+    if (auto peer = decode_discovery_peer(std::string_view(buffer.data(), datagram->size), own)) {
+      peer->address = ipv4_text(datagram->source);
+      push_event(events, UiEvent::LanPeerSeen{std::move(*peer)});
+    }
+  }
+  push_event(events, UiEvent::BusyCleared{});
+}
+
+template <class Work>
+bool start_detached(Work work) {
+  try {
+    std::thread(std::move(work)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+LanDiscovery::LanDiscovery()
+    : running(std::make_shared<std::atomic<bool>>(false)),
+      enabled(std::make_shared<std::atomic<bool>>(false)),
+      record(std::make_shared<SharedLanAnnouncement>()) {}
+
+void LanDiscovery::start(const EventQueueHandle& events) {
+  if (running->exchange(true)) return;
+  Shared shared{running, enabled, record};
+  start_detached([shared, events] { listen(shared, events); });
+  start_detached([shared] { announce(shared); });
+}
+
+void LanDiscovery::set_ticket(std::string ticket) {
+  std::lock_guard lock(record->mutex);
+  record->value.ticket = std::move(ticket);
+}
+
+void LanDiscovery::clear_ticket() {
+  bool had_ticket = false;
+  {
+    std::lock_guard lock(record->mutex);
+    had_ticket = record->value.ticket && !record->value.ticket->empty();
+    record->value.ticket.reset();
+  }
+  if (had_ticket) announce_offline(*record);
+}
+
+void LanDiscovery::update_identity(std::string device_id, std::string device_name) {
+  std::lock_guard lock(record->mutex);
+  record->value.device_id = std::move(device_id);
+  record->value.device_name = std::move(device_name);
+}
+
+void LanDiscovery::announce_offline(SharedLanAnnouncement& announcement) {
+  std::string id = own_device_id(announcement);
+  if (id.empty()) return;
+  auto socket = bind_ephemeral_socket();
+  if (!socket) return;
+  socket->set_broadcast();
+  socket->set_multicast_ttl_1();
+  send_to_all(*socket, discovery_goodbye(id), discovery_interfaces());
+}
+
+bool LanDiscovery::refresh(const EventQueueHandle& events) {
+  return start_detached([record = record, events] { probe(record, events); });
+}
+
+void LanDiscovery::stop_announcing() {
+  running->store(false);
+  clear_ticket();
+}
+
+LanAnnouncement LanDiscovery::announcement() const {
+  std::lock_guard lock(record->mutex);
+  return record->value;
+}
+
+}  // namespace ui

@@ -1,0 +1,41 @@
+// The transfer-tasks window's models: the cards of both directions, newest group first, and the
+// item lines of the expanded cards.
+#include <algorithm>
+#include <iterator>
+#include <map>
+
+#include "ui/publishing/publish_steps.h"
+#include "ui/tasks/task_rows.h"
+
+namespace ui {
+
+void publish_task_models(AppWindow&, AppState& state, const std::string& language) {
+  TaskRows send =
+      task_rows(state.send_tasks, state.sessions, state.expanded_send_groups, true, state);
+  TaskRows receive =
+      task_rows(state.receive_tasks, state.sessions, state.expanded_receive_groups, false, state);
+  localize_transfer_rows(language, send.cards, send.items);
+  localize_transfer_rows(language, receive.cards, receive.items);
+
+  std::map<QString, uint64_t> group_time;
+  for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
+    for (const auto& task : *tasks) {
+      uint64_t& time = group_time[QString::fromStdString(task.group)];
+      time = std::max(time, task.started_at_ms);
+    }
+  std::vector<TransferRow> cards = std::move(send.cards);
+  cards.insert(cards.end(), std::make_move_iterator(receive.cards.begin()),
+               std::make_move_iterator(receive.cards.end()));
+  auto time_of = [&](const TransferRow& card) {
+    auto it = group_time.find(card.id);
+    return it == group_time.end() ? uint64_t(0) : it->second;
+  };
+  std::stable_sort(cards.begin(), cards.end(), [&](const TransferRow& a, const TransferRow& b) {
+    return time_of(a) > time_of(b);
+  });
+  update_model(*state.models.transfers, cards);
+  update_model(*state.models.send_task_items, send.items);
+  update_model(*state.models.receive_task_items, receive.items);
+}
+
+}  // namespace ui

@@ -1,0 +1,118 @@
+#include "ui/tasks/archive_speeds.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ui/tasks/task_groups.h"
+#include "util/saturating.h"
+
+namespace ui {
+namespace {
+
+bool moves_data(std::string_view status) {
+  return status == "传输中" || status == "中继发送中" || status == "中继接收中";
+}
+
+}  // namespace
+
+void refresh_transfer_speeds(AppState& state) {
+  Instant now = state.now();
+  for (auto* tasks : {&state.send_tasks, &state.receive_tasks})
+    for (auto& task : *tasks)
+      if (moves_data(task.status)) {
+        task.throughput.tick_at(now);
+        task.speed = task.throughput.rate();
+      }
+}
+
+void reset_task_speed(TransferTask& task, Instant now) {
+  task.speed = 0;
+  task.throughput = throughput::ThroughputWindow::started_at(now);
+}
+
+void reset_transfer_task_speeds(AppState& state, std::string_view group) {
+  Instant now = state.now();
+  for (auto* tasks : {&state.send_tasks, &state.receive_tasks})
+    for (auto& task : *tasks)
+      if (task.group == group) reset_task_speed(task, now);
+}
+
+double sample_task_progress(TransferTask& task, uint64_t done, uint64_t total, Instant now,
+                            TransferSession* session) {
+  const bool first = task.done_bytes == 0 && task.throughput.last_bytes() == 0;
+  if (first && done > 0 && done < total) {
+    task.throughput = throughput::ThroughputWindow();
+    if (session) session->resumed_bytes = util::saturating_add(session->resumed_bytes, done);
+  }
+  return task.throughput.sample_at(done, now);
+}
+
+void update_sender_batch_progress_speed(AppState& state, const std::string& key, uint64_t bytes) {
+  auto session = state.sessions.find(key);
+  if (session == state.sessions.end() || !session->second.progress_task_id) return;
+  uint64_t id = *session->second.progress_task_id;
+  const std::string& group = session->second.group;
+  uint64_t done_before = 0;
+  for (auto& task : state.send_tasks) {
+    if (task.id == id) {
+      uint64_t current = bytes > done_before ? bytes - done_before : 0;
+      if (task.total_bytes != 0 && current >= task.total_bytes) current = task.total_bytes;
+      task.speed =
+          sample_task_progress(task, current, task.total_bytes, state.now(), &session->second);
+      task.done_bytes = current;
+      return;
+    }
+    if (task.group == group && task.status == "完成")
+      done_before = util::saturating_add(done_before, task.total_bytes);
+  }
+}
+
+void schedule_failed_task_archive_if_terminal(AppState& state, std::string_view group) {
+  bool any = false, failed = false;
+  for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
+    for (const auto& task : *tasks) {
+      if (task.group != group) continue;
+      if (!is_terminal_status(task.status)) return;
+      any = true;
+      failed = failed || task.status == "失败";
+    }
+  if (any && failed) schedule_task_archive(state, group);
+}
+
+void discard_archived_successful_send_tasks(AppState& state) {
+  std::vector<std::string> done;
+  for (const auto& [group, when] : state.archive_due) {
+    bool any = false, all_done = true;
+    for (const auto& task : state.send_tasks)
+      if (task.group == group) {
+        any = true;
+        all_done = all_done && task.status == "完成";
+      }
+    if (any && all_done) done.push_back(group);
+  }
+  for (const auto& group : done) {
+    std::erase_if(state.send_tasks, [&](const TransferTask& task) { return task.group == group; });
+    state.expanded_send_groups.erase(group);
+    state.archive_due.erase(group);
+    state.finished_sessions.erase(group);
+  }
+}
+
+void prune_archived_tasks(AppState& state) {
+  std::vector<std::string> due;
+  for (const auto& [group, when] : state.archive_due)
+    if (state.now() >= when) due.push_back(group);
+  for (const auto& group : due) {
+    auto in_group = [&](const TransferTask& task) { return task.group == group; };
+    std::erase_if(state.send_tasks, in_group);
+    std::erase_if(state.receive_tasks, in_group);
+    state.expanded_send_groups.erase(group);
+    state.expanded_receive_groups.erase(group);
+    state.finished_send_groups.erase(group);
+    state.finished_receive_groups.erase(group);
+    state.archive_due.erase(group);
+    state.finished_sessions.erase(group);
+  }
+}
+
+}  // namespace ui

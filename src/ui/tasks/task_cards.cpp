@@ -1,0 +1,486 @@
+// Building the cards of the transfer-tasks window: one per task group, from its tasks and session.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "ui/localisation/localisation.h"
+#include "ui/tasks/failure_kinds.h"
+#include "ui/tasks/task_rows.h"
+#include "ui/values/content_kind.h"
+#include "ui/values/format.h"
+#include "ui/values/qt_values.h"
+#include "util/saturating.h"
+
+namespace ui {
+namespace {
+
+using util::saturating_add;
+
+bool is_item_task(const TransferTask& task) {
+  return task.kind != ContentKind::Folder && (!task.location.empty() || task.method == "staging");
+}
+
+bool is_flowing(std::string_view status) {
+  return status == "传输中" || status == "中继发送中" || status == "中继接收中";
+}
+
+// What a task has moved: all of it once complete, else its count as long as it is below the size.
+uint64_t task_bytes(const TransferTask& task) {
+  if (task.status == "完成") return task.total_bytes;
+  return task.done_bytes < task.total_bytes || task.total_bytes == 0 ? task.done_bytes
+                                                                     : task.total_bytes;
+}
+
+const TransferSession* session_of(const std::map<std::string, TransferSession>& sessions,
+                                  const std::string& group) {
+  if (auto it = sessions.find(group); it != sessions.end()) return &it->second;
+  for (const auto& [key, session] : sessions)
+    if (session.group == group) return &session;
+  return nullptr;
+}
+
+bool exists(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::exists(path, error);
+}
+
+std::string rate_text(double rate) {
+  if (!(rate > 0)) rate = 0;
+  if (rate >= 1048576) return fmt::format("{:.1f} MB/s", rate / 1048576);
+  if (rate >= 1024) return fmt::format("{:.0f} KB/s", rate / 1024);
+  return fmt::format("{:.0f} B/s", rate);
+}
+
+// Built in the card's language: the row's text is shown as it is, and a Chinese duration inside an
+// English sentence would stay Chinese.
+std::string duration_text(std::string_view language, uint64_t seconds) {
+  auto filled = [&](std::string_view source, std::vector<std::string> values) {
+    return ui_format(language, source, values);
+  };
+  if (seconds < 60) return filled("{} 秒", {std::to_string(seconds)});
+  if (seconds >= 3600)
+    return filled("{} 小时 {} 分",
+                  {std::to_string(seconds / 3600), std::to_string(seconds % 3600 / 60)});
+  return filled("{} 分 {} 秒", {std::to_string(seconds / 60), std::to_string(seconds % 60)});
+}
+
+const char* kind_label(ContentKind kind) {
+  switch (kind) {
+    case ContentKind::Folder:
+      return "文件夹";
+    case ContentKind::Text:
+      return "文本";
+    case ContentKind::Image:
+      return "剪贴板图片";
+    default:
+      return "文件";
+  }
+}
+
+std::optional<double> average_rate(const TransferSession& session, uint64_t total_bytes) {
+  if (session.ended_at_ms <= session.first_item_at_ms || session.first_item_at_ms == 0)
+    return std::nullopt;
+  const uint64_t moved = total_bytes - std::min(total_bytes, session.resumed_bytes);
+  if (moved == 0) return std::nullopt;
+  return double(moved) * 1000.0 / double(session.ended_at_ms - session.first_item_at_ms);
+}
+
+bool is_staging_method(std::string_view method) {
+  return method == "暂存" || method == "staging" || method == "Staging" || method == "发送到暂存" ||
+         method == "Send to staging";
+}
+
+// One group's tasks, oldest first, with what the card is built from.
+class Card {
+ public:
+  Card(std::vector<const TransferTask*> tasks, const TransferSession* session, bool send,
+       const std::string& language)
+      : tasks_(std::move(tasks)), session_(session), send_(send), language_(language) {
+    for (const auto* task : tasks_)
+      if (!is_terminal_status(task->status)) active_ = task;
+    collect_folders();
+  }
+
+  TransferRow row(const std::string& group, bool expanded) const;
+  // The line of the item moving now, if any.
+  std::optional<TransferItemRow> item_line(AppState& state) const;
+
+ private:
+  std::string status() const;
+  bool any_status(std::string_view status) const {
+    return std::any_of(tasks_.begin(), tasks_.end(),
+                       [&](const TransferTask* task) { return task->status == status; });
+  }
+  bool names_folder(std::string_view path) const {
+    for (const auto& name : folders_)
+      if (path == name ||
+          (path.size() > name.size() && path.starts_with(name) && path[name.size()] == '/'))
+        return true;
+    return false;
+  }
+  // A file inside the folder: its subfolders are no files of the card's counts.
+  static bool under(const TransferTask& task, const std::string& folder) {
+    return task.kind == ContentKind::File && task.path.size() > folder.size() &&
+           task.path.starts_with(folder) && task.path[folder.size()] == '/';
+  }
+  void collect_folders();
+  std::string location() const;
+  std::string ui(std::string_view source) const { return ui_text(language_, source); }
+
+  std::vector<const TransferTask*> tasks_;
+  const TransferSession* session_;
+  bool send_;
+  const std::string& language_;
+  const TransferTask* active_ = nullptr;
+  std::vector<std::string> folders_;
+};
+
+void Card::collect_folders() {
+  std::set<std::string> names;
+  if (session_)
+    for (const auto& [name, info] : session_->folders) names.insert(name);
+  for (const auto* task : tasks_)
+    if (task->kind == ContentKind::Folder && !task->path.empty() &&
+        task->path.find('/') == std::string::npos)
+      names.insert(task->path);
+  folders_.assign(names.begin(), names.end());
+}
+
+std::string Card::status() const {
+  if (active_) return active_->status;
+  for (const char* ended : {"失败", "已取消", "接收方拒绝"})
+    if (any_status(ended)) return ended;
+  return "完成";
+}
+
+std::string Card::location() const {
+  for (auto kind : {ContentKind::Folder, ContentKind::File})
+    for (auto it = tasks_.rbegin(); it != tasks_.rend(); ++it) {
+      const TransferTask& task = **it;
+      if (task.kind != kind || task.status != "完成" || !exists(task.location)) continue;
+      if (kind == ContentKind::Folder && task.path.find('/') != std::string::npos) continue;
+      return task.location;
+    }
+  return "";
+}
+
+TransferRow Card::row(const std::string& group, bool expanded) const {
+  const TransferTask& first = *tasks_.front();
+  const TransferTask& newest = *tasks_.back();
+  const std::string group_status = status();
+  const bool complete = group_status == "完成";
+
+  uint64_t item_tasks = 0, loose_tasks = 0, loose_done = 0, total_bytes = 0, moved = 0;
+  uint64_t text_bytes = 0, images = 0, file_tasks = 0;
+  bool has_text = false;
+  for (const auto* task : tasks_) {
+    if (!is_item_task(*task)) continue;
+    ++item_tasks;
+    if (task->kind == ContentKind::File) ++file_tasks;
+    total_bytes = saturating_add(total_bytes, task->total_bytes);
+    if (send_ || task->status != "完成") moved = saturating_add(moved, task_bytes(*task));
+    if (task->kind == ContentKind::Text) {
+      has_text = true;
+      text_bytes = saturating_add(text_bytes, task->total_bytes);
+    }
+    if (task->kind == ContentKind::Image) ++images;
+    if (!names_folder(task->path)) {
+      ++loose_tasks;
+      if (task->status == "完成") ++loose_done;
+    }
+  }
+  uint64_t base_count = item_tasks;
+  if (session_) {
+    base_count = std::max(base_count, session_->total_items);
+    total_bytes = std::max(total_bytes, session_->total_bytes);
+    text_bytes = std::max(text_bytes, session_->text_bytes);
+    images = std::max(images, session_->image_count);
+    // A receive has moved what is committed (its rows may have left the list) and the part of
+    // the items still coming.
+    moved =
+        send_ ? session_->transferred_bytes
+              : saturating_add(moved, std::max(session_->transferred_bytes, session_->saved_bytes));
+    uint64_t loose_paths = 0;
+    for (const auto& path : session_->completed_paths)
+      if (!names_folder(path)) ++loose_paths;
+    loose_done = std::max(loose_done, loose_paths);
+  }
+  const uint64_t shown_bytes = complete ? total_bytes : std::min(moved, total_bytes);
+
+  double rate = 0;
+  std::string speed = "传输速度 0 MB/s";
+  if (active_ && active_->throughput.has_rate()) {
+    rate = active_->speed > 0 ? active_->speed : 0;
+    speed = "传输速度 " + rate_text(rate);
+  } else if (active_ && is_flowing(active_->status)) {
+    speed = ui("传输速度计算中");
+  } else if (complete && session_) {
+    // A finished card shows its average: what this transfer moved over the time it took, without
+    // the bytes a resumed item found on disk.
+    if (auto average = average_rate(*session_, total_bytes))
+      speed = "传输速度 " + rate_text(*average);
+  }
+
+  uint64_t folder_files = 0, folder_done = 0;
+  for (const auto& folder : folders_) {
+    uint64_t files = 0, done = 0;
+    for (const auto* task : tasks_)
+      if (under(*task, folder)) {
+        ++files;
+        if (task->status == "完成") ++done;
+      }
+    if (session_) {
+      if (auto it = session_->folders.find(folder); it != session_->folders.end())
+        files = std::max(files, it->second.item_count);
+      uint64_t paths = 0;
+      for (const auto& path : session_->completed_paths)
+        if (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/')
+          ++paths;
+      done = std::max(done, paths);
+      if (auto it = session_->folder_completed.find(folder); it != session_->folder_completed.end())
+        done = std::max<uint64_t>(done, it->second.size());
+    }
+    for (const auto* task : tasks_)
+      if (task->kind == ContentKind::Folder && task->path == folder) {
+        files = std::max(files, task->total_files);
+        done = std::max(done, task->done_files);
+      }
+    folder_files = saturating_add(folder_files, files);
+    folder_done = saturating_add(folder_done, std::min(done, files));
+  }
+  const uint64_t session_files = session_ ? session_->total_files : 0;
+  uint64_t total = std::max(base_count, session_files);
+  if (!folders_.empty()) total = std::max(total, saturating_add(loose_tasks, folder_files));
+  uint64_t completed = folders_.empty() ? loose_done : saturating_add(loose_done, folder_done);
+  completed = complete ? total : std::min(completed, total);
+
+  double fraction = 0;
+  if (complete) {
+    fraction = 1.0;
+  } else if (total_bytes > 0) {
+    fraction = std::min(double(shown_bytes) / double(total_bytes), 1.0);
+  } else if (total == 0) {
+    bool folder_done_task = std::any_of(tasks_.begin(), tasks_.end(), [](const TransferTask* t) {
+      return t->kind == ContentKind::Folder && t->status == "完成";
+    });
+    fraction = folder_done_task ? 1.0 : 0.0;
+  } else {
+    double own = 0;
+    if (active_ && active_->total_bytes > 0)
+      own = double(std::min(active_->done_bytes, active_->total_bytes)) /
+            double(active_->total_bytes);
+    fraction = std::clamp((own + double(completed)) / double(total), 0.0, 1.0);
+  }
+  const int percent = complete ? 100 : std::clamp(int(std::floor(fraction * 100)), 0, 100);
+
+  const bool cancelling = any_status("正在取消…");
+  bool show_progress = is_staging_method(newest.method) || complete || is_flowing(group_status) ||
+                       (group_status == "正在取消…" && fraction > 0);
+
+  std::string remaining;
+  if (!active_ && any_status("失败")) {
+    remaining = "失败";
+  } else if (!active_ && any_status("已取消")) {
+    remaining = "已取消";
+  } else if (!active_ && any_status("接收方拒绝")) {
+    remaining = "接收方拒绝";
+  } else if (active_ && active_->status == "正在取消…") {
+    remaining = "正在取消…";
+  } else if (completed >= total && fraction >= 1.0) {
+    remaining = "已完成";
+  } else if (rate > 0 && moved < total_bytes) {
+    double seconds = std::ceil(double(total_bytes - shown_bytes) / rate);
+    remaining =
+        ui_format(language_, "剩余约 {}",
+                  std::vector{duration_text(language_, seconds > 0 ? uint64_t(seconds) : 0)});
+  } else {
+    remaining = "剩余时间计算中";
+  }
+
+  std::string progress;
+  if (cancelling) {
+    progress = "正在取消…";
+  } else if (group_status == "失败") {
+    progress = ui(send_ ? "发送失败" : "接收失败");
+  } else if (any_status("已取消")) {
+    progress = "已取消";
+  } else if (any_status("接收方拒绝")) {
+    progress = "接收方拒绝";
+  } else if (total_bytes > 0) {
+    progress = fmt::format("已传 {} / {} · 总进度 {}%", format_bytes(shown_bytes),
+                           format_bytes(total_bytes), percent);
+  } else {
+    progress = "等待传输开始";
+  }
+
+  std::string detail = group_status;
+  std::string activity = session_ ? session_->activity_text : "";
+  auto begin = activity.find_first_not_of(" \t\r\n\v\f");
+  if (session_ && active_ && begin != std::string::npos) {
+    // Kept in its source form, so that a language switch shows it in the new language.
+    detail = failure_for_display(
+        language_, activity.substr(begin, activity.find_last_not_of(" \t\r\n\v\f") - begin + 1));
+  } else if (group_status == "失败") {
+    // A failed card never shows progress; its reason would be lost behind the bare status.
+    detail = ui(send_ ? "发送失败" : "接收失败");
+    for (auto it = tasks_.rbegin(); it != tasks_.rend(); ++it)
+      if (!(*it)->error.empty()) {
+        detail = failure_for_display(language_, (*it)->error);
+        break;
+      }
+  } else if (!show_progress) {
+    detail = group_status;
+  } else if (group_status == "正在取消…" || group_status == "正在打包并加密暂存内容" ||
+             group_status == "传输中" || group_status == "已取消" || complete) {
+    detail = ui(group_status);
+  }
+
+  std::vector<std::string> parts;
+  auto part = [&](std::string_view source, const std::string& value) {
+    parts.push_back(ui_format(language_, source, std::vector<std::string>{value}));
+  };
+  if (text_bytes > 0 || has_text) part("文本 {0}", format_bytes(text_bytes));
+  if (images > 0) part("图片 {0} 张", std::to_string(images));
+  // Files as the request counts them: the text and the images are told on their own.
+  const uint64_t files = std::max(file_tasks, session_ ? session_->total_files : 0);
+  if (files > 0) part("文件 {0} 个", std::to_string(files));
+  if (!folders_.empty()) part("文件夹 {0} 个", std::to_string(folders_.size()));
+  if (total_bytes > 0) part("共 {0}", format_bytes(total_bytes));
+  std::string summary;
+  for (const auto& text : parts) summary += (summary.empty() ? "" : " · ") + text;
+  if (parts.empty()) summary = ui("等待传输内容");
+
+  TransferRow row;
+  row.completed_count = qt(std::to_string(completed));
+  row.detail = qt(detail);
+  row.direction = send_ ? "sent" : "received";
+  row.expanded = expanded;
+  // With folders the count takes in their files beside the text and the images: worded in items.
+  row.counts_items = !folders_.empty();
+  row.fraction_done = float(fraction);
+  row.id = qt(group);
+  row.method = qt(newest.method);
+  row.partner_name = qt(shown_label(language_, newest.partner));
+  row.path = send_ ? "" : qt(location());
+  row.can_open_location = !row.path.isEmpty();
+  row.progress_text = qt(progress);
+  row.progress_total = total_bytes > 0 ? float(total_bytes) : float(total);
+  row.remaining_count = qt(std::to_string(total - completed));
+  row.remaining_time = qt(remaining);
+  row.show_progress = show_progress;
+  row.speed = qt(speed);
+  row.started_at = qt(format_timestamp(int64_t(first.started_at_ms), false));
+  row.state_icon = qt(transfer_state_icon(group_status));
+  row.status = qt(group_status);
+  row.summary = qt(summary);
+  row.total_count = qt(std::to_string(total));
+  return row;
+}
+
+std::optional<TransferItemRow> Card::item_line(AppState& state) const {
+  const TransferTask* chosen = nullptr;
+  if (session_ && session_->progress_task_id)
+    for (const auto* task : tasks_)
+      if (task->id == *session_->progress_task_id && task->kind != ContentKind::Folder &&
+          !is_terminal_status(task->status))
+        chosen = task;
+  if (!chosen && active_ && active_->kind != ContentKind::Folder) chosen = active_;
+  if (!chosen)
+    for (auto it = tasks_.rbegin(); it != tasks_.rend() && !chosen; ++it)
+      if ((*it)->kind != ContentKind::Folder && !(*it)->location.empty() &&
+          !is_terminal_status((*it)->status))
+        chosen = *it;
+  if (!chosen) return std::nullopt;
+  const TransferTask& task = *chosen;
+
+  TransferItemRow line;
+  if (task.batch || is_from_peer_title(task.title))
+    line.name = qt(ui_text_for_display(language_, task.title));
+  else if (task.kind == ContentKind::Text)
+    line.name = qt(ui("文本消息"));
+  else if (task.kind == ContentKind::Image)
+    line.name = qt(ui("剪贴板图片"));
+  else
+    line.name = qt(shown_label(language_, task.title));
+  if (task.total_bytes > 0) {
+    uint64_t done = std::min(task.done_bytes, task.total_bytes);
+    line.fraction_done = float(std::min(double(done) / double(task.total_bytes), 1.0));
+    // done × 100 may not fit in 64 bits; the quotient is at most 100 anyway.
+    uint64_t hundredfold = done > UINT64_MAX / 100 ? UINT64_MAX : done * 100;
+    uint64_t percent = std::min<uint64_t>(hundredfold / task.total_bytes, 100);
+    line.progress_percent = qt(std::to_string(percent));
+    line.detail = qt(
+        fmt::format("{} / {} · {}%", format_bytes(done), format_bytes(task.total_bytes), percent));
+  } else {
+    line.progress_percent = "0";
+    line.detail = qt(task.method == "staging" ? ui(task.status) : ui(kind_label(task.kind)));
+  }
+  line.kind = kind_word(task.kind, KindWordFor::ItemRow);
+  line.path = qt(task.location);
+  line.row_height = 34;
+  line.row_id = qt(task.group);
+  if ((task.kind == ContentKind::File || task.kind == ContentKind::Folder) &&
+      !task.location.empty()) {
+    if (auto icon = state.shell_file_icon(task.location, task.kind == ContentKind::Folder))
+      line.shell_icon = *icon;
+    line.has_shell_icon = !line.shell_icon.isNull();
+  }
+  line.state_icon = qt(transfer_state_icon(task.status));
+  line.status = qt(task.status);
+  return line;
+}
+
+}  // namespace
+
+TaskRows task_rows(const std::vector<TransferTask>& tasks,
+                   const std::map<std::string, TransferSession>& sessions,
+                   const std::unordered_set<std::string>& expanded, bool send, AppState& state) {
+  const std::string language = normalized_language(state.setting("language"));
+  struct Group {
+    std::string key;
+    std::vector<const TransferTask*> tasks;
+    uint64_t time = 0;
+  };
+  std::vector<Group> groups;
+  std::map<std::string, size_t> index;
+  for (const auto& task : tasks) {
+    auto [it, added] = index.try_emplace(task.group, groups.size());
+    if (added) groups.push_back({task.group, {}, 0});
+    Group& group = groups[it->second];
+    group.tasks.push_back(&task);
+    group.time = std::max(group.time, task.started_at_ms);
+  }
+  for (auto& group : groups)
+    std::stable_sort(group.tasks.begin(), group.tasks.end(),
+                     [](const TransferTask* a, const TransferTask* b) {
+                       return a->started_at_ms < b->started_at_ms;
+                     });
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const Group& a, const Group& b) { return a.time > b.time; });
+
+  TaskRows rows;
+  for (auto& group : groups) {
+    const TransferSession* session = session_of(sessions, group.key);
+    if (!session)
+      if (auto kept = state.finished_sessions.find(group.key);
+          kept != state.finished_sessions.end())
+        session = &kept->second;
+    Card card(std::move(group.tasks), session, send, language);
+    bool open = expanded.contains(group.key);
+    TransferRow row = card.row(group.key, open);
+    auto line = card.item_line(state);
+    row.can_expand = line.has_value();
+    row.item_count = line ? 1 : 0;
+    row.detail_height = line ? 38 + 34 : 0;
+    if (line && open) rows.items.push_back(std::move(*line));
+    rows.cards.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace ui

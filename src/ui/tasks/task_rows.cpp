@@ -1,0 +1,109 @@
+#include "ui/tasks/task_rows.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ui/localisation/localisation.h"
+#include "util/utf8.h"
+
+namespace ui {
+namespace {
+
+// The path's last component as the file system names it: trailing "/" and "." steps do not count,
+// and a path ending in ".." (or a root, or nothing) has none.
+std::optional<std::string_view> last_component(std::string_view path) {
+  while (!path.empty()) {
+    if (path.back() == '/') {
+      path.remove_suffix(1);
+    } else if (path == ".") {
+      return std::nullopt;
+    } else if (path.ends_with("/.")) {
+      path.remove_suffix(2);
+    } else {
+      break;
+    }
+  }
+  if (path.empty()) return std::nullopt;
+  size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name == "..") return std::nullopt;
+  return name;
+}
+
+constexpr std::string_view kFromPeer = "来自：{}";
+
+}  // namespace
+
+std::string from_peer_title(const std::string& peer) {
+  return format_translation(kFromPeer, std::vector{peer});
+}
+
+bool is_from_peer_title(std::string_view title) {
+  return title.starts_with(kFromPeer.substr(0, kFromPeer.find("{}")));
+}
+
+bool is_endpoint_id(std::string_view name) {
+  if (name.size() != 64) return false;
+  for (char c : name)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
+std::string peer_name_for_id(const AppState& state, std::string_view name) {
+  if (!is_endpoint_id(name)) return std::string(name);
+  for (const auto& [code, favorite] : state.favorites)
+    if (!favorite.alias.empty() && favorite.endpoint_id.size() == name.size() &&
+        std::equal(name.begin(), name.end(), favorite.endpoint_id.begin(),
+                   [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+      return favorite.alias;
+  return "未知设备";
+}
+
+std::string transfer_state_icon(std::string_view status) {
+  if (status == "完成") return "success";
+  if (status == "失败" || status == "接收方拒绝") return "failed";
+  if (status == "传输中" || status == "中继发送中" || status == "中继接收中" ||
+      status == "正在取消…")
+    return "transferring";
+  return "waiting";
+}
+
+void localize_transfer_rows(std::string_view language, std::vector<TransferRow>& rows,
+                            std::vector<TransferItemRow>& items) {
+  auto shown = [&](QString& text) {
+    text = QString::fromStdString(ui_text_for_display(language, text.toStdString()));
+  };
+  for (auto& row : rows) {
+    shown(row.partner_name);
+    shown(row.detail);
+    shown(row.progress_text);
+    shown(row.remaining_time);
+    shown(row.speed);
+  }
+  for (auto& item : items) {
+    if (item.kind == "text") item.name = QString::fromStdString(ui_text(language, "文本消息"));
+    if (item.kind == "image") item.name = QString::fromStdString(ui_text(language, "剪贴板图片"));
+    shown(item.detail);
+  }
+}
+
+std::string task_item_name(ContentKind kind, std::string_view path) {
+  if (kind == ContentKind::Text) return "文本消息";
+  if (kind == ContentKind::Image) return "剪贴板图片";
+  auto name = last_component(path);
+  return utf8::to_valid(name ? *name : path);
+}
+
+void set_transfer_activity_status(AppState& state, std::string_view group,
+                                  const std::string& text) {
+  for (auto& [key, session] : state.sessions)
+    if (session.group == group) session.activity_text = text;
+}
+
+void toggle_task_expansion(std::unordered_set<std::string>& expanded, const std::string& group) {
+  if (expanded.erase(group)) return;
+  expanded.clear();
+  expanded.insert(group);
+}
+
+}  // namespace ui

@@ -1,0 +1,291 @@
+// Incoming requests, the engine's refusals before a request is offered, the echo of the user's
+// decision and the receive service's LAN ticket.
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "ui/tasks/task_rows.h"
+#include "ui/transfers/decisions.h"
+#include "ui/transfers/line_interpreter_forms.h"
+#include "ui/values/clock_ids.h"
+#include "ui/values/format.h"
+#include "util/encoding.h"
+#include "util/saturating.h"
+
+namespace ui::line_forms {
+namespace {
+
+constexpr uint64_t kDefaultSizeLimit = 21474836480ull;
+
+// The TAB-separated fields after a tag and its TAB; none when the tag is not followed by one.
+std::optional<std::vector<std::string_view>> tagged_fields(std::string_view t,
+                                                           std::string_view tag) {
+  if (!starts_with(t, tag) || t.size() == tag.size() || t[tag.size()] != '\t') return std::nullopt;
+  return split(t.substr(tag.size() + 1), "\t");
+}
+
+uint64_t field_number(const std::vector<std::string_view>& fields, size_t index,
+                      uint64_t fallback) {
+  if (index >= fields.size()) return fallback;
+  return number(fields[index]).value_or(fallback);
+}
+
+void refuse(AppState& state, std::string message) {
+  state.notice = message;
+  state.status_text = message;
+  show_toast(state, std::move(message));
+}
+
+void erase_pending_requests(AppState& state, const std::string& key) {
+  std::erase_if(state.pending_requests,
+                [&](const PendingRequest& request) { return request.session_key == key; });
+}
+
+void erase_receive_tasks(AppState& state, const std::string& group) {
+  std::erase_if(state.receive_tasks, [&](const TransferTask& task) { return task.group == group; });
+}
+
+std::string json_text(const nlohmann::json& object, const char* name, std::string fallback) {
+  if (!object.is_object()) return fallback;
+  auto it = object.find(name);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+using util::saturating_add;
+
+// What an incoming-request description says, and what the session derives from it.
+struct Description {
+  std::string peer;
+  std::vector<IncomingItem> items;
+  uint64_t total_files = 0;
+  uint64_t total_bytes = 0;
+  std::map<std::string, FolderTransferInfo> folders;
+  uint64_t text_bytes = 0;
+  uint64_t image_count = 0;
+  std::vector<std::string> top_level_names;
+  std::map<std::string, std::string> top_level_kinds;
+  std::string summary_kind;
+  uint64_t expected_files = 0;
+};
+
+bool inside_folder(const std::string& name,
+                   const std::map<std::string, FolderTransferInfo>& folders) {
+  for (const auto& [folder, info] : folders)
+    if (name == folder ||
+        (name.size() > folder.size() && name.starts_with(folder) && name[folder.size()] == '/'))
+      return true;
+  return false;
+}
+
+Description read_description(const nlohmann::json& json) {
+  Description d;
+  // The sender chose its name: bidirectional and other invisible controls in it would reorder
+  // the request window's and the status line's sentences around it.
+  d.peer = safe_display_filename(json_text(json, "peer", "未知设备"));
+  if (json.is_object()) {
+    auto items = json.find("items");
+    if (items != json.end() && items->is_array()) {
+      for (const auto& entry : *items) {
+        IncomingItem item;
+        item.name = json_text(entry, "name", "未命名文件");
+        item.kind = json_text(entry, "kind", "file");
+        item.size = json_count(entry, "size");
+        d.items.push_back(std::move(item));
+      }
+    }
+  }
+  d.total_files = json_count(json, "total_files");
+  d.total_bytes = json_count(json, "total_bytes");
+  d.folders = json_folders(json);
+
+  for (const auto& [name, info] : d.folders) {
+    d.top_level_names.push_back(name);
+    d.top_level_kinds[name] = "folder";
+  }
+  for (const IncomingItem& item : d.items) {
+    if (item.kind == "text") d.text_bytes = saturating_add(d.text_bytes, item.size);
+    if (item.kind == "image" || item.kind == "clipboard-image") ++d.image_count;
+    if (inside_folder(item.name, d.folders)) continue;
+    d.top_level_names.push_back(item.name);
+    d.top_level_kinds[item.name] = item.kind;
+  }
+  if (d.top_level_names.size() >= 2)
+    d.summary_kind = "batch";
+  else if (!d.folders.empty())
+    d.summary_kind = "folder";
+  else
+    d.summary_kind = d.items.empty() ? "file" : d.items.front().kind;
+
+  // The items are every entry but the folders, so a folder's files are the items inside it;
+  // its "item_count" counts its subfolders too, which the cards would show as files.
+  for (auto& [folder, info] : d.folders) info.item_count = 0;
+  for (const IncomingItem& item : d.items) {
+    size_t slash = item.name.find('/');
+    if (slash == std::string::npos) continue;
+    if (auto folder = d.folders.find(item.name.substr(0, slash)); folder != d.folders.end())
+      ++folder->second.item_count;
+  }
+  d.expected_files = std::max<uint64_t>(d.total_files, d.items.size());
+  return d;
+}
+
+void describe_session(Line& line, const Description& d) {
+  TransferSession* session = line.session();
+  if (!session) return;
+  if (line.kind == "lan-recv") {
+    // Every request of the service, and every new description on one key, is a transfer of its
+    // own.
+    session->group = line.key + ":" + new_id();
+    session->collected_texts.clear();
+    session->folder_completed.clear();
+    session->progress_task_id.reset();
+    session->task_id.reset();
+  }
+  session->completed_paths.clear();
+  session->saved_bytes = 0;
+  session->transferred_bytes = 0;
+  session->resumed_bytes = 0;
+  session->first_item_at_ms = 0;
+  session->partner = d.peer;
+  session->last_error.clear();
+  session->idle = false;
+  session->accepted = false;
+  session->total_items = d.expected_files;
+  session->total_files = d.total_files;
+  session->total_bytes = d.total_bytes;
+  session->text_bytes = d.text_bytes;
+  session->image_count = d.image_count;
+  session->folders = d.folders;
+  session->top_level_names = d.top_level_names;
+  session->item_kinds = d.top_level_kinds;
+  session->summary_kind = d.summary_kind;
+}
+
+bool has_pending_request(const AppState& state, const std::string& key) {
+  return std::any_of(state.pending_requests.begin(), state.pending_requests.end(),
+                     [&](const PendingRequest& request) { return request.session_key == key; });
+}
+
+}  // namespace
+
+bool rejection(Line& line) {
+  if (!line.receiver) return false;
+  AppState& state = line.state;
+  if (auto fields = tagged_fields(line.t, "RECEIVE_REJECTED_SIZE_LIMIT")) {
+    refuse(state,
+           format_translation("接收请求已拒绝：需要 {0}，单次传输上限为 {1}。",
+                              std::vector<std::string>{
+                                  format_bytes(field_number(*fields, 0, 0)),
+                                  format_bytes(field_number(*fields, 1, kDefaultSizeLimit))}));
+  } else if (auto fields = tagged_fields(line.t, "RECEIVE_REJECTED_INSUFFICIENT_SPACE")) {
+    refuse(state,
+           format_translation("接收请求已拒绝：需要 {0}，目标磁盘仅剩 {1}。",
+                              std::vector<std::string>{format_bytes(field_number(*fields, 0, 0)),
+                                                       format_bytes(field_number(*fields, 1, 0))}));
+  } else if (line.t == "RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED") {
+    refuse(state, "无法检查目标磁盘剩余空间，接收请求已拒绝。");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool request_withdrawn(Line& line) {
+  if (!line.receiver || line.t != "INCOMING_REQUEST_CANCELLED_BY_SENDER") return false;
+  AppState& state = line.state;
+  if (!has_pending_request(state, line.key)) return true;
+  std::optional<std::string> group;
+  if (const TransferSession* session = line.session()) group = session->group;
+  erase_pending_requests(state, line.key);
+  state.pending_code_receives.erase(line.key);
+  if (group) erase_receive_tasks(state, *group);
+  if (line.kind == "recv") {
+    state.cancel_requested.insert(line.key);
+    if (TransferSession* session = line.session()) {
+      session->progress_task_id.reset();
+      session->task_id.reset();
+    }
+  }
+  state.status_text = "发送方已取消传输请求。";
+  return true;
+}
+
+bool incoming_request(Line& line) {
+  if (!starts_with(line.t, "INCOMING_REQUEST\t")) return false;
+  AppState& state = line.state;
+  if (has_pending_request(state, line.key)) return true;
+  if (line.kind == "recv") {
+    if (const TransferSession* session = line.session(); session && session->accepted) return true;
+  }
+  state.pending_code_receives.erase(line.key);
+
+  auto bytes = util::base64url_decode(line.t.substr(std::string_view("INCOMING_REQUEST\t").size()));
+  if (!bytes) {
+    state.notice = "无法读取收到的传输请求。";
+    return true;
+  }
+  auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  if (json.is_discarded()) {
+    state.notice = "无法解析收到的传输请求。";
+    return true;
+  }
+  Description d = read_description(json);
+  // A sender without a name of its own is named as a favourite knows it, never by its id.
+  d.peer = peer_name_for_id(state, d.peer);
+  describe_session(line, d);
+
+  state.declined_receives.erase(line.key);
+  erase_pending_requests(state, line.key);
+  PendingRequest request;
+  request.session_key = line.key;
+  request.peer = d.peer;
+  request.items = d.items;
+  request.folders = d.folders;
+  request.total_files = d.total_files;
+  request.total_bytes = d.total_bytes;
+  request.decision = PendingRequest::kUndecided;
+  state.pending_requests.push_back(std::move(request));
+
+  if (state.setting("autoAcceptRequests") == "true")
+    respond_to_request(state, line.key, true);
+  else
+    state.status_text = "收到新的传输请求，请确认后开始接收";
+  return true;
+}
+
+bool decision_echo(Line& line) {
+  AppState& state = line.state;
+  if (line.t == "receiver approved incoming transfer") return true;
+  if (line.t == "receiver decision processed; starting payload transfer") {
+    activate_accepted_request(state, line.key, line.main_window);
+    return true;
+  }
+  if (line.t != "receiver declined incoming transfer") return false;
+  std::string name;
+  auto request = std::find_if(state.pending_requests.begin(), state.pending_requests.end(),
+                              [&](const PendingRequest& r) { return r.session_key == line.key; });
+  if (request != state.pending_requests.end())
+    name = request->peer;
+  else if (const TransferSession* session = line.session())
+    name = session->partner;
+  erase_pending_requests(state, line.key);
+  state.status_text =
+      format_translation("已拒绝来自 {0} 的传输请求", std::vector<std::string>{name});
+  if (line.kind == "recv") {
+    if (const TransferSession* session = line.session()) {
+      erase_receive_tasks(state, session->group);
+      state.declined_receives.insert(line.key);
+    }
+  }
+  return true;
+}
+
+bool lan_ticket(Line& line) {
+  if (!starts_with(line.t, "kn1.")) return false;
+  if (line.kind != "lan-recv") return true;
+  line.state.lan_discovery.set_ticket(std::string(line.t));
+  line.state.status_text = "局域网接收已就绪";
+  return false;
+}
+
+}  // namespace ui::line_forms

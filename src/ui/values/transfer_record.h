@@ -1,0 +1,43 @@
+// One entry of the transfer history and what deleting entries waits for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/values/history_item_record.h"
+
+namespace ui {
+
+struct TransferRecord {
+  std::string id;
+  uint64_t time_ms = 0;
+  std::string direction;  // "sent" or "received"
+  std::string kind;
+  std::string title;
+  std::string status;
+  std::string location;
+  bool success = false;
+  std::string target;
+  uint64_t bytes = 0;
+  std::string peer;
+  std::vector<std::string> item_names;
+  std::vector<HistoryItemRecord> items;
+  bool cancelled = false;
+  bool declined = false;
+  std::string peer_endpoint_id;
+  std::string cancelling_side;
+  // The connection ("P2P" or "中继") of a transfer that ended in this run; not kept in the file.
+  std::string method;
+  bool operator==(const TransferRecord&) const = default;
+};
+
+// The deletion the History page asks to confirm: everything, or the listed record ids.
+struct HistoryDeleteRequest {
+  bool all = false;
+  std::vector<std::string> record_ids;
+};
+
+inline constexpr size_t kHistoryLimit = 500;
+
+}  // namespace ui
