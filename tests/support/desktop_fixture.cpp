@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ui/callbacks/window_handlers.h"
 #include "ui/events/event_queue.h"
 #include "ui/transfers/window_control.h"
 

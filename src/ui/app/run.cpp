@@ -23,6 +23,7 @@
 #include "ui/app/window_event_hook.h"
 #include "ui/app/x_display.h"
 #include "ui/callbacks/handlers.h"
+#include "ui/callbacks/window_handlers.h"
 #include "ui/children/child_start.h"
 #include "ui/composer/send_list.h"
 #include "ui/devices/codes.h"

@@ -10,6 +10,7 @@
 #include "core/memory_payload.h"
 #include "ui/callbacks/handler_steps.h"
 #include "ui/callbacks/handlers.h"
+#include "ui/callbacks/history_retry.h"
 #include "ui/callbacks/native_dialogs.h"
 #include "ui/composer/clipboard_images.h"
 #include "ui/composer/send_list.h"

@@ -8,6 +8,7 @@
 #include "ui/callbacks/handlers.h"
 #include "ui/devices/codes.h"
 #include "ui/service_calls/identity_lookup.h"
+#include "ui/transfers/identity_changes.h"
 #include "update/update_http.h"
 
 namespace ui {

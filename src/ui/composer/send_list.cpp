@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 
 using util::saturating_add;
 
-std::string canonical_or_given(const std::string& path) {
-  std::error_code error;
-  auto canonical = fs::canonical(path, error);
-  return error ? path : canonical.string();
-}
-
 bool is_folder_following_links(const std::string& path) {
   std::error_code error;
   return fs::is_directory(path, error);
@@ -100,12 +94,6 @@ uint64_t folder_count_below(const fs::path& folder) {
 }
 
 }  // namespace
-
-std::string normalized_path_key(const std::string& path) {
-  std::string text = utf8::to_valid(canonical_or_given(path));
-  std::replace(text.begin(), text.end(), '/', '\\');
-  return text;
-}
 
 std::optional<FolderScanRequest> add_attachment(AppState& state, const std::string& path,
                                                 ContentKind kind, bool in_memory,

@@ -11,14 +11,12 @@
 
 #include "ui/composer/filter_schemes.h"
 #include "ui/state/app_state.h"
+#include "ui/values/path_keys.h"
 
 namespace ui {
 
 inline constexpr uint64_t kSendItemLimit = 100000;
 inline constexpr uint64_t kSendByteLimit = 21474836480ull;
-
-// The path made canonical (as passed when that fails), as text with every "/" written "\".
-std::string normalized_path_key(const std::string& path);
 
 // Adds the path unless it cannot be read or is already listed; a folder takes the next scan id,
 // schedules the filter preview and yields its scan request.

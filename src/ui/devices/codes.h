@@ -1,5 +1,4 @@
-// Identity codes, pairing codes and device names: their checks and the identity changes the
-// service can force on this device.
+// Identity codes, pairing codes and device names, and their checks.
 #pragma once
 
 #include <cstddef>
@@ -27,10 +26,5 @@ std::string new_identity_code();
 std::string identity_code_from_key_hex(std::string_view key_hex);
 // ASCII letters upper-cased, everything but A–Z and 0–9 dropped.
 std::string normalize_pairing_code(std::string_view text);
-
-// The service says the code is taken: a new code, no token, and the receive service restarted.
-void regenerate_occupied_identity_code(AppState& state, AppWindow* main_window);
-// The code belongs to another machine: a new device name, no code or token, a new secret.
-void reset_cloned_device_identity(AppState& state, AppWindow* main_window);
 
 }  // namespace ui

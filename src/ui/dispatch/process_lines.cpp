@@ -16,6 +16,7 @@
 #include "ui/devices/codes.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/tasks/task_groups.h"
+#include "ui/transfers/identity_changes.h"
 #include "ui/transfers/process_control.h"
 #include "ui/transfers/send_starter.h"
 #include "ui/windows/windows.h"

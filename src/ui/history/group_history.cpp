@@ -7,7 +7,6 @@
 #include "ui/history/recorders.h"
 #include "ui/localisation/localisation.h"
 #include "ui/tasks/task_rows.h"
-#include "ui/transfers/completion.h"
 #include "ui/values/content_kind.h"
 #include "ui/values/format.h"
 #include "util/saturating.h"
@@ -230,6 +229,14 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
   }
   state.append_record(std::move(record));
   session.recorded = true;
+}
+
+std::string text_item_summary(std::string_view text) {
+  std::u32string characters = utf8::decode_lossy(text);
+  if (characters.size() > 180) characters.resize(180);
+  for (auto& c : characters)
+    if (c == U'\n') c = U' ';
+  return utf8::encode(characters);
 }
 
 }  // namespace ui

@@ -1,5 +1,5 @@
-// What a history record shows: its items, their detail rows and summary, whether it is listed
-// under the page's filter and search, and sending it again.
+// What a history record shows: its items, their detail rows and summary, and whether it is listed
+// under the page's filter and search.
 #pragma once
 
 #include <string>
@@ -42,8 +42,6 @@ class HistoryVisibility {
 std::vector<std::string> visible_history_ids(const AppState& state);
 // The pairing code a target label "配对码 …" names, or "".
 std::string history_pairing_code(std::string_view target);
-// Puts the record's content back into the send list and sends it again where that is safe.
-void retry_history_record(AppState& state, AppWindow& window, const std::string& id);
 
 // Unicode lower case, as the search compares.
 std::string lower_case(std::string_view text);

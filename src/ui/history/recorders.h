@@ -21,6 +21,9 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
 void record_received(AppState& state, const std::string& key, const std::string& kind,
                      const std::string& manifest_path, const std::string& destination);
 
+// A text item as the history sums it up: its first 180 characters, line feeds as blanks.
+std::string text_item_summary(std::string_view text);
+
 // The part of a manifest path after its last "/".
 std::string wire_relative_filename(const std::string& manifest_path);
 // "文本消息" for a text, "剪贴板图片" for an image, else the path's last component.

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "ui/composer/send_list.h"
 #include "ui/localisation/localisation.h"
 #include "ui/logs/drag_drop_log.h"
 #include "ui/settings/settings_repair.h"
 #include "ui/values/clock_ids.h"
+#include "ui/values/path_keys.h"
 #include "ui/windows/file_type_icons.h"
 
 namespace ui {

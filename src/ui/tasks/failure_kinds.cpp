@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui/localisation/localisation.h"
-#include "ui/transfers/line_interpreter_forms.h"
+#include "ui/values/line_words.h"
 #include "util/encoding.h"
 
 namespace ui {

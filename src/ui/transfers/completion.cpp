@@ -193,14 +193,6 @@ void finish_without_session(AppState& state, const std::string& key, bool sent,
 
 }  // namespace
 
-std::string text_item_summary(std::string_view text) {
-  std::u32string characters = utf8::decode_lossy(text);
-  if (characters.size() > 180) characters.resize(180);
-  for (auto& c : characters)
-    if (c == U'\n') c = U' ';
-  return utf8::encode(characters);
-}
-
 TransferNotificationFacts transfer_notification_facts(const AppState& state,
                                                       const TransferSession& session, bool sent,
                                                       bool success, bool cancelled, bool declined) {

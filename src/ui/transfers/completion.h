@@ -28,9 +28,6 @@ void set_task_group_failure(AppState& state, std::string_view group, const std::
 void mark_receive_task_failed(AppState& state, const std::string& key, uint64_t task_id,
                               const std::string& detail);
 
-// A text item as the history sums it up: its first 180 characters, line feeds as blanks.
-std::string text_item_summary(std::string_view text);
-
 // What the notification of a finished session tells.
 TransferNotificationFacts transfer_notification_facts(const AppState& state,
                                                       const TransferSession& session, bool sent,

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "ui/publishing/sync_ui.h"
 #include "ui/tasks/task_rows.h"
 #include "ui/transfers/cancellation.h"
 #include "ui/transfers/launch.h"
@@ -51,18 +50,6 @@ void respond_to_request(AppState& state, const std::string& key, bool accept) {
   request->decision = accept ? PendingRequest::kAccepted : PendingRequest::kDeclined;
   request->decided_at = state.now();
   state.status_text = std::string(accept ? "正在接受请求…" : "正在拒绝请求…");
-}
-
-void answer_incoming_request(const WeakWindow<AppWindow>& main_window,
-                             const WeakWindow<IncomingRequestWindow>& request_window,
-                             const SharedState& state, const std::string& key, bool accept) {
-  if (auto window = request_window.upgrade()) window->window()->hide();
-  auto main = main_window.upgrade();
-  if (!main || !state) return;
-  auto borrowed = state->try_borrow(accept ? "accept request" : "decline request");
-  if (!borrowed) return;
-  respond_to_request(*borrowed, key, accept);
-  sync_ui(*main, *borrowed);
 }
 
 void activate_accepted_request(AppState& state, const std::string& key, AppWindow* main_window) {

@@ -10,10 +10,6 @@ namespace ui {
 // Writes the decision for the request key (a receive-service request or a pairing-code receive);
 // only an undecided request is answered.
 void respond_to_request(AppState& state, const std::string& key, bool accept);
-// The incoming-request window's answer: the window hides, the decision is written and published.
-void answer_incoming_request(const WeakWindow<AppWindow>& main_window,
-                             const WeakWindow<IncomingRequestWindow>& request_window,
-                             const SharedState& state, const std::string& key, bool accept);
 // The receiving engine processed an acceptance and starts the payload transfer.
 void activate_accepted_request(AppState& state, const std::string& key, AppWindow* main_window);
 // Requests whose decision the engine did not confirm within 20 s are given up.

@@ -36,46 +36,6 @@ TransferTask* Line::current_task() const {
   return it == list.end() ? nullptr : &*it;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.starts_with(prefix);
-}
-
-bool contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
-std::string lower_ascii(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return lowered;
-}
-
-std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> pieces;
-  for (size_t start = 0;;) {
-    size_t end = text.find(separator, start);
-    pieces.push_back(text.substr(start, end - start));
-    if (end == std::string_view::npos) return pieces;
-    start = end + separator.size();
-  }
-}
-
-std::string_view first_word(std::string_view text) {
-  text = util::trim(text);
-  size_t end = 0;
-  while (end < text.size()) {
-    auto [c, length] = utf8::decode_at(text, end);
-    if (utf8::is_white_space(c)) break;
-    end += length;
-  }
-  return text.substr(0, end);
-}
-
-std::optional<uint64_t> number(std::string_view text) {
-  return util::parse_unsigned_decimal(text);
-}
-
 uint64_t json_count(const nlohmann::json& object, const char* name) {
   if (!object.is_object()) return 0;
   auto it = object.find(name);

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/state/app_state.h"
+#include "ui/values/line_words.h"
 
 namespace ui::line_forms {
 
@@ -41,16 +42,6 @@ struct Line {
   TransferTask* current_task() const;
 };
 
-bool starts_with(std::string_view text, std::string_view prefix);
-bool contains(std::string_view text, std::string_view part);
-// The text with A-Z lowered and every other byte kept.
-std::string lower_ascii(std::string_view text);
-// The pieces between the separators; an empty piece counts.
-std::vector<std::string_view> split(std::string_view text, std::string_view separator);
-// The first white-space-separated word.
-std::string_view first_word(std::string_view text);
-// An unsigned decimal as the engine writes it: an optional "+", digits only, no overflow.
-std::optional<uint64_t> number(std::string_view text);
 // A JSON member that is a non-negative integer, else 0.
 uint64_t json_count(const nlohmann::json& object, const char* name);
 // The "folders" array of a request or batch summary: entries with a string "name".

@@ -1,5 +1,5 @@
-// The transfer-tasks window and the incoming-request window: showing, hiding, sliding, and the
-// handlers of their callbacks.
+// The transfer-tasks window: showing, hiding and sliding it out of the main window's tasks
+// button and back.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +25,5 @@ WindowPoint task_window_button_anchor(AppWindow& main_window);
 void configure_task_window_owner(AppWindow& main_window, TransferTasksWindow& tasks_window);
 // 1 × 1 while sliding, so that the window can reach the button's 2 × 2 box; else 640 × 360.
 void set_task_window_animation_constraints(TransferTasksWindow& tasks_window, bool animating);
-
-void bind_transfer_task_window_callbacks(AppWindow& main_window, TransferTasksWindow& tasks_window,
-                                         const SharedState& state);
-void bind_incoming_request_window_callbacks(AppWindow& main_window,
-                                            IncomingRequestWindow& request_window,
-                                            const SharedState& state);
 
 }  // namespace ui

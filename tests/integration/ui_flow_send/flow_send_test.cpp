@@ -28,6 +28,7 @@
 #include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
 #include "support/process.h"
+#include "ui/callbacks/window_handlers.h"
 #include "ui/composer/send_list.h"
 #include "ui/desktop_services/system_notifications.h"
 #include "ui/dispatch/poll_events.h"

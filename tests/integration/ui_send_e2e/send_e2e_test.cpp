@@ -49,6 +49,7 @@
 #include "ui/app/window_event_hook.h"
 #include "ui/callbacks/handlers.h"
 #include "ui/callbacks/native_dialogs.h"
+#include "ui/callbacks/window_handlers.h"
 #include "ui/composer/send_list.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/events/event_queue.h"

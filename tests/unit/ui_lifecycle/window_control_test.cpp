@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 
 #include "fixture.h"
+#include "ui/callbacks/window_handlers.h"
 #include "ui/state/state_cell.h"
 #include "ui/transfers/window_control.h"
 

@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 #include "support/desktop_fixture.h"
+#include "ui/callbacks/window_handlers.h"
 #include "ui/state/state_cell.h"
 #include "ui/transfers/window_control.h"
 

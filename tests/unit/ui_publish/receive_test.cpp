@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "publish_fixture.h"
+#include "ui/callbacks/window_handlers.h"
 #include "ui/children/spawn.h"
 #include "ui/publishing/publish_steps.h"
 #include "ui/state/state_cell.h"
