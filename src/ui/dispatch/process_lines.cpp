@@ -15,6 +15,7 @@
 #include "staging/pickup.h"
 #include "ui/devices/codes.h"
 #include "ui/dispatch/poll_events.h"
+#include "ui/localisation/localisation.h"
 #include "ui/tasks/task_groups.h"
 #include "ui/transfers/identity_changes.h"
 #include "ui/transfers/process_control.h"

@@ -14,8 +14,6 @@
 #include "ui/state/app_state.h"
 #include "ui/values/content_kind.h"
 #include "ui/values/format.h"
-#include "ui/windows/windows.h"
-#include "util/encoding.h"
 #include "util/utf8.h"
 
 namespace ui {

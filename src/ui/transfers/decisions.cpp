@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/localisation/localisation.h"
 #include "ui/tasks/task_rows.h"
 #include "ui/transfers/cancellation.h"
 #include "ui/transfers/launch.h"

@@ -6,11 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "ui/desktop_services/open_locations.h"
 #include "ui/shutdown/shutdown.h"
-#include "ui/tasks/task_rows.h"
-#include "ui/transfers/cancellation.h"
-#include "ui/transfers/decisions.h"
 #include "ui/tray/shell_actions.h"
 #include "ui/windows/windows.h"
 
