@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/history/recorders.h"
+#include "ui/localisation/localisation.h"
 #include "ui/tasks/failure_kinds.h"
 #include "ui/tasks/task_groups.h"
 #include "ui/transfers/cancellation.h"
