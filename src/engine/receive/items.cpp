@@ -161,7 +161,7 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
 asio::awaitable<util::Result<void>> avoid_foreign_partial(Session& s, uint32_t index,
                                                           const util::Sha256& expected) {
   const fs::path& root = item_root(s, index);
-  fs::path& destination = s.allocation.final_paths[index];
+  const fs::path destination = s.allocation.final_paths[index];
   const storage::ItemData item{s.batch.sizes[index], expected};
   auto look = [&] {
     return storage::ReceivePartial::inspect_blocking(root, destination, item.size, item.sha256);
@@ -177,7 +177,7 @@ asio::awaitable<util::Result<void>> avoid_foreign_partial(Session& s, uint32_t i
   log_line(fmt::format("partial file of another item at {}; receiving {} as {}",
                        storage::display_path(storage::partial_file_paths(destination).partial),
                        s.batch.paths[index], storage::display_path(moved)));
-  destination = std::move(moved);
+  s.allocation.final_paths.replace(index, moved);
   co_return util::Result<void>{};
 }
 
@@ -353,7 +353,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
   const ReceivedBatch& b = s.batch;
   const uint64_t size = b.sizes[index];
   const std::string& path = b.paths[index];
-  const fs::path& destination = s.allocation.final_paths[index];
+  fs::path destination = s.allocation.final_paths[index];
   const fs::path& root = item_root(s, index);
   KZ_CO_TRY_VOID(co_await make_room(s, writers));
   ItemWriters::ItemRef item;
@@ -388,6 +388,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
     }
   } else {
     KZ_CO_TRY_VOID(co_await avoid_foreign_partial(s, index, expected));
+    destination = s.allocation.final_paths[index];
     KZ_CO_TRY(auto partial, co_await storage::ReceivePartial::prepare(
                                 root, destination, size, expected, b.resume_capable, true));
     offset = partial.resume_offset();
@@ -479,8 +480,8 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
   StreamCarry carry;
   for (uint32_t i = 0; i < b.item_count; ++i) {
     const ItemKind kind = b.kinds[i];
-    const fs::path& destination = s.allocation.final_paths[i];
     if (kind == ItemKind::Directory) {
+      const fs::path destination = s.allocation.final_paths[i];
       auto made = co_await storage::create_destination_directories_safely(s.allocation.receive_root,
                                                                           destination);
       if (!made) {

@@ -38,8 +38,7 @@ util::Result<void> validate_manifest_item_size(ItemKind kind, uint64_t size) {
   return {};
 }
 
-util::Result<std::string> parse_manifest_path(std::string_view bytes,
-                                              std::unordered_set<std::string>& seen) {
+util::Result<std::string> parse_manifest_path(std::string_view bytes, util::TextSet& seen) {
   if (bytes.empty() || bytes.size() > kReceiveMaxPathBytes) {
     return util::fail(fmt::format("invalid transfer path length {}", bytes.size()));
   }
@@ -47,11 +46,10 @@ util::Result<std::string> parse_manifest_path(std::string_view bytes,
     return util::fail(std::move(*bad).context("transfer path is not UTF-8"));
   }
   KZ_TRY_VOID(storage::safe_relative_parts(bytes));
-  std::string path(bytes);
-  if (!seen.insert(path).second) {
-    return util::fail("duplicate transfer path: " + path);
+  if (!seen.insert(bytes).second) {
+    return util::fail("duplicate transfer path: " + std::string(bytes));
   }
-  return path;
+  return std::string(bytes);
 }
 
 util::Result<SenderName> parse_sender_name_field(std::string_view field) {

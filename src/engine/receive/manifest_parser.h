@@ -7,13 +7,13 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/send/transfer_item.h"
 #include "util/encoding.h"
 #include "util/error.h"
 #include "util/saturating.h"
+#include "util/text_set.h"
 
 namespace engine {
 
@@ -52,8 +52,7 @@ using util::saturating_add;
 util::Result<void> validate_manifest_item_size(ItemKind kind, uint64_t size);
 
 // Checks one received path and records it in `seen`.
-util::Result<std::string> parse_manifest_path(std::string_view bytes,
-                                              std::unordered_set<std::string>& seen);
+util::Result<std::string> parse_manifest_path(std::string_view bytes, util::TextSet& seen);
 
 // What the sender's name field announces and how the name is shown.
 struct SenderName {
@@ -94,7 +93,9 @@ class ManifestParser {
   Field field_ = Field::Count;
   size_t wanted_ = 4;
   bool done_ = false;
-  std::unordered_set<std::string> seen_;
+  // The paths read so far, for the duplicate check: a set of strings beside the batch's own list
+  // took some 200 bytes per item.
+  util::TextSet seen_;
   ItemKind kind_ = ItemKind::File;
   std::string path_;
 };

@@ -141,8 +141,12 @@ class Allocator {
     }
     fs::path top_path = root / top_name;
     if (top_is_folder) {
-      folders_[{area, as_sent.front()}] = top_path;
-      reserved_.insert(destination_path_key(top_path));
+      // Every item below the same top comes here again: its key is made once.
+      auto [top_folder, added] = folders_.try_emplace({area, as_sent.front()}, top_path);
+      if (added || top_folder->second.native() != top_path.native()) {
+        top_folder->second = top_path;
+        reserved_.insert(destination_path_key(top_path));
+      }
     }
 
     fs::path final_path = top_path;
@@ -179,10 +183,8 @@ class Allocator {
         }
       }
     }
-    if (kind != ItemKind::Directory) {
-      for (auto& key : receive_path_keys(final_path)) reserved_.insert(std::move(key));
-    }
-    result_.final_paths.push_back(std::move(final_path));
+    if (kind != ItemKind::Directory) reserved_.insert_destination(final_path);
+    result_.final_paths.push_back(final_path);
     result_.identical.push_back(identical);
     result_.partial_bytes.push_back(identical ? 0 : kept_);
     return {};
@@ -377,9 +379,9 @@ util::Result<DestinationAllocation> allocate_destination_paths(
 }  // namespace blocking
 
 asio::awaitable<util::Result<DestinationAllocation>> allocate_destination_paths(
-    fs::path receive_directory, std::vector<std::string> paths, std::vector<ItemKind> kinds,
-    std::vector<uint64_t> sizes, std::vector<std::optional<util::Sha256>> hashes,
-    bool reuse_existing) {
+    const fs::path& receive_directory, const std::vector<std::string>& paths,
+    const std::vector<ItemKind>& kinds, const std::vector<uint64_t>& sizes,
+    const std::vector<std::optional<util::Sha256>>& hashes, bool reuse_existing) {
   co_return co_await rt::run_blocking([&] {
     return blocking::allocate_destination_paths(receive_directory, paths, kinds, sizes, hashes,
                                                 reuse_existing);

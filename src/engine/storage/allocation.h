@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/send/transfer_item.h"
+#include "engine/storage/destination_paths.h"
 #include "engine/storage/reservations.h"
 #include "util/asio.h"
 #include "util/encoding.h"
@@ -19,7 +20,7 @@ namespace engine::storage {
 
 struct DestinationAllocation {
   // One absolute path per item, in manifest order.
-  std::vector<std::filesystem::path> final_paths;
+  DestinationPaths final_paths;
   // Per item: the final path is an existing file that already has the item's size and SHA-256.
   std::vector<bool> identical;
   // Per item: bytes of it that a checkpoint vouches for in the final path's partial file. A resume
@@ -68,10 +69,11 @@ util::Result<std::filesystem::path> relocated_destination(const std::filesystem:
 // Creates the message folder when missing (only for a batch with text or image items) and
 // nothing else. `reuse_existing` (the sender can resume or skip items) lets a batch merge into an
 // existing folder and keep an identical file.
-// The caller holds RECEIVE_ALLOCATION_LOCK until it has reserved the result.
+// The caller holds RECEIVE_ALLOCATION_LOCK until it has reserved the result. The lists are read
+// in place, not copied: the caller awaits the result and keeps them meanwhile.
 asio::awaitable<util::Result<DestinationAllocation>> allocate_destination_paths(
-    std::filesystem::path receive_directory, std::vector<std::string> paths,
-    std::vector<ItemKind> kinds, std::vector<uint64_t> sizes,
-    std::vector<std::optional<util::Sha256>> hashes, bool reuse_existing);
+    const std::filesystem::path& receive_directory, const std::vector<std::string>& paths,
+    const std::vector<ItemKind>& kinds, const std::vector<uint64_t>& sizes,
+    const std::vector<std::optional<util::Sha256>>& hashes, bool reuse_existing);
 
 }  // namespace engine::storage

@@ -1,6 +1,9 @@
 #include "engine/storage/reservations.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
+#include <optional>
 
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/concurrent_channel.hpp>
@@ -11,11 +14,17 @@
 
 namespace engine::storage {
 
+namespace fs = std::filesystem;
+
 namespace {
+
+constexpr std::string_view kPartEnding = ".part";
+constexpr std::string_view kMetaEndings[] = {".meta0", ".meta1"};
 
 struct ActiveReceivePaths {
   std::mutex mutex;
-  ReservedKeys keys;
+  // The key sets of the leases that hold them.
+  std::vector<std::shared_ptr<const ReceiveKeySet>> sets;
 };
 
 // ACTIVE_RECEIVE_PATHS: created on first use and never destroyed, so leases dropped while the
@@ -35,56 +44,186 @@ LockChannel& receive_allocation_lock() {
   return *channel;
 }
 
-void insert_keys(const std::vector<std::string>& keys) {
-  auto& paths = active_receive_paths();
-  std::lock_guard lock(paths.mutex);
-  paths.keys.reserve(paths.keys.size() + keys.size());
-  for (const auto& key : keys) paths.keys.insert(key);
+// The folder part of a key (up to and including its last separator) and the rest.
+std::pair<std::string_view, std::string_view> split_key(std::string_view key) {
+  const size_t slash = key.rfind('/');
+  const size_t cut = slash == std::string_view::npos ? 0 : slash + 1;
+  return {key.substr(0, cut), key.substr(cut)};
+}
+
+// The key of a folder, kept from one call to the next: a batch's destinations come folder by
+// folder, and the folder's key is most of the work of a destination's keys.
+const FolderKeys& folder_keys(const fs::path& folder) {
+  thread_local fs::path last;
+  thread_local std::optional<FolderKeys> keys;
+  if (!keys || last.native() != folder.native()) {
+    keys.emplace(folder);
+    last = folder;
+  }
+  return *keys;
+}
+
+// The key of `path` and that of its ".part" path; the keys of the ".part.meta0" and ".part.meta1"
+// paths are the latter with those endings (see ReceiveKeySet). The partial paths are made as
+// folder / name, so their keys come from one key of the folder; the path itself only when it
+// reads the same way (not so with a doubled separator before its name).
+std::pair<std::string, std::string> destination_keys(const fs::path& path) {
+  const fs::path folder_path = path.parent_path();
+  const FolderKeys& folder = folder_keys(folder_path);
+  const std::string name = path.filename().native();
+  std::string own =
+      (folder_path / name).native() == path.native() ? folder.of(name) : destination_path_key(path);
+  return {std::move(own), folder.of(partial_file_paths(path).partial.filename().native())};
+}
+
+// The stored form of a key, made in a buffer kept for the next look.
+std::string_view entry_text(uint32_t folder, std::string_view rest) {
+  thread_local std::string text;
+  text.assign(sizeof folder, '\0');
+  std::memcpy(text.data(), &folder, sizeof folder);
+  text.append(rest);
+  return text;
 }
 
 }  // namespace
 
-// The partial paths are made as folder / name, so their keys come from one key of the folder; the
-// path itself only when it reads the same way (not so with a doubled separator before its name).
-std::vector<std::string> receive_path_keys(const std::filesystem::path& path) {
-  PartialFilePaths partial = partial_file_paths(path);
-  const std::filesystem::path folder_path = path.parent_path();
-  const FolderKeys folder(folder_path);
-  const std::string name = path.filename().native();
-  return {
-      (folder_path / name).native() == path.native() ? folder.of(name) : destination_path_key(path),
-      folder.of(partial.partial.filename().native()), folder.of(partial.meta0.filename().native()),
-      folder.of(partial.meta1.filename().native())};
+uint32_t ReceiveKeySet::add_entry(std::string_view key, uint8_t form) {
+  auto [folder, rest] = split_key(key);
+  const uint32_t folder_index = folders_.insert(folder).first;
+  auto [entry, added] = entries_.insert(entry_text(folder_index, rest));
+  if (added) forms_.push_back(0);
+  forms_[entry] |= form;
+  return entry;
 }
 
-ReservedKeys active_receive_paths_snapshot() {
-  auto& paths = active_receive_paths();
-  std::lock_guard lock(paths.mutex);
-  return paths.keys;
+void ReceiveKeySet::add(std::string_view key) {
+  singles_.push_back(add_entry(key, kKey));
 }
 
-bool receive_path_is_reserved(const std::filesystem::path& path, const ReservedKeys& keys) {
-  if (keys.empty()) return false;
-  for (const auto& key : receive_path_keys(path)) {
-    if (keys.contains(key)) return true;
+void ReceiveKeySet::add_destination(const fs::path& path) {
+  auto [key, partial] = destination_keys(path);
+  const uint32_t own = add_entry(key, kKey);
+  destinations_.emplace_back(own, add_entry(partial, kPartial));
+}
+
+bool ReceiveKeySet::holds(std::string_view key, uint8_t form) const {
+  auto [folder, rest] = split_key(key);
+  const auto folder_index = folders_.find(folder);
+  if (!folder_index) return false;
+  const auto entry = entries_.find(entry_text(*folder_index, rest));
+  return entry && (forms_[*entry] & form) != 0;
+}
+
+bool ReceiveKeySet::contains(std::string_view key) const {
+  if (holds(key, kKey | kPartial)) return true;
+  for (std::string_view ending : kMetaEndings) {
+    if (key.ends_with(ending) && key.substr(0, key.size() - ending.size()).ends_with(kPartEnding) &&
+        holds(key.substr(0, key.size() - ending.size()), kPartial)) {
+      return true;
+    }
   }
   return false;
 }
 
-ReceivePathLease ReceivePathLease::reserve(const std::vector<std::filesystem::path>& final_paths) {
-  std::vector<std::string> keys;
-  keys.reserve(final_paths.size() * 4);
-  for (const auto& path : final_paths) {
-    for (auto& key : receive_path_keys(path)) keys.push_back(std::move(key));
-  }
-  insert_keys(keys);
-  return ReceivePathLease(std::move(keys));
+std::string ReceiveKeySet::text(uint32_t entry) const {
+  const std::string_view stored = entries_[entry];
+  uint32_t folder = 0;
+  std::memcpy(&folder, stored.data(), sizeof folder);
+  return std::string(folders_[folder]) + std::string(stored.substr(sizeof folder));
 }
 
-void ReceivePathLease::add(const std::filesystem::path& final_path) {
-  std::vector<std::string> keys = receive_path_keys(final_path);
-  insert_keys(keys);
-  keys_.insert(keys_.end(), keys.begin(), keys.end());
+std::vector<std::string> ReceiveKeySet::keys() const {
+  std::vector<std::string> out;
+  out.reserve(destinations_.size() * 4 + singles_.size());
+  for (auto [own, partial] : destinations_) {
+    out.push_back(text(own));
+    const std::string part = text(partial);
+    out.push_back(part);
+    for (std::string_view ending : kMetaEndings) out.push_back(part + std::string(ending));
+  }
+  for (uint32_t single : singles_) out.push_back(text(single));
+  return out;
+}
+
+bool ReservedKeys::contains(std::string_view key) const {
+  if (own_.contains(key)) return true;
+  for (const auto& set : held_) {
+    if (set->contains(key)) return true;
+  }
+  return false;
+}
+
+bool ReservedKeys::empty() const {
+  if (!own_.empty()) return false;
+  for (const auto& set : held_) {
+    if (!set->empty()) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> receive_path_keys(const fs::path& path) {
+  auto [own, partial] = destination_keys(path);
+  std::vector<std::string> keys{std::move(own), partial};
+  for (std::string_view ending : kMetaEndings) keys.push_back(partial + std::string(ending));
+  return keys;
+}
+
+ReservedKeys active_receive_paths_snapshot() {
+  auto& paths = active_receive_paths();
+  ReservedKeys keys;
+  std::lock_guard lock(paths.mutex);
+  keys.held_ = paths.sets;
+  return keys;
+}
+
+bool receive_path_is_reserved(const fs::path& path, const ReservedKeys& keys) {
+  if (keys.empty()) return false;
+  auto [own, partial] = destination_keys(path);
+  if (keys.contains(own) || keys.contains(partial)) return true;
+  for (std::string_view ending : kMetaEndings) {
+    if (keys.contains(partial + std::string(ending))) return true;
+  }
+  return false;
+}
+
+void ReceivePathLease::hold(std::shared_ptr<const ReceiveKeySet> keys) {
+  auto& paths = active_receive_paths();
+  {
+    std::lock_guard lock(paths.mutex);
+    paths.sets.push_back(keys);
+  }
+  sets_.push_back(std::move(keys));
+}
+
+ReceivePathLease ReceivePathLease::reserve(const DestinationPaths& final_paths) {
+  auto keys = std::make_shared<ReceiveKeySet>();
+  for (const auto& path : final_paths) keys->add_destination(path);
+  ReceivePathLease lease;
+  lease.hold(std::move(keys));
+  return lease;
+}
+
+ReceivePathLease ReceivePathLease::reserve(const std::vector<fs::path>& final_paths) {
+  auto keys = std::make_shared<ReceiveKeySet>();
+  for (const auto& path : final_paths) keys->add_destination(path);
+  ReceivePathLease lease;
+  lease.hold(std::move(keys));
+  return lease;
+}
+
+void ReceivePathLease::add(const fs::path& final_path) {
+  auto keys = std::make_shared<ReceiveKeySet>();
+  keys->add_destination(final_path);
+  hold(std::move(keys));
+}
+
+std::vector<std::string> ReceivePathLease::keys() const {
+  std::vector<std::string> out;
+  for (const auto& set : sets_) {
+    std::vector<std::string> keys = set->keys();
+    out.insert(out.end(), keys.begin(), keys.end());
+  }
+  return out;
 }
 
 ReceivePathLease::~ReceivePathLease() {
@@ -92,25 +231,29 @@ ReceivePathLease::~ReceivePathLease() {
 }
 
 ReceivePathLease::ReceivePathLease(ReceivePathLease&& other) noexcept
-    : keys_(std::move(other.keys_)) {
-  other.keys_.clear();
+    : sets_(std::move(other.sets_)) {
+  other.sets_.clear();
 }
 
 ReceivePathLease& ReceivePathLease::operator=(ReceivePathLease&& other) noexcept {
   if (this != &other) {
     release();
-    keys_ = std::move(other.keys_);
-    other.keys_.clear();
+    sets_ = std::move(other.sets_);
+    other.sets_.clear();
   }
   return *this;
 }
 
 void ReceivePathLease::release() {
-  if (keys_.empty()) return;
+  if (sets_.empty()) return;
   auto& paths = active_receive_paths();
-  std::lock_guard lock(paths.mutex);
-  for (const auto& key : keys_) paths.keys.erase(key);
-  keys_.clear();
+  {
+    std::lock_guard lock(paths.mutex);
+    std::erase_if(paths.sets, [this](const auto& held) {
+      return std::find(sets_.begin(), sets_.end(), held) != sets_.end();
+    });
+  }
+  sets_.clear();
 }
 
 ReceiveAllocationGuard::~ReceiveAllocationGuard() {

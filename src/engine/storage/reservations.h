@@ -3,18 +3,72 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "engine/storage/destination_paths.h"
 #include "util/asio.h"
 #include "util/error.h"
+#include "util/text_set.h"
 
 namespace engine::storage {
 
-using ReservedKeys = std::unordered_set<std::string>;
+// Collision keys held compactly: a batch of 100,000 items holds 400,000 of them. A key is kept
+// as its folder part (up to its last separator, held once per folder) and the rest. A final
+// path's four keys are kept as two, its own and that of its ".part" path, which stands for the
+// ".part.meta0" and ".part.meta1" keys too: theirs are the same with the ending added, since the
+// endings hold nothing that decomposition or lower-casing change, and ".part" before them already
+// decides how everything before it is lower-cased.
+class ReceiveKeySet {
+ public:
+  // One key.
+  void add(std::string_view key);
+  // The four keys of a final path.
+  void add_destination(const std::filesystem::path& path);
+  bool contains(std::string_view key) const;
+  bool empty() const { return entries_.empty(); }
+  // Per final path added, in order: its key, then the keys of ".part", ".part.meta0" and
+  // ".part.meta1"; then the single keys.
+  std::vector<std::string> keys() const;
 
-// A copy of ACTIVE_RECEIVE_PATHS, the process-wide set of reserved collision keys.
+ private:
+  static constexpr uint8_t kKey = 1;      // the entry is a key
+  static constexpr uint8_t kPartial = 2;  // the entry is a ".part" key: its two ".meta" keys too
+  uint32_t add_entry(std::string_view key, uint8_t form);
+  bool holds(std::string_view key, uint8_t form) const;
+  std::string text(uint32_t entry) const;
+
+  util::TextSet folders_;
+  // The index of the folder part (4 bytes) followed by the rest of the key.
+  util::TextSet entries_;
+  std::vector<uint8_t> forms_;
+  // Per final path: its own entry and its ".part" entry.
+  std::vector<std::pair<uint32_t, uint32_t>> destinations_;
+  std::vector<uint32_t> singles_;
+};
+
+// The keys an allocation avoids: those of the running receives (ACTIVE_RECEIVE_PATHS, shared, as
+// they were when it was taken) and the ones it adds itself.
+class ReservedKeys {
+ public:
+  ReservedKeys() = default;
+  bool contains(std::string_view key) const;
+  bool empty() const;
+  void insert(std::string_view key) { own_.add(key); }
+  // The four keys of a final path.
+  void insert_destination(const std::filesystem::path& path) { own_.add_destination(path); }
+
+ private:
+  friend ReservedKeys active_receive_paths_snapshot();
+  std::vector<std::shared_ptr<const ReceiveKeySet>> held_;
+  ReceiveKeySet own_;
+};
+
+// The keys of ACTIVE_RECEIVE_PATHS, the process-wide set of reserved collision keys. The leases'
+// own key sets are shared, not copied.
 ReservedKeys active_receive_paths_snapshot();
 
 // The key of `path`, then the keys of its ".part", ".part.meta0" and ".part.meta1".
@@ -28,6 +82,7 @@ bool receive_path_is_reserved(const std::filesystem::path& path, const ReservedK
 class ReceivePathLease {
  public:
   ReceivePathLease() = default;
+  static ReceivePathLease reserve(const DestinationPaths& final_paths);
   static ReceivePathLease reserve(const std::vector<std::filesystem::path>& final_paths);
   ~ReceivePathLease();
   ReceivePathLease(ReceivePathLease&& other) noexcept;
@@ -41,12 +96,14 @@ class ReceivePathLease {
   void add(const std::filesystem::path& final_path);
 
   // Per final path: its key, then the keys of ".part", ".part.meta0" and ".part.meta1".
-  const std::vector<std::string>& keys() const { return keys_; }
+  std::vector<std::string> keys() const;
 
  private:
-  explicit ReceivePathLease(std::vector<std::string> keys) : keys_(std::move(keys)) {}
+  void hold(std::shared_ptr<const ReceiveKeySet> keys);
   void release();
-  std::vector<std::string> keys_;
+  // In ACTIVE_RECEIVE_PATHS while the lease holds them: the batch's keys, then one set per added
+  // path.
+  std::vector<std::shared_ptr<const ReceiveKeySet>> sets_;
 };
 
 // Ownership of RECEIVE_ALLOCATION_LOCK, released when dropped.
