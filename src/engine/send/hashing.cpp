@@ -33,10 +33,25 @@ using Message = std::optional<util::Result<HashProducer::Digests>>;
 using Channel = asio::experimental::concurrent_channel<void(asio::error_code, Message)>;
 using DoneChannel = asio::experimental::concurrent_channel<void(asio::error_code, bool)>;
 
-struct Request {
-  size_t index;
-  std::string source;
-  uint64_t planned_size;
+// What the producer hashes, in order: the items' positions and planned sizes, and their sources
+// in one buffer. A string per source, beside the batch's own, took some 100 bytes per file.
+struct Requests {
+  struct Entry {
+    size_t index;
+    uint64_t planned_size;
+    size_t source_end;
+  };
+  std::vector<Entry> entries;
+  std::string sources;
+
+  void add(size_t index, const std::string& source, uint64_t planned_size) {
+    sources += source;
+    entries.push_back({index, planned_size, sources.size()});
+  }
+  std::string source(size_t i) const {
+    const size_t begin = i == 0 ? 0 : entries[i - 1].source_end;
+    return sources.substr(begin, entries[i].source_end - begin);
+  }
 };
 
 }  // namespace
@@ -87,16 +102,18 @@ struct EndReport {
   ~EndReport() { shared->done.try_send(asio::error_code{}, completed); }
 };
 
-void produce_blocking(HashProducer::Shared& shared, const std::vector<Request>& requests) {
+void produce_blocking(HashProducer::Shared& shared, const Requests& requests) {
   HashProducer::Digests batch;
   batch.reserve(kBatchDigests);
   uint64_t batch_bytes = 0;
-  for (const Request& request : requests) {
+  for (size_t i = 0; i < requests.entries.size(); ++i) {
     if (shared.is_stopped()) return;
-    util::Result<HashedContent> hashed = hash_source_file(request.source);
+    const Requests::Entry& request = requests.entries[i];
+    const std::string source = requests.source(i);
+    util::Result<HashedContent> hashed = hash_source_file(source);
     if (hashed && hashed->size != request.planned_size) {
-      hashed = util::fail(fmt::format("source file changed after its transfer plan was created: {}",
-                                      request.source));
+      hashed = util::fail(
+          fmt::format("source file changed after its transfer plan was created: {}", source));
     }
     if (!hashed) {
       // Only the first error is reported; the end mark after it lets a consumer that keeps
@@ -124,8 +141,7 @@ void produce_blocking(HashProducer::Shared& shared, const std::vector<Request>& 
   shared.hand_over(end);
 }
 
-asio::awaitable<void> produce(std::shared_ptr<HashProducer::Shared> shared,
-                              std::vector<Request> requests) {
+asio::awaitable<void> produce(std::shared_ptr<HashProducer::Shared> shared, Requests requests) {
   EndReport report{shared};
   auto job = [shared, requests = std::move(requests)] { produce_blocking(*shared, requests); };
   co_await rt::run_blocking(std::move(job));
@@ -146,9 +162,18 @@ util::Result<HashedContent> hash_source_file(const std::string& source) {
 }
 
 HashProducer HashProducer::start(std::span<const PreparedItem> items) {
-  std::vector<Request> requests;
+  Requests requests;
+  size_t count = 0;
+  size_t bytes = 0;
+  for (const auto& item : items) {
+    if (!item.source) continue;
+    ++count;
+    bytes += item.source->size();
+  }
+  requests.entries.reserve(count);
+  requests.sources.reserve(bytes);
   for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i].source) requests.push_back({i, *items[i].source, items[i].size});
+    if (items[i].source) requests.add(i, *items[i].source, items[i].size);
   }
   HashProducer producer;
   producer.shared_ = std::make_shared<Shared>();
