@@ -15,6 +15,7 @@
 #include "fs/safe_fs.h"
 #include "service/peer_signal.h"
 #include "util/encoding.h"
+#include "util/memory.h"
 #include "util/runtime.h"
 
 namespace engine {
@@ -453,6 +454,8 @@ asio::awaitable<util::Result<void>> allocate_and_reserve(Session& s, const fs::p
   KZ_CO_TRY(s.allocation, co_await storage::allocate_destination_paths(
                               root, b.paths, b.kinds, b.sizes, b.hashes, b.feedback_capable));
   s.lease = storage::ReceivePathLease::reserve(s.allocation.final_paths);
+  // The manifest's reading and the allocation freed about as much as the batch keeps.
+  util::release_freed_memory();
   co_return util::Result<void>{};
 }
 
