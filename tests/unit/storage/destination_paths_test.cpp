@@ -13,8 +13,15 @@ using engine::storage::DestinationPaths;
 // moved item takes its new path.
 TEST(DestinationPaths, GiveBackEveryPathAsItWasAdded) {
   const std::vector<fs::path> paths = {
-      "/r/photos/a.jpg", "/r/photos/b.jpg", "/r/notes/a.jpg", "/r//doubled", "/r/dir/",
-      "/r/photos/a.jpg", "relative/x",      "/",              "/r/Caf\xc3\xa9/bro\xe2\x82",
+      "/r/photos/a.jpg",
+      "/r/photos/b.jpg",
+      "/r/notes/a.jpg",
+      "/r//doubled",
+      "/r/dir/",
+      "/r/photos/a.jpg",
+      "relative/x",
+      "/",
+      "/r/Caf\xc3\xa9/bro\xe2\x82",
       "top",
   };
   DestinationPaths kept(paths);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/storage/partial_paths.h"
 #include "support.h"
 #include "util/runtime.h"
 
@@ -64,6 +65,35 @@ TEST(ReceivePathLease, KeysAreThoseOfTheWholePaths) {
     std::vector<std::string> expected;
     for (const auto& path : c.expected) expected.push_back(destination_path_key(path));
     EXPECT_EQ(lease.keys(), expected) << c.path;
+  }
+}
+
+// A lease keeps two keys per path and gives the ".meta" keys as the ".part" key with the ending
+// added: for names whose lower-casing depends on what follows (a final sigma), that start with a
+// letter that lower-cases to two, end in a combining mark, or are long enough to get a hashed
+// partial name, the four keys are still those of the four whole paths, and each whole path is
+// found reserved.
+TEST(ReceivePathLease, KeysOfThePartialPathsAreThoseOfTheirWholePaths) {
+  const std::string long_name(250, 'N');
+  const fs::path cases[] = {
+      "/r/\xce\x9f\xce\x94\xce\x9f\xce\xa3",      // ΟΔΟΣ
+      "/r/\xce\x9f\xce\x94\xce\x9f\xce\xa3.TXT",  // ΟΔΟΣ.TXT
+      "/r/\xc4\xb0stanbul",                       // İstanbul
+      "/r/Cafe\xcc\x81",                          // a combining acute accent at the end
+      "/r/" + long_name,
+  };
+  for (const auto& path : cases) {
+    const auto partial = engine::storage::partial_file_paths(path);
+    std::vector<std::string> expected;
+    for (const fs::path& whole : {path, partial.partial, partial.meta0, partial.meta1}) {
+      expected.push_back(destination_path_key(whole));
+    }
+    auto lease = ReceivePathLease::reserve({path});
+    EXPECT_EQ(lease.keys(), expected) << path;
+    auto active = active_receive_paths_snapshot();
+    for (const fs::path& whole : {path, partial.partial, partial.meta0, partial.meta1}) {
+      EXPECT_TRUE(receive_path_is_reserved(whole, active)) << whole;
+    }
   }
 }
 
