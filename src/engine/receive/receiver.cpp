@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <unordered_set>
 
 #include "core/output.h"
 #include "engine/receive/live_receives.h"
