@@ -1,10 +1,12 @@
 #include "fs/file_handle.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace engine::storage {
@@ -76,6 +78,34 @@ void File::start_writeback(uint64_t offset, uint64_t length) {
   (void)offset;
   (void)length;
 #endif
+}
+
+util::Result<void> File::sync_file_system() const {
+#ifdef __linux__
+  // Before 5.8 the call reported no write-back errors at all.
+  static const bool reports_errors = [] {
+    struct utsname name {};
+    int major = 0;
+    int minor = 0;
+    if (::uname(&name) != 0 || std::sscanf(name.release, "%d.%d", &major, &minor) != 2) {
+      return false;
+    }
+    return major > 5 || (major == 5 && minor >= 8);
+  }();
+  if (!reports_errors) return util::fail(util::Error::from_errno(ENOTSUP));
+  while (::syncfs(fd()) != 0) {
+    if (errno != EINTR) return util::fail(util::Error::last_os_error());
+  }
+  return {};
+#else
+  return util::fail(util::Error::from_errno(ENOTSUP));
+#endif
+}
+
+util::Result<uint64_t> File::device() const {
+  struct stat st {};
+  if (::fstat(fd(), &st) != 0) return util::fail(util::Error::last_os_error());
+  return static_cast<uint64_t>(st.st_dev);
 }
 
 util::Result<void> File::sync_all() const {

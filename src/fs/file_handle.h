@@ -54,6 +54,13 @@ class File {
   util::Result<void> sync_data() const;
   // Data and all metadata on the storage device.
   util::Result<void> sync_all() const;
+  // Everything written to the file's file system, by anyone, on the storage device: one wait for
+  // the device for any number of files. Fails with a write-back error of that file system since
+  // this descriptor was opened, and where the system cannot tell (no such call, or a kernel that
+  // reports no errors from it) with the not-supported kind, so that the caller syncs each file.
+  util::Result<void> sync_file_system() const;
+  // The device of the file system the file lives on.
+  util::Result<uint64_t> device() const;
   // Asks the system to start writing the range out now and returns at once, so a later sync has
   // little left to wait for. Only a hint: without such a call it does nothing.
   void start_writeback(uint64_t offset, uint64_t length);

@@ -358,6 +358,51 @@ class GroupFolders {
   std::deque<Known> known_;  // stable addresses
 };
 
+// Groups of at least this many files are synced with one sync of their file system.
+constexpr size_t kSyncFileSystemFrom = 2;
+
+// One sync of each file system the written files are on: it waits for the device once, where a
+// sync per file waits once per file (on ext4 a journal commit, or at least a cache flush, each).
+// The first of the files on each file system was opened before any other was written, so a
+// write-back error of any of them since shows there. False when that cannot be relied on; the
+// caller then syncs each file.
+bool sync_file_systems_blocking(const std::vector<std::optional<File>>& written) {
+  if (std::ranges::count_if(written, [](const auto& f) { return f.has_value(); }) <
+      static_cast<std::ptrdiff_t>(kSyncFileSystemFrom)) {
+    return false;
+  }
+  std::vector<uint64_t> synced;
+  for (const auto& file : written) {
+    if (!file) continue;
+    auto device = file->device();
+    if (!device) return false;
+    if (std::ranges::find(synced, *device) != synced.end()) continue;
+    if (!file->sync_file_system()) return false;
+    synced.push_back(*device);
+  }
+  return true;
+}
+
+// The data of a group's written files on the device before any of them gets its name. A file
+// whose sync fails is dropped with its error.
+void sync_group_blocking(std::span<const WholeFile> files,
+                         std::vector<std::optional<File>>& written,
+                         std::vector<util::Result<ReceivePartial::Outcome>>& out) {
+  if (sync_file_systems_blocking(written)) return;
+  // One file at a time, but writing every one out starts at once, so the syncs that follow wait
+  // for the device about once rather than once per item.
+  for (auto& file : written) {
+    if (file) file->start_writeback(0, 0);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!written[i]) continue;
+    if (auto synced = written[i]->sync_data(); !synced) {
+      out[i] = util::fail(about(std::move(synced.error()), "sync", files[i].destination));
+      written[i].reset();
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<util::Result<ReceivePartial::Outcome>> ReceivePartial::receive_whole_blocking(
@@ -390,18 +435,7 @@ std::vector<util::Result<ReceivePartial::Outcome>> ReceivePartial::receive_whole
       return Outcome::Committed;
     }();
   }
-  // Sync them together: writing every one out starts at once, so the syncs that follow wait for
-  // the device once rather than once per item.
-  for (auto& file : written) {
-    if (file) file->start_writeback(0, 0);
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!written[i]) continue;
-    if (auto synced = written[i]->sync_data(); !synced) {
-      out[i] = util::fail(about(std::move(synced.error()), "sync", files[i].destination));
-      written[i].reset();
-    }
-  }
+  sync_group_blocking(files, written, out);
   // Name them. The folders are resolved anew, so one swapped for a link since the writes is
   // refused.
   GroupFolders naming;
