@@ -405,6 +405,9 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
       }
     }
     log_item_data_lines(item, digest);
+    // A small file's bytes as they were hashed: sent from 0, it is not opened again.
+    std::optional<std::vector<uint8_t>> kept;
+    if (st.streamed) kept = st.hashes->take_contents(i);
     // The source is opened and its first piece read while the receiver prepares the item.
     std::optional<uint64_t> known_offset;
     util::Result<OpenedItem> opened = util::fail("item not opened");
@@ -412,7 +415,12 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
       KZ_CO_TRY_VOID(no_early_verdict(state));
       known_offset = state.resume_offsets[i];
       state.resume_offsets[i].reset();
-      opened = co_await open_and_read_prepared_item(item, st.buffer);
+      if (!kept || *known_offset != 0)
+        opened = co_await open_and_read_prepared_item(item, st.buffer);
+    } else if (kept) {
+      GatheredOutput::flush();
+      KZ_CO_TRY(known_offset, co_await wait_resume_offset(st, reader, state, i));
+      if (*known_offset != 0) opened = co_await open_and_read_prepared_item(item, st.buffer);
     } else {
       GatheredOutput::flush();
       auto opening = open_and_read_prepared_item(item, st.buffer);
@@ -422,6 +430,10 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
       opened = std::move(std::get<0>(both));
     }
     const uint64_t offset = *known_offset;
+    if (kept && offset == 0) {
+      opened = OpenedItem{memory_payload::PayloadReader::over_payload(
+          std::make_shared<const std::vector<uint8_t>>(std::move(*kept)))};
+    }
     if (!opened) co_return util::fail(std::move(opened.error()));
     memory_payload::PayloadReader& source = opened->reader;
     bool partial = offset > 0 && offset < item.size;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,9 @@ namespace {
 
 constexpr size_t kBatchDigests = 8;
 constexpr uint64_t kBatchBytes = uint64_t(1) << 26;
+// Files up to this size keep their bytes from the hashing for the send. The producer runs at most
+// a batch in hand and one waiting ahead of the consumer, so at most about 16 such files are kept.
+constexpr uint64_t kKeepContentsUpTo = 64 * 1024;
 
 using util::saturating_add;
 
@@ -67,6 +71,8 @@ struct HashProducer::Shared {
   std::condition_variable room;
   uint64_t receipts = 0;
   bool stopped = false;
+  // Small files' bytes as hashed, in item order, until the consumer takes them.
+  std::deque<std::pair<size_t, std::vector<uint8_t>>> kept;
 
   // Hands one message over, waiting while the previous one is unreceived; false once the
   // consumer is gone.
@@ -102,6 +108,47 @@ struct EndReport {
   ~EndReport() { shared->done.try_send(asio::error_code{}, completed); }
 };
 
+// A small file read whole, one byte past its planned size so that a grown one shows; none for a
+// registered payload, which needs no second read.
+util::Result<std::optional<std::vector<uint8_t>>> read_small_file(const std::string& source,
+                                                                  uint64_t planned_size) {
+  if (planned_size > kKeepContentsUpTo || memory_payload::get(source)) {
+    return std::optional<std::vector<uint8_t>>();
+  }
+  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return util::fail(unavailable(source, util::Error::last_os_error()));
+  std::vector<uint8_t> bytes(static_cast<size_t>(planned_size) + 1);
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      auto error = unavailable(source, util::Error::last_os_error());
+      ::close(fd);
+      return util::fail(std::move(error));
+    }
+    if (n == 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(filled);
+  return std::optional<std::vector<uint8_t>>(std::move(bytes));
+}
+
+// The digest of the request's source; a small file's bytes go to `shared.kept` with it.
+util::Result<HashedContent> hash_request(HashProducer::Shared& shared,
+                                         const Requests::Entry& request,
+                                         const std::string& source) {
+  KZ_TRY(std::optional<std::vector<uint8_t>> small, read_small_file(source, request.planned_size));
+  if (!small) return hash_source_file(source);
+  HashedContent out{small->size(), util::sha256(*small)};
+  if (out.size == request.planned_size) {
+    std::lock_guard lock(shared.mutex);
+    shared.kept.emplace_back(request.index, std::move(*small));
+  }
+  return out;
+}
+
 void produce_blocking(HashProducer::Shared& shared, const Requests& requests) {
   HashProducer::Digests batch;
   batch.reserve(kBatchDigests);
@@ -110,7 +157,7 @@ void produce_blocking(HashProducer::Shared& shared, const Requests& requests) {
     if (shared.is_stopped()) return;
     const Requests::Entry& request = requests.entries[i];
     const std::string source = requests.source(i);
-    util::Result<HashedContent> hashed = hash_source_file(source);
+    util::Result<HashedContent> hashed = hash_request(shared, request, source);
     if (hashed && hashed->size != request.planned_size) {
       hashed = util::fail(
           fmt::format("source file changed after its transfer plan was created: {}", source));
@@ -200,6 +247,16 @@ asio::awaitable<std::optional<util::Result<HashProducer::Digests>>> HashProducer
   shared_->room.notify_all();
   if (ec) co_return std::nullopt;
   co_return std::move(message);
+}
+
+std::optional<std::vector<uint8_t>> HashProducer::take_contents(size_t index) {
+  std::lock_guard lock(shared_->mutex);
+  auto& kept = shared_->kept;
+  while (!kept.empty() && kept.front().first < index) kept.pop_front();
+  if (kept.empty() || kept.front().first != index) return std::nullopt;
+  std::vector<uint8_t> out = std::move(kept.front().second);
+  kept.pop_front();
+  return out;
 }
 
 asio::awaitable<util::Result<void>> HashProducer::finish() {

@@ -43,6 +43,10 @@ class HashProducer {
   // Waits for the task to end; a task that did not run to its end fails with the context "file
   // hash producer task failed".
   asio::awaitable<util::Result<void>> finish();
+  // The bytes of item `index` as they were hashed, when it is a small file (read whole for its
+  // digest, so that sending it needs no second open and read); call it once per item, in item
+  // order, after its digest came: what is kept of earlier items goes.
+  std::optional<std::vector<uint8_t>> take_contents(size_t index);
 
   struct Shared;
 

@@ -142,14 +142,80 @@ TEST(HashProducer, SixtyFourMiBFillABatch) {
 }
 
 TEST(HashProducer, ChangedFileEndsWithTheError) {
+  // Planned bigger than what is on disk now, and smaller.
+  for (uint64_t planned : {5, 3}) {
+    send_test::TempDir dir;
+    std::vector<PreparedItem> items = files(dir, 3, 4);
+    items[1].size = planned;
+    auto got = rt::block_on(drain(HashProducer::start(items)));
+    ASSERT_TRUE(got.error) << planned;
+    EXPECT_EQ(got.error->chain(),
+              "source file changed after its transfer plan was created: " + *items[1].source);
+    EXPECT_TRUE(got.batches.empty()) << planned;
+  }
+}
+
+// What take_contents gives for each item, taken as a sender takes it: after the item's digest
+// came, in item order, some items skipped.
+asio::awaitable<std::vector<std::optional<std::string>>> take_each(HashProducer producer,
+                                                                   std::vector<bool> skip) {
+  std::vector<std::optional<std::string>> out(skip.size());
+  while (auto message = co_await producer.receive()) {
+    if (!*message) break;
+    for (const auto& [index, digest] : **message) {
+      if (skip[index]) continue;
+      auto kept = producer.take_contents(index);
+      if (kept) out[index] = std::string(kept->begin(), kept->end());
+    }
+  }
+  co_await producer.finish();
+  co_return out;
+}
+
+TEST(HashProducer, SmallFilesKeepTheBytesTheyWereHashedFrom) {
   send_test::TempDir dir;
-  std::vector<PreparedItem> items = files(dir, 3, 4);
-  items[1].size = 5;  // planned bigger than what is on disk now
-  auto got = rt::block_on(drain(HashProducer::start(items)));
-  ASSERT_TRUE(got.error);
-  EXPECT_EQ(got.error->chain(),
-            "source file changed after its transfer plan was created: " + *items[1].source);
-  EXPECT_TRUE(got.batches.empty());
+  const std::string payload_path = dir.str("payload");
+  memory_payload::own(payload_path, std::vector<uint8_t>(10, 'p'));
+  struct Row {
+    const char* name;
+    size_t size;
+    bool skipped;  // the sender took none for it (it was sent another way)
+    bool kept;
+  };
+  const std::vector<Row> rows = {
+      {"empty", 0, false, true},
+      {"tiny", 3, false, true},
+      {"largest kept", 65536, false, true},
+      {"one byte more", 65537, false, false},
+      {"skipped", 100, true, false},
+      {"after the skipped one", 100, false, true},
+  };
+  std::vector<PreparedItem> items;
+  std::vector<std::string> contents;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::string content(rows[i].size, '\0');
+    for (size_t k = 0; k < content.size(); ++k) content[k] = char(k * 7 + i);
+    items.push_back({rows[i].name,
+                     dir.write("f" + std::to_string(i), content),
+                     ItemKind::File,
+                     rows[i].size,
+                     {}});
+    contents.push_back(std::move(content));
+  }
+  items.push_back({"payload", payload_path, ItemKind::File, 10, {}});
+  std::vector<bool> skip;
+  for (const auto& row : rows) skip.push_back(row.skipped);
+  skip.push_back(false);
+  auto got = rt::block_on(take_each(HashProducer::start(items), skip));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].kept) {
+      ASSERT_TRUE(got[i]) << rows[i].name;
+      EXPECT_EQ(*got[i], contents[i]) << rows[i].name;
+    } else {
+      EXPECT_FALSE(got[i]) << rows[i].name;
+    }
+  }
+  EXPECT_FALSE(got.back()) << "a registered payload is read from memory anyway";
 }
 
 TEST(HashProducer, OnlyFoldersEndAtOnce) {
