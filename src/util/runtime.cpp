@@ -1,7 +1,23 @@
 #include "util/runtime.h"
 
+#include <sched.h>
+
 namespace rt {
 namespace {
+
+// The CPUs this process may run on: under taskset or a container's CPU set far fewer than the
+// machine has. Workers beyond that only pass the tasks' handlers from thread to thread, each pass
+// a wake-up and a sleep.
+unsigned usable_cpus() {
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+#endif
+  return std::thread::hardware_concurrency();
+}
 
 thread_local const TaskLocals* current_locals_tls = nullptr;
 
@@ -34,7 +50,7 @@ Runtime& Runtime::get() {
 
 void Runtime::start(unsigned threads) {
   if (started_.exchange(true)) return;
-  if (threads == 0) threads = std::max(2u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = std::max(2u, usable_cpus());
   for (unsigned i = 0; i < threads; ++i) {
     threads_.emplace_back([this] { io_.run(); });
   }
