@@ -348,6 +348,7 @@ class GroupFolders {
   void each(F&& f) const {
     for (const auto& known : known_) f(known.folder);
   }
+  size_t count() const { return known_.size(); }
 
  private:
   struct Known {
@@ -365,8 +366,8 @@ constexpr size_t kSyncFileSystemFrom = 2;
 // sync per file waits once per file (on ext4 a journal commit, or at least a cache flush, each).
 // The first of the files on each file system was opened before any other was written, so a
 // write-back error of any of them since shows there. False when that cannot be relied on; the
-// caller then syncs each file.
-bool sync_file_systems_blocking(const std::vector<std::optional<File>>& written) {
+// caller then syncs each file. Files that all went to one folder are on one file system.
+bool sync_file_systems_blocking(const std::vector<std::optional<File>>& written, bool one_folder) {
   if (std::ranges::count_if(written, [](const auto& f) { return f.has_value(); }) <
       static_cast<std::ptrdiff_t>(kSyncFileSystemFrom)) {
     return false;
@@ -374,6 +375,7 @@ bool sync_file_systems_blocking(const std::vector<std::optional<File>>& written)
   std::vector<uint64_t> synced;
   for (const auto& file : written) {
     if (!file) continue;
+    if (one_folder) return file->sync_file_system().has_value();
     auto device = file->device();
     if (!device) return false;
     if (std::ranges::find(synced, *device) != synced.end()) continue;
@@ -386,9 +388,9 @@ bool sync_file_systems_blocking(const std::vector<std::optional<File>>& written)
 // The data of a group's written files on the device before any of them gets its name. A file
 // whose sync fails is dropped with its error.
 void sync_group_blocking(std::span<const WholeFile> files,
-                         std::vector<std::optional<File>>& written,
+                         std::vector<std::optional<File>>& written, bool one_folder,
                          std::vector<util::Result<ReceivePartial::Outcome>>& out) {
-  if (sync_file_systems_blocking(written)) return;
+  if (sync_file_systems_blocking(written, one_folder)) return;
   // One file at a time, but writing every one out starts at once, so the syncs that follow wait
   // for the device about once rather than once per item.
   for (auto& file : written) {
@@ -435,7 +437,7 @@ std::vector<util::Result<ReceivePartial::Outcome>> ReceivePartial::receive_whole
       return Outcome::Committed;
     }();
   }
-  sync_group_blocking(files, written, out);
+  sync_group_blocking(files, written, writing.count() == 1, out);
   // Name them. The folders are resolved anew, so one swapped for a link since the writes is
   // refused.
   GroupFolders naming;
