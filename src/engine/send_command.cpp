@@ -2,6 +2,7 @@
 // standard input, item preparation, the endpoint, one send attempt, the result lines, and the
 // cancel and failure notices to the receiver.
 #include <fmt/format.h>
+#include <atomic>
 
 #include "core/identity.h"
 #include "core/output.h"
@@ -78,11 +79,20 @@ asio::awaitable<util::Result<void>> find_ticket_and_send(SendCommandOptions o, S
 
 // A sender stopped by a signal tells its receiver that it cancelled, as a cancel on its input does,
 // so the receiver does not wait out the connection; the signal then ends it as it always did.
-asio::awaitable<void> end_sender_on_signal(std::shared_ptr<ConnectionSlot> slot) {
+// The stop signal once one arrived. The notice closes the connection under the running send,
+// which then fails on its own; that failure must not end the process with status 1 before the
+// signal does.
+struct SignalStop {
+  std::atomic<int> signal{0};
+};
+
+asio::awaitable<void> end_sender_on_signal(std::shared_ptr<ConnectionSlot> slot,
+                                           std::shared_ptr<SignalStop> stop) {
   asio::signal_set signals(co_await asio::this_coro::executor);
   if (!add_stop_signals(signals)) co_return;
   auto [wait_ec, signal] = co_await signals.async_wait(rt::use_tuple);
   if (wait_ec) co_return;
+  stop->signal.store(signal);
   if (auto connection = slot->get(); connection && !connection->close_reason()) {
     log_line(fmt::format("sender stopped by {}; telling the receiver the transfer is cancelled",
                          stop_signal_name(signal)));
@@ -170,10 +180,13 @@ asio::awaitable<util::Result<void>> run_send(SendOpts opts, std::string ticket,
                                        std::move(slot), std::move(cancel));
 }
 
-asio::awaitable<util::Result<void>> run_sender_operation(
+namespace {
+
+// The operation to its end, or to the user's cancel on the input, which tells the receiver first;
+// a failure of the sender's own is told to the receiver too.
+asio::awaitable<util::Result<void>> run_until_cancel_or_end(
     asio::awaitable<util::Result<void>> operation, std::optional<CancelFlag::Reader> cancel,
     std::shared_ptr<ConnectionSlot> slot) {
-  rt::spawn_scoped(end_sender_on_signal(slot));
   util::Result<void> result;
   if (!cancel) {
     result = co_await std::move(operation);
@@ -214,6 +227,22 @@ asio::awaitable<util::Result<void>> run_sender_operation(
   co_await service::send_peer_signal(*connection, service::PeerSignalKind::SenderFailed,
                                      result.error().chain());
   connection->close(0, "sender-failed");
+  co_return result;
+}
+
+}  // namespace
+
+asio::awaitable<util::Result<void>> run_sender_operation(
+    asio::awaitable<util::Result<void>> operation, std::optional<CancelFlag::Reader> cancel,
+    std::shared_ptr<ConnectionSlot> slot) {
+  auto stop = std::make_shared<SignalStop>();
+  rt::spawn_scoped(end_sender_on_signal(slot, stop));
+  util::Result<void> result = co_await run_until_cancel_or_end(std::move(operation), cancel, slot);
+  if (const int signal = stop->signal.load()) {
+    // The notice takes at most two seconds; the signal ends the process here if it has not yet.
+    co_await rt::sleep_for(3s);
+    end_by_signal(signal);
+  }
   co_return result;
 }
 
