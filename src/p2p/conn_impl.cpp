@@ -155,10 +155,7 @@ int recv_stream_data_cb(ngtcp2_conn* conn, uint32_t flags, int64_t stream_id, ui
     ngtcp2_conn_extend_max_offset(conn, len);
     return 0;
   }
-  if (len > 0) {
-    s->rbuf.push_back(s->fresh_buffer(data, len));
-    s->rbuffered += len;
-  }
+  if (len > 0) s->buffer_received(data, len);
   if (flags & NGTCP2_STREAM_DATA_FLAG_FIN) s->fin_received = true;
   s->recv_signal.notify();
   return 0;

@@ -2,6 +2,7 @@
 // endpoint's strand, except the fields marked as guarded by a mutex or atomic.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -126,6 +127,8 @@ inline uint64_t now_ts() {
 
 // What one stream may hold queued and not yet acknowledged before writers wait.
 constexpr uint64_t kSendBufferLimit = 8ull << 20;
+// Received stream bytes are packed into blocks of this size (below malloc's mmap threshold).
+constexpr size_t kReceiveBlock = 64 << 10;
 
 struct StreamState {
   StreamState(const Strand& strand, int64_t stream_id)
@@ -169,6 +172,29 @@ struct StreamState {
     spare.pop_back();
     b.assign(data, data + len);
     return b;
+  }
+  // Appends received bytes to the last receive block while it has room. A packet carries some
+  // 1,400 bytes, so a buffer each would mean an allocation, a free and a queue entry per packet
+  // whenever the reader lags behind the spares; packed, a 64 KiB block holds about 45 of them.
+  void buffer_received(const uint8_t* data, size_t len) {
+    rbuffered += len;
+    while (len > 0) {
+      if (rbuf.empty() || rbuf.back().size() == rbuf.back().capacity()) {
+        std::vector<uint8_t> block;
+        if (!spare.empty()) {
+          block = std::move(spare.back());
+          spare.pop_back();
+          block.clear();
+        }
+        block.reserve(kReceiveBlock);
+        rbuf.push_back(std::move(block));
+      }
+      auto& back = rbuf.back();
+      const size_t n = std::min(len, back.capacity() - back.size());
+      back.insert(back.end(), data, data + n);
+      data += n;
+      len -= n;
+    }
   }
   void recycle(std::vector<uint8_t>&& b) {
     if (spare.size() < 256) spare.push_back(std::move(b));
