@@ -535,8 +535,19 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(Tran
 
 // Header, manifest, approval and the data of every item; returns the throughput window, sampled
 // with the batch count at the verdict.
+// A batch without folders hashed while its connection was set up: its manifest carries every
+// digest, so all of them are taken before it is written.
+asio::awaitable<util::Result<void>> take_pending_digests(TransferState& st) {
+  for (size_t i = 0; i < st.items.size(); ++i) {
+    if (!st.items[i].source) continue;
+    KZ_CO_TRY(st.items[i].sha256, co_await next_streamed_digest(st, i));
+  }
+  co_return util::Result<void>{};
+}
+
 asio::awaitable<util::Result<throughput::ThroughputWindow>> transfer(
     TransferState& st, Clock::time_point& transfer_start) {
+  if (!st.streamed && st.hashes) KZ_CO_TRY_VOID(co_await take_pending_digests(st));
   size_t files = 0, payloads = 0;
   for (const auto& item : st.items) {
     if (item.kind == ItemKind::File) ++files;
@@ -646,11 +657,13 @@ std::string debug_stats(const p2p::ConnectionStats& s) {
 asio::awaitable<SendBatchResult> send_batch(std::shared_ptr<p2p::Endpoint> endpoint,
                                             p2p::EndpointAddr receiver,
                                             std::vector<PreparedItem> items, bool streamed_hashes,
-                                            SendOpts opts, std::shared_ptr<ConnectionSlot> slot,
+                                            bool digests_pending, SendOpts opts,
+                                            std::shared_ptr<ConnectionSlot> slot,
                                             std::optional<CancelFlag::Reader> cancel) {
   Clock::time_point attempt_start = Clock::now();
   std::optional<HashProducer> hashes;
-  if (streamed_hashes) hashes.emplace(HashProducer::start(items));
+  // Started before the dial, so that hashing runs while the connection is set up.
+  if (streamed_hashes || digests_pending) hashes.emplace(HashProducer::start(items));
   std::vector<DialRecord> records;
   auto dialed =
       co_await dial_until_settled(endpoint, receiver, attempt_start, opts, *slot, cancel, records);

@@ -69,7 +69,8 @@ struct SendBatchResult {
 asio::awaitable<SendBatchResult> send_batch(std::shared_ptr<p2p::Endpoint> endpoint,
                                             p2p::EndpointAddr receiver,
                                             std::vector<PreparedItem> items, bool streamed_hashes,
-                                            SendOpts opts, std::shared_ptr<ConnectionSlot> slot,
+                                            bool digests_pending, SendOpts opts,
+                                            std::shared_ptr<ConnectionSlot> slot,
                                             std::optional<CancelFlag::Reader> cancel);
 
 }  // namespace engine

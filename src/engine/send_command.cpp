@@ -132,8 +132,9 @@ asio::awaitable<util::Result<void>> run_send_prepared(PreparedBatch batch, SendO
       fmt::format("probe mode: up to {} dials per batch, {}s each, until a DIRECT path is "
                   "selected",
                   opts.tries, opts.probe_secs));
-  auto result = co_await send_batch(endpoint, receiver, std::move(batch.items),
-                                    batch.streamed_hashes, opts, slot, cancel);
+  auto result =
+      co_await send_batch(endpoint, receiver, std::move(batch.items), batch.streamed_hashes,
+                          batch.digests_pending, opts, slot, cancel);
   util::Result<void> outcome;
   if (result.outcome) {
     const auto& ok = *result.outcome;
@@ -172,7 +173,7 @@ asio::awaitable<util::Result<void>> run_send(SendOpts opts, std::string ticket,
   KZ_CO_TRY_VOID(decode_ticket(ticket));
   auto start = Clock::now();
   log_line("preparing sender manifest");
-  KZ_CO_TRY(PreparedBatch batch, co_await prepare_send_items_for_transfer(std::move(sources)));
+  KZ_CO_TRY(PreparedBatch batch, co_await prepare_send_items_hashing_later(std::move(sources)));
   log_sender_manifest_summary(batch.items);
   log_line(fmt::format("sender manifest prepared: {} entries in {:.2f}s", batch.items.size(),
                        std::chrono::duration<double>(Clock::now() - start).count()));

@@ -1,5 +1,8 @@
 #include "engine/send/send_sources.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -206,10 +209,20 @@ asio::awaitable<util::Result<std::vector<PreparedItem>>> hash_all(
   co_return prepared;
 }
 
-}  // namespace
+// Opens a file source for reading and closes it again; a payload needs nothing.
+util::Result<void> check_readable(const TransferItem& item) {
+  if (!item.source || memory_payload::get(*item.source)) return {};
+  int fd = ::open(item.source->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    return util::fail(util::Error::last_os_error().context(
+        fmt::format("input file unavailable: {}", *item.source)));
+  }
+  ::close(fd);
+  return {};
+}
 
-asio::awaitable<util::Result<PreparedBatch>> prepare_send_items_for_transfer(
-    std::vector<SendSource> sources) {
+asio::awaitable<util::Result<PreparedBatch>> prepare(std::vector<SendSource> sources,
+                                                     bool hash_loose_now) {
   auto expand = [&sources] { return expand_send_sources(sources); };
   auto expanded = co_await rt::run_blocking(std::move(expand));
   if (!expanded) co_return util::fail(std::move(expanded.error()));
@@ -218,19 +231,21 @@ asio::awaitable<util::Result<PreparedBatch>> prepare_send_items_for_transfer(
   });
   PreparedBatch batch;
   batch.streamed_hashes = streamed;
-  if (!streamed) {
+  if (!streamed && hash_loose_now) {
     auto hashed = co_await hash_all(std::move(*expanded));
     if (!hashed) co_return util::fail(std::move(hashed.error()));
     batch.items = std::move(*hashed);
     co_return batch;
   }
+  batch.digests_pending = !streamed;
   // One blocking job measures the whole list in order: a folder of many small files would
   // otherwise pay one hand-over to the pool per file.
-  auto measure = [items =
-                      std::move(*expanded)]() mutable -> util::Result<std::vector<PreparedItem>> {
+  auto measure = [items = std::move(*expanded),
+                  open_each = !streamed]() mutable -> util::Result<std::vector<PreparedItem>> {
     std::vector<PreparedItem> out;
     out.reserve(items.size());
     for (auto& item : items) {
+      if (open_each) KZ_TRY_VOID(check_readable(item));
       KZ_TRY(uint64_t size, measured_size(item));
       PreparedItem p = prepared_from(std::move(item));
       p.size = size;
@@ -242,6 +257,18 @@ asio::awaitable<util::Result<PreparedBatch>> prepare_send_items_for_transfer(
   if (!measured) co_return util::fail(std::move(measured.error()));
   batch.items = std::move(*measured);
   co_return batch;
+}
+
+}  // namespace
+
+asio::awaitable<util::Result<PreparedBatch>> prepare_send_items_for_transfer(
+    std::vector<SendSource> sources) {
+  co_return co_await prepare(std::move(sources), true);
+}
+
+asio::awaitable<util::Result<PreparedBatch>> prepare_send_items_hashing_later(
+    std::vector<SendSource> sources) {
+  co_return co_await prepare(std::move(sources), false);
 }
 
 }  // namespace engine

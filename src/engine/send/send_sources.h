@@ -33,11 +33,19 @@ struct PreparedBatch {
   // Set when the batch holds a folder: digests then travel with the data (version 3) and every
   // prepared digest is zero.
   bool streamed_hashes = false;
+  // Set for a batch without folders prepared with its hashing left for later: its digests are
+  // still zero and are computed while the connection is set up, before its manifest is written.
+  bool digests_pending = false;
 };
 
 // Expands the sources and measures every item; a batch without folders is also fully hashed.
 // File work runs on the blocking pool.
 asio::awaitable<util::Result<PreparedBatch>> prepare_send_items_for_transfer(
+    std::vector<SendSource> sources);
+
+// The same, except that a batch without folders is not hashed yet (`digests_pending`): each of
+// its files is only opened once, so that one that cannot be read still fails here.
+asio::awaitable<util::Result<PreparedBatch>> prepare_send_items_hashing_later(
     std::vector<SendSource> sources);
 
 }  // namespace engine

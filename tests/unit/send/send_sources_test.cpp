@@ -308,3 +308,42 @@ TEST(PrepareItems, LooseItemsAreHashedFoldersStreamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hashing left for later changes nothing but the digests of a batch without folders: the items,
+// their sizes and a folder batch's streamed hashing are those of the hashing preparation.
+TEST(PrepareItems, HashingLaterLeavesOnlyTheLooseDigestsPending) {
+  send_test::TempDir dir;
+  const std::string a = dir.write("a.txt", "abc");
+  dir.write("D/x", "12345");
+  memory_payload::own("/virtual/prepare/later.txt", {'h', 'e', 'l', 'l', 'o'});
+  const std::vector<SendSource> loose = {file_source(a),
+                                         {"/virtual/prepare/later.txt", {}, ItemKind::Text}};
+  const std::vector<SendSource> with_folder = {file_source(a), file_source(dir.str("D"))};
+
+  struct Case {
+    const char* name;
+    std::vector<SendSource> sources;
+    bool streamed;
+    bool pending;
+  };
+  const Case cases[] = {{"loose items", loose, false, true},
+                        {"a folder", with_folder, true, false}};
+  for (const auto& c : cases) {
+    auto now = rt::block_on(engine::prepare_send_items_for_transfer(c.sources));
+    auto later = rt::block_on(engine::prepare_send_items_hashing_later(c.sources));
+    ASSERT_TRUE(now && later) << c.name;
+    EXPECT_FALSE(now->digests_pending) << c.name;
+    EXPECT_EQ(later->digests_pending, c.pending) << c.name;
+    EXPECT_EQ(later->streamed_hashes, c.streamed) << c.name;
+    ASSERT_EQ(later->items.size(), now->items.size()) << c.name;
+    for (size_t i = 0; i < now->items.size(); ++i) {
+      EXPECT_EQ(later->items[i].path, now->items[i].path) << c.name << i;
+      EXPECT_EQ(later->items[i].size, now->items[i].size) << c.name << i;
+      EXPECT_EQ(later->items[i].sha256, util::Sha256{}) << c.name << i;
+    }
+  }
+}
+
+}  // namespace
