@@ -181,9 +181,9 @@ struct StreamState {
     while (len > 0) {
       if (rbuf.empty() || rbuf.back().size() == rbuf.back().capacity()) {
         std::vector<uint8_t> block;
-        if (!spare.empty()) {
-          block = std::move(spare.back());
-          spare.pop_back();
+        if (!spare_blocks.empty()) {
+          block = std::move(spare_blocks.back());
+          spare_blocks.pop_back();
           block.clear();
         }
         block.reserve(kReceiveBlock);
@@ -198,6 +198,12 @@ struct StreamState {
   }
   void recycle(std::vector<uint8_t>&& b) {
     if (spare.size() < 256) spare.push_back(std::move(b));
+  }
+  // Read receive blocks kept for reuse: 2 MiB of them, so that an idle stream does not hold on to
+  // what a lagging reader once needed.
+  std::vector<std::vector<uint8_t>> spare_blocks;
+  void recycle_block(std::vector<uint8_t>&& b) {
+    if (spare_blocks.size() < 32) spare_blocks.push_back(std::move(b));
   }
 
   bool wants_send() const {

@@ -34,7 +34,7 @@ size_t take(StreamState& s, std::span<uint8_t> buf) {
     copied += n;
     s.rfront_off += n;
     if (s.rfront_off == front.size()) {
-      s.recycle(std::move(front));
+      s.recycle_block(std::move(front));
       s.rbuf.pop_front();
       s.rfront_off = 0;
     }
