@@ -14,7 +14,7 @@
 #include "engine/send/item_reader.h"
 #include "engine/send/progress.h"
 #include "engine/send/receiver_feedback.h"
-#include "engine/send/stream_format.h"
+#include "engine/stream/stream_format.h"
 #include "service/peer_signal.h"
 #include "util/encoding.h"
 #include "util/runtime.h"

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "engine/receive/manifest_parser.h"
-#include "engine/send/stream_words.h"
+#include "engine/stream/stream_words.h"
 
 namespace {
 

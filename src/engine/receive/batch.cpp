@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/send/stream_format.h"
+#include "engine/stream/stream_format.h"
 
 namespace engine {
 

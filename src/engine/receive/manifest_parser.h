@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/send/transfer_item.h"
+#include "engine/stream/transfer_item.h"
 #include "util/encoding.h"
 #include "util/error.h"
 #include "util/saturating.h"

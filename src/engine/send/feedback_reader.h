@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/stream_io.h"
-#include "engine/send/stream_format.h"
+#include "engine/stream/stream_format.h"
 #include "util/asio.h"
 #include "util/async_queue.h"
 #include "util/error.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/send/transfer_item.h"
+#include "engine/stream/transfer_item.h"
 #include "fs/file_hash.h"
 #include "util/asio.h"
 #include "util/encoding.h"

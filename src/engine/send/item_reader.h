@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/memory_payload.h"
-#include "engine/send/transfer_item.h"
+#include "engine/stream/transfer_item.h"
 #include "util/asio.h"
 #include "util/error.h"
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "engine/send/transfer_item.h"
+#include "engine/stream/transfer_item.h"
 
 namespace engine {
 

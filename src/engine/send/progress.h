@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/throughput.h"
-#include "engine/send/transfer_item.h"
+#include "engine/stream/transfer_item.h"
 #include "util/error.h"
 
 namespace engine {

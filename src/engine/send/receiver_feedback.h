@@ -8,8 +8,8 @@
 
 #include "core/throughput.h"
 #include "engine/send/progress.h"
-#include "engine/send/stream_format.h"
-#include "engine/send/transfer_item.h"
+#include "engine/stream/stream_format.h"
+#include "engine/stream/transfer_item.h"
 #include "util/error.h"
 
 namespace engine {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/folder_filter.h"
-#include "engine/send/transfer_item.h"
 #include "engine/send/unique_name.h"
+#include "engine/stream/transfer_item.h"
 #include "util/asio.h"
 #include "util/error.h"
 

@@ -1,7 +1,7 @@
 // Kept apart from the stream layout so that code using only the layout does not pull in the
 // device-name lookup.
 #include "core/identity.h"
-#include "engine/send/stream_format.h"
+#include "engine/stream/stream_format.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/send/transfer_item.h"
+#include "engine/stream/transfer_item.h"
 #include "util/asio.h"
 #include "util/error.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "engine/send/transfer_item.h"
+#include "engine/stream/transfer_item.h"
 #include "util/encoding.h"
 #include "util/error.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/send/transfer_item.h"
 #include "engine/storage/destination_paths.h"
 #include "engine/storage/reservations.h"
+#include "engine/stream/transfer_item.h"
 #include "util/asio.h"
 #include "util/encoding.h"
 #include "util/error.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/message_folder.h"
-#include "engine/send/transfer_item.h"
+#include "engine/stream/transfer_item.h"
 #include "util/asio.h"
 #include "util/error.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/p2p_stream.h"
-#include "engine/send/stream_format.h"
+#include "engine/stream/stream_format.h"
 #include "p2p/endpoint.h"
 #include "util/asio.h"
 #include "util/encoding.h"

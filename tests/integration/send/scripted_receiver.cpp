@@ -9,7 +9,7 @@
 #include "core/p2p_stream.h"
 #include "core/ticket.h"
 #include "engine/endpoint_setup.h"
-#include "engine/send/stream_format.h"
+#include "engine/stream/stream_format.h"
 #include "util/runtime.h"
 
 namespace send_test {

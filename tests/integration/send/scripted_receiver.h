@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/send/transfer_item.h"
+#include "engine/stream/transfer_item.h"
 #include "p2p/endpoint.h"
 #include "service/peer_signal.h"
 #include "util/encoding.h"

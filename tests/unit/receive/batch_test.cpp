@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/receive/batch.h"
-#include "engine/send/stream_format.h"
+#include "engine/stream/stream_format.h"
 #include "unit/send/test_support.h"
 #include "util/runtime.h"
 

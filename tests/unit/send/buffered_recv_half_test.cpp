@@ -9,7 +9,7 @@
 
 #include "core/p2p_stream.h"
 #include "engine/send/feedback_reader.h"
-#include "engine/send/stream_format.h"
+#include "engine/stream/stream_format.h"
 #include "test_support.h"
 #include "unit/p2p/loopback.h"
 #include "util/runtime.h"

@@ -1,4 +1,4 @@
-#include "engine/send/stream_format.h"
+#include "engine/stream/stream_format.h"
 
 #include <gtest/gtest.h>
 

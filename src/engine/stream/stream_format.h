@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/stream_io.h"
-#include "engine/send/stream_words.h"
-#include "engine/send/transfer_item.h"
+#include "engine/stream/stream_words.h"
+#include "engine/stream/transfer_item.h"
 #include "util/encoding.h"
 #include "util/error.h"
 

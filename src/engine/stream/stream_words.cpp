@@ -1,4 +1,4 @@
-#include "engine/send/stream_words.h"
+#include "engine/stream/stream_words.h"
 
 #include <array>
 

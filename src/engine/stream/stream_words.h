@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/stream_bytes.h"
-#include "engine/send/transfer_item.h"
+#include "engine/stream/transfer_item.h"
 #include "util/encoding.h"
 #include "util/error.h"
 

@@ -1,4 +1,4 @@
-#include "engine/send/transfer_item.h"
+#include "engine/stream/transfer_item.h"
 
 #include <fmt/format.h>
 
