@@ -6,9 +6,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +41,21 @@ void write_stderr(const std::string& text) {
 void report_failure(const util::Error& error) {
   log_line("ERROR: " + error.chain());
   write_stderr("Error: " + error.report() + "\n");
+}
+
+// The last step of the desktop's exit, after the static objects are destroyed. The library
+// threads that their destruction stops were started detached: a stop that waited for one has seen
+// its work end, not its return. The process ends once its main thread is the only one left, or
+// after two seconds.
+void wait_to_be_the_last_thread() {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    auto task = std::filesystem::directory_iterator("/proc/self/task", error);
+    if (error) return;
+    if (std::distance(task, std::filesystem::directory_iterator()) <= 1) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 [[noreturn]] void finish(int status) {
@@ -87,9 +105,19 @@ int main_entry(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == kHiddenOfflineMode) finish(run_hidden_offline_mode());
   if (args.empty()) {
+    // Registered before the libraries make their static objects on first use, so it runs after
+    // those are destroyed.
+    std::atexit(wait_to_be_the_last_thread);
     auto result = ui::run();
     if (!result) report_failure(result.error());
-    finish(result ? 0 : 1);
+    // Unlike the engine, the desktop has ended and joined every thread and task of its own
+    // (ui::run), so it ends with an ordinary exit: the destruction of static objects stops the
+    // threads the libraries keep there (the session bus connection's), and the sanitizer
+    // build's leak check runs after it.
+    GatheredOutput::flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(result ? 0 : 1);
   }
   // The desktop host may go away while the engine still writes to it: a write to the closed pipe
   // then fails with an error instead of ending the engine by SIGPIPE.

@@ -560,4 +560,13 @@ void force_default_service_recovered() {
   if (auto manager = default_route_manager()) (*manager)->force_recovered();
 }
 
+void shut_down_default_route_manager() {
+  std::shared_ptr<RouteManager> manager;
+  {
+    std::lock_guard lock(manager_mutex);
+    manager = manager_instance;
+  }
+  if (manager) manager->shutdown();
+}
+
 }  // namespace service

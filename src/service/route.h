@@ -102,7 +102,8 @@ class RouteManager : public std::enable_shared_from_this<RouteManager> {
   const std::optional<std::filesystem::path>& route_file() const { return route_file_; }
 
   // Stops a running monitor, cancelling a probe in flight, and waits until its task has ended
-  // (the process-wide manager never does). Call it from outside the runtime's threads.
+  // (the process-wide manager only when the desktop quits). Call it from outside the runtime's
+  // threads.
   void shutdown();
 
  private:
@@ -151,5 +152,8 @@ bool default_service_is_unavailable();
 void force_default_service_backup();
 void force_default_service_unavailable();
 void force_default_service_recovered();
+// At the desktop's end, before the runtime stops: the process-wide manager's monitor ends (see
+// RouteManager::shutdown); a manager that was never made is left unmade.
+void shut_down_default_route_manager();
 
 }  // namespace service

@@ -39,9 +39,11 @@ LocalsScope::~LocalsScope() {
   current_locals_tls = previous_;
 }
 
-Runtime::Runtime()
-    : work_(asio::make_work_guard(io_)),
-      pool_(std::max(8u, 2 * std::thread::hardware_concurrency())) {}
+Runtime::Runtime() {
+  io_.emplace();
+  work_.emplace(asio::make_work_guard(*io_));
+  pool_.emplace(std::max(8u, 2 * std::thread::hardware_concurrency()));
+}
 
 Runtime& Runtime::get() {
   static Runtime* runtime = new Runtime();
@@ -52,15 +54,30 @@ void Runtime::start(unsigned threads) {
   if (started_.exchange(true)) return;
   if (threads == 0) threads = std::max(2u, usable_cpus());
   for (unsigned i = 0; i < threads; ++i) {
-    threads_.emplace_back([this] { io_.run(); });
+    threads_.emplace_back([this] { io_->run(); });
   }
 }
 
 void Runtime::stop() {
-  io_.stop();
+  io_->stop();
   for (auto& t : threads_) {
     if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
   }
+}
+
+void Runtime::shut_down() {
+  {
+    std::unique_lock lock(joined_mutex_);
+    joined_returned_.wait(lock, [this] { return joined_running_ == 0; });
+  }
+  started_.store(true);
+  work_.reset();
+  stop();
+  threads_.clear();
+  // Without stop(): the queued joins of the threads above must run.
+  pool_->join();
+  io_.reset();
+  pool_.reset();
 }
 
 Executor scoped_executor(TaskLocals locals) {
@@ -100,17 +117,30 @@ TaskHandle spawn_scoped(asio::awaitable<void> task) {
 }
 
 void start_pool_joined_thread(std::function<void()> body) {
+  auto& runtime = Runtime::get();
   // The thread's own handle; the thread reads it only once start() has stored it.
   auto handle = std::make_shared<std::thread>();
   std::promise<void> stored;
-  auto run = [body = std::move(body), handle, stored = stored.get_future()]() mutable {
+  auto run = [&runtime, body = std::move(body), handle, stored = stored.get_future()]() mutable {
     body();
     body = nullptr;
     stored.wait();
     // A thread cannot join itself: the pool joins it as soon as it has returned from here.
-    asio::post(Runtime::get().blocking_pool(), [handle] { handle->join(); });
+    asio::post(runtime.blocking_pool(), [handle] { handle->join(); });
+    std::lock_guard lock(runtime.joined_mutex_);
+    if (--runtime.joined_running_ == 0) runtime.joined_returned_.notify_all();
   };
-  *handle = std::thread(std::move(run));
+  {
+    std::lock_guard lock(runtime.joined_mutex_);
+    ++runtime.joined_running_;
+  }
+  try {
+    *handle = std::thread(std::move(run));
+  } catch (...) {
+    std::lock_guard lock(runtime.joined_mutex_);
+    --runtime.joined_running_;
+    throw;
+  }
   stored.set_value();
 }
 

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -94,29 +96,39 @@ class ScopedExecutor {
 
 using Executor = asio::any_io_executor;
 
-// The runtime: created on first use, never destroyed (detached tasks and blocked pool threads may
-// still exist when the process ends).
+// The runtime: created on first use. The engine's roles end the process with it still running
+// (detached tasks and blocked pool threads end with the process); the desktop shuts it down.
 class Runtime {
  public:
   static Runtime& get();
 
-  asio::io_context& io() { return io_; }
-  asio::thread_pool& blocking_pool() { return pool_; }
-  Executor executor() { return io_.get_executor(); }
+  asio::io_context& io() { return *io_; }
+  asio::thread_pool& blocking_pool() { return *pool_; }
+  Executor executor() { return io_->get_executor(); }
 
   // Runs the io_context on `threads` worker threads (0 = as many as the CPUs the process may run
   // on, at least 2). Idempotent.
   void start(unsigned threads = 0);
   // Stops the io_context and joins the worker threads.
   void stop();
+  // Ends the runtime for good, for a process about to exit, in this order: waits for the bodies
+  // of the pool-joined threads (which may still use the runtime), stops the io_context and joins
+  // its workers, lets the blocking pool run out of work and joins its threads, then destroys the
+  // tasks and handlers that never ran to their end. Nothing may use the runtime afterwards.
+  void shut_down();
 
  private:
+  friend void start_pool_joined_thread(std::function<void()> body);
   Runtime();
-  asio::io_context io_;
-  asio::executor_work_guard<asio::io_context::executor_type> work_;
-  asio::thread_pool pool_;
+  std::optional<asio::io_context> io_;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+  std::optional<asio::thread_pool> pool_;
   std::vector<std::thread> threads_;
   std::atomic<bool> started_{false};
+  // The pool-joined threads whose bodies have not returned yet.
+  std::mutex joined_mutex_;
+  std::condition_variable joined_returned_;
+  size_t joined_running_ = 0;
 };
 
 // An executor of the runtime's io_context carrying `locals`, on a strand of its own.
@@ -233,8 +245,8 @@ T block_on(asio::awaitable<T> task) {
 }
 
 // Runs `body` on a thread of its own that the blocking pool joins once `body` has returned: for a
-// thread that ends by itself and may hold the last reference to what owns it. Throws
-// std::system_error when no thread can be started; then `body` never runs.
+// thread that ends by itself and may hold the last reference to what owns it. Runtime::shut_down
+// waits for it. Throws std::system_error when no thread can be started; then `body` never runs.
 void start_pool_joined_thread(std::function<void()> body);
 
 // Sleeps for `duration` (cancellable).

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   inputs.executable = argv[1];
   inputs.data_dir = "/";
   inputs.events = ui::make_event_queue();
+  inputs.readers = std::make_shared<util::ThreadGroup>();
   auto started = ui::start_engine_child(inputs, "send:orphan",
                                         std::vector<std::string>(argv + 2, argv + argc));
   if (!started) return 1;

@@ -47,6 +47,7 @@
 #include "ui/windows/handler_guard.h"
 #include "ui/windows/window_language.h"
 #include "ui/windows/windows.h"
+#include "util/runtime.h"
 
 namespace ui {
 namespace {
@@ -151,9 +152,11 @@ void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, H
   std::vector<FolderScanRequest> scans;
   bool done = false;
   EventQueueHandle events;
+  std::shared_ptr<util::ThreadGroup> workers;
   {
     auto state = shared->borrow();
     events = state->events;
+    workers = state->workers;
     poll_tray_events(*state);
     if (save_geometry) persist_window_geometry(*window, *state);
     if (!batch.empty()) scans = flush_drop_batch(*window, *state, std::move(batch));
@@ -190,7 +193,7 @@ void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, H
     sync_ui(*window, *state);
     update_shell_taskbar_progress(*state);
   }
-  spawn_folder_scans(events, std::move(scans));
+  spawn_folder_scans(*workers, events, std::move(scans));
   // Not quit(): that first asks every window to close, and a non-dismissible announcement
   // refuses, which would cancel the quit and leave the update installer waiting.
   if (done) QCoreApplication::exit(0);
@@ -209,9 +212,20 @@ void choose_window_system() {
   if (!env.qpa_platform && env.display) setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
-}  // namespace
+// After the event loop, with the state borrowed: nothing of the state runs on another thread
+// once this returns.
+void end_background_work(AppState& state) {
+  // Discovery's goodbye goes out, and its threads end within one receive time-out.
+  state.lan_discovery.stop();
+  // Normally none is left: the shutdown ended them. A child that still runs is killed and
+  // waited for, so that its readers see the end of its output.
+  for (auto& [key, process] : state.processes)
+    if (process.child.kill()) process.child.wait();
+  state.processes.clear();
+  state.workers->stop_and_join();
+}
 
-util::Result<void> run() {
+util::Result<void> run_application() {
   std::filesystem::path data_dir = user_data_directory();
   std::error_code ignored;
   std::filesystem::create_directories(data_dir / "logs", ignored);
@@ -358,14 +372,30 @@ util::Result<void> run() {
       shown ? std::string("ok") : "error: " + shown.error().chain(), state->setting("closeAction"),
       state->shutting_down, main_window->window()->isVisible(), state->main_window_hidden,
       joined_process_keys(*state)));
+  // The end, in this order: the event loop has ended the children (told to cancel, killed at
+  // the deadline); the timers stop; discovery, the children left and the background workers end
+  // and are joined (end_background_work); the state is saved. Returning destroys the windows, the
+  // state and the application object; then run() ends the route monitor and the runtime.
   heartbeat.stop();
   fast_timer.stop();
-  state->lan_discovery.stop_announcing();
+  end_background_work(*state);
   state->persist_settings();
   state->persist_history();
   if (!shown) return util::fail(shown.error());
   ui_lifecycle_log("UI run function completed cleanly");
   return {};
+}
+
+}  // namespace
+
+util::Result<void> run() {
+  auto result = run_application();
+  // The runtime outlives everything above, which may have left tasks on it (the update check,
+  // the server probe): the route monitor, the last thing using it, is stopped first, then the
+  // runtime ends its tasks and joins its workers and its blocking pool.
+  service::shut_down_default_route_manager();
+  rt::Runtime::get().shut_down();
+  return result;
 }
 
 }  // namespace ui

@@ -68,7 +68,7 @@ void retry_history_record(AppState& state, AppWindow& window, const std::string&
     if (kind == ContentKind::Image) icon = load_image_preview(path);
     if (auto scan = add_attachment(state, path, kind, false, icon)) scans.push_back(*scan);
   }
-  if (!scans.empty()) spawn_folder_scans(state.events, std::move(scans));
+  if (!scans.empty()) spawn_folder_scans(*state.workers, state.events, std::move(scans));
   state.current_page = "send";
   window.set_send_text(QString::fromStdString(text));
 

@@ -37,6 +37,7 @@ void choose_paths(const WeakWindow<AppWindow>& handle, const SharedState& shared
     if (paths.empty()) return;
     std::vector<FolderScanRequest> scans;
     EventQueueHandle events;
+    std::shared_ptr<util::ThreadGroup> workers;
     {
       auto window = handle.upgrade();
       if (!window) return;
@@ -48,9 +49,10 @@ void choose_paths(const WeakWindow<AppWindow>& handle, const SharedState& shared
           scans.push_back(std::move(*scan));
       if (!folder) check_attachment_limits(*state);
       events = state->events;
+      workers = state->workers;
     }
     refresh(handle, shared);
-    if (!scans.empty()) spawn_folder_scans(events, std::move(scans));
+    if (!scans.empty()) spawn_folder_scans(*workers, events, std::move(scans));
   };
   open_native_dialog(*window->window(), request, std::move(chosen));
 }

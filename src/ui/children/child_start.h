@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "ui/children/managed_process.h"
 #include "ui/events/event_queue.h"
 #include "util/error.h"
+#include "util/thread_group.h"
 
 namespace ui {
 
@@ -38,6 +40,8 @@ struct ChildStartInputs {
   bool transfer_logs = false;        // read once per start
   Environment environment;
   EventQueueHandle events;
+  // The owner of the two reader threads, which stops and joins them.
+  std::shared_ptr<util::ThreadGroup> readers;
 };
 
 struct StartedChild {

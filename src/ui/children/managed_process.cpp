@@ -7,12 +7,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
-
-#include "util/thread_name.h"
 
 namespace ui {
 namespace {
@@ -122,24 +119,25 @@ bool write_child_input(ManagedProcess& process, std::string_view line) {
   return write_all(process.stdin->get(), line);
 }
 
-bool start_plan_write(ManagedProcess& process, std::string plan, const std::string& key,
-                      const EventQueueHandle& events, std::string failure) {
+bool start_plan_write(util::ThreadGroup& writers, ManagedProcess& process, std::string plan,
+                      const std::string& key, const EventQueueHandle& events, std::string failure) {
   if (!process.stdin || !process.stdin->valid()) return false;
   // The thread owns a copy of the descriptor: closing the input meanwhile leaves its write whole.
-  UniqueFd input(::fcntl(process.stdin->get(), F_DUPFD_CLOEXEC, 0));
-  if (!input.valid()) return false;
+  auto input = std::make_shared<UniqueFd>(::fcntl(process.stdin->get(), F_DUPFD_CLOEXEC, 0));
+  if (!input->valid()) return false;
   auto in_flight = std::make_shared<std::atomic<bool>>(true);
-  try {
-    std::thread([input = std::move(input), plan = std::move(plan), key, events, in_flight,
-                 failure = std::move(failure)] {
-      util::set_current_thread_name("kavri-plan-" + key.substr(key.find(':') + 1));
-      bool written = write_all(input.get(), plan);
-      in_flight->store(false);
-      if (!written) push_event(events, UiEvent::ProcessLine{key, "ERROR: " + failure});
-    }).detach();
-  } catch (const std::system_error&) {
-    return false;
-  }
+  // The write ends when the child has read the plan or has gone (a killed child fails it).
+  bool started =
+      writers.start("kavri-plan-" + key.substr(key.find(':') + 1),
+                    [input, plan = std::move(plan), key, events, in_flight,
+                     failure = std::move(failure)](std::stop_token) {
+                      bool written = write_all(input->get(), plan);
+                      in_flight->store(false);
+                      input->reset();
+                      if (!written)
+                        push_event(events, UiEvent::ProcessLine{key, "ERROR: " + failure});
+                    });
+  if (!started) return false;
   process.plan_in_flight = std::move(in_flight);
   return true;
 }

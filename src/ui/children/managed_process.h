@@ -14,6 +14,7 @@
 
 #include "ui/children/spawn.h"
 #include "ui/events/event_queue.h"
+#include "util/thread_group.h"
 
 namespace ui {
 
@@ -67,12 +68,12 @@ std::string_view process_kind(std::string_view key);
 // that already exited makes it fail instead of raising SIGPIPE in the desktop).
 bool write_child_input(ManagedProcess& process, std::string_view line);
 
-// Hands a sender plan (up to 100,000 items) to a thread of its own that writes it whole, so a
+// Hands a sender plan (up to 100,000 items) to a thread of `writers` that writes it whole, so a
 // child that reads slowly never holds up the UI thread. A write that fails there arrives as the
 // child's line "ERROR: " + `failure`. False when the input is closed or no thread could start;
 // nothing was written then.
-bool start_plan_write(ManagedProcess& process, std::string plan, const std::string& key,
-                      const EventQueueHandle& events, std::string failure);
+bool start_plan_write(util::ThreadGroup& writers, ManagedProcess& process, std::string plan,
+                      const std::string& key, const EventQueueHandle& events, std::string failure);
 
 struct ChildExit {
   std::string key;

@@ -1,19 +1,21 @@
 #include "ui/children/output_reader.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
-#include <thread>
 
-#include "util/thread_name.h"
 #include "util/utf8.h"
 
 namespace ui {
 namespace {
 
 constexpr size_t kBufferSize = 8192;
+// How often a reader waiting for output looks whether it was asked to stop.
+constexpr int kStopCheckMs = 100;
 constexpr std::string_view kReadFailure = "读取输出失败：";
 
 class LineSink {
@@ -54,11 +56,23 @@ std::string reader_thread_name(ChildStream stream, std::string_view key) {
 }
 
 void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key,
-                       const EventQueueHandle& events) {
+                       const EventQueueHandle& events, std::stop_token stop) {
   LineSink sink(kind, key, events);
   std::string pending;
   char buffer[kBufferSize];
   for (;;) {
+    // A descendant of the child may hold the pipe open after the child was killed: the wait for
+    // output gives way to the owner's stop.
+    if (stop.stop_possible()) {
+      pollfd ready{stream.get(), POLLIN, 0};
+      int polled = ::poll(&ready, 1, kStopCheckMs);
+      if (polled < 0 && errno != EINTR) {
+        sink.failure(std::error_code(errno, std::generic_category()).message());
+        break;
+      }
+      if (stop.stop_requested()) break;
+      if (polled <= 0) continue;
+    }
     ssize_t n = ::read(stream.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -80,19 +94,15 @@ void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key
   sink.closed();
 }
 
-bool start_reader_thread(UniqueFd stream, ChildStream kind, std::string key,
-                         EventQueueHandle events) {
+bool start_reader_thread(util::ThreadGroup& readers, UniqueFd stream, ChildStream kind,
+                         std::string key, EventQueueHandle events) {
   std::string name = reader_thread_name(kind, key);
-  try {
-    std::thread([stream = std::move(stream), kind, key = std::move(key), events = std::move(events),
-                 name = std::move(name)]() mutable {
-      util::set_current_thread_name(name);
-      read_child_stream(std::move(stream), kind, key, events);
-    }).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
+  // The body owns the stream: a reader that never starts closes it as the body goes.
+  auto owned = std::make_shared<UniqueFd>(std::move(stream));
+  return readers.start(std::move(name), [owned, kind, key = std::move(key),
+                                         events = std::move(events)](std::stop_token stop) {
+    read_child_stream(std::move(*owned), kind, key, events, std::move(stop));
+  });
 }
 
 }  // namespace ui

@@ -2,11 +2,13 @@
 // desktop event queue.
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "ui/children/spawn.h"
 #include "ui/events/event_queue.h"
+#include "util/thread_group.h"
 
 namespace ui {
 
@@ -18,13 +20,14 @@ std::string reader_thread_name(ChildStream stream, std::string_view key);
 
 // Reads the stream to its end on the calling thread. Standard output: one ProcessLine per line,
 // a read failure or a line that is not UTF-8 as the line "读取输出失败：" and the error, and
-// ProcessOutputClosed at the end. Standard error: the lines only; failures are skipped.
+// ProcessOutputClosed at the end. Standard error: the lines only; failures are skipped. A stop
+// requested through `stop` ends the reading as the stream's end does.
 void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key,
-                       const EventQueueHandle& events);
+                       const EventQueueHandle& events, std::stop_token stop = {});
 
-// Starts a detached, named thread running read_child_stream; false when no thread could be
+// Starts a named thread of `readers` running read_child_stream; false when no thread could be
 // started (the stream is then closed).
-bool start_reader_thread(UniqueFd stream, ChildStream kind, std::string key,
-                         EventQueueHandle events);
+bool start_reader_thread(util::ThreadGroup& readers, UniqueFd stream, ChildStream kind,
+                         std::string key, EventQueueHandle events);
 
 }  // namespace ui

@@ -5,17 +5,17 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <set>
-#include <system_error>
-#include <thread>
+#include <stop_token>
 
 #include "ui/composer/send_list.h"
 #include "ui/localisation/localisation.h"
 #include "ui/values/clock_ids.h"
 #include "util/encoding.h"
 #include "util/saturating.h"
-#include "util/thread_name.h"
 
 namespace ui {
 
@@ -90,15 +90,19 @@ std::optional<std::string> row_id_for_label(const std::vector<FilterProfileRow>&
 using util::saturating_add;
 
 void preview_worker(std::vector<std::string> folders, FolderFilterRules filter, uint64_t request,
-                    std::shared_ptr<std::atomic<uint64_t>> generation, EventQueueHandle events) {
-  util::set_current_thread_name("kavri-zori-folder-filter-preview");
+                    std::shared_ptr<std::atomic<uint64_t>> generation, EventQueueHandle events,
+                    const std::stop_token& stop) {
   // Quick successive edits each ask again; only the newest request is still current after the
   // pause, so only it walks the folders.
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  if (generation->load() != request) return;
+  std::mutex mutex;
+  std::condition_variable_any pause;
+  std::unique_lock lock(mutex);
+  pause.wait_for(lock, stop, std::chrono::milliseconds(250), [] { return false; });
+  if (stop.stop_requested() || generation->load() != request) return;
   uint64_t files = 0;
   uint64_t bytes = 0;
   for (const auto& folder : folders) {
+    if (stop.stop_requested()) return;
     FolderStats all = scan_folder_stats_with_filter(folder, FolderFilterRules{});
     FolderStats kept = scan_folder_stats_with_filter(folder, filter);
     files = saturating_add(files, all.files > kept.files ? all.files - kept.files : 0);
@@ -340,13 +344,14 @@ void schedule_folder_filter_preview(AppState& state) {
     state.folder_preview_result = FolderPreviewResult{request, 0, 0};
     return;
   }
-  try {
-    std::thread(preview_worker, std::move(folders), active_folder_filter(state), request,
-                state.folder_preview_counter, state.events)
-        .detach();
-  } catch (const std::system_error&) {
-    // The previous result stays in place.
-  }
+  // Without a thread the previous result stays in place.
+  state.workers->start("kavri-zori-folder-filter-preview",
+                       [folders = std::move(folders), filter = active_folder_filter(state), request,
+                        generation = state.folder_preview_counter,
+                        events = state.events](std::stop_token stop) mutable {
+                         preview_worker(std::move(folders), std::move(filter), request,
+                                        std::move(generation), std::move(events), stop);
+                       });
 }
 
 }  // namespace ui

@@ -6,13 +6,11 @@
 #include <limits>
 #include <set>
 #include <system_error>
-#include <thread>
 
 #include "core/memory_payload.h"
 #include "ui/composer/filter_schemes.h"
 #include "ui/values/format.h"
 #include "util/saturating.h"
-#include "util/thread_name.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -146,17 +144,14 @@ void clear_attachments(AppState& state) {
   schedule_folder_filter_preview(state);
 }
 
-void spawn_folder_scans(const EventQueueHandle& events, std::vector<FolderScanRequest> scans) {
+void spawn_folder_scans(util::ThreadGroup& workers, const EventQueueHandle& events,
+                        std::vector<FolderScanRequest> scans) {
   for (auto& scan : scans) {
-    try {
-      std::thread([events, scan = std::move(scan)] {
-        util::set_current_thread_name("kavri-zori-folder-scan");
-        FolderStats stats = scan_folder_stats_with_filter(scan.path, FolderFilterRules{});
-        push_event(events, UiEvent::FolderScanned{scan.scan_id, stats});
-      }).detach();
-    } catch (const std::system_error&) {
-      // The folder stays without counts; the send starter measures it itself.
-    }
+    // Without a thread the folder stays without counts; the send starter measures it itself.
+    workers.start("kavri-zori-folder-scan", [events, scan = std::move(scan)](std::stop_token) {
+      FolderStats stats = scan_folder_stats_with_filter(scan.path, FolderFilterRules{});
+      push_event(events, UiEvent::FolderScanned{scan.scan_id, stats});
+    });
   }
 }
 

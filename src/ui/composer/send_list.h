@@ -12,6 +12,7 @@
 #include "ui/composer/filter_schemes.h"
 #include "ui/state/app_state.h"
 #include "ui/values/path_keys.h"
+#include "util/thread_group.h"
 
 namespace ui {
 
@@ -28,8 +29,10 @@ std::optional<FolderScanRequest> add_attachment(AppState& state, const std::stri
 bool remove_attachment(AppState& state, size_t index);
 void clear_attachments(AppState& state);
 
-// One scan thread per request; a thread that cannot start leaves its folder uncounted.
-void spawn_folder_scans(const EventQueueHandle& events, std::vector<FolderScanRequest> scans);
+// One scan thread of `workers` per request; a thread that cannot start leaves its folder
+// uncounted.
+void spawn_folder_scans(util::ThreadGroup& workers, const EventQueueHandle& events,
+                        std::vector<FolderScanRequest> scans);
 // Stores a scan's counts in the item that waits for them (none when it was removed) and checks
 // the limits again.
 void apply_folder_scan(AppState& state, uint64_t scan_id, const FolderStats& stats);

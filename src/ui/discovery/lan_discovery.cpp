@@ -2,15 +2,13 @@
 
 #include <array>
 #include <chrono>
-#include <system_error>
-#include <thread>
+#include <stop_token>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "ui/discovery/discovery_datagrams.h"
 #include "ui/discovery/discovery_network.h"
-#include "util/thread_name.h"
 
 namespace ui {
 namespace {
@@ -74,7 +72,6 @@ void answer_probe(Shared& shared, const DiscoverySocket& socket, InterfaceList& 
 }
 
 void listen(Shared shared, EventQueueHandle events) {
-  util::set_current_thread_name("kavri-zori-lan-listener");
   auto socket = bind_discovery_listener(*shared.running);
   if (!socket) return;
   std::vector<char> buffer(kBufferSize);
@@ -106,7 +103,6 @@ void listen(Shared shared, EventQueueHandle events) {
 }
 
 void announce(Shared shared) {
-  util::set_current_thread_name("kavri-zori-lan-announcer");
   auto socket = bind_discovery_sender(*shared.running);
   if (!socket) return;
   InterfaceList interfaces;
@@ -121,8 +117,8 @@ void announce(Shared shared) {
 
 // Probes every 600 ms for six seconds; the listeners of the other devices answer to this
 // socket's port.
-void probe(std::shared_ptr<SharedLanAnnouncement> record, EventQueueHandle events) {
-  util::set_current_thread_name("kavri-zori-lan-refresh");
+void probe(std::shared_ptr<SharedLanAnnouncement> record, EventQueueHandle events,
+           const std::stop_token& stop) {
   auto socket = bind_ephemeral_socket();
   if (!socket) {
     push_event(events, UiEvent::BusyCleared{});
@@ -136,7 +132,7 @@ void probe(std::shared_ptr<SharedLanAnnouncement> record, EventQueueHandle event
   auto probe_due = Clock::now();
   std::vector<char> buffer(kBufferSize);
   for (;;) {
-    if (Clock::now() >= deadline) break;
+    if (Clock::now() >= deadline || stop.stop_requested()) break;
     if (Clock::now() >= probe_due) {
       send_discovery_probe(*socket, interfaces);
       probe_due = Clock::now() + kProbeEvery;
@@ -152,28 +148,43 @@ void probe(std::shared_ptr<SharedLanAnnouncement> record, EventQueueHandle event
   push_event(events, UiEvent::BusyCleared{});
 }
 
-template <class Work>
-bool start_detached(Work work) {
-  try {
-    std::thread(std::move(work)).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 LanDiscovery::LanDiscovery()
     : running(std::make_shared<std::atomic<bool>>(false)),
       enabled(std::make_shared<std::atomic<bool>>(false)),
-      record(std::make_shared<SharedLanAnnouncement>()) {}
+      record(std::make_shared<SharedLanAnnouncement>()),
+      threads_(std::make_unique<util::ThreadGroup>()) {}
+
+LanDiscovery::~LanDiscovery() {
+  if (threads_) threads_->stop_and_join();
+}
+
+LanDiscovery& LanDiscovery::operator=(LanDiscovery&& other) noexcept {
+  if (this != &other) {
+    if (threads_) threads_->stop_and_join();
+    running = std::move(other.running);
+    enabled = std::move(other.enabled);
+    record = std::move(other.record);
+    threads_ = std::move(other.threads_);
+  }
+  return *this;
+}
 
 void LanDiscovery::start(const EventQueueHandle& events) {
   if (running->exchange(true)) return;
   Shared shared{running, enabled, record};
-  start_detached([shared, events] { listen(shared, events); });
-  start_detached([shared] { announce(shared); });
+  // The listener and the announcer look at `running` between their waits, which is cleared when
+  // the group is stopped as well.
+  auto run_until_stopped = [shared](auto body) {
+    return [shared, body](std::stop_token stop) {
+      std::stop_callback on_stop(stop, [&] { shared.running->store(false); });
+      body();
+    };
+  };
+  threads_->start("kavri-zori-lan-listener",
+                  run_until_stopped([shared, events] { listen(shared, events); }));
+  threads_->start("kavri-zori-lan-announcer", run_until_stopped([shared] { announce(shared); }));
 }
 
 void LanDiscovery::set_ticket(std::string ticket) {
@@ -208,12 +219,19 @@ void LanDiscovery::announce_offline(SharedLanAnnouncement& announcement) {
 }
 
 bool LanDiscovery::refresh(const EventQueueHandle& events) {
-  return start_detached([record = record, events] { probe(record, events); });
+  return threads_->start("kavri-zori-lan-refresh", [record = record, events](std::stop_token stop) {
+    probe(record, events, stop);
+  });
 }
 
 void LanDiscovery::stop_announcing() {
   running->store(false);
   clear_ticket();
+}
+
+void LanDiscovery::stop() {
+  stop_announcing();
+  threads_->stop_and_join();
 }
 
 LanAnnouncement LanDiscovery::announcement() const {

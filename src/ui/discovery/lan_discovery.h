@@ -1,7 +1,8 @@
 // LAN discovery: this device announces itself to the other instances on the local network and
 // lists what they announce, without any server. A listener and an announcer thread run from start
-// to shutdown, a refresher thread per refresh; they share with the UI thread only the records
-// below and report through the event queue.
+// to shutdown, a refresher thread per refresh; the discovery owns them and joins them when it is
+// stopped. They share with the UI thread only the records below and report through the event
+// queue.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "ui/events/event_queue.h"
+#include "util/thread_group.h"
 
 namespace ui {
 
@@ -28,6 +30,10 @@ struct SharedLanAnnouncement {
 class LanDiscovery {
  public:
   LanDiscovery();
+  // Ends and joins the threads, without the goodbye of stop().
+  ~LanDiscovery();
+  LanDiscovery(LanDiscovery&&) = default;
+  LanDiscovery& operator=(LanDiscovery&& other) noexcept;
 
   // Starts the listener and the announcer once; later calls do nothing.
   void start(const EventQueueHandle& events);
@@ -40,8 +46,10 @@ class LanDiscovery {
   static void announce_offline(SharedLanAnnouncement& announcement);
   // Starts a six-second active probe; whether its thread started. Its end comes as BusyCleared.
   bool refresh(const EventQueueHandle& events);
-  // At shutdown: the threads end and the own ticket is withdrawn.
+  // At shutdown: the threads are told to end and the own ticket is withdrawn.
   void stop_announcing();
+  // As stop_announcing(), then waits for every thread to end (at most one receive timeout).
+  void stop();
   LanAnnouncement announcement() const;
 
   std::shared_ptr<std::atomic<bool>> running;
@@ -49,6 +57,9 @@ class LanDiscovery {
   // refreshing go on either way.
   std::shared_ptr<std::atomic<bool>> enabled;
   std::shared_ptr<SharedLanAnnouncement> record;
+
+ private:
+  std::unique_ptr<util::ThreadGroup> threads_;
 };
 
 }  // namespace ui

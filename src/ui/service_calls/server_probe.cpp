@@ -1,7 +1,6 @@
 #include "ui/service_calls/server_probe.h"
 
 #include <algorithm>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include "service/settings.h"
 #include "update/update_http.h"
 #include "util/asio.h"
+#include "util/runtime.h"
 
 namespace ui {
 namespace {
@@ -31,11 +31,23 @@ asio::awaitable<int32_t> probe_one(std::shared_ptr<service::HttpClient> client, 
   co_return int32_t(std::min<int64_t>(elapsed, std::numeric_limits<int32_t>::max()));
 }
 
-asio::awaitable<void> probe_both(std::shared_ptr<service::HttpClient> client, std::string primary,
-                                 std::string backup, ServerProbeResult* result) {
+asio::awaitable<ServerProbeResult> probe_pair(std::string primary, std::string backup) {
   using namespace asio::experimental::awaitable_operators;
-  std::tie(result->primary, result->backup) =
-      co_await (probe_one(client, std::move(primary)) && probe_one(client, std::move(backup)));
+  ServerProbeResult result;
+  service::HttpSettings settings;
+  settings.request_timeout = kServerProbeTimeout;
+  settings.connect_timeout = kServerProbeTimeout;
+  auto client = service::HttpClient::create(std::move(settings));
+  if (!client) co_return result;
+  std::tie(result.primary, result.backup) =
+      co_await (probe_one(*client, std::move(primary)) && probe_one(*client, std::move(backup)));
+  co_return result;
+}
+
+asio::awaitable<void> probe_and_report(EventQueueHandle events, std::string primary,
+                                       std::string backup) {
+  ServerProbeResult result = co_await probe_pair(std::move(primary), std::move(backup));
+  push_event(events, UiEvent::ServerProbe{result.primary, result.backup});
 }
 
 }  // namespace
@@ -46,31 +58,17 @@ ServerProbeBases server_probe_bases() {
 }
 
 ServerProbeResult probe_servers(const std::string& primary_base, const std::string& backup_base) {
-  ServerProbeResult result;
   try {
-    asio::io_context io(1);
-    service::HttpSettings settings;
-    settings.request_timeout = kServerProbeTimeout;
-    settings.connect_timeout = kServerProbeTimeout;
-    auto client = service::HttpClient::create(std::move(settings));
-    if (!client) return result;
-    asio::co_spawn(io, probe_both(*client, primary_base, backup_base, &result),
-                   [](std::exception_ptr) {});
-    io.run();
+    return rt::block_on(probe_pair(primary_base, backup_base));
   } catch (const std::system_error&) {
     return ServerProbeResult{};
   }
-  return result;
 }
 
 util::Result<void> start_server_probe(const EventQueueHandle& events, std::string primary_base,
                                       std::string backup_base) {
-  return update::start_named_thread(
-      "kavri-service-latency",
-      [events, primary = std::move(primary_base), backup = std::move(backup_base)] {
-        ServerProbeResult result = probe_servers(primary, backup);
-        push_event(events, UiEvent::ServerProbe{result.primary, result.backup});
-      });
+  return update::start_on_runtime(
+      probe_and_report(events, std::move(primary_base), std::move(backup_base)));
 }
 
 }  // namespace ui

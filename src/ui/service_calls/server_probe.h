@@ -1,5 +1,5 @@
-// How fast the two rendezvous servers answer, measured on a short-lived worker thread for the
-// Settings page's network rows.
+// How fast the two rendezvous servers answer, measured by a task on the runtime for the Settings
+// page's network rows.
 #pragma once
 
 #include <chrono>
@@ -29,11 +29,12 @@ struct ServerProbeBases {
 // the environment names.
 ServerProbeBases server_probe_bases();
 
-// GET <base>/announcements on both servers at once; blocks until both have finished.
+// GET <base>/announcements on both servers at once; blocks until both have finished. Not on a
+// thread of the runtime.
 ServerProbeResult probe_servers(const std::string& primary_base, const std::string& backup_base);
 
-// Starts the thread "kavri-service-latency", which pushes one UiEvent::ServerProbe for the two
-// bases; fails only when the thread cannot be started.
+// Starts a task on the runtime that pushes one UiEvent::ServerProbe for the two bases; fails only
+// when the runtime cannot be started.
 util::Result<void> start_server_probe(const EventQueueHandle& events, std::string primary_base,
                                       std::string backup_base);
 

@@ -38,6 +38,7 @@
 #include "ui/windows/window_object.h"
 #include "update/announcement.h"
 #include "update/update_manifest.h"
+#include "util/thread_group.h"
 
 namespace ui {
 
@@ -189,6 +190,10 @@ struct AppState {
   StateClock clock;
 
   // Fields that own resources, in the order they are released.
+  // The desktop's background threads: output readers and plan writers of the children, folder
+  // counts and scans, the filter preview. Released last, so that it joins them once the children
+  // and everything else they report about are gone.
+  std::shared_ptr<util::ThreadGroup> workers = std::make_shared<util::ThreadGroup>();
   std::filesystem::path data_dir;
   // The executable started for engine work; the running one when empty (tests name the engine).
   std::filesystem::path engine_executable;

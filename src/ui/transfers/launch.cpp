@@ -44,6 +44,7 @@ bool launch_core(AppState& state, const std::string& key, std::vector<std::strin
   inputs.data_dir = state.data_dir;
   inputs.environment = child_environment(state, kind);
   inputs.events = state.events;
+  inputs.readers = state.workers;
   auto started = start_engine_child(inputs, key, std::move(args));
   if (!started) {
     state.notice = fmt::format("启动传输引擎失败：{}", started.error().report());

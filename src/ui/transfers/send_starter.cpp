@@ -8,7 +8,6 @@
 #include <map>
 #include <set>
 #include <system_error>
-#include <thread>
 
 #include "core/numbered_name.h"
 #include "ui/composer/send_list.h"
@@ -23,7 +22,6 @@
 #include "ui/windows/windows.h"
 #include "util/encoding.h"
 #include "util/saturating.h"
-#include "util/thread_name.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -293,7 +291,7 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
     session->second.folder_completed.clear();
     session->second.completed_paths.clear();
     session->second.task_id = make_task(key, "等待对方接收");
-    if (!start_plan_write(process->second, std::move(plan), key, state.events,
+    if (!start_plan_write(*state.workers, process->second, std::move(plan), key, state.events,
                           std::string(kPlanWriteFailed))) {
       state.notice = std::string(kPlanWriteFailed);
       session->second.last_error = std::string(kPlanWriteFailed);
@@ -334,8 +332,8 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
       std::erase_if(state.send_tasks, [&](const TransferTask& task) { return task.group == key; });
       return false;
     }
-    if (!start_plan_write(state.processes.at(key), std::move(plan), key, state.events,
-                          std::string(kPlanWriteFailed))) {
+    if (!start_plan_write(*state.workers, state.processes.at(key), std::move(plan), key,
+                          state.events, std::string(kPlanWriteFailed))) {
       state.notice = std::string(kPlanWriteFailed);
       stop_process(state, key);
       return false;
@@ -387,12 +385,10 @@ bool start_send(AppState& state, const std::string& text) {
   card.started_at_ms = state.now_ms();
   card.batch = count > 1;
   PreparingSend preparing{text, list, *target, filter, std::move(stats), card.id, key};
-  try {
-    std::thread([events = state.events, id, uncounted, filter] {
-      util::set_current_thread_name("kavri-zori-send-count");
-      push_event(events, count_folders(id, uncounted, filter));
-    }).detach();
-  } catch (const std::system_error&) {
+  if (!state.workers->start("kavri-zori-send-count",
+                            [events = state.events, id, uncounted, filter](std::stop_token) {
+                              push_event(events, count_folders(id, uncounted, filter));
+                            })) {
     // No thread to spare: counted here, as late as it can be.
     auto counted = count_folders(id, uncounted, filter);
     preparing.stats.merge(counted.stats);

@@ -41,6 +41,7 @@ struct Desktop {
   fakes::FakeRendezvous rendezvous;
   ChildEvents events;
   ui::ProcessMap processes;
+  std::shared_ptr<util::ThreadGroup> readers = std::make_shared<util::ThreadGroup>();
 
   // A failed test leaves no engine running.
   ~Desktop() {
@@ -61,6 +62,7 @@ struct Desktop {
     inputs.environment.emplace_back("HOME", home.path());
     inputs.environment.emplace_back("KAVRI_RENDEZVOUS_URL", rendezvous.url());
     inputs.events = events.queue;
+    inputs.readers = readers;
     auto started = ui::start_engine_child(inputs, key, std::move(args));
     ASSERT_TRUE(started) << started.error().report();
     if (transfer_logs) {

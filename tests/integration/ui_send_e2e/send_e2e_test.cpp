@@ -280,14 +280,16 @@ class DeskA {
     }
     std::vector<ui::FolderScanRequest> scans;
     ui::EventQueueHandle events;
+    std::shared_ptr<util::ThreadGroup> workers;
     {
       auto state = shared->borrow();
       events = state->events;
+      workers = state->workers;
       if (!batch.empty()) scans = ui::flush_drop_batch(*window, *state, std::move(batch));
       ui::poll_events(*window, *state);
       ui::sync_ui(*window, *state);
     }
-    ui::spawn_folder_scans(events, std::move(scans));
+    ui::spawn_folder_scans(*workers, events, std::move(scans));
   }
 
   // Runs the event loop with the heartbeat every 120 ms until `done`.

@@ -109,7 +109,7 @@ TEST_F(Composer, ScansReportByIdAndLateResultsAreDropped) {
   auto first = ui::add_attachment(state, (root / "s1").string(), ContentKind::Folder, false, {});
   auto second = ui::add_attachment(state, (root / "s2").string(), ContentKind::Folder, false, {});
   ASSERT_TRUE(first && second);
-  ui::spawn_folder_scans(state.events, {*first, *second});
+  ui::spawn_folder_scans(*state.workers, state.events, {*first, *second});
   auto events = wait_for<ui::UiEvent::FolderScanned>(2, std::chrono::seconds(10));
   ASSERT_EQ(events.size(), 2u);
   // The first folder leaves before its result is applied.

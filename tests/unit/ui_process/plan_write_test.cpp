@@ -45,13 +45,14 @@ std::string big_plan() {
 }
 
 TEST(PlanWrite, TheCallerGoesOnWhileTheChildHasReadNothingAndTheLinesStayWhole) {
+  util::ThreadGroup writers;
   Pipe pipe;
   ui::ManagedProcess process;
   process.stdin = std::move(pipe.write_end);
   auto events = ui::make_event_queue();
   const std::string plan = big_plan();
   // Written on this thread, the call would wait for a reader that only starts after it.
-  ASSERT_TRUE(ui::start_plan_write(process, plan, "send:1", events, "写入发送计划失败"));
+  ASSERT_TRUE(ui::start_plan_write(writers, process, plan, "send:1", events, "写入发送计划失败"));
   EXPECT_FALSE(ui::write_child_input(process, "CANCEL\n")) << "a line inside the plan";
   EXPECT_EQ(read_exactly(pipe.read_end.get(), plan.size()), plan);
   auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -63,12 +64,14 @@ TEST(PlanWrite, TheCallerGoesOnWhileTheChildHasReadNothingAndTheLinesStayWhole) 
 }
 
 TEST(PlanWrite, AChildGoneBeforeTheEndGivesItsErrorLine) {
+  util::ThreadGroup writers;
   Pipe pipe;
   ui::ManagedProcess process;
   process.stdin = std::move(pipe.write_end);
   auto events = ui::make_event_queue();
   pipe.read_end.reset();
-  ASSERT_TRUE(ui::start_plan_write(process, big_plan(), "send:1", events, "写入发送计划失败"));
+  ASSERT_TRUE(
+      ui::start_plan_write(writers, process, big_plan(), "send:1", events, "写入发送计划失败"));
   std::vector<ui::UiEvent> got;
   auto deadline = std::chrono::steady_clock::now() + 10s;
   while (got.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -82,7 +85,8 @@ TEST(PlanWrite, AChildGoneBeforeTheEndGivesItsErrorLine) {
   EXPECT_EQ(line->line, "ERROR: 写入发送计划失败");
 
   process.stdin.reset();
-  EXPECT_FALSE(ui::start_plan_write(process, "x", "send:1", events, "f")) << "closed input";
+  EXPECT_FALSE(ui::start_plan_write(writers, process, "x", "send:1", events, "f"))
+      << "closed input";
 }
 
 }  // namespace
