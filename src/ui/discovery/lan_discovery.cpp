@@ -1,7 +1,10 @@
 #include "ui/discovery/lan_discovery.h"
 
+#include <sys/socket.h>
+
 #include <array>
 #include <chrono>
+#include <mutex>
 #include <stop_token>
 #include <utility>
 #include <variant>
@@ -71,19 +74,48 @@ void answer_probe(Shared& shared, const DiscoverySocket& socket, InterfaceList& 
   for (const auto& packet : *packets) socket.send_to(packet, probe.source, probe.port);
 }
 
-void listen(Shared shared, EventQueueHandle events) {
+// The listener's socket as its stop sees it. Stopping shuts the socket down, which ends a receive
+// at once instead of after its time-out. The listener shows the socket here once it is bound and
+// takes it back before closing it, so the stop never touches a descriptor that was closed.
+class ListenerWake {
+ public:
+  // False once stopped: the socket is not to be used then.
+  bool watch(const DiscoverySocket& socket) {
+    std::lock_guard lock(mutex_);
+    if (stopped_) return false;
+    fd_ = socket.fd();
+    return true;
+  }
+  void forget() {
+    std::lock_guard lock(mutex_);
+    fd_ = -1;
+  }
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+  }
+
+ private:
+  std::mutex mutex_;
+  int fd_ = -1;
+  bool stopped_ = false;
+};
+
+void listen(Shared shared, EventQueueHandle events, ListenerWake& wake) {
   auto socket = bind_discovery_listener(*shared.running);
-  if (!socket) return;
+  if (!socket || !wake.watch(*socket)) return;
   std::vector<char> buffer(kBufferSize);
   InterfaceList interfaces;
   while (shared.running->load()) {
     auto received = receive_datagram(*socket, buffer);
     if (auto* failure = std::get_if<ReceiveFailure>(&received)) {
       if (*failure == ReceiveFailure::timed_out) continue;
+      wake.forget();
       socket.reset();
       sleep_while_running(*shared.running, kRebindAfterErrorMs);
       socket = bind_discovery_listener(*shared.running);
-      if (!socket) return;
+      if (!socket || !wake.watch(*socket)) return;
       continue;
     }
     const auto& datagram = std::get<ReceivedDatagram>(received);
@@ -100,6 +132,7 @@ void listen(Shared shared, EventQueueHandle events) {
       push_event(events, UiEvent::LanPeerSeen{std::move(*peer)});
     }
   }
+  wake.forget();
 }
 
 void announce(Shared shared) {
@@ -175,16 +208,19 @@ void LanDiscovery::start(const EventQueueHandle& events) {
   if (running->exchange(true)) return;
   Shared shared{running, enabled, record};
   // The listener and the announcer look at `running` between their waits, which is cleared when
-  // the group is stopped as well.
-  auto run_until_stopped = [shared](auto body) {
-    return [shared, body](std::stop_token stop) {
-      std::stop_callback on_stop(stop, [&] { shared.running->store(false); });
-      body();
-    };
-  };
-  threads_->start("kavri-zori-lan-listener",
-                  run_until_stopped([shared, events] { listen(shared, events); }));
-  threads_->start("kavri-zori-lan-announcer", run_until_stopped([shared] { announce(shared); }));
+  // the group is stopped as well; the listener's receive is woken then.
+  threads_->start("kavri-zori-lan-listener", [shared, events](std::stop_token stop) {
+    ListenerWake wake;
+    std::stop_callback on_stop(stop, [&] {
+      shared.running->store(false);
+      wake.stop();
+    });
+    listen(shared, events, wake);
+  });
+  threads_->start("kavri-zori-lan-announcer", [shared](std::stop_token stop) {
+    std::stop_callback on_stop(stop, [&] { shared.running->store(false); });
+    announce(shared);
+  });
 }
 
 void LanDiscovery::set_ticket(std::string ticket) {
