@@ -105,6 +105,15 @@ util::Result<CandidateState> inspect_candidate(const fs::path& root, const fs::p
   return state;
 }
 
+// An existing file that no receive of this process holds may still have beside it the checkpoints
+// of its own commit, left by a receiver that ended before removing them: nothing else would ever
+// remove them.
+void clear_committed_checkpoints(const fs::path& root, const CandidateState& state) {
+  if (state.exists && !state.reserved) {
+    ReceivePartial::clear_committed_checkpoints_blocking(root, state.path);
+  }
+}
+
 // A free name whose partial names hold another item's files is taken as well: its preparation
 // would refuse them, and they stay for the resume of the item they belong to.
 util::Result<PartialOnDisk> inspect_partial(const fs::path& root, const fs::path& path,
@@ -209,6 +218,7 @@ class Allocator {
       fs::path path = root / candidate;
       if (receive_path_is_reserved(path, reserved_)) continue;
       KZ_TRY(bool exists, blocking::destination_entry_exists(root, path));
+      if (exists && !top_is_folder) clear_committed_checkpoints(root, {path, false, true});
       if (exists) {
         if (!reuse_) continue;
         if (top_is_folder) {
@@ -262,6 +272,7 @@ class Allocator {
     KZ_TRY(CandidateState state, inspect(root, parent, candidate));
     const ItemData item{size, hash};
     fs::path final_path = state.path;
+    clear_committed_checkpoints(root, state);
     bool taken = state.reserved || state.exists;
     // In a folder that did not exist a moment ago there are no partial files either.
     if (!taken && !missing_folders_.contains(parent)) {
@@ -338,6 +349,7 @@ util::Result<std::string> available_destination_component(const fs::path& root,
   for (uint64_t counter = 1;; ++counter) {
     KZ_TRY(std::string candidate, candidate_name(parent, name, counter, limits));
     KZ_TRY(CandidateState state, inspect_candidate(root, parent, candidate, reserved));
+    if (item) clear_committed_checkpoints(root, state);
     if (state.exists || state.reserved) continue;
     if (item) {
       KZ_TRY(PartialOnDisk partial, inspect_partial(root, state.path, *item));

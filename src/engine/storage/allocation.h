@@ -67,10 +67,11 @@ util::Result<std::filesystem::path> relocated_destination(const std::filesystem:
 }  // namespace blocking
 
 // Creates the message folder when missing (only for a batch with text or image items) and
-// nothing else. `reuse_existing` (the sender can resume or skip items) lets a batch merge into an
-// existing folder and keep an identical file.
-// The caller holds RECEIVE_ALLOCATION_LOCK until it has reserved the result. The lists are read
-// in place, not copied: the caller awaits the result and keeps them meanwhile.
+// nothing else; the only thing it removes are checkpoints that a finished commit left beside an
+// existing file (see ReceivePartial::clear_committed_checkpoints_blocking). `reuse_existing` (the
+// sender can resume or skip items) lets a batch merge into an existing folder and keep an identical
+// file. The caller holds RECEIVE_ALLOCATION_LOCK until it has reserved the result. The lists are
+// read in place, not copied: the caller awaits the result and keeps them meanwhile.
 asio::awaitable<util::Result<DestinationAllocation>> allocate_destination_paths(
     const std::filesystem::path& receive_directory, const std::vector<std::string>& paths,
     const std::vector<ItemKind>& kinds, const std::vector<uint64_t>& sizes,

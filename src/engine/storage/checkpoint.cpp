@@ -58,27 +58,34 @@ std::filesystem::path checkpoint_temporary_path(const std::filesystem::path& slo
 
 namespace blocking {
 
-util::Result<std::optional<uint64_t>> read_partial_checkpoint(
-    const DestinationFolder& folder, const std::filesystem::path& slot,
-    const std::optional<util::Sha256>& item_sha256, uint64_t item_size, uint64_t partial_length) {
+util::Result<std::optional<CheckpointRecord>> read_checkpoint_record(
+    const DestinationFolder& folder, const std::filesystem::path& slot) {
   auto file = folder.open_existing(slot);
   if (!file) {
     if (has_os_error(file.error(), std::errc::no_such_file_or_directory)) {
-      return std::optional<uint64_t>();
+      return std::optional<CheckpointRecord>();
     }
     return util::fail(std::move(file.error()));
   }
   KZ_TRY(uint64_t length, file->length());
-  if (length != kCheckpointRecordSize) return std::optional<uint64_t>();
+  if (length != kCheckpointRecordSize) return std::optional<CheckpointRecord>();
   CheckpointRecord record{};
   size_t filled = 0;
   while (filled < record.size()) {
     KZ_TRY(size_t n, file->read_some(std::span<uint8_t>(record).subspan(filled)));
     // The file shrank after its length was read: treat it as the short record it now is.
-    if (n == 0) return std::optional<uint64_t>();
+    if (n == 0) return std::optional<CheckpointRecord>();
     filled += n;
   }
-  return decode_partial_checkpoint(record, item_size, item_sha256, partial_length);
+  return std::optional<CheckpointRecord>(record);
+}
+
+util::Result<std::optional<uint64_t>> read_partial_checkpoint(
+    const DestinationFolder& folder, const std::filesystem::path& slot,
+    const std::optional<util::Sha256>& item_sha256, uint64_t item_size, uint64_t partial_length) {
+  KZ_TRY(std::optional<CheckpointRecord> record, read_checkpoint_record(folder, slot));
+  if (!record) return std::optional<uint64_t>();
+  return decode_partial_checkpoint(*record, item_size, item_sha256, partial_length);
 }
 
 util::Result<std::optional<uint64_t>> read_partial_checkpoint(

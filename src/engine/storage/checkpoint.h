@@ -23,6 +23,11 @@ namespace engine::storage {
 std::filesystem::path checkpoint_temporary_path(const std::filesystem::path& slot_path);
 
 namespace blocking {
+// The record in one slot of a resolved folder, whatever item it is for: none for a missing slot or
+// one that is not a record's length; an error for a slot that cannot be read or is not a regular
+// file.
+util::Result<std::optional<CheckpointRecord>> read_checkpoint_record(
+    const DestinationFolder& folder, const std::filesystem::path& slot);
 util::Result<std::optional<uint64_t>> read_partial_checkpoint(
     const std::filesystem::path& root, const std::filesystem::path& slot,
     const std::optional<util::Sha256>& item_sha256, uint64_t item_size, uint64_t partial_length);

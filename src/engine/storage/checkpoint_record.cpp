@@ -47,6 +47,15 @@ std::optional<uint64_t> decode_partial_checkpoint(std::span<const uint8_t> bytes
   return offset;
 }
 
+std::optional<CheckpointItem> partial_checkpoint_item(std::span<const uint8_t> bytes) {
+  if (bytes.size() != kCheckpointRecordSize) return std::nullopt;
+  if (std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) return std::nullopt;
+  CheckpointItem item;
+  item.size = get_u64_le(bytes.data() + 8);
+  std::memcpy(item.sha256.data(), bytes.data() + 16, item.sha256.size());
+  return item;
+}
+
 uint64_t select_resume_checkpoint(std::optional<uint64_t> slot0, std::optional<uint64_t> slot1) {
   if (slot0 && slot1) return std::max(*slot0, *slot1);
   if (slot1) return *slot1;

@@ -24,6 +24,13 @@ std::optional<uint64_t> decode_partial_checkpoint(std::span<const uint8_t> bytes
                                                   uint64_t item_size,
                                                   const std::optional<util::Sha256>& item_sha256,
                                                   uint64_t partial_length);
+// The item a record names, whatever partial file it lies beside.
+struct CheckpointItem {
+  uint64_t size = 0;
+  util::Sha256 sha256{};
+};
+// Its size and SHA-256; none for bytes that are not a record.
+std::optional<CheckpointItem> partial_checkpoint_item(std::span<const uint8_t> bytes);
 // The slot the first record after a resume goes to: the one that does not hold the record resumed
 // from, so that record stays until a newer one is complete.
 int slot_after_resume(std::optional<uint64_t> slot0, std::optional<uint64_t> slot1);

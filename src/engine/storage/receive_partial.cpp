@@ -120,6 +120,36 @@ std::vector<bool> ReceivePartial::nothing_to_resume_blocking(
   return out;
 }
 
+void ReceivePartial::clear_committed_checkpoints_blocking(const fs::path& root,
+                                                          const fs::path& destination) {
+  const PartialFilePaths paths = partial_file_paths(destination);
+  auto folder = blocking::DestinationFolder::of(root, paths.partial);
+  if (!folder) return;
+  const fs::path* slots[2] = {&paths.meta0, &paths.meta1};
+  std::optional<CheckpointRecord> records[2];
+  for (int slot = 0; slot < 2; ++slot) {
+    auto record = blocking::read_checkpoint_record(*folder, *slots[slot]);
+    if (record) records[slot] = *record;
+  }
+  if (!records[0] && !records[1]) return;
+  // A partial file means a receive of this name that is running, or that was interrupted and may
+  // resume: its slots are its own.
+  auto partial = folder->entry_exists(paths.partial);
+  if (!partial || *partial) return;
+  // Both slots of one item name the same file: it is read once.
+  std::optional<std::pair<CheckpointItem, bool>> looked;
+  for (int slot = 0; slot < 2; ++slot) {
+    if (!records[slot]) continue;
+    auto item = partial_checkpoint_item(*records[slot]);
+    if (!item) continue;
+    if (!looked || looked->first.size != item->size || looked->first.sha256 != item->sha256) {
+      looked.emplace(
+          *item, blocking::destination_file_matches(root, destination, item->sha256, item->size));
+    }
+    if (looked->second) (void)folder->remove_file(*slots[slot]);
+  }
+}
+
 util::Result<PartialOnDisk> ReceivePartial::inspect_blocking(
     const fs::path& root, const fs::path& destination, uint64_t size,
     const std::optional<util::Sha256>& sha256) {

@@ -126,6 +126,15 @@ class ReceivePartial {
                                                       const std::filesystem::path& destination,
                                                       uint64_t size,
                                                       const std::optional<util::Sha256>& sha256);
+  // Removes the checkpoints that the commit of the file now at `destination` left behind: a
+  // receiver that ended between renaming the partial file and removing its checkpoints. Only a
+  // slot whose record names that file's own size and SHA-256 goes, and only while no partial file
+  // is there: without one, no receive can be using the slots, and such a record vouches for nothing
+  // but the file already delivered. Anything else stays as it is; failures are ignored. The caller
+  // holds the name against the other receives of the process (its reservation, or the allocation
+  // lock while it is not reserved by anyone).
+  static void clear_committed_checkpoints_blocking(const std::filesystem::path& root,
+                                                   const std::filesystem::path& destination);
   // The checkpoint at 0 that a deferred preparation still owes; nothing when none is due. Must run
   // before the first write.
   util::Result<void> initial_checkpoint_blocking();

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -128,6 +129,64 @@ TEST(ReceiveStorage, PartialFileOfAnotherFileNeverBlocksANewFileOfTheSameName) {
     EXPECT_FALSE(fs::exists(partial));
     EXPECT_FALSE(fs::exists(slot));
     EXPECT_TRUE(read_file(out / moved) == other);
+  }
+}
+
+// A receiver killed between committing a file and removing its checkpoints leaves them beside the
+// file, with no partial file. The same file sent again clears them: as a plain file, whose digest
+// is in the manifest, it is recognised and its data is skipped; in a folder, whose digests come
+// only with the data, it arrives again under the next free name. The delivered file stays as it
+// is either way, and nothing of either receive stays beside it.
+TEST(ReceiveStorage, CheckpointsThatAKilledReceiverLeftBesideItsFileAreCleared) {
+  struct Case {
+    std::string name;
+    bool in_folder;
+  };
+  const std::vector<Case> cases = {{"plain file", false}, {"file in a folder", true}};
+  const std::string content = random_bytes(3 << 20, 31);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir, home;
+    const fs::path here = dir.path();
+    const fs::path out = here / "out";
+    const fs::path name = c.in_folder ? fs::path("d") / "data.bin" : fs::path("data.bin");
+    write_file(out / name, content);
+    // The last two checkpoints of the item, as its receive saved them before the commit.
+    const auto paths = engine::storage::partial_file_paths(out / name);
+    const auto sha = util::sha256(content);
+    const auto before = engine::storage::encode_partial_checkpoint(content.size(), sha, 2 << 20);
+    const auto end =
+        engine::storage::encode_partial_checkpoint(content.size(), sha, content.size());
+    write_file(paths.meta0, std::string(before.begin(), before.end()));
+    write_file(paths.meta1, std::string(end.begin(), end.end()));
+
+    auto receiver = start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home);
+    write_file(here / "src" / name, content);
+    const fs::path source = c.in_folder ? here / "src" / "d" : here / "src" / "data.bin";
+    auto sent = start_sender(receiver, home, {source.string()})->wait(120s);
+    EXPECT_EQ(sent.exit_status, 0) << tail(sent.out);
+    ASSERT_TRUE(transfer_test::pump_until(
+        {receiver.child.get()},
+        [&] { return receiver.child->out().find(" result: hash OK") != std::string::npos; }, 60s))
+        << tail(receiver.child->out());
+
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+      if (!entry.is_directory()) left.push_back(entry.path().lexically_relative(out));
+    }
+    std::sort(left.begin(), left.end());
+    const fs::path copy = name.parent_path() / "data(1).bin";
+    const std::vector<fs::path> expected =
+        c.in_folder ? std::vector<fs::path>{copy, name} : std::vector<fs::path>{name};
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(read_file(out / name) == content);
+    if (c.in_folder) {
+      EXPECT_TRUE(read_file(out / copy) == content);
+    } else {
+      EXPECT_NE(receiver.child->out().find("identical file already exists; skipping payload"),
+                std::string::npos)
+          << tail(receiver.child->out());
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -357,6 +359,126 @@ TEST_F(AllocationTest, PartialFilesOfAnotherItemTakeTheirName) {
     EXPECT_EQ(relative(*result), std::vector<std::string>{c.expected});
     EXPECT_EQ(result->partial_bytes, std::vector<uint64_t>{c.partial_bytes});
     EXPECT_EQ(files_with_content(receive()), before);
+  }
+}
+
+// A receiver that ended between committing an item and removing its checkpoints left them beside
+// the delivered file, with no partial file. They are removed when the name is met again, as long
+// as their record names that very file and nothing else could be using them: a partial file there,
+// a record of other content or a name another receive holds keep them. The item itself is placed
+// as for any existing file: kept as identical when its digest is known, else the next free name.
+TEST_F(AllocationTest, CheckpointsThatACommitLeftBesideItsFileAreRemoved) {
+  const std::string mine(3 << 20, 'm');
+  const std::string other(mine.size(), 'o');
+  struct Left {
+    std::string file;      // relative path of the delivered file
+    std::string content;   // its content
+    std::string recorded;  // whose size and SHA-256 the checkpoints name
+    bool partial = false;  // a partial file beside it too
+  };
+  struct Case {
+    std::string name;
+    std::vector<Left> left;
+    std::string item;
+    bool with_hashes;
+    bool reuse;
+    bool reserved;
+    std::string expected;
+    bool identical;
+    std::vector<std::string> kept;  // checkpoints that stay
+  };
+  const std::vector<Case> cases = {
+      {"digest known", {{"a.bin", mine, mine}}, "a.bin", true, true, false, "a.bin", true, {}},
+      {"streamed", {{"a.bin", mine, mine}}, "a.bin", false, true, false, "a(1).bin", false, {}},
+      {"sender cannot resume",
+       {{"a.bin", mine, mine}},
+       "a.bin",
+       true,
+       false,
+       false,
+       "a(1).bin",
+       false,
+       {}},
+      {"in a folder",
+       {{"d/a.bin", mine, mine}},
+       "d/a.bin",
+       false,
+       true,
+       false,
+       "d/a(1).bin",
+       false,
+       {}},
+      {"at a counter name",
+       {{"a.bin", other, other}, {"a(1).bin", mine, mine}},
+       "a.bin",
+       false,
+       true,
+       false,
+       "a(2).bin",
+       false,
+       {}},
+      {"record of other content",
+       {{"a.bin", mine, other}},
+       "a.bin",
+       true,
+       true,
+       false,
+       "a.bin",
+       true,
+       {"a.bin.part.meta0", "a.bin.part.meta1"}},
+      {"partial file there",
+       {{"a.bin", mine, mine, true}},
+       "a.bin",
+       true,
+       true,
+       false,
+       "a.bin",
+       true,
+       {"a.bin.part.meta0", "a.bin.part.meta1"}},
+      {"name held by another receive",
+       {{"a.bin", mine, mine}},
+       "a.bin",
+       true,
+       true,
+       true,
+       "a(1).bin",
+       false,
+       {"a.bin.part.meta0", "a.bin.part.meta1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(receive());
+    fs::create_directories(receive());
+    for (const auto& left : c.left) {
+      const fs::path file = receive() / left.file;
+      fs::create_directories(file.parent_path());
+      write_file(file, left.content);
+      // The last two checkpoints of a whole item: the one before the end and the end itself.
+      const auto sha = util::sha256(left.recorded);
+      const auto before =
+          engine::storage::encode_partial_checkpoint(left.recorded.size(), sha, uint64_t{2} << 20);
+      const auto end = engine::storage::encode_partial_checkpoint(left.recorded.size(), sha,
+                                                                  left.recorded.size());
+      write_file(file.string() + ".part.meta0", std::string(before.begin(), before.end()));
+      write_file(file.string() + ".part.meta1", std::string(end.begin(), end.end()));
+      if (left.partial) write_file(file.string() + ".part", left.recorded);
+    }
+    std::optional<ReceivePathLease> held;
+    if (c.reserved) held.emplace(ReceivePathLease::reserve({receive() / c.left.front().file}));
+    auto result = allocate({{c.item, ItemKind::File, mine}}, c.reuse, c.with_hashes);
+    ASSERT_TRUE(result) << result.error().chain();
+    EXPECT_EQ(relative(*result), std::vector<std::string>{c.expected});
+    EXPECT_EQ(result->identical, std::vector<bool>{c.identical});
+    std::vector<std::string> checkpoints;
+    for (const auto& entry : fs::recursive_directory_iterator(receive())) {
+      const std::string rel = entry.path().lexically_relative(receive()).string();
+      if (rel.find(".part.meta") != std::string::npos) checkpoints.push_back(rel);
+    }
+    std::sort(checkpoints.begin(), checkpoints.end());
+    EXPECT_EQ(checkpoints, c.kept);
+    for (const auto& left : c.left) {
+      EXPECT_TRUE(storage_test::read_file(receive() / left.file) == left.content) << left.file;
+    }
   }
 }
 
