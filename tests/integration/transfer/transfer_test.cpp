@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -414,11 +415,21 @@ size_t saved_files(const Child& recv) {
   return n;
 }
 
+// The name the next free counter gives a copy of `rel`.
+fs::path first_copy(const fs::path& rel) {
+  return rel.parent_path() / (rel.stem().string() + "(1)" + rel.extension().string());
+}
+
 // Sends the folder `src` (holding `files`) again and expects every file byte-identical under
-// out/many and no partial file or checkpoint left behind.
+// out/many and nothing else: no partial file or checkpoint left behind, and no other file. A
+// folder's files come with their digests only after their data, so a file that was already
+// delivered cannot be told to be the same one and arrives again under its first counter name,
+// with the same content. `delivered`, when known, holds exactly the files that had been delivered
+// before the resend; else any file may have been.
 void resend_and_expect_every_file(const Receiver& receiver, const TempDir& home,
                                   const fs::path& src, const fs::path& out,
-                                  const std::map<fs::path, std::string>& files) {
+                                  const std::map<fs::path, std::string>& files,
+                                  const std::optional<std::set<fs::path>>& delivered = {}) {
   Child& recv = *receiver.child;
   auto second = start_sender(receiver, home, {src.string()});
   // The receiver's output is read all along: a full pipe would stall it.
@@ -430,12 +441,26 @@ void resend_and_expect_every_file(const Receiver& receiver, const TempDir& home,
   ASSERT_TRUE(pump_until(
       {&recv}, [&] { return recv.out().find(" result: hash OK") != std::string::npos; }, 60s))
       << tail(recv.out());
+  std::map<fs::path, fs::path> copies;  // copy to original
   for (const auto& [rel, content] : files) {
     ASSERT_TRUE(fs::exists(out / "many" / rel)) << rel;
     EXPECT_TRUE(read_file(out / "many" / rel) == content) << rel;
+    copies[first_copy(rel)] = rel;
+  }
+  if (delivered) {
+    for (const auto& rel : *delivered) {
+      EXPECT_TRUE(fs::exists(out / "many" / first_copy(rel))) << first_copy(rel);
+    }
   }
   for (const auto& entry : fs::recursive_directory_iterator(out)) {
     EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+    if (entry.is_directory()) continue;
+    const fs::path rel = entry.path().lexically_relative(out / "many");
+    if (files.count(rel)) continue;
+    auto copy = copies.find(rel);
+    const bool a_copy = copy != copies.end() && (!delivered || delivered->count(copy->second));
+    ASSERT_TRUE(a_copy) << "a file that no item explains: " << entry.path();
+    EXPECT_TRUE(read_file(entry.path()) == files.at(copy->second)) << entry.path();
   }
 }
 
@@ -560,6 +585,7 @@ TEST(Transfer, ManySmallFilesSurviveAKilledReceiverAndArriveIdentical) {
     }
     // Whatever has its final name is whole and right; the rest is at most partial files and
     // their checkpoints.
+    std::set<fs::path> delivered;
     for (const auto& entry : fs::recursive_directory_iterator(out)) {
       if (entry.is_directory()) continue;
       const std::string name = entry.path().filename().string();
@@ -567,9 +593,10 @@ TEST(Transfer, ManySmallFilesSurviveAKilledReceiverAndArriveIdentical) {
       const fs::path rel = entry.path().lexically_relative(out / "many");
       ASSERT_TRUE(files.count(rel)) << entry.path();
       EXPECT_TRUE(read_file(entry.path()) == files.at(rel)) << entry.path();
+      delivered.insert(rel);
     }
     auto receiver = start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home);
-    resend_and_expect_every_file(receiver, home, src, out, files);
+    resend_and_expect_every_file(receiver, home, src, out, files, delivered);
   }
 }
 
