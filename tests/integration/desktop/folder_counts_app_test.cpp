@@ -86,7 +86,7 @@ TEST_F(FolderCounts, AReceivedFolderOfThreeThousandFilesIsCountedWholeInChinese)
   const std::string summary = "文件 3000 个 · 文件夹 1 个 · 共 " + total;
   ASSERT_TRUE(files_arrive(inbox, kFiles / 12, std::chrono::seconds(120)))
       << test_support::files_below(inbox).size() << peers.back()->output();
-  EXPECT_TRUE(card_shows({summary}, std::chrono::seconds(5))) << logs_text();
+  EXPECT_TRUE(card_shows({summary}, std::chrono::seconds(30))) << logs_text();
   EXPECT_TRUE(wait_until([&] {
     for (const auto& node : screen_reader->showing())
       if (node.name.starts_with("共 3000 个项目 · 已完成 ")) return true;
@@ -123,7 +123,10 @@ TEST_F(FolderCounts, ASentFolderOfThreeThousandFilesIsCountedWholeInEnglish) {
   const std::string summary = "Files: 3000 · Folders: 1 · " + total + " total";
   ASSERT_TRUE(files_arrive(receiver.inbox(), kFiles / 12, std::chrono::seconds(120)))
       << test_support::files_below(receiver.inbox()).size() << receiver.output();
-  EXPECT_TRUE(card_shows({summary}, std::chrono::seconds(5))) << logs_text();
+  // The summary is there from the card's first showing; the limit only bounds how long a busy
+  // window takes to answer a walk of its accessible tree, which on two cores under the sanitizers
+  // can take longer than a few seconds while it reads the send's lines.
+  EXPECT_TRUE(card_shows({summary}, std::chrono::seconds(30))) << logs_text();
   EXPECT_TRUE(wait_until([&] {
     for (const auto& node : screen_reader->showing())
       if (node.name.find(" of 3000 items complete · ") != std::string::npos) return true;
