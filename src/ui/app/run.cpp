@@ -9,11 +9,14 @@
 #include <QTimer>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "service/route.h"
@@ -207,6 +210,46 @@ std::string joined_process_keys(const AppState& state) {
 
 // QT_QPA_PLATFORM unset with a display: the X11 plugin, since Wayland does not let a window place
 // itself and the geometry restore needs that.
+// Once the event loop has ended, a quit ends within a bound even when background work is stuck
+// in a system call (a network request waiting out its own time-out, a folder walk on a slow
+// disk): past the bound the process leaves without it, as the user asked, instead of lingering
+// without a window and holding the single-instance lock.
+constexpr auto kQuitDeadline = std::chrono::seconds(8);
+
+class QuitDeadline {
+ public:
+  void start() {
+    thread_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      if (ended_.wait_for(lock, kQuitDeadline, [this] { return done_; })) return;
+      ui_lifecycle_log(fmt::format(
+          "background work still running {} s after the event loop ended; leaving without it",
+          kQuitDeadline.count()));
+      std::_Exit(0);
+    });
+  }
+  void finish() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  ~QuitDeadline() { finish(); }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+QuitDeadline& quit_deadline() {
+  static QuitDeadline deadline;
+  return deadline;
+}
+
 void choose_window_system() {
   auto env = display_environment();
   if (!env.qpa_platform && env.display) setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -376,6 +419,7 @@ util::Result<void> run_application() {
   // the deadline); the timers stop; discovery, the children left and the background workers end
   // and are joined (end_background_work); the state is saved. Returning destroys the windows, the
   // state and the application object; then run() ends the route monitor and the runtime.
+  quit_deadline().start();
   heartbeat.stop();
   fast_timer.stop();
   end_background_work(*state);
@@ -395,6 +439,7 @@ util::Result<void> run() {
   // runtime ends its tasks and joins its workers and its blocking pool.
   service::shut_down_default_route_manager();
   rt::Runtime::get().shut_down();
+  quit_deadline().finish();
   return result;
 }
 
