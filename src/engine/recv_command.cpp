@@ -196,13 +196,19 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
       co_return util::fail(std::move(input.error()).context("start receiver input reader"));
     rt::spawn_scoped(read_receiver_stdin(*input, shared_dir, lines));
   }
+  // A request that ended just before the loop did has only asked for its close packet; closing
+  // the endpoint sends it, so that its sender hears why at once instead of after the idle time-out.
   if (o.lan_identity && o.command_feed) {
-    co_return co_await run_android_lan_receive_loop(start, endpoint, o.out_dir, o.command_feed,
-                                                    o.manual_accept, d.lan_only);
+    util::Result<void> ended = co_await run_android_lan_receive_loop(
+        start, endpoint, o.out_dir, o.command_feed, o.manual_accept, d.lan_only);
+    co_await endpoint->close();
+    co_return ended;
   }
   if (o.loop && lines) {
-    co_return co_await run_desktop_concurrent_receive_loop(start, endpoint, shared_dir, lines,
-                                                           d.lan_only);
+    util::Result<void> ended = co_await run_desktop_concurrent_receive_loop(
+        start, endpoint, shared_dir, lines, d.lan_only);
+    co_await endpoint->close();
+    co_return ended;
   }
   SequentialLoopInputs in;
   in.endpoint = endpoint;
