@@ -454,7 +454,7 @@ asio::awaitable<util::Result<void>> allocate_and_reserve(Session& s, const fs::p
   const ReceivedBatch& b = s.batch;
   KZ_CO_TRY(s.allocation, co_await storage::allocate_destination_paths(
                               root, b.paths, b.kinds, b.sizes, b.hashes, b.feedback_capable));
-  s.lease = storage::ReceivePathLease::reserve(s.allocation.final_paths);
+  s.lease = storage::ReceivePathLease::reserve(s.allocation.final_path_keys);
   // The manifest's reading and the allocation freed about as much as the batch keeps.
   util::release_freed_memory();
   co_return util::Result<void>{};
@@ -467,7 +467,7 @@ asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s, 
     const ReceivedBatch& b = s.batch;
     KZ_CO_TRY(s.allocation, co_await storage::allocate_destination_paths(
                                 dir, b.paths, b.kinds, b.sizes, b.hashes, b.feedback_capable));
-    s.lease = storage::ReceivePathLease::reserve(s.allocation.final_paths);
+    s.lease = storage::ReceivePathLease::reserve(s.allocation.final_path_keys);
   }
   constexpr std::string_view declined =
       "receiver declined incoming transfer after receive directory changed";

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/storage/collision.h"
@@ -91,16 +95,26 @@ util::Result<std::string> candidate_name(const fs::path& parent, const std::stri
 // What a candidate name leads to when it is not simply free.
 struct CandidateState {
   fs::path path;
+  DestinationKeys keys;
   bool reserved = false;
   bool exists = false;
 };
 
+// The candidate's keys are made once: they decide whether it is reserved, and are reserved in
+// turn when it is taken.
+CandidateState keyed_candidate(const fs::path& parent, const std::string& name,
+                               const ReservedKeys& reserved) {
+  CandidateState state;
+  state.path = parent / name;
+  state.keys = destination_keys(state.path);
+  state.reserved = receive_keys_are_reserved(state.keys, reserved);
+  return state;
+}
+
 util::Result<CandidateState> inspect_candidate(const fs::path& root, const fs::path& parent,
                                                const std::string& name,
                                                const ReservedKeys& reserved) {
-  CandidateState state;
-  state.path = parent / name;
-  state.reserved = receive_path_is_reserved(state.path, reserved);
+  CandidateState state = keyed_candidate(parent, name, reserved);
   KZ_TRY(state.exists, blocking::destination_entry_exists(root, state.path));
   return state;
 }
@@ -123,7 +137,8 @@ util::Result<PartialOnDisk> inspect_partial(const fs::path& root, const fs::path
 
 class Allocator {
  public:
-  Allocator(Roots roots, bool reuse) : roots_(std::move(roots)), reuse_(reuse) {
+  Allocator(Roots roots, bool reuse)
+      : roots_(std::move(roots)), reuse_(reuse), final_keys_(std::make_shared<ReceiveKeySet>()) {
     reserved_ = active_receive_paths_snapshot();
     used_top_keys_[kReceiveArea] = {destination_component_key(".raroruvud-partials"),
                                     destination_component_key("RarorUvud Messages")};
@@ -192,7 +207,9 @@ class Allocator {
         }
       }
     }
-    if (kind != ItemKind::Directory) reserved_.insert_destination(final_path);
+    const DestinationKeys keys = final_path_keys(final_path);
+    if (kind != ItemKind::Directory) reserved_.insert_destination(keys);
+    final_keys_->add_destination(keys);
     result_.final_paths.push_back(final_path);
     result_.identical.push_back(identical);
     result_.partial_bytes.push_back(identical ? 0 : kept_);
@@ -202,10 +219,22 @@ class Allocator {
   DestinationAllocation finish() && {
     result_.receive_root = roots_.receive;
     result_.message_root = roots_.message;
+    result_.final_path_keys = std::move(final_keys_);
     return std::move(result_);
   }
 
  private:
+  // The keys of a final path, as made when it was looked at last.
+  DestinationKeys final_path_keys(const fs::path& path) {
+    if (last_keyed_ && last_keyed_->path.native() == path.native()) return last_keyed_->keys;
+    return destination_keys(path);
+  }
+
+  const CandidateState& keep(CandidateState state) {
+    last_keyed_ = std::move(state);
+    return *last_keyed_;
+  }
+
   util::Result<std::string> choose_top_name(const fs::path& root, Area area, const std::string& top,
                                             bool top_is_folder, uint64_t size,
                                             const std::optional<util::Sha256>& hash,
@@ -218,7 +247,7 @@ class Allocator {
       fs::path path = root / candidate;
       if (receive_path_is_reserved(path, reserved_)) continue;
       KZ_TRY(bool exists, blocking::destination_entry_exists(root, path));
-      if (exists && !top_is_folder) clear_committed_checkpoints(root, {path, false, true});
+      if (exists && !top_is_folder) clear_committed_checkpoints(root, {path, {}, false, true});
       if (exists) {
         if (!reuse_) continue;
         if (top_is_folder) {
@@ -228,7 +257,7 @@ class Allocator {
           identical = true;
         }
       } else if (top_is_folder) {
-        missing_folders_.insert(path);
+        missing_folders_.insert(path.native());
       } else {
         KZ_TRY(PartialOnDisk partial, inspect_partial(root, path, ItemData{size, hash}));
         if (partial.foreign) continue;
@@ -246,8 +275,9 @@ class Allocator {
     if (known != folders_.end()) return known->second;
     PathLimits limits = limits_for(parent);
     KZ_TRY(std::string candidate, candidate_name(parent, name, 0, limits));
-    KZ_TRY(CandidateState state, inspect(root, parent, candidate));
-    if (!state.exists && !state.reserved) missing_folders_.insert(state.path);
+    KZ_TRY(CandidateState inspected, inspect(root, parent, candidate));
+    const CandidateState& state = keep(std::move(inspected));
+    if (!state.exists && !state.reserved) missing_folders_.insert(state.path.native());
     bool usable =
         !state.reserved &&
         (!state.exists || (reuse_ && blocking::destination_is_directory(root, state.path)));
@@ -257,7 +287,7 @@ class Allocator {
              blocking::available_destination_component(root, parent, name, reserved_));
       folder = parent / free_name;
       // A free name is one that nothing holds.
-      missing_folders_.insert(folder);
+      missing_folders_.insert(folder.native());
     }
     reserved_.insert(destination_path_key(folder));
     folders_[{area, prefix}] = folder;
@@ -269,13 +299,14 @@ class Allocator {
                                         const std::optional<util::Sha256>& hash, bool& identical) {
     PathLimits limits = limits_for(parent);
     KZ_TRY(std::string candidate, candidate_name(parent, name, 0, limits));
-    KZ_TRY(CandidateState state, inspect(root, parent, candidate));
+    KZ_TRY(CandidateState inspected, inspect(root, parent, candidate));
+    const CandidateState& state = keep(std::move(inspected));
     const ItemData item{size, hash};
     fs::path final_path = state.path;
     clear_committed_checkpoints(root, state);
     bool taken = state.reserved || state.exists;
     // In a folder that did not exist a moment ago there are no partial files either.
-    if (!taken && !missing_folders_.contains(parent)) {
+    if (!taken && !missing_folders_.contains(parent.native())) {
       KZ_TRY(PartialOnDisk partial, inspect_partial(root, state.path, item));
       taken = partial.foreign;
       kept_ = partial.kept;
@@ -300,40 +331,44 @@ class Allocator {
   // look again in any case.
   util::Result<CandidateState> inspect(const fs::path& root, const fs::path& parent,
                                        const std::string& name) {
-    if (!missing_folders_.contains(parent)) return inspect_candidate(root, parent, name, reserved_);
-    CandidateState state;
-    state.path = parent / name;
-    state.reserved = receive_path_is_reserved(state.path, reserved_);
-    return state;
+    if (!missing_folders_.contains(parent.native())) {
+      return inspect_candidate(root, parent, name, reserved_);
+    }
+    return keyed_candidate(parent, name, reserved_);
   }
 
   // The name limits of one folder, looked up once per batch. A folder found missing lies on its
   // parent's file system, so its limits follow from the parent's: looking them up walks up to the
   // nearest folder that exists, once per level of a chain of new folders.
   PathLimits limits_for(const fs::path& folder) {
-    auto known = limits_.find(folder);
+    auto known = limits_.find(folder.native());
     if (known != limits_.end()) return known->second;
     const fs::path parent = folder.parent_path();
-    auto outer = missing_folders_.contains(folder) ? limits_.find(parent) : limits_.end();
+    auto outer =
+        missing_folders_.contains(folder.native()) ? limits_.find(parent.native()) : limits_.end();
     PathLimits limits =
         outer != limits_.end()
             ? nested_path_limits(outer->second, folder.native().size() - parent.native().size())
             : destination_path_limits(folder);
-    limits_.emplace(folder, limits);
+    limits_.emplace(folder.native(), limits);
     return limits;
   }
 
   Roots roots_;
   bool reuse_;
   ReservedKeys reserved_;
-  std::set<fs::path> missing_folders_;
-  std::map<fs::path, PathLimits> limits_;
+  // Folders by their path's text: a path compares component by component, which costs more than
+  // the rest of an item's allocation.
+  std::unordered_set<std::string> missing_folders_;
+  std::unordered_map<std::string, PathLimits> limits_;
   std::map<std::string, std::string> top_names_[2];
   std::set<std::string> used_top_keys_[2];
   std::map<std::pair<int, std::string>, fs::path> folders_;
   // What the current item's partial file already holds for it.
   uint64_t kept_ = 0;
   DestinationAllocation result_;
+  std::shared_ptr<ReceiveKeySet> final_keys_;
+  std::optional<CandidateState> last_keyed_;
 };
 
 }  // namespace

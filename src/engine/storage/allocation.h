@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct DestinationAllocation {
   std::filesystem::path receive_root;
   // The storage root of text and image items; empty for a batch without any.
   std::filesystem::path message_root;
+  // The keys of `final_paths`, in their order, for their reservation (ReceivePathLease::reserve):
+  // made while each path was chosen.
+  std::shared_ptr<const ReceiveKeySet> final_path_keys;
 };
 
 // An item with data, as far as the allocation knows it: the digest of a streamed batch comes only

@@ -4,6 +4,8 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include <optional>
+
 #include "util/utf8.h"
 
 namespace engine::storage {
@@ -26,7 +28,19 @@ icu::UnicodeString nfd(const icu::UnicodeString& text) {
   return out;
 }
 
+// Plain ASCII has no decomposition, and its full lower-casing is that of A to Z: the key of
+// nearly every name, made without a round trip through UTF-16.
+std::optional<std::string> ascii_key(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 std::string key_of_valid_utf8(std::string_view text) {
+  if (auto ascii = ascii_key(text)) return std::move(*ascii);
   icu::UnicodeString decomposed =
       nfd(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), text.size())));
   // The root locale gives the default full case mapping, final sigma included, without any

@@ -53,28 +53,41 @@ std::pair<std::string_view, std::string_view> split_key(std::string_view key) {
 
 // The key of a folder, kept from one call to the next: a batch's destinations come folder by
 // folder, and the folder's key is most of the work of a destination's keys.
-const FolderKeys& folder_keys(const fs::path& folder) {
-  thread_local fs::path last;
+const FolderKeys& folder_keys(std::string_view folder) {
+  thread_local std::string last;
   thread_local std::optional<FolderKeys> keys;
-  if (!keys || last.native() != folder.native()) {
-    keys.emplace(folder);
+  if (!keys || last != folder) {
+    keys.emplace(fs::path(folder));
     last = folder;
   }
   return *keys;
 }
 
-// The key of `path` and that of its ".part" path; the keys of the ".part.meta0" and ".part.meta1"
-// paths are the latter with those endings (see ReceiveKeySet). The partial paths are made as
-// folder / name, so their keys come from one key of the folder; the path itself only when it
-// reads the same way (not so with a doubled separator before its name).
-std::pair<std::string, std::string> destination_keys(const fs::path& path) {
+}  // namespace
+
+// The partial paths are made as folder / name, so their keys come from one key of the folder; the
+// path itself only when it reads the same way (not so with a doubled separator before its name).
+DestinationKeys destination_keys(const fs::path& path) {
+  const std::string& text = path.native();
+  const size_t slash = text.rfind('/');
+  if (slash != std::string::npos && slash > 0 && slash + 1 < text.size() &&
+      text[slash - 1] != '/') {
+    // folder / name spells such a path byte for byte, and the key of the folder with its
+    // separator is the folder's key followed by one.
+    const std::string_view folder(text.data(), slash + 1);
+    const std::string_view name = std::string_view(text).substr(slash + 1);
+    const FolderKeys& keys = folder_keys(folder);
+    return {keys.of(name), keys.of(partial_file_name(name))};
+  }
   const fs::path folder_path = path.parent_path();
-  const FolderKeys& folder = folder_keys(folder_path);
+  const FolderKeys& folder = folder_keys(folder_path.native());
   const std::string name = path.filename().native();
   std::string own =
       (folder_path / name).native() == path.native() ? folder.of(name) : destination_path_key(path);
-  return {std::move(own), folder.of(partial_file_paths(path).partial.filename().native())};
+  return {std::move(own), folder.of(partial_file_name(name))};
 }
+
+namespace {
 
 // The stored form of a key, made in a buffer kept for the next look.
 std::string_view entry_text(uint32_t folder, std::string_view rest) {
@@ -101,9 +114,12 @@ void ReceiveKeySet::add(std::string_view key) {
 }
 
 void ReceiveKeySet::add_destination(const fs::path& path) {
-  auto [key, partial] = destination_keys(path);
-  const uint32_t own = add_entry(key, kKey);
-  destinations_.emplace_back(own, add_entry(partial, kPartial));
+  add_destination(destination_keys(path));
+}
+
+void ReceiveKeySet::add_destination(const DestinationKeys& keys) {
+  const uint32_t own = add_entry(keys.own, kKey);
+  destinations_.emplace_back(own, add_entry(keys.partial, kPartial));
 }
 
 bool ReceiveKeySet::holds(std::string_view key, uint8_t form) const {
@@ -178,10 +194,13 @@ ReservedKeys active_receive_paths_snapshot() {
 
 bool receive_path_is_reserved(const fs::path& path, const ReservedKeys& keys) {
   if (keys.empty()) return false;
-  auto [own, partial] = destination_keys(path);
-  if (keys.contains(own) || keys.contains(partial)) return true;
+  return receive_keys_are_reserved(destination_keys(path), keys);
+}
+
+bool receive_keys_are_reserved(const DestinationKeys& path_keys, const ReservedKeys& keys) {
+  if (keys.contains(path_keys.own) || keys.contains(path_keys.partial)) return true;
   for (std::string_view ending : kMetaEndings) {
-    if (keys.contains(partial + std::string(ending))) return true;
+    if (keys.contains(path_keys.partial + std::string(ending))) return true;
   }
   return false;
 }
@@ -200,6 +219,13 @@ ReceivePathLease ReceivePathLease::reserve(const DestinationPaths& final_paths) 
   for (const auto& path : final_paths) keys->add_destination(path);
   ReceivePathLease lease;
   lease.hold(std::move(keys));
+  return lease;
+}
+
+ReceivePathLease ReceivePathLease::reserve(std::shared_ptr<const ReceiveKeySet> final_path_keys) {
+  ReceivePathLease lease;
+  if (!final_path_keys) return lease;
+  lease.hold(std::move(final_path_keys));
   return lease;
 }
 

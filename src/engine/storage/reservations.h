@@ -16,6 +16,14 @@
 
 namespace engine::storage {
 
+// The key of a final path and that of its ".part" path; the keys of its ".part.meta0" and
+// ".part.meta1" paths are the latter with those endings (see ReceiveKeySet).
+struct DestinationKeys {
+  std::string own;
+  std::string partial;
+};
+DestinationKeys destination_keys(const std::filesystem::path& path);
+
 // Collision keys held compactly: a batch of 100,000 items holds 400,000 of them. A key is kept
 // as its folder part (up to its last separator, held once per folder) and the rest. A final
 // path's four keys are kept as two, its own and that of its ".part" path, which stands for the
@@ -28,6 +36,7 @@ class ReceiveKeySet {
   void add(std::string_view key);
   // The four keys of a final path.
   void add_destination(const std::filesystem::path& path);
+  void add_destination(const DestinationKeys& keys);
   bool contains(std::string_view key) const;
   bool empty() const { return entries_.empty(); }
   // Per final path added, in order: its key, then the keys of ".part", ".part.meta0" and
@@ -60,6 +69,7 @@ class ReservedKeys {
   void insert(std::string_view key) { own_.add(key); }
   // The four keys of a final path.
   void insert_destination(const std::filesystem::path& path) { own_.add_destination(path); }
+  void insert_destination(const DestinationKeys& keys) { own_.add_destination(keys); }
 
  private:
   friend ReservedKeys active_receive_paths_snapshot();
@@ -76,6 +86,8 @@ std::vector<std::string> receive_path_keys(const std::filesystem::path& path);
 
 // True when the key of `path` or of one of its three partial paths is in `keys`.
 bool receive_path_is_reserved(const std::filesystem::path& path, const ReservedKeys& keys);
+// The same for the keys of a path, made once for every look at them.
+bool receive_keys_are_reserved(const DestinationKeys& path_keys, const ReservedKeys& keys);
 
 // Holds the keys of one batch's final paths and their partial paths in ACTIVE_RECEIVE_PATHS until
 // it is dropped.
@@ -84,6 +96,9 @@ class ReceivePathLease {
   ReceivePathLease() = default;
   static ReceivePathLease reserve(const DestinationPaths& final_paths);
   static ReceivePathLease reserve(const std::vector<std::filesystem::path>& final_paths);
+  // The same with the keys of the final paths already made, each added by add_destination in the
+  // order of the paths: an allocation makes them while it looks at each path.
+  static ReceivePathLease reserve(std::shared_ptr<const ReceiveKeySet> final_path_keys);
   ~ReceivePathLease();
   ReceivePathLease(ReceivePathLease&& other) noexcept;
   ReceivePathLease& operator=(ReceivePathLease&& other) noexcept;

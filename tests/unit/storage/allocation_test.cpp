@@ -572,6 +572,36 @@ TEST_F(AllocationTest, ReservationsKeepConcurrentBatchesApart) {
   EXPECT_EQ(relative(*again), std::vector<std::string>{"report.pdf"});
 }
 
+// The keys an allocation makes while it chooses each path are those that reserving its final paths
+// makes from the paths themselves: names with counters, folders, a text, a name whose partial
+// files get a digest for a name, names that only the Unicode tables lower-case.
+TEST_F(AllocationTest, TheKeysMadeWhileAllocatingAreThoseOfTheFinalPaths) {
+  write_file(receive() / "taken.txt", "on disk");
+  fs::create_directories(receive() / "Docs");
+  write_file(receive() / "Docs" / "a.txt", "on disk");
+  const std::string long_name = std::string(230, 'n') + ".bin";
+  const std::vector<Item> items{
+      {"taken.txt", ItemKind::File, "x"},
+      {"Docs", ItemKind::Directory},
+      {"Docs/a.txt", ItemKind::File, "y"},
+      {"Docs/A.TXT", ItemKind::File, "z"},
+      {"Docs/Sub/\xc3\x89t\xc3\xa9 \xce\x9f\xce\xa3.txt", ItemKind::File, "w"},
+      {"Docs/Sub/" + long_name, ItemKind::File, "v"},
+      {"loose.bin", ItemKind::File, "u"},
+      {"note.txt", ItemKind::Text, "t"},
+  };
+  for (bool reuse : {false, true}) {
+    SCOPED_TRACE(reuse);
+    auto result = allocate(items, reuse);
+    ASSERT_TRUE(result) << result.error().chain();
+    ASSERT_TRUE(result->final_path_keys);
+    const auto made = ReceivePathLease::reserve(result->final_path_keys).keys();
+    const auto from_paths = ReceivePathLease::reserve(result->final_paths).keys();
+    EXPECT_EQ(made.size(), 4 * items.size());
+    EXPECT_EQ(made, from_paths);
+  }
+}
+
 TEST_F(AllocationTest, AwaitedUnderTheAllocationLock) {
   auto result =
       storage_test::run_here([&]() -> asio::awaitable<util::Result<DestinationAllocation>> {

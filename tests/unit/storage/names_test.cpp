@@ -170,6 +170,22 @@ TEST(CollisionKeys, IgnoreCaseAndComposition) {
   EXPECT_EQ(destination_path_key("/R/Report.PDF"), destination_path_key("/r/report.pdf"));
 }
 
+// A name of plain ASCII gets the key it gets beside a character that only the Unicode tables
+// decompose and lower-case: every ASCII character keyed alone and keyed within such a name agree.
+TEST(CollisionKeys, AsciiNamesAreKeyedAsUnicodeNamesAre) {
+  const std::string e_acute = "\xc3\x89";  // É, decomposed and lower-cased to e and U+0301
+  ASSERT_EQ(destination_component_key(e_acute), "e\xcc\x81");
+  for (int c = 1; c < 0x80; ++c) {
+    const std::string ascii = "Ab" + std::string(1, static_cast<char>(c)) + "Z~";
+    SCOPED_TRACE(c);
+    EXPECT_EQ(destination_component_key(ascii) + destination_component_key(e_acute),
+              destination_component_key(ascii + e_acute));
+    EXPECT_EQ(destination_component_key(e_acute + ascii),
+              destination_component_key(e_acute) + destination_component_key(ascii));
+  }
+  EXPECT_EQ(destination_component_key("Report 2026.PDF"), "report 2026.pdf");
+}
+
 // A folder's entries keyed from the folder's key and their own names get the key of the whole
 // path, also where a name's first or a folder's last character behaves differently at the edge
 // of a word or a byte sequence.
