@@ -1,6 +1,6 @@
 // A set of texts kept in one buffer and found through an open-addressed table of their indices.
 // A batch holds its names and keys by the hundred thousand: a node-based set of strings spends
-// some 100 bytes per entry on its nodes and their allocations, this one the text and 12 bytes.
+// some 100 bytes per entry on its nodes and their allocations, this one the text and 24 bytes.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +25,14 @@ class TextSet {
 
  private:
   // The slot that holds `text`, or the empty slot where it would go.
-  size_t slot_of(std::string_view text, size_t hash) const;
+  size_t slot_of(std::string_view text, uint64_t hash) const;
   void grow();
 
   std::string text_;
   std::vector<uint64_t> ends_;
-  // 0 for an empty slot, otherwise the index of a text plus one; a power of two in size.
-  std::vector<uint32_t> slots_;
+  // 0 for an empty slot, otherwise the index of a text plus one in the low half and the high half
+  // of the text's hash in the high half; a power of two in size.
+  std::vector<uint64_t> slots_;
 };
 
 }  // namespace util
