@@ -1,10 +1,14 @@
 #include "engine/send/send_sources.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -80,44 +84,80 @@ util::Result<void> check_growing_count(const std::vector<TransferItem>& items) {
 
 }  // namespace
 
-util::Result<void> append_directory_items(const std::string& dir,
-                                          const std::string& manifest_prefix,
-                                          const std::string& relative_prefix,
-                                          std::vector<TransferItem>& items,
-                                          const FolderFilter& filter) {
+namespace {
+
+// The size of every item of a walk, as its folder listing found it; kUnmeasured where the walk
+// did not look at it (sources named by the user, payloads). Kept apart from the items so that the
+// walk's list stays what it is for everyone else.
+constexpr uint64_t kUnmeasured = UINT64_MAX;
+using WalkSizes = std::vector<uint64_t>;
+
+void note_size(WalkSizes* sizes, uint64_t size) {
+  if (sizes) sizes->push_back(size);
+}
+
+std::string entry_path_of(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : fmt::format("{}/{}", dir, name);
+}
+
+util::Error last_unavailable(const std::string& path) {
+  return unavailable(path, std::error_code(errno, std::system_category()));
+}
+
+// Each entry is looked at once, by its name within the open folder: one `fstatat` gives its type
+// and size, where a look by its whole path would walk every folder above it again.
+util::Result<void> walk_directory(const std::string& dir, const std::string& manifest_prefix,
+                                  const std::string& relative_prefix,
+                                  std::vector<TransferItem>& items, WalkSizes* sizes,
+                                  const FolderFilter& filter) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return util::fail(last_unavailable(dir));
+  DIR* stream = ::fdopendir(fd);
+  if (!stream) {
+    util::Error error = last_unavailable(dir);
+    ::close(fd);
+    return util::fail(std::move(error));
+  }
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(stream, ::closedir);
   std::vector<std::string> names;
-  {
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec) return util::fail(unavailable(dir, ec));
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-      names.push_back(it->path().filename().native());
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream);
+    if (!entry) {
+      if (errno != 0) return util::fail(last_unavailable(dir));
+      break;
     }
-    if (ec) return util::fail(unavailable(dir, ec));
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
   }
   // std::string compares like memcmp: raw byte order, upper case before lower case.
   std::sort(names.begin(), names.end());
   for (const auto& raw_name : names) {
-    const std::string entry_path = (fs::path(dir) / raw_name).native();
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(entry_path, ec);
-    if (ec) return util::fail(unavailable(entry_path, ec));
-    if (fs::is_symlink(status)) {
+    const std::string entry_path = entry_path_of(dir, raw_name);
+    struct stat st {};
+    if (::fstatat(::dirfd(stream), raw_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return util::fail(last_unavailable(entry_path));
+    }
+    if (S_ISLNK(st.st_mode)) {
       return util::fail(
           fmt::format("folder transfer does not follow symbolic links: {}", shown(entry_path)));
     }
     const std::string name = utf8::to_valid(raw_name);
     const std::string manifest_path = fmt::format("{}/{}", manifest_prefix, name);
     const std::string relative_path = join(relative_prefix, name);
-    if (fs::is_regular_file(status)) {
+    if (S_ISREG(st.st_mode)) {
       if (filter.excludes_file(entry_path, relative_path)) continue;
       items.push_back({manifest_path, entry_path, ItemKind::File});
+      note_size(sizes, uint64_t(st.st_size));
       KZ_TRY_VOID(check_growing_count(items));
-    } else if (fs::is_directory(status)) {
+    } else if (S_ISDIR(st.st_mode)) {
       if (filter.excludes_directory(name, relative_path)) continue;
       items.push_back({manifest_path, std::nullopt, ItemKind::Directory});
+      note_size(sizes, 0);
       KZ_TRY_VOID(check_growing_count(items));
-      KZ_TRY_VOID(append_directory_items(entry_path, manifest_path, relative_path, items, filter));
+      KZ_TRY_VOID(walk_directory(entry_path, manifest_path, relative_path, items, sizes, filter));
     } else {
       return util::fail(fmt::format("unsupported folder entry: {}", shown(entry_path)));
     }
@@ -125,7 +165,8 @@ util::Result<void> append_directory_items(const std::string& dir,
   return {};
 }
 
-util::Result<std::vector<TransferItem>> expand_send_sources(std::span<const SendSource> sources) {
+util::Result<std::vector<TransferItem>> expand(std::span<const SendSource> sources,
+                                               WalkSizes* sizes) {
   std::vector<TransferItem> items;
   ClaimedNames claimed;
   for (const auto& source : sources) {
@@ -136,6 +177,7 @@ util::Result<std::vector<TransferItem>> expand_send_sources(std::span<const Send
       auto name = last_name(source.path);
       if (!name) return util::fail("memory payload name missing");
       items.push_back({claim_unique_component(*name, claimed), source.path, source.kind});
+      note_size(sizes, kUnmeasured);
       KZ_TRY_VOID(check_growing_count(items));
       continue;
     }
@@ -155,13 +197,16 @@ util::Result<std::vector<TransferItem>> expand_send_sources(std::span<const Send
             fmt::format("typed text/image inputs must be files: {}", shown(source.path)));
       }
       items.push_back({std::move(unique), source.path, source.kind});
+      note_size(sizes, kUnmeasured);
     } else if (fs::is_directory(status)) {
       if (source.filter.excludes_root(*name)) continue;
       items.push_back({unique, std::nullopt, ItemKind::Directory});
+      note_size(sizes, 0);
       KZ_TRY_VOID(check_growing_count(items));
-      KZ_TRY_VOID(append_directory_items(source.path, unique, "", items, source.filter));
+      KZ_TRY_VOID(walk_directory(source.path, unique, "", items, sizes, source.filter));
     } else if (fs::is_regular_file(status)) {
       items.push_back({std::move(unique), source.path, ItemKind::File});
+      note_size(sizes, kUnmeasured);
     } else {
       return util::fail(fmt::format("unsupported input: {}", shown(source.path)));
     }
@@ -169,6 +214,20 @@ util::Result<std::vector<TransferItem>> expand_send_sources(std::span<const Send
   }
   KZ_TRY_VOID(check_count(items.size()));
   return items;
+}
+
+}  // namespace
+
+util::Result<void> append_directory_items(const std::string& dir,
+                                          const std::string& manifest_prefix,
+                                          const std::string& relative_prefix,
+                                          std::vector<TransferItem>& items,
+                                          const FolderFilter& filter) {
+  return walk_directory(dir, manifest_prefix, relative_prefix, items, nullptr, filter);
+}
+
+util::Result<std::vector<TransferItem>> expand_send_sources(std::span<const SendSource> sources) {
+  return expand(sources, nullptr);
 }
 
 namespace {
@@ -223,8 +282,9 @@ util::Result<void> check_readable(const TransferItem& item) {
 
 asio::awaitable<util::Result<PreparedBatch>> prepare(std::vector<SendSource> sources,
                                                      bool hash_loose_now) {
-  auto expand = [&sources] { return expand_send_sources(sources); };
-  auto expanded = co_await rt::run_blocking(std::move(expand));
+  WalkSizes sizes;
+  auto expand_job = [&sources, &sizes] { return expand(sources, &sizes); };
+  auto expanded = co_await rt::run_blocking(std::move(expand_job));
   if (!expanded) co_return util::fail(std::move(expanded.error()));
   const bool streamed = std::any_of(expanded->begin(), expanded->end(), [](const auto& item) {
     return item.kind == ItemKind::Directory;
@@ -239,14 +299,18 @@ asio::awaitable<util::Result<PreparedBatch>> prepare(std::vector<SendSource> sou
   }
   batch.digests_pending = !streamed;
   // One blocking job measures the whole list in order: a folder of many small files would
-  // otherwise pay one hand-over to the pool per file.
-  auto measure = [items = std::move(*expanded),
+  // otherwise pay one hand-over to the pool per file. What the walk listed it has measured.
+  auto measure = [items = std::move(*expanded), sizes = std::move(sizes),
                   open_each = !streamed]() mutable -> util::Result<std::vector<PreparedItem>> {
     std::vector<PreparedItem> out;
     out.reserve(items.size());
-    for (auto& item : items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+      auto& item = items[i];
       if (open_each) KZ_TRY_VOID(check_readable(item));
-      KZ_TRY(uint64_t size, measured_size(item));
+      uint64_t size = sizes[i];
+      if (size == kUnmeasured) {
+        KZ_TRY(size, measured_size(item));
+      }
       PreparedItem p = prepared_from(std::move(item));
       p.size = size;
       out.push_back(std::move(p));
