@@ -58,8 +58,19 @@ std::pair<uint32_t, bool> TextSet::insert(std::string_view text) {
   return {index, true};
 }
 
+void TextSet::reserve(size_t count) {
+  ends_.reserve(count);
+  size_t wanted = 16;
+  while (wanted < count * 2) wanted *= 2;
+  if (wanted > slots_.size()) rehash(wanted);
+}
+
 void TextSet::grow() {
-  slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, 0);
+  rehash(slots_.empty() ? 16 : slots_.size() * 2);
+}
+
+void TextSet::rehash(size_t slot_count) {
+  slots_.assign(slot_count, 0);
   const size_t mask = slots_.size() - 1;
   for (uint32_t index = 0; index < ends_.size(); ++index) {
     const uint64_t hash = hash_of((*this)[index]);

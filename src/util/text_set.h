@@ -18,6 +18,8 @@ class TextSet {
   // order the texts were added.
   std::pair<uint32_t, bool> insert(std::string_view text);
   std::optional<uint32_t> find(std::string_view text) const;
+  // Room for `count` texts without growing the table on the way.
+  void reserve(size_t count);
   bool contains(std::string_view text) const { return find(text).has_value(); }
   std::string_view operator[](uint32_t index) const;
   size_t size() const { return ends_.size(); }
@@ -27,6 +29,7 @@ class TextSet {
   // The slot that holds `text`, or the empty slot where it would go.
   size_t slot_of(std::string_view text, uint64_t hash) const;
   void grow();
+  void rehash(size_t slot_count);
 
   std::string text_;
   std::vector<uint64_t> ends_;

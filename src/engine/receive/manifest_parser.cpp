@@ -187,6 +187,7 @@ util::Result<void> ManifestParser::feed(std::span<const uint8_t> bytes) {
       batch_.paths.reserve(count);
       batch_.sizes.reserve(count);
       batch_.hashes.reserve(count);
+      seen_.reserve(count);
       expect(Field::Kind, 1);
       return {};
     }

@@ -216,6 +216,15 @@ class Allocator {
     return {};
   }
 
+  // Room for a batch of `count` items in the tables that grow with every item.
+  void reserve(size_t count) {
+    reserved_.reserve(count);
+    final_keys_->reserve(count);
+    result_.final_paths.reserve(count);
+    result_.identical.reserve(count);
+    result_.partial_bytes.reserve(count);
+  }
+
   DestinationAllocation finish() && {
     result_.receive_root = roots_.receive;
     result_.message_root = roots_.message;
@@ -417,6 +426,7 @@ util::Result<DestinationAllocation> allocate_destination_paths(
   });
   KZ_TRY(Roots roots, resolve_roots(receive_directory, with_messages));
   Allocator allocator(std::move(roots), reuse_existing);
+  allocator.reserve(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
     KZ_TRY_VOID(allocator.add(paths[i], kinds[i], sizes[i], hashes[i]));
   }

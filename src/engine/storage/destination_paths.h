@@ -28,6 +28,8 @@ class DestinationPaths {
   std::filesystem::path front() const { return (*this)[0]; }
   std::filesystem::path back() const { return (*this)[size() - 1]; }
   void push_back(const std::filesystem::path& path);
+  // Room for `count` paths, each with a name of its own.
+  void reserve(size_t count);
   // The item at `index` moves to `path`.
   void replace(size_t index, const std::filesystem::path& path);
 

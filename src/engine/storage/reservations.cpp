@@ -102,8 +102,11 @@ std::string_view entry_text(uint32_t folder, std::string_view rest) {
 
 uint32_t ReceiveKeySet::add_entry(std::string_view key, uint8_t form) {
   auto [folder, rest] = split_key(key);
-  const uint32_t folder_index = folders_.insert(folder).first;
-  auto [entry, added] = entries_.insert(entry_text(folder_index, rest));
+  return add_in_folder(folders_.insert(folder).first, rest, form);
+}
+
+uint32_t ReceiveKeySet::add_in_folder(uint32_t folder, std::string_view rest, uint8_t form) {
+  auto [entry, added] = entries_.insert(entry_text(folder, rest));
   if (added) forms_.push_back(0);
   forms_[entry] |= form;
   return entry;
@@ -118,15 +121,33 @@ void ReceiveKeySet::add_destination(const fs::path& path) {
 }
 
 void ReceiveKeySet::add_destination(const DestinationKeys& keys) {
-  const uint32_t own = add_entry(keys.own, kKey);
-  destinations_.emplace_back(own, add_entry(keys.partial, kPartial));
+  auto [folder, own_rest] = split_key(keys.own);
+  auto [partial_folder, partial_rest] = split_key(keys.partial);
+  if (folder != partial_folder) {
+    const uint32_t own = add_entry(keys.own, kKey);
+    destinations_.emplace_back(own, add_entry(keys.partial, kPartial));
+    return;
+  }
+  // A final path and its partial file lie in one folder: its part is found once.
+  const uint32_t folder_index = folders_.insert(folder).first;
+  const uint32_t own = add_in_folder(folder_index, own_rest, kKey);
+  destinations_.emplace_back(own, add_in_folder(folder_index, partial_rest, kPartial));
+}
+
+void ReceiveKeySet::reserve(size_t count) {
+  entries_.reserve(2 * count);
+  forms_.reserve(2 * count);
+  destinations_.reserve(count);
 }
 
 bool ReceiveKeySet::holds(std::string_view key, uint8_t form) const {
   auto [folder, rest] = split_key(key);
   const auto folder_index = folders_.find(folder);
-  if (!folder_index) return false;
-  const auto entry = entries_.find(entry_text(*folder_index, rest));
+  return folder_index && holds_in_folder(*folder_index, rest, form);
+}
+
+bool ReceiveKeySet::holds_in_folder(uint32_t folder, std::string_view rest, uint8_t form) const {
+  const auto entry = entries_.find(entry_text(folder, rest));
   return entry && (forms_[*entry] & form) != 0;
 }
 
@@ -137,6 +158,41 @@ bool ReceiveKeySet::contains(std::string_view key) const {
         holds(key.substr(0, key.size() - ending.size()), kPartial)) {
       return true;
     }
+  }
+  return false;
+}
+
+// The same as contains() of each of the four keys, with the folder part of them looked up once.
+bool ReceiveKeySet::contains_destination(const DestinationKeys& keys) const {
+  auto [folder, own_rest] = split_key(keys.own);
+  auto [partial_folder, partial_rest] = split_key(keys.partial);
+  if (folder != partial_folder) {
+    if (contains(keys.own) || contains(keys.partial)) return true;
+    for (std::string_view ending : kMetaEndings) {
+      if (contains(keys.partial + std::string(ending))) return true;
+    }
+    return false;
+  }
+  const auto folder_index = folders_.find(folder);
+  if (!folder_index) return false;
+  constexpr uint8_t kAny = kKey | kPartial;
+  if (holds_in_folder(*folder_index, own_rest, kAny)) return true;
+  // A final name that itself ends in ".part.meta0" or ".part.meta1" is held by the ".part" entry
+  // it stands for.
+  for (std::string_view ending : kMetaEndings) {
+    if (!own_rest.ends_with(ending)) continue;
+    const std::string_view stripped = own_rest.substr(0, own_rest.size() - ending.size());
+    if (stripped.ends_with(kPartEnding) && holds_in_folder(*folder_index, stripped, kPartial)) {
+      return true;
+    }
+  }
+  // The ".part" key covers the partial's ".meta" keys held as partial entries; a ".meta" key held
+  // as a key of its own (a final name ending so) is looked up by itself.
+  if (holds_in_folder(*folder_index, partial_rest, kAny)) return true;
+  std::string meta;
+  for (std::string_view ending : kMetaEndings) {
+    meta.assign(partial_rest).append(ending);
+    if (holds_in_folder(*folder_index, meta, kAny)) return true;
   }
   return false;
 }
@@ -165,6 +221,14 @@ bool ReservedKeys::contains(std::string_view key) const {
   if (own_.contains(key)) return true;
   for (const auto& set : held_) {
     if (set->contains(key)) return true;
+  }
+  return false;
+}
+
+bool ReservedKeys::contains_destination(const DestinationKeys& keys) const {
+  if (own_.contains_destination(keys)) return true;
+  for (const auto& set : held_) {
+    if (set->contains_destination(keys)) return true;
   }
   return false;
 }
@@ -198,11 +262,7 @@ bool receive_path_is_reserved(const fs::path& path, const ReservedKeys& keys) {
 }
 
 bool receive_keys_are_reserved(const DestinationKeys& path_keys, const ReservedKeys& keys) {
-  if (keys.contains(path_keys.own) || keys.contains(path_keys.partial)) return true;
-  for (std::string_view ending : kMetaEndings) {
-    if (keys.contains(path_keys.partial + std::string(ending))) return true;
-  }
-  return false;
+  return keys.contains_destination(path_keys);
 }
 
 void ReceivePathLease::hold(std::shared_ptr<const ReceiveKeySet> keys) {

@@ -37,7 +37,11 @@ class ReceiveKeySet {
   // The four keys of a final path.
   void add_destination(const std::filesystem::path& path);
   void add_destination(const DestinationKeys& keys);
+  // Room for the keys of `count` final paths.
+  void reserve(size_t count);
   bool contains(std::string_view key) const;
+  // Whether any of the four keys of a final path is held.
+  bool contains_destination(const DestinationKeys& keys) const;
   bool empty() const { return entries_.empty(); }
   // Per final path added, in order: its key, then the keys of ".part", ".part.meta0" and
   // ".part.meta1"; then the single keys.
@@ -47,6 +51,8 @@ class ReceiveKeySet {
   static constexpr uint8_t kKey = 1;      // the entry is a key
   static constexpr uint8_t kPartial = 2;  // the entry is a ".part" key: its two ".meta" keys too
   uint32_t add_entry(std::string_view key, uint8_t form);
+  uint32_t add_in_folder(uint32_t folder, std::string_view rest, uint8_t form);
+  bool holds_in_folder(uint32_t folder, std::string_view rest, uint8_t form) const;
   bool holds(std::string_view key, uint8_t form) const;
   std::string text(uint32_t entry) const;
 
@@ -65,7 +71,9 @@ class ReservedKeys {
  public:
   ReservedKeys() = default;
   bool contains(std::string_view key) const;
+  bool contains_destination(const DestinationKeys& keys) const;
   bool empty() const;
+  void reserve(size_t count) { own_.reserve(count); }
   void insert(std::string_view key) { own_.add(key); }
   // The four keys of a final path.
   void insert_destination(const std::filesystem::path& path) { own_.add_destination(path); }

@@ -44,6 +44,47 @@ TEST(ReceivePathLease, HoldsFourKeysPerPathUntilDropped) {
   EXPECT_FALSE(receive_path_is_reserved("/r/anything", {}));
 }
 
+// A path is reserved exactly when one of its four keys is held, however the held paths and the
+// candidate are named: final names that end like partial files, doubled separators, other case.
+TEST(ReceivePathLease, APathIsReservedWhenAnyOfItsKeysIsHeld) {
+  const std::vector<fs::path> held = {"/r/a.txt",          "/r/b.txt.part", "/r/c.txt.part.meta0",
+                                      "/r/d.part.meta1",   "/r/sub//e.bin", "/r/F.TXT",
+                                      "/r/g.txt.part.meta"};
+  const std::vector<fs::path> candidates = {"/r/a.txt",
+                                            "/R/A.txt",
+                                            "/r/a.txt.part",
+                                            "/r/a.txt.part.meta0",
+                                            "/r/a",
+                                            "/r/b.txt",
+                                            "/r/b.txt.part",
+                                            "/r/b.txt.part.meta1",
+                                            "/r/c.txt",
+                                            "/r/c.txt.part",
+                                            "/r/c",
+                                            "/r/d",
+                                            "/r/d.part",
+                                            "/r/sub/e.bin",
+                                            "/r/sub//e.bin",
+                                            "/r/sub/e.bin.part",
+                                            "/r/f.txt.part",
+                                            "/r/g.txt",
+                                            "/r/g.txt.part.meta",
+                                            "/r/h.txt",
+                                            "/r/other/a.txt",
+                                            "/elsewhere/a.txt"};
+  auto lease = ReceivePathLease::reserve(held);
+  const auto active = active_receive_paths_snapshot();
+  for (const auto& candidate : candidates) {
+    bool any = false;
+    for (const auto& key : engine::storage::receive_path_keys(candidate)) {
+      any = any || active.contains(key);
+    }
+    EXPECT_EQ(receive_path_is_reserved(candidate, active), any) << candidate;
+  }
+  EXPECT_TRUE(receive_path_is_reserved("/r/b.txt", active));
+  EXPECT_FALSE(receive_path_is_reserved("/r/h.txt", active));
+}
+
 // A lease holds the keys that the whole paths have, the path as given and its partial paths as
 // they are made, a doubled separator or a broken name included.
 TEST(ReceivePathLease, KeysAreThoseOfTheWholePaths) {
