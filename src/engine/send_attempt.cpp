@@ -222,12 +222,37 @@ struct TransferState {
   uint64_t batch_bytes = 0;
   // Bytes queued on the stream without waiting since the last awaited write.
   uint64_t queued_later = 0;
+  // Last pieces of small items not yet handed to the stream: they leave together in one queued
+  // write, before anything else is written and before any wait.
+  std::vector<uint8_t> gathered = {};
 };
 
 // The last piece of an item up to this size leaves without a wait for the connection's thread,
 // which costs more than a small item's whole send; once this much is queued that way, the next
 // write is awaited, so the stream's send buffer still holds the sender back.
 constexpr uint64_t kQueuedLaterLimit = 256 * 1024;
+// Each queued write is a hand-over to the connection's thread; small items' last pieces are
+// handed over together once this much has gathered.
+constexpr size_t kGatheredBytes = 64 * 1024;
+
+// Hands the gathered pieces to the stream, ahead of every later write.
+void hand_over_gathered(TransferState& st, P2pSendHalf& out) {
+  if (st.gathered.empty()) return;
+  out.write_later(std::move(st.gathered));
+  st.gathered = {};
+}
+
+// Queues bytes behind the gathered ones without waiting; a failure shows at the next awaited
+// write or at the finish.
+void gather_later(TransferState& st, P2pSendHalf& out, std::span<const uint8_t> bytes) {
+  if (st.gathered.size() + bytes.size() > kGatheredBytes) hand_over_gathered(st, out);
+  if (bytes.size() >= kGatheredBytes) {
+    out.write_later(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return;
+  }
+  if (st.gathered.empty()) st.gathered.reserve(kGatheredBytes);
+  st.gathered.insert(st.gathered.end(), bytes.begin(), bytes.end());
+}
 
 asio::awaitable<util::Result<util::Sha256>> next_streamed_digest(TransferState& st, size_t index) {
   if (st.digests.empty()) {
@@ -267,6 +292,7 @@ asio::awaitable<util::Result<void>> send_item_body(TransferState& st, P2pSendHal
   std::copy(lead.begin(), lead.end(), lead_at);
   size_t lead_left = lead.size();
   if (offset >= item.size && lead_left > 0) {
+    hand_over_gathered(st, out);
     auto written = co_await out.write_all(std::span<const uint8_t>(lead_at, lead_left));
     if (!written)
       co_return util::fail(std::move(written.error()).context("send streamed item hash"));
@@ -286,11 +312,11 @@ asio::awaitable<util::Result<void>> send_item_body(TransferState& st, P2pSendHal
     std::span<const uint8_t> bytes(st.buffer.data() - lead_left, lead_left + n);
     lead_left = 0;
     if (sent + n == item.size && st.queued_later + bytes.size() <= kQueuedLaterLimit) {
-      // A failure shows at the next awaited write or at the finish.
-      out.write_later(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+      gather_later(st, out, bytes);
       st.queued_later += bytes.size();
     } else {
       st.queued_later = 0;
+      hand_over_gathered(st, out);
       if (out.stream().backlog_full()) GatheredOutput::flush();
       auto written = co_await out.write_all(bytes);
       if (!written) {
@@ -395,11 +421,13 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
     // both then leave in one write. Otherwise it waits for the digest before it answers.
     std::span<const uint8_t> lead;
     if (st.streamed) {
+      if (st.digests.empty()) hand_over_gathered(st, out);
       KZ_CO_TRY(digest, co_await next_streamed_digest(st, i));
       KZ_CO_TRY_VOID(drain());
       if (state.resume_offsets[i]) {
         lead = digest;
       } else {
+        hand_over_gathered(st, out);
         auto w = co_await out.write_all(digest);
         if (!w) co_return util::fail(std::move(w.error()).context("send streamed item hash"));
       }
@@ -415,13 +443,17 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
       KZ_CO_TRY_VOID(no_early_verdict(state));
       known_offset = state.resume_offsets[i];
       state.resume_offsets[i].reset();
-      if (!kept || *known_offset != 0)
+      if (!kept || *known_offset != 0) {
+        hand_over_gathered(st, out);
         opened = co_await open_and_read_prepared_item(item, st.buffer);
+      }
     } else if (kept) {
+      hand_over_gathered(st, out);
       GatheredOutput::flush();
       KZ_CO_TRY(known_offset, co_await wait_resume_offset(st, reader, state, i));
       if (*known_offset != 0) opened = co_await open_and_read_prepared_item(item, st.buffer);
     } else {
+      hand_over_gathered(st, out);
       GatheredOutput::flush();
       auto opening = open_and_read_prepared_item(item, st.buffer);
       auto resuming = wait_resume_offset(st, reader, state, i);
@@ -459,6 +491,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
     }
     source.close();
   }
+  hand_over_gathered(st, out);
   auto finished = co_await out.finish();
   if (!finished) {
     if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
@@ -496,6 +529,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(Tran
     log_item_heading(i, st.items.size(), item);
     if (!item.source) continue;
     log_item_data_lines(item, item.sha256);
+    hand_over_gathered(st, out);
     KZ_CO_TRY(auto source, co_await open_item(item));
     auto last_print = Clock::now();
     auto after_write = [&](uint64_t n, uint64_t item_bytes) -> util::Result<void> {
@@ -513,6 +547,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(Tran
     KZ_CO_TRY_VOID(co_await check_source_ended(st, source, item));
     source.close();
   }
+  hand_over_gathered(st, out);
   auto finished = co_await out.finish();
   if (!finished) {
     if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
