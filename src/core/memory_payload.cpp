@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -103,7 +107,8 @@ util::Result<PayloadReader> PayloadReader::open_file(const std::string& path) {
 PayloadReader::PayloadReader(PayloadReader&& other) noexcept
     : payload_(std::move(other.payload_)),
       position_(other.position_),
-      fd_(std::exchange(other.fd_, -1)) {}
+      fd_(std::exchange(other.fd_, -1)),
+      inline_(other.inline_) {}
 
 PayloadReader& PayloadReader::operator=(PayloadReader&& other) noexcept {
   if (this != &other) {
@@ -111,6 +116,7 @@ PayloadReader& PayloadReader::operator=(PayloadReader&& other) noexcept {
     payload_ = std::move(other.payload_);
     position_ = other.position_;
     fd_ = std::exchange(other.fd_, -1);
+    inline_ = other.inline_;
   }
   return *this;
 }
@@ -146,7 +152,11 @@ asio::awaitable<util::Result<size_t>> PayloadReader::read(std::span<uint8_t> buf
   // Bytes already in the page cache are copied here and now: a job on the blocking pool costs a
   // hand-over to another thread and back, several times the copy. The file was usually read just
   // before, to hash it. A read that would wait for the device goes to the pool.
-  if (!buf.empty()) {
+  // A file system without cache-only reads fails every one of them the same way: tmpfs and ramfs
+  // hold their files in memory, so a plain read there waits for no device (short of swap) and is
+  // made here too; on any other the read goes to the pool without the failing call first.
+  if (inline_ == Inline::Always) co_return read_blocking(buf);
+  if (!buf.empty() && inline_ == Inline::CachedOnly) {
     iovec piece{buf.data(), buf.size()};
     ssize_t n = 0;
     do {
@@ -157,6 +167,13 @@ asio::awaitable<util::Result<size_t>> PayloadReader::read(std::span<uint8_t> buf
     if (n > 0) co_return size_t(n);
     if (n < 0 && errno != EAGAIN && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS) {
       co_return util::fail(util::Error::last_os_error());
+    }
+    if (n < 0 && errno != EAGAIN) {
+      struct statfs fs {};
+      const bool in_memory =
+          ::fstatfs(fd_, &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
+      inline_ = in_memory ? Inline::Always : Inline::Never;
+      if (in_memory) co_return read_blocking(buf);
     }
   }
 #endif

@@ -58,6 +58,10 @@ class PayloadReader {
   Payload payload_;
   uint64_t position_ = 0;
   int fd_ = -1;
+  // How a read of the file can stay off the blocking pool, found at the first read the cache-only
+  // way does not serve.
+  enum class Inline : uint8_t { CachedOnly, Always, Never };
+  Inline inline_ = Inline::CachedOnly;
 };
 
 }  // namespace memory_payload

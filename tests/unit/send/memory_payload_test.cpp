@@ -1,9 +1,13 @@
 #include "core/memory_payload.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "test_support.h"
 #include "util/runtime.h"
@@ -188,6 +192,47 @@ TEST(PayloadReader, CachedAndUncachedReadsContinueEachOther) {
   for (size_t evict_after : {size_t(0), size_t(1) << 20, data.size()}) {
     EXPECT_EQ(rt::block_on(read_with_eviction(path, evict_after)), data) << evict_after;
   }
+}
+
+// A file system held in memory reads without the blocking pool: every byte, in order, bytes
+// appended after the first reads included, and the end only at the real end.
+asio::awaitable<std::string> read_growing(std::string path, std::string more) {
+  auto reader = PayloadReader::open_file(path);
+  EXPECT_TRUE(reader);
+  if (!reader) co_return "";
+  std::string out;
+  std::vector<uint8_t> buf(100000);
+  bool grown = false;
+  for (;;) {
+    auto n = co_await reader->read(buf);
+    EXPECT_TRUE(n);
+    if (!n) break;
+    if (*n == 0) {
+      if (grown) break;
+      std::ofstream(path, std::ios::binary | std::ios::app) << more;
+      grown = true;
+      continue;
+    }
+    out.append(reinterpret_cast<const char*>(buf.data()), *n);
+  }
+  co_return out;
+}
+
+TEST(PayloadReader, InMemoryFileSystemReadsEveryByteToTheRealEnd) {
+  std::string folder_template = "/dev/shm/payload-reader-XXXXXX";
+  if (!std::filesystem::is_directory("/dev/shm") || !::mkdtemp(folder_template.data())) {
+    GTEST_SKIP() << "no /dev/shm";
+  }
+  const std::filesystem::path folder = folder_template;
+  std::string data((size_t(1) << 20) + 7, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char((i * 53) ^ (i >> 9));
+  const std::string more = "appended after the end was read";
+  const std::string path = (folder / "f").string();
+  std::ofstream(path, std::ios::binary) << data;
+  const std::string got = rt::block_on(read_growing(path, more));
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(got.size(), data.size() + more.size());
+  EXPECT_TRUE(got == data + more);
 }
 
 }  // namespace
