@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "util/runtime.h"
 
@@ -64,10 +67,15 @@ TEST(SenderInput, InvalidUtf8IsAReadError) {
   }());
 }
 
-size_t thread_count() {
+// The threads of this process that carry the reader's name. Counting every thread instead took
+// the runtime's and the sanitizer's own threads, which may start at any moment, for the reader.
+size_t reader_threads() {
   size_t n = 0;
-  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    ++n;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "kavri-sender-in") ++n;
   }
   return n;
 }
@@ -76,7 +84,6 @@ size_t thread_count() {
 // in a full queue. Nothing is read from the descriptor afterwards.
 TEST(SenderInput, DroppingTheInputStopsAndJoinsItsReader) {
   rt::Runtime::get().start();
-  const size_t before = thread_count();
   struct Case {
     std::string name;
     std::string written;
@@ -91,10 +98,14 @@ TEST(SenderInput, DroppingTheInputStopsAndJoinsItsReader) {
       auto input = sender_input::SenderInput::start(p.r);
       ASSERT_TRUE(input);
       p.write_text(c.written);
-      EXPECT_GE(thread_count(), before + 1);
+      // The reader names itself once it runs.
+      const auto until = std::chrono::steady_clock::now() + 10s;
+      while (reader_threads() == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(1ms);
+      }
+      EXPECT_EQ(reader_threads(), 1u);
     }
-    // Threads of earlier tests may still be ending, never starting.
-    EXPECT_LE(thread_count(), before) << "the reader thread has ended";
+    EXPECT_EQ(reader_threads(), 0u) << "the reader thread has ended";
     // The descriptor is still open and what the reader never took stays in the pipe.
     p.write_text("after\n");
     p.close_write();
