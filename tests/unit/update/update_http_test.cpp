@@ -74,35 +74,51 @@ std::string manifest_for(const UpdateServer& server, const std::string& version)
       .dump();
 }
 
-size_t thread_count() {
+// The threads of this process whose name (cut to 15 bytes, as the system keeps it) is `name`'s.
+// Counting every thread instead took a runtime or sanitizer thread that started meanwhile for
+// one left behind.
+size_t threads_named(const std::string& name) {
+  const std::string kept = name.substr(0, 15);
   size_t n = 0;
-  for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++n;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string seen;
+    std::getline(comm, seen);
+    if (seen == kept) ++n;
+  }
   return n;
+}
+
+// Waits up to ten seconds for `done`.
+template <typename Done>
+void wait_for(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 // A named thread runs its body once and is joined when it has returned: none is left behind.
 TEST(NamedThread, RunsItsBodyAndIsJoined) {
   rt::Runtime::get().start();
-  const size_t before = thread_count();
-  constexpr int kThreads = 4;
+  const std::string name = "kavri-zori-test-thread";
+  constexpr size_t kThreads = 4;
   std::promise<void> go;
   std::shared_future<void> released = go.get_future().share();
-  std::atomic<int> ran{0};
-  for (int i = 0; i < kThreads; ++i) {
-    ASSERT_TRUE(start_named_thread("kavri-zori-test-thread", [&ran, released] {
+  std::atomic<size_t> ran{0};
+  for (size_t i = 0; i < kThreads; ++i) {
+    ASSERT_TRUE(start_named_thread(name, [&ran, released] {
       released.wait();
       ++ran;
     }));
   }
-  EXPECT_GE(thread_count(), before + kThreads);
+  // Each thread names itself once it runs.
+  wait_for([&] { return threads_named(name) == kThreads; });
+  EXPECT_EQ(threads_named(name), kThreads);
   go.set_value();
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  // Threads of earlier tests may still be ending, never starting.
-  while (thread_count() > before && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  wait_for([&] { return threads_named(name) == 0; });
   EXPECT_EQ(ran.load(), kThreads);
-  EXPECT_LE(thread_count(), before);
+  EXPECT_EQ(threads_named(name), 0u);
 }
 
 TEST_F(UpdateServerTest, CheckFindsANewerVersion) {
