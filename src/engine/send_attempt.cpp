@@ -697,8 +697,11 @@ asio::awaitable<SendBatchResult> send_batch(std::shared_ptr<p2p::Endpoint> endpo
                                             std::optional<CancelFlag::Reader> cancel) {
   Clock::time_point attempt_start = Clock::now();
   std::optional<HashProducer> hashes;
-  // Started before the dial, so that hashing runs while the connection is set up.
-  if (streamed_hashes || digests_pending) hashes.emplace(HashProducer::start(items));
+  // Started before the dial, so that hashing runs while the connection is set up. Only a batch
+  // whose manifest waits for every digest gains from remembered ones.
+  if (streamed_hashes || digests_pending) {
+    hashes.emplace(HashProducer::start(items, digests_pending && !streamed_hashes));
+  }
   std::vector<DialRecord> records;
   auto dialed =
       co_await dial_until_settled(endpoint, receiver, attempt_start, opts, *slot, cancel, records);
@@ -714,15 +717,17 @@ asio::awaitable<SendBatchResult> send_batch(std::shared_ptr<p2p::Endpoint> endpo
     co_return SendBatchResult{util::fail(std::move(window.error())), std::move(settled.guard)};
 
   double secs = seconds_since(transfer_start);
-  double rate = throughput::closing_rate(*window, st.batch_bytes, secs);
-  log_line(fmt::format("sender-batch-progress-bytes: {}", st.batch_bytes));
-  log_line(fmt::format("done: {:.2f} MiB in {:.1f}s (avg {:.2f} MiB/s) receiver verdict: OK",
-                       double(st.batch_bytes) / kMiB, secs, rate / kMiB));
+  // A remembered digest is confirmed by the file's bytes before the batch counts as sent: the
+  // receiver may have skipped the item for a file it holds with that digest.
   if (hashes) {
     auto finished = co_await hashes->finish();
     if (!finished)
       co_return SendBatchResult{util::fail(std::move(finished.error())), std::move(settled.guard)};
   }
+  double rate = throughput::closing_rate(*window, st.batch_bytes, secs);
+  log_line(fmt::format("sender-batch-progress-bytes: {}", st.batch_bytes));
+  log_line(fmt::format("done: {:.2f} MiB in {:.1f}s (avg {:.2f} MiB/s) receiver verdict: OK",
+                       double(st.batch_bytes) / kMiB, secs, rate / kMiB));
   const p2p::Connection& connection = settled.connection;
   auto observe_until = settled.connected_at + std::chrono::seconds(opts.observe_secs);
   if (Clock::now() < observe_until) {

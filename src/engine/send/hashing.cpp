@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <limits>
@@ -13,8 +15,10 @@
 #include <fmt/format.h>
 
 #include "core/memory_payload.h"
+#include "engine/send/remembered_digests.h"
 #include "util/saturating.h"
 #include "util/sha256_hasher.h"
+#include "util/trace.h"
 
 namespace engine {
 namespace {
@@ -47,6 +51,8 @@ struct Requests {
   };
   std::vector<Entry> entries;
   std::string sources;
+  // Whether large files may take a remembered digest (each then hashed again after the others).
+  bool remember = false;
 
   void add(size_t index, const std::string& source, uint64_t planned_size) {
     sources += source;
@@ -73,6 +79,8 @@ struct HashProducer::Shared {
   bool stopped = false;
   // Small files' bytes as hashed, in item order, until the consumer takes them.
   std::deque<std::pair<size_t, std::vector<uint8_t>>> kept;
+  // Set when a file that took a remembered digest no longer hashed to it.
+  std::optional<util::Error> verification_failure;
 
   // Hands one message over, waiting while the previous one is unreceived; false once the
   // consumer is gone.
@@ -135,10 +143,103 @@ util::Result<std::optional<std::vector<uint8_t>>> read_small_file(const std::str
   return std::optional<std::vector<uint8_t>>(std::move(bytes));
 }
 
+const std::shared_ptr<spdlog::logger>& digest_log() {
+  static const std::shared_ptr<spdlog::logger> logger =
+      util::trace::logger("engine::send::digests");
+  return logger;
+}
+
+// A file's digest with the stamp it had throughout the read: none when the stamp moved, or when
+// the file changed so recently that a write within the same tick of the file system's coarse clock
+// could still leave the stamp as it is.
+struct StampedHash {
+  HashedContent content;
+  std::optional<FileStamp> steady;
+};
+
+constexpr auto kSettledFor = std::chrono::seconds(1);
+
+bool settled_before(const FileStamp& stamp, std::chrono::system_clock::time_point start) {
+  const auto since_epoch = start.time_since_epoch();
+  const auto start_seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
+  const uint64_t limit = uint64_t(std::max<int64_t>(0, start_seconds - kSettledFor.count()));
+  return stamp.change_seconds < limit && stamp.modify_seconds < limit;
+}
+
+util::Result<StampedHash> hash_open_stamped(int fd, const std::string& source,
+                                            std::optional<FileStamp> before) {
+  const auto start = std::chrono::system_clock::now();
+  KZ_TRY(HashedContent content, hash_open_file(fd, source));
+  StampedHash out{content, std::nullopt};
+  const std::optional<FileStamp> after = stamp_of_open_file(fd);
+  if (before && after && *before == *after && before->size == content.size &&
+      settled_before(*before, start)) {
+    out.steady = before;
+  }
+  return out;
+}
+
+util::Result<StampedHash> hash_file_stamped(const std::string& source) {
+  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return util::fail(unavailable(source, util::Error::last_os_error()));
+  auto result = hash_open_stamped(fd, source, stamp_of_open_file(fd));
+  ::close(fd);
+  return result;
+}
+
+// What the producer took from and gives to the store of remembered digests.
+struct Remembering {
+  std::optional<std::filesystem::path> path;
+  std::vector<RememberedDigest> known;
+  // Full hashes of files whose stamp held still, to be remembered.
+  std::vector<RememberedDigest> fresh;
+  // Files with a remembered digest under another stamp: what is remembered of them is old.
+  std::vector<FileStamp> outdated;
+  // Remembered digests handed over in place of a hash, each still to be checked.
+  struct Used {
+    size_t request;
+    RememberedDigest entry;
+  };
+  std::vector<Used> used;
+
+  bool applies(const Requests::Entry& request, const std::string& source) const {
+    return path && request.planned_size >= kRememberDigestsFrom && !memory_payload::get(source);
+  }
+};
+
+// A large file's remembered digest when its stamp matches one, else its full hash.
+util::Result<HashedContent> hash_or_recall(Remembering& memory, size_t request_index,
+                                           const Requests::Entry& request,
+                                           const std::string& source) {
+  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return util::fail(unavailable(source, util::Error::last_os_error()));
+  const std::optional<FileStamp> stamp = stamp_of_open_file(fd);
+  if (stamp && stamp->size == request.planned_size) {
+    if (auto digest = find_remembered_digest(memory.known, *stamp)) {
+      ::close(fd);
+      memory.used.push_back({request_index, {*stamp, *digest}});
+      digest_log()->debug("item #{}: using the remembered digest of an unchanged file",
+                          request.index + 1);
+      return HashedContent{stamp->size, *digest};
+    }
+  }
+  if (stamp && std::any_of(memory.known.begin(), memory.known.end(),
+                           [&](const RememberedDigest& e) { return e.stamp.same_file(*stamp); })) {
+    memory.outdated.push_back(*stamp);
+  }
+  auto hashed = hash_open_stamped(fd, source, stamp);
+  ::close(fd);
+  if (!hashed) return util::fail(std::move(hashed.error()));
+  if (hashed->steady) memory.fresh.push_back({*hashed->steady, hashed->content.digest});
+  return hashed->content;
+}
+
 // The digest of the request's source; a small file's bytes go to `shared.kept` with it.
-util::Result<HashedContent> hash_request(HashProducer::Shared& shared,
-                                         const Requests::Entry& request,
+util::Result<HashedContent> hash_request(HashProducer::Shared& shared, Remembering& memory,
+                                         const Requests& requests, size_t i,
                                          const std::string& source) {
+  const Requests::Entry& request = requests.entries[i];
+  if (memory.applies(request, source)) return hash_or_recall(memory, i, request, source);
   KZ_TRY(std::optional<std::vector<uint8_t>> small, read_small_file(source, request.planned_size));
   if (!small) return hash_source_file(source);
   HashedContent out{small->size(), util::sha256(*small)};
@@ -149,15 +250,17 @@ util::Result<HashedContent> hash_request(HashProducer::Shared& shared,
   return out;
 }
 
-void produce_blocking(HashProducer::Shared& shared, const Requests& requests) {
+// Hashes every request and hands the digests over; true once the end mark was handed over too.
+bool hash_and_hand_over(HashProducer::Shared& shared, const Requests& requests,
+                        Remembering& memory) {
   HashProducer::Digests batch;
   batch.reserve(kBatchDigests);
   uint64_t batch_bytes = 0;
   for (size_t i = 0; i < requests.entries.size(); ++i) {
-    if (shared.is_stopped()) return;
+    if (shared.is_stopped()) return false;
     const Requests::Entry& request = requests.entries[i];
     const std::string source = requests.source(i);
-    util::Result<HashedContent> hashed = hash_request(shared, request, source);
+    util::Result<HashedContent> hashed = hash_request(shared, memory, requests, i, source);
     if (hashed && hashed->size != request.planned_size) {
       hashed = util::fail(
           fmt::format("source file changed after its transfer plan was created: {}", source));
@@ -168,13 +271,13 @@ void produce_blocking(HashProducer::Shared& shared, const Requests& requests) {
       Message failure(util::fail(std::move(hashed.error())));
       Message end;
       if (shared.hand_over(failure)) shared.hand_over(end);
-      return;
+      return false;
     }
     batch.emplace_back(request.index, hashed->digest);
     batch_bytes = saturating_add(batch_bytes, hashed->size);
     if (batch.size() >= kBatchDigests || batch_bytes >= kBatchBytes) {
       Message full(std::move(batch));
-      if (!shared.hand_over(full)) return;
+      if (!shared.hand_over(full)) return false;
       batch = {};
       batch.reserve(kBatchDigests);
       batch_bytes = 0;
@@ -182,10 +285,56 @@ void produce_blocking(HashProducer::Shared& shared, const Requests& requests) {
   }
   if (!batch.empty()) {
     Message last(std::move(batch));
-    if (!shared.hand_over(last)) return;
+    if (!shared.hand_over(last)) return false;
   }
   Message end;
-  shared.hand_over(end);
+  return shared.hand_over(end);
+}
+
+// Hashes again every file that took a remembered digest, while the batch is sent; the first file
+// whose bytes no longer give that digest fails the send, and a digest confirmed under the same
+// stamp is remembered again.
+void verify_recalled(HashProducer::Shared& shared, const Requests& requests,
+                     const Remembering& memory) {
+  std::vector<RememberedDigest> confirmed;
+  for (const auto& used : memory.used) {
+    if (shared.is_stopped()) break;
+    const std::string source = requests.source(used.request);
+    const size_t item = requests.entries[used.request].index + 1;
+    util::Result<StampedHash> again = hash_file_stamped(source);
+    std::optional<util::Error> failure;
+    if (!again) {
+      failure = std::move(again.error());
+    } else if (again->content.digest != used.entry.digest ||
+               again->content.size != used.entry.stamp.size) {
+      digest_log()->debug("item #{}: the file no longer has its remembered digest", item);
+      failure = util::Error(fmt::format("source file changed while sending: {}", source));
+    }
+    if (failure) {
+      std::lock_guard lock(shared.mutex);
+      shared.verification_failure = std::move(*failure);
+      break;
+    }
+    digest_log()->debug("item #{}: remembered digest confirmed", item);
+    if (again->steady == used.entry.stamp) confirmed.push_back(used.entry);
+  }
+  update_remembered_digests(*memory.path, {}, confirmed);
+}
+
+void produce_blocking(HashProducer::Shared& shared, const Requests& requests) {
+  Remembering memory;
+  if (requests.remember) {
+    memory.path = remembered_digests_path();
+    if (memory.path) memory.known = load_remembered_digests(*memory.path);
+  }
+  const bool handed_over = hash_and_hand_over(shared, requests, memory);
+  if (!memory.path) return;
+  // A digest in use leaves the store until its file's bytes confirm it, so that a send that ends
+  // in any way before that never leaves a digest that may be stale behind.
+  std::vector<FileStamp> forget = memory.outdated;
+  for (const auto& used : memory.used) forget.push_back(used.entry.stamp);
+  update_remembered_digests(*memory.path, forget, memory.fresh);
+  if (handed_over) verify_recalled(shared, requests, memory);
 }
 
 asio::awaitable<void> produce(std::shared_ptr<HashProducer::Shared> shared, Requests requests) {
@@ -208,8 +357,9 @@ util::Result<HashedContent> hash_source_file(const std::string& source) {
   return result;
 }
 
-HashProducer HashProducer::start(std::span<const PreparedItem> items) {
+HashProducer HashProducer::start(std::span<const PreparedItem> items, bool remember) {
   Requests requests;
+  requests.remember = remember;
   size_t count = 0;
   size_t bytes = 0;
   for (const auto& item : items) {
@@ -261,6 +411,10 @@ std::optional<std::vector<uint8_t>> HashProducer::take_contents(size_t index) {
 
 asio::awaitable<util::Result<void>> HashProducer::finish() {
   auto [ec, completed] = co_await shared_->done.async_receive(rt::use_tuple);
+  {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->verification_failure) co_return util::fail(*shared_->verification_failure);
+  }
   if (ec || !completed) {
     co_return util::fail(util::Error("the task was stopped before it finished")
                              .context("file hash producer task failed"));

@@ -30,8 +30,10 @@ class HashProducer {
  public:
   using Digests = std::vector<std::pair<size_t, util::Sha256>>;
 
-  // Starts hashing every item that has a source; indexes are positions in `items`.
-  static HashProducer start(std::span<const PreparedItem> items);
+  // Starts hashing every item that has a source; indexes are positions in `items`. With
+  // `remember`, a large file whose stamp matches a remembered digest takes that digest at once,
+  // and is hashed again after the last digest was handed over.
+  static HashProducer start(std::span<const PreparedItem> items, bool remember);
 
   HashProducer(HashProducer&&) noexcept = default;
   HashProducer& operator=(HashProducer&&) = delete;
@@ -40,8 +42,9 @@ class HashProducer {
   // The next batch; an error (after which nothing follows); or nothing once every batch was
   // handed over or the task ended.
   asio::awaitable<std::optional<util::Result<Digests>>> receive();
-  // Waits for the task to end; a task that did not run to its end fails with the context "file
-  // hash producer task failed".
+  // Waits for the task to end, checks of remembered digests included; a file that no longer
+  // hashes to its remembered digest fails with "source file changed while sending: {}", a task
+  // that did not run to its end with the context "file hash producer task failed".
   asio::awaitable<util::Result<void>> finish();
   // The bytes of item `index` as they were hashed, when it is a small file (read whole for its
   // digest, so that sending it needs no second open and read); call it once per item, in item
