@@ -33,7 +33,7 @@ class HashProducer {
   // Starts hashing every item that has a source; indexes are positions in `items`. With
   // `remember`, a large file whose stamp matches a remembered digest takes that digest at once,
   // and is hashed again after the last digest was handed over.
-  static HashProducer start(std::span<const PreparedItem> items, bool remember);
+  static HashProducer start(std::span<const PreparedItem> items, bool remember = false);
 
   HashProducer(HashProducer&&) noexcept = default;
   HashProducer& operator=(HashProducer&&) = delete;
