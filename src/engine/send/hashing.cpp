@@ -190,11 +190,10 @@ util::Result<StampedHash> hash_file_stamped(const std::string& source) {
 // What the producer took from and gives to the store of remembered digests.
 struct Remembering {
   std::optional<std::filesystem::path> path;
-  std::vector<RememberedDigest> known;
+  // The entries taken out of the store for files of this batch, until their bytes confirm them.
+  std::vector<RememberedDigest> recallable;
   // Full hashes of files whose stamp held still, to be remembered.
   std::vector<RememberedDigest> fresh;
-  // Files with a remembered digest under another stamp: what is remembered of them is old.
-  std::vector<FileStamp> outdated;
   // Remembered digests handed over in place of a hash, each still to be checked.
   struct Used {
     size_t request;
@@ -207,7 +206,32 @@ struct Remembering {
   }
 };
 
-// A large file's remembered digest when its stamp matches one, else its full hash.
+// Takes the entries of the batch's files out of the store in one write, before any of them is
+// used, so that a send that ends in any way before a file's bytes confirmed its digest, killed
+// included, never leaves behind a digest that may be stale; entries whose stamp no longer matches
+// go too. A store that cannot be written lends none.
+void take_recallable(Remembering& memory, const Requests& requests) {
+  const std::vector<RememberedDigest> known = load_remembered_digests(*memory.path);
+  if (known.empty()) return;
+  std::vector<RememberedDigest> taken;
+  std::vector<FileStamp> forget;
+  for (size_t i = 0; i < requests.entries.size(); ++i) {
+    const std::string source = requests.source(i);
+    if (!memory.applies(requests.entries[i], source)) continue;
+    const std::optional<FileStamp> stamp = stamp_of_path(source);
+    if (!stamp) continue;
+    for (const auto& entry : known) {
+      if (!entry.stamp.same_file(*stamp)) continue;
+      if (entry.stamp == *stamp) taken.push_back(entry);
+      forget.push_back(*stamp);
+    }
+  }
+  if (forget.empty() || !update_remembered_digests(*memory.path, forget, {})) return;
+  memory.recallable = std::move(taken);
+}
+
+// A large file's remembered digest when its stamp still matches one taken out of the store, else
+// its full hash.
 util::Result<HashedContent> hash_or_recall(Remembering& memory, size_t request_index,
                                            const Requests::Entry& request,
                                            const std::string& source) {
@@ -215,17 +239,13 @@ util::Result<HashedContent> hash_or_recall(Remembering& memory, size_t request_i
   if (fd < 0) return util::fail(unavailable(source, util::Error::last_os_error()));
   const std::optional<FileStamp> stamp = stamp_of_open_file(fd);
   if (stamp && stamp->size == request.planned_size) {
-    if (auto digest = find_remembered_digest(memory.known, *stamp)) {
+    if (auto digest = find_remembered_digest(memory.recallable, *stamp)) {
       ::close(fd);
       memory.used.push_back({request_index, {*stamp, *digest}});
       digest_log()->debug("item #{}: using the remembered digest of an unchanged file",
                           request.index + 1);
       return HashedContent{stamp->size, *digest};
     }
-  }
-  if (stamp && std::any_of(memory.known.begin(), memory.known.end(),
-                           [&](const RememberedDigest& e) { return e.stamp.same_file(*stamp); })) {
-    memory.outdated.push_back(*stamp);
   }
   auto hashed = hash_open_stamped(fd, source, stamp);
   ::close(fd);
@@ -325,15 +345,11 @@ void produce_blocking(HashProducer::Shared& shared, const Requests& requests) {
   Remembering memory;
   if (requests.remember) {
     memory.path = remembered_digests_path();
-    if (memory.path) memory.known = load_remembered_digests(*memory.path);
+    if (memory.path) take_recallable(memory, requests);
   }
   const bool handed_over = hash_and_hand_over(shared, requests, memory);
   if (!memory.path) return;
-  // A digest in use leaves the store until its file's bytes confirm it, so that a send that ends
-  // in any way before that never leaves a digest that may be stale behind.
-  std::vector<FileStamp> forget = memory.outdated;
-  for (const auto& used : memory.used) forget.push_back(used.entry.stamp);
-  update_remembered_digests(*memory.path, forget, memory.fresh);
+  update_remembered_digests(*memory.path, {}, memory.fresh);
   if (handed_over) verify_recalled(shared, requests, memory);
 }
 

@@ -52,9 +52,10 @@ std::optional<fs::path> remembered_digests_path() {
   return *base / "RarorUvud" / "remembered-digests";
 }
 
-std::optional<FileStamp> stamp_of_open_file(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+namespace {
+
+std::optional<FileStamp> stamp_of_stat(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
   if (st.st_size < 0 || st.st_ctim.tv_sec < 0 || st.st_mtim.tv_sec < 0) return std::nullopt;
   FileStamp s;
   s.device = uint64_t(st.st_dev);
@@ -65,6 +66,20 @@ std::optional<FileStamp> stamp_of_open_file(int fd) {
   s.modify_seconds = uint64_t(st.st_mtim.tv_sec);
   s.modify_nanoseconds = uint32_t(st.st_mtim.tv_nsec);
   return s;
+}
+
+}  // namespace
+
+std::optional<FileStamp> stamp_of_open_file(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return stamp_of_stat(st);
+}
+
+std::optional<FileStamp> stamp_of_path(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return stamp_of_stat(st);
 }
 
 std::vector<RememberedDigest> load_remembered_digests(const fs::path& path) {
@@ -102,9 +117,9 @@ std::optional<util::Sha256> find_remembered_digest(std::span<const RememberedDig
   return std::nullopt;
 }
 
-void update_remembered_digests(const fs::path& path, std::span<const FileStamp> forget,
+bool update_remembered_digests(const fs::path& path, std::span<const FileStamp> forget,
                                std::span<const RememberedDigest> remember) {
-  if (forget.empty() && remember.empty()) return;
+  if (forget.empty() && remember.empty()) return true;
   std::vector<RememberedDigest> entries = load_remembered_digests(path);
   const size_t before = entries.size();
   std::erase_if(entries, [&](const RememberedDigest& e) {
@@ -112,7 +127,7 @@ void update_remembered_digests(const fs::path& path, std::span<const FileStamp> 
     return std::any_of(remember.begin(), remember.end(),
                        [&](const RememberedDigest& r) { return r.stamp.same_file(e.stamp); });
   });
-  if (remember.empty() && entries.size() == before) return;
+  if (remember.empty() && entries.size() == before) return true;
   for (const auto& r : remember) {
     if (std::none_of(entries.begin(), entries.end(),
                      [&](const RememberedDigest& e) { return e.stamp.same_file(r.stamp); })) {
@@ -124,10 +139,10 @@ void update_remembered_digests(const fs::path& path, std::span<const FileStamp> 
   }
   std::error_code ec;
   fs::create_directories(path.parent_path().parent_path(), ec);
-  if (ec) return;
+  if (ec) return false;
   // The store's own folder tells what this user sends: only this user may look into it.
-  if (::mkdir(path.parent_path().c_str(), 0700) != 0 && errno != EEXIST) return;
-  (void)util::replace_file_atomically(path, remembered_digests_text(entries), 0600);
+  if (::mkdir(path.parent_path().c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return bool(util::replace_file_atomically(path, remembered_digests_text(entries), 0600));
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/send/remembered_digests_text.h"
@@ -24,6 +25,9 @@ std::optional<std::filesystem::path> remembered_digests_path();
 
 // The stamp of an open file; none unless it is a regular file.
 std::optional<FileStamp> stamp_of_open_file(int fd);
+// The stamp of the file at `path`, never following a final symbolic link; none unless it is a
+// regular file.
+std::optional<FileStamp> stamp_of_path(const std::string& path);
 
 // The entries at `path`, oldest first; a missing, unreadable, oversized or malformed store is
 // empty. Blocking.
@@ -35,9 +39,9 @@ std::optional<util::Sha256> find_remembered_digest(std::span<const RememberedDig
 
 // Reads the store again (another engine may have written it meanwhile), drops every entry of the
 // files in `forget` and of those in `remember`, adds `remember` as the newest and keeps the newest
-// entries up to the limit; the file is replaced whole. A store that cannot be written stays as it
-// was: it only ever saves time. Blocking.
-void update_remembered_digests(const std::filesystem::path& path, std::span<const FileStamp> forget,
+// entries up to the limit; the file is replaced whole. False when it had to change and could not
+// be written (it then stays as it was). Blocking.
+bool update_remembered_digests(const std::filesystem::path& path, std::span<const FileStamp> forget,
                                std::span<const RememberedDigest> remember);
 
 }  // namespace engine

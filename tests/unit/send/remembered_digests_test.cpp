@@ -137,7 +137,8 @@ TEST(RememberedDigestsStore, AStoreThatCannotBeReadOrWrittenIsEmpty) {
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(engine::load_remembered_digests(folder).empty());
   const std::filesystem::path real = dir.path() / "real";
-  engine::update_remembered_digests(real, {}, std::vector<RememberedDigest>{entry(1, "a")});
+  EXPECT_TRUE(
+      engine::update_remembered_digests(real, {}, std::vector<RememberedDigest>{entry(1, "a")}));
   ASSERT_EQ(engine::load_remembered_digests(real).size(), 1u);
   std::filesystem::create_symlink(real, dir.path() / "link");
   EXPECT_TRUE(engine::load_remembered_digests(dir.path() / "link").empty());
@@ -146,8 +147,11 @@ TEST(RememberedDigestsStore, AStoreThatCannotBeReadOrWrittenIsEmpty) {
   EXPECT_TRUE(engine::load_remembered_digests(dir.path() / "huge").empty());
   // A store below a file cannot be written; that is no error, and nothing appears.
   const std::filesystem::path blocked = real / "RarorUvud" / "remembered-digests";
-  engine::update_remembered_digests(blocked, {}, std::vector<RememberedDigest>{entry(1, "a")});
+  EXPECT_FALSE(
+      engine::update_remembered_digests(blocked, {}, std::vector<RememberedDigest>{entry(1, "a")}));
   EXPECT_TRUE(engine::load_remembered_digests(blocked).empty());
+  // Nothing to change is no failure, even there.
+  EXPECT_TRUE(engine::update_remembered_digests(blocked, {}, {}));
 }
 
 TEST(RememberedDigestsStore, LiesInTheUsersCacheFolder) {
