@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -190,8 +191,9 @@ util::Result<StampedHash> hash_file_stamped(const std::string& source) {
 // What the producer took from and gives to the store of remembered digests.
 struct Remembering {
   std::optional<std::filesystem::path> path;
-  // The entries taken out of the store for files of this batch, until their bytes confirm them.
-  std::vector<RememberedDigest> recallable;
+  // The entries taken out of the store for files of this batch, by device and inode, until their
+  // bytes confirm them.
+  std::map<std::pair<uint64_t, uint64_t>, RememberedDigest> recallable;
   // Full hashes of files whose stamp held still, to be remembered.
   std::vector<RememberedDigest> fresh;
   // Remembered digests handed over in place of a hash, each still to be checked.
@@ -211,20 +213,22 @@ struct Remembering {
 // included, never leaves behind a digest that may be stale; entries whose stamp no longer matches
 // go too. A store that cannot be written lends none.
 void take_recallable(Remembering& memory, const Requests& requests) {
-  const std::vector<RememberedDigest> known = load_remembered_digests(*memory.path);
+  std::map<std::pair<uint64_t, uint64_t>, RememberedDigest> known;
+  for (const auto& entry : load_remembered_digests(*memory.path)) {
+    known.emplace(std::pair(entry.stamp.device, entry.stamp.inode), entry);
+  }
   if (known.empty()) return;
-  std::vector<RememberedDigest> taken;
+  std::map<std::pair<uint64_t, uint64_t>, RememberedDigest> taken;
   std::vector<FileStamp> forget;
   for (size_t i = 0; i < requests.entries.size(); ++i) {
     const std::string source = requests.source(i);
     if (!memory.applies(requests.entries[i], source)) continue;
     const std::optional<FileStamp> stamp = stamp_of_path(source);
     if (!stamp) continue;
-    for (const auto& entry : known) {
-      if (!entry.stamp.same_file(*stamp)) continue;
-      if (entry.stamp == *stamp) taken.push_back(entry);
-      forget.push_back(*stamp);
-    }
+    auto found = known.find(std::pair(stamp->device, stamp->inode));
+    if (found == known.end()) continue;
+    if (found->second.stamp == *stamp) taken.insert(*found);
+    forget.push_back(*stamp);
   }
   if (forget.empty() || !update_remembered_digests(*memory.path, forget, {})) return;
   memory.recallable = std::move(taken);
@@ -238,14 +242,16 @@ util::Result<HashedContent> hash_or_recall(Remembering& memory, size_t request_i
   int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return util::fail(unavailable(source, util::Error::last_os_error()));
   const std::optional<FileStamp> stamp = stamp_of_open_file(fd);
-  if (stamp && stamp->size == request.planned_size) {
-    if (auto digest = find_remembered_digest(memory.recallable, *stamp)) {
-      ::close(fd);
-      memory.used.push_back({request_index, {*stamp, *digest}});
-      digest_log()->debug("item #{}: using the remembered digest of an unchanged file",
-                          request.index + 1);
-      return HashedContent{stamp->size, *digest};
-    }
+  auto recalled = stamp ? memory.recallable.find(std::pair(stamp->device, stamp->inode))
+                        : memory.recallable.end();
+  if (recalled != memory.recallable.end() && recalled->second.stamp == *stamp &&
+      stamp->size == request.planned_size) {
+    const util::Sha256 digest = recalled->second.digest;
+    ::close(fd);
+    memory.used.push_back({request_index, {*stamp, digest}});
+    digest_log()->debug("item #{}: using the remembered digest of an unchanged file",
+                        request.index + 1);
+    return HashedContent{stamp->size, digest};
   }
   auto hashed = hash_open_stamped(fd, source, stamp);
   ::close(fd);

@@ -109,14 +109,6 @@ std::vector<RememberedDigest> load_remembered_digests(const fs::path& path) {
   return parse_remembered_digests(text);
 }
 
-std::optional<util::Sha256> find_remembered_digest(std::span<const RememberedDigest> entries,
-                                                   const FileStamp& stamp) {
-  for (const auto& e : entries) {
-    if (e.stamp == stamp) return e.digest;
-  }
-  return std::nullopt;
-}
-
 bool update_remembered_digests(const fs::path& path, std::span<const FileStamp> forget,
                                std::span<const RememberedDigest> remember) {
   if (forget.empty() && remember.empty()) return true;

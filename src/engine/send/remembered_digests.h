@@ -33,10 +33,6 @@ std::optional<FileStamp> stamp_of_path(const std::string& path);
 // empty. Blocking.
 std::vector<RememberedDigest> load_remembered_digests(const std::filesystem::path& path);
 
-// The remembered digest of the file with exactly this stamp, if any.
-std::optional<util::Sha256> find_remembered_digest(std::span<const RememberedDigest> entries,
-                                                   const FileStamp& stamp);
-
 // Reads the store again (another engine may have written it meanwhile), drops every entry of the
 // files in `forget` and of those in `remember`, adds `remember` as the newest and keeps the newest
 // entries up to the limit; the file is replaced whole. False when it had to change and could not

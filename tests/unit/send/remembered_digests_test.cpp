@@ -35,6 +35,14 @@ RememberedDigest entry(uint64_t inode, std::string_view content) {
 
 const std::string kHeader = "kavri remembered digests 1\n";
 
+std::optional<util::Sha256> digest_for(const std::vector<RememberedDigest>& entries,
+                                       const FileStamp& stamp) {
+  for (const auto& e : entries) {
+    if (e.stamp == stamp) return e.digest;
+  }
+  return std::nullopt;
+}
+
 TEST(RememberedDigestsText, WrittenTextReadsBackAndIsTheOnlyTextAccepted) {
   const std::vector<RememberedDigest> entries = {entry(11, "a"), entry(12, "b")};
   const std::string text = engine::remembered_digests_text(entries);
@@ -122,12 +130,12 @@ TEST(RememberedDigestsStore, KeepsTheNewestEntryPerFileUpToTheLimit) {
   const auto loaded = engine::load_remembered_digests(store);
   EXPECT_EQ(loaded, expected);
   EXPECT_EQ(loaded.front().stamp.inode, 1u);
-  EXPECT_EQ(engine::find_remembered_digest(loaded, changed.stamp), changed.digest);
-  EXPECT_EQ(engine::find_remembered_digest(loaded, entry(9, "").stamp), std::nullopt);
+  EXPECT_EQ(digest_for(loaded, changed.stamp), changed.digest);
+  EXPECT_EQ(digest_for(loaded, entry(9, "").stamp), std::nullopt);
   // Any other stamp of the same file finds nothing.
   FileStamp touched = changed.stamp;
   touched.modify_nanoseconds += 1;
-  EXPECT_EQ(engine::find_remembered_digest(loaded, touched), std::nullopt);
+  EXPECT_EQ(digest_for(loaded, touched), std::nullopt);
 }
 
 TEST(RememberedDigestsStore, AStoreThatCannotBeReadOrWrittenIsEmpty) {
