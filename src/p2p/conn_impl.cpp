@@ -512,6 +512,7 @@ void ConnImpl::write() {
       }
       if (n == NGTCP2_ERR_STREAM_SHUT_WR && s) {
         s->send_shut = true;
+        s->refusing = true;
         s->send_signal.notify();
         continue;
       }
@@ -712,6 +713,7 @@ void ConnImpl::enter_ended(CloseError error, bool draining) {
   set_close_error(std::move(error));
   state = draining ? State::Draining : State::Gone;
   for (auto& [id, s] : streams) {
+    s->refusing = true;
     s->send_signal.notify();
     s->recv_signal.notify();
   }
@@ -847,6 +849,7 @@ void ConnImpl::consume(StreamState& s, size_t n) {
 void ConnImpl::stream_gone(StreamState& s) {
   s.closed = true;
   s.send_shut = true;
+  s.refusing = true;
   s.send_signal.notify();
   s.recv_signal.notify();
   bool remote = ngtcp2_conn_is_server(conn) ? (s.id & 1) == 0 : (s.id & 1) == 1;

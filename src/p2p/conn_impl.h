@@ -146,6 +146,9 @@ struct StreamState {
   uint64_t unsent = 0;  // queued and not yet handed to ngtcp2
   bool fin_queued = false;
   bool fin_sent = false;
+  // Set on the strand once the stream takes no more bytes (shut, finished or the connection
+  // ended): a writer with room queues without a trip to the strand only while this is clear.
+  std::atomic<bool> refusing{false};
   bool write_blocked = false;
   // Reset here, stopped by the peer (ngtcp2 reports that by refusing the next write; its
   // stop-sending callback is about this side's own stop), or the stream ended.
@@ -164,12 +167,19 @@ struct StreamState {
 
   bool closed = false;
 
-  // Emptied buffers kept for reuse, so steady transfers allocate nothing per packet.
-  std::vector<std::vector<uint8_t>> spare;
+  // Emptied buffers kept for reuse, so steady transfers allocate nothing per packet. Writers fill
+  // them on their own threads and the strand gives them back, hence the mutex.
+  std::mutex spare_mutex;
+  std::vector<std::vector<uint8_t>> spare;  // guarded by spare_mutex
   std::vector<uint8_t> fresh_buffer(const uint8_t* data, size_t len) {
-    if (spare.empty()) return std::vector<uint8_t>(data, data + len);
-    auto b = std::move(spare.back());
-    spare.pop_back();
+    std::vector<uint8_t> b;
+    {
+      std::lock_guard lock(spare_mutex);
+      if (!spare.empty()) {
+        b = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
     b.assign(data, data + len);
     return b;
   }
@@ -197,6 +207,7 @@ struct StreamState {
     }
   }
   void recycle(std::vector<uint8_t>&& b) {
+    std::lock_guard lock(spare_mutex);
     if (spare.size() < 256) spare.push_back(std::move(b));
   }
   // Read receive blocks kept for reuse: 2 MiB of them, so that an idle stream does not hold on to

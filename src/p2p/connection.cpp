@@ -16,6 +16,9 @@ namespace {
 
 constexpr size_t kAtomicReadLimit = 1 << 20;
 constexpr size_t kSendPiece = 64 << 10;
+// A writer that had to wait for room waits on until this much is free again, so that it crosses
+// to the connection's thread once per couple of MiB instead of once per write.
+constexpr uint64_t kRoomMargin = 2ull << 20;
 
 util::Error stream_error(const ConnImpl& c, const StreamState& s, bool sending) {
   if (!sending && s.reset_by_peer)
@@ -56,6 +59,7 @@ asio::awaitable<CloseError> wait_closed(std::shared_ptr<ConnImpl> impl) {
 util::Result<void> queue_fin(ConnImpl& c, StreamState& s) {
   if (s.send_shut || c.ended()) return util::fail(stream_error(c, s, true));
   s.fin_queued = true;
+  s.refusing = true;
   c.schedule_write();
   return {};
 }
@@ -64,20 +68,52 @@ bool takes_no_bytes(const ConnImpl& c, const StreamState& s) {
   return s.send_shut || s.fin_queued || c.ended();
 }
 
-// Adds bytes to the stream's queue (on the strand).
-void queue_chunk(ConnImpl& c, StreamState& s, std::vector<uint8_t> chunk) {
+// Adds bytes to the stream's queue (on the strand); `counted` when the writer already added them
+// to the stream's buffered bytes.
+void queue_chunk(ConnImpl& c, StreamState& s, std::vector<uint8_t> chunk, bool counted = false) {
   const size_t n = chunk.size();
   s.chunks.push_back(std::move(chunk));
-  s.buffered += n;
+  if (!counted) s.buffered += n;
   s.unsent += n;
   c.schedule_write();
 }
 
+// Queues `bytes` from the writer's own thread when the stream has room for all of them and still
+// takes bytes: they are copied here and handed to the strand in one job, and the writer goes on
+// without waiting for the strand. They are counted as buffered at once, so the room seen by the
+// next write is right. False when the write has to go by way of the strand.
+bool queue_without_strand(const std::shared_ptr<ConnImpl>& c, const std::shared_ptr<StreamState>& s,
+                          std::span<const uint8_t> bytes) {
+  if (s->refusing.load(std::memory_order_acquire)) return false;
+  if (s->buffered.load(std::memory_order_relaxed) + bytes.size() > kSendBufferLimit) return false;
+  s->buffered += bytes.size();
+  std::vector<std::vector<uint8_t>> pieces;
+  pieces.reserve((bytes.size() + kSendPiece - 1) / kSendPiece);
+  for (size_t off = 0; off < bytes.size(); off += kSendPiece) {
+    const size_t n = std::min(bytes.size() - off, kSendPiece);
+    pieces.push_back(s->fresh_buffer(bytes.data() + off, n));
+  }
+  asio::post(c->strand, [c, s, pieces = std::move(pieces)]() mutable {
+    for (auto& piece : pieces) {
+      if (takes_no_bytes(*c, *s)) {
+        // Shut meanwhile: the bytes go nowhere, and the next awaited write or finish says why.
+        s->buffered -= std::min<uint64_t>(piece.size(), s->buffered.load());
+        continue;
+      }
+      queue_chunk(*c, *s, std::move(piece), true);
+    }
+  });
+  return true;
+}
+
 // Waits on the strand while the stream holds as much as it takes; fails once it takes no bytes.
+// Once it has waited, it waits on until a margin is free.
 asio::awaitable<util::Result<void>> room_on_strand(std::shared_ptr<ConnImpl> c,
                                                    std::shared_ptr<StreamState> s) {
   bool cancelled = false;
-  while (!takes_no_bytes(*c, *s) && s->buffered >= kSendBufferLimit && !cancelled) {
+  uint64_t limit = kSendBufferLimit;
+  while (!takes_no_bytes(*c, *s) && s->buffered >= limit && !cancelled) {
+    limit = kSendBufferLimit - kRoomMargin;
     cancelled = !co_await s->send_signal.wait();
   }
   if (cancelled) co_return util::fail("write cancelled");
@@ -114,8 +150,8 @@ asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
     KZ_CO_TRY_VOID(co_await room_on_strand(c, s));
     // Pieces of at most 64 KiB stay below malloc's mmap threshold, so the buffers are reused
     // instead of being mapped and faulted in for every write.
-    size_t n =
-        std::min<size_t>({bytes.size() - off, size_t(kSendBufferLimit - s->buffered), kSendPiece});
+    const uint64_t held = std::min<uint64_t>(s->buffered, kSendBufferLimit);
+    size_t n = std::min<size_t>({bytes.size() - off, size_t(kSendBufferLimit - held), kSendPiece});
     queue_chunk(*c, *s, s->fresh_buffer(bytes.data() + off, n));
     off += n;
   }
@@ -317,6 +353,7 @@ SendStream::~SendStream() {
   asio::dispatch(conn_->strand, [c = conn_, s = state_] {
     if (s->send_shut || s->fin_queued) return;
     s->fin_queued = true;
+    s->refusing = true;
     c->schedule_write();
   });
 }
@@ -337,6 +374,7 @@ int64_t SendStream::id() const {
 
 asio::awaitable<util::Result<void>> SendStream::write_all(std::span<const uint8_t> bytes) {
   if (!state_) co_return util::fail("write to a stream that does not exist");
+  if (queue_without_strand(conn_, state_, bytes)) co_return util::Result<void>{};
   auto op = write_on_strand(conn_, state_, bytes, false);
   co_return co_await detail::on_strand(conn_->strand, std::move(op));
 }
@@ -387,6 +425,7 @@ void SendStream::reset(uint64_t code) {
   asio::dispatch(conn_->strand, [c = conn_, s = state_, code] {
     if (s->send_shut || c->ended()) return;
     s->send_shut = true;
+    s->refusing = true;
     s->unsent = 0;
     ngtcp2_conn_shutdown_stream_write(c->conn, s->id, code);
     c->schedule_write();

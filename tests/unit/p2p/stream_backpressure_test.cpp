@@ -1,0 +1,141 @@
+// Awaited writes of large pieces, as a file body is sent: they hold the writer back once the peer
+// stops reading, go on once it reads again, keep every byte in order, and a peer that stops the
+// stream makes a write fail within a bounded number of bytes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "p2p/endpoint.h"
+#include "unit/p2p/loopback.h"
+#include "util/runtime.h"
+
+namespace {
+
+using asio::awaitable;
+using namespace std::chrono_literals;
+using p2p_test::Pair;
+using p2p_test::StreamPair;
+using p2p_test::with_open_stream;
+
+uint8_t byte_at(uint64_t i) {
+  return uint8_t((i * 131) ^ (i >> 11) ^ (i >> 23));
+}
+
+std::vector<uint8_t> pattern(uint64_t from, size_t n) {
+  std::vector<uint8_t> out(n);
+  for (size_t i = 0; i < n; ++i) out[i] = byte_at(from + i);
+  return out;
+}
+
+struct Writer {
+  std::atomic<uint64_t> written{0};
+  std::atomic<bool> done{false};
+  std::string failure;
+};
+
+awaitable<void> write_pieces(std::shared_ptr<StreamPair> s, std::shared_ptr<Writer> w,
+                             uint64_t total, size_t piece) {
+  uint64_t at = 0;
+  while (at < total) {
+    const size_t n = size_t(std::min<uint64_t>(piece, total - at));
+    std::vector<uint8_t> bytes = pattern(at, n);
+    auto wrote = co_await s->server.send.write_all(bytes);
+    if (!wrote) {
+      w->failure = wrote.error().chain();
+      break;
+    }
+    at += n;
+    w->written = at;
+  }
+  if (w->failure.empty()) {
+    auto finished = co_await s->server.send.finish();
+    if (!finished) w->failure = finished.error().chain();
+  }
+  w->done = true;
+}
+
+awaitable<void> settle(asio::any_io_executor ex, std::chrono::milliseconds d) {
+  asio::steady_timer t(ex, d);
+  co_await t.async_wait(asio::use_awaitable);
+}
+
+// Piece sizes below, at and above the stream's own 64 KiB chunks, and one that does not divide
+// the send buffer, so that writes land exactly on and straddle its limit.
+class StreamBackpressure : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(StreamBackpressure, WriterWaitsWhileThePeerReadsNothingAndEveryByteArrivesInOrder) {
+  const size_t piece = GetParam();
+  with_open_stream([piece](Pair&, std::shared_ptr<StreamPair> s) -> awaitable<void> {
+    auto ex = co_await asio::this_coro::executor;
+    // The peer's window and the send buffer are 8 MiB each: far more than both must wait.
+    constexpr uint64_t kTotal = 48u << 20;
+    constexpr uint64_t kWindowAndBuffer = 16u << 20;
+    auto w = std::make_shared<Writer>();
+    asio::co_spawn(ex, write_pieces(s, w, kTotal, piece), asio::detached);
+
+    // Let the writer run into the full buffer, then see that it stays held back.
+    uint64_t seen = 0;
+    for (int i = 0; i < 50; ++i) {
+      co_await settle(ex, 20ms);
+      if (w->written == seen && seen > 0) break;
+      seen = w->written;
+    }
+    co_await settle(ex, 300ms);
+    const uint64_t held = w->written;
+    EXPECT_FALSE(w->done) << w->failure;
+    EXPECT_GE(held, 4u << 20) << "the writer was held back long before the buffer was full";
+    EXPECT_LE(held, kWindowAndBuffer + piece) << "the writer ran past the buffer's limit";
+    co_await settle(ex, 200ms);
+    EXPECT_EQ(w->written.load(), held) << "the writer went on while the peer read nothing";
+
+    // The peer reads it all; the writer goes on to the end and every byte is the one written.
+    std::vector<uint8_t> buf(300000);
+    uint64_t got = 0;
+    uint64_t wrong = 0;
+    for (;;) {
+      auto n = co_await s->client.recv.read(buf);
+      EXPECT_TRUE(n) << n.error().chain();
+      if (!n || *n == 0) break;
+      for (size_t i = 0; i < *n; ++i) {
+        if (buf[i] != byte_at(got + i)) ++wrong;
+      }
+      got += *n;
+    }
+    EXPECT_EQ(got, kTotal);
+    EXPECT_EQ(wrong, 0u);
+    for (int i = 0; i < 100 && !w->done; ++i) co_await settle(ex, 10ms);
+    EXPECT_TRUE(w->done);
+    EXPECT_EQ(w->failure, "");
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, StreamBackpressure,
+                         ::testing::Values(size_t(1000), size_t(65536), size_t(262144),
+                                           size_t(1000003)));
+
+// A peer that stops the stream while a writer keeps writing: a write fails soon after, well before
+// the writer could have sent the whole body, instead of every write passing with its bytes lost.
+TEST(StreamBackpressureStop, AWriteFailsOnceThePeerStopsTheStream) {
+  with_open_stream([](Pair&, std::shared_ptr<StreamPair> s) -> awaitable<void> {
+    auto ex = co_await asio::this_coro::executor;
+    std::vector<uint8_t> first(262144);
+    auto wrote = co_await s->server.send.write_all(first);
+    EXPECT_TRUE(wrote) << wrote.error().chain();
+    s->client.recv.stop(7);
+    co_await settle(ex, 100ms);
+
+    auto w = std::make_shared<Writer>();
+    constexpr uint64_t kTotal = 1u << 30;
+    asio::co_spawn(ex, write_pieces(s, w, kTotal, 262144), asio::detached);
+    for (int i = 0; i < 500 && !w->done; ++i) co_await settle(ex, 10ms);
+    EXPECT_TRUE(w->done) << "writes still pass " << w->written.load() << " bytes after the stop";
+    EXPECT_NE(w->failure, "");
+    EXPECT_LE(w->written.load(), uint64_t(16u << 20));
+  });
+}
+
+}  // namespace
