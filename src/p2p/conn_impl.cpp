@@ -191,8 +191,10 @@ int stream_close_cb(ngtcp2_conn*, uint32_t flags, int64_t stream_id, uint64_t ap
   auto* s = stream_of(c, stream_id, sud);
   if (!s) return 0;
   if (!s->fin_received && !s->reset_by_peer &&
-      (flags & NGTCP2_STREAM_CLOSE_FLAG_APP_ERROR_CODE_SET))
+      (flags & NGTCP2_STREAM_CLOSE_FLAG_APP_ERROR_CODE_SET)) {
     s->reset_by_peer = app_error_code;
+    s->reset_seen = true;
+  }
   c->stream_gone(*s);
   return 0;
 }
@@ -202,6 +204,7 @@ int stream_reset_cb(ngtcp2_conn*, int64_t stream_id, uint64_t, uint64_t app_erro
   auto* c = self(user_data);
   if (auto* s = stream_of(c, stream_id, sud)) {
     s->reset_by_peer = app_error_code;
+    s->reset_seen = true;
     s->recv_signal.notify();
   }
   return 0;

@@ -16,6 +16,7 @@
 namespace {
 
 using asio::awaitable;
+using namespace asio::experimental::awaitable_operators;
 using namespace std::chrono_literals;
 using p2p_test::Pair;
 using p2p_test::StreamPair;
@@ -135,6 +136,45 @@ TEST(StreamBackpressureStop, AWriteFailsOnceThePeerStopsTheStream) {
     EXPECT_TRUE(w->done) << "writes still pass " << w->written.load() << " bytes after the stop";
     EXPECT_NE(w->failure, "");
     EXPECT_LE(w->written.load(), uint64_t(16u << 20));
+  });
+}
+
+// Readers that take part of what was sent and then stop their stream, many times over one
+// connection: the credit of every byte read goes back to the sender, or the connection's window
+// would shrink with each stream until a later stream could carry nothing.
+TEST(StreamBackpressureStop, CreditOfStoppedStreamsComesBack) {
+  with_open_stream([](Pair& p, std::shared_ptr<StreamPair>) -> awaitable<void> {
+    // 100 streams of 300 KiB read: more than the connection's 24 MiB window together.
+    for (int k = 0; k < 100; ++k) {
+      auto mine = co_await p.client.open_bi();
+      EXPECT_TRUE(mine);
+      if (!mine) co_return;
+      std::vector<uint8_t> bytes = pattern(0, 1u << 20);
+      auto wrote = co_await mine->send.write_all(bytes);
+      EXPECT_TRUE(wrote) << wrote.error().chain();
+      auto theirs = co_await p.server.accept_bi();
+      EXPECT_TRUE(theirs);
+      if (!theirs) co_return;
+      // Everything arrives first, so that no read below waits (a wait returns credit anyway).
+      co_await settle(co_await asio::this_coro::executor, 20ms);
+      std::vector<uint8_t> part(300u << 10);
+      size_t have = 0;
+      while (have < part.size()) {
+        // A connection out of credit stalls: fail instead of waiting for ever.
+        asio::steady_timer limit(co_await asio::this_coro::executor, 5s);
+        auto ready =
+            co_await (theirs->recv.wait_readable() || limit.async_wait(asio::use_awaitable));
+        EXPECT_EQ(ready.index(), 0u) << "stream " << k << " stalled after " << have << " bytes";
+        if (ready.index() != 0) co_return;
+        auto n = co_await theirs->recv.read(std::span<uint8_t>(part).subspan(have));
+        EXPECT_TRUE(n) << "stream " << k << ": " << n.error().chain();
+        if (!n || *n == 0) co_return;
+        have += *n;
+      }
+      EXPECT_TRUE(part == pattern(0, part.size())) << k;
+      theirs->recv.stop(3);
+      mine->send.reset(3);
+    }
   });
 }
 
