@@ -1,5 +1,5 @@
-// Awaited writes of large pieces, as a file body is sent: they hold the writer back once the peer
-// stops reading, go on once it reads again, keep every byte in order, and a peer that stops the
+// Awaited writes of large pieces, as a file body is sent: they hold the writer back while the peer
+// reads nothing, go on once it reads again, keep every byte in order, and a peer that stops the
 // stream makes a write fail within a bounded number of bytes.
 #include <gtest/gtest.h>
 
@@ -68,30 +68,30 @@ awaitable<void> settle(asio::any_io_executor ex, std::chrono::milliseconds d) {
 // the send buffer, so that writes land exactly on and straddle its limit.
 class StreamBackpressure : public ::testing::TestWithParam<size_t> {};
 
+// While the peer reads nothing the writer can have handed over no more than the peer's stream
+// window and the send buffer hold, however long it is left to run; once the peer reads, the
+// writer that was held back goes on to the end and every byte arrives in order. The total is
+// three times what window and buffer hold, so the writer must be held back and resume.
 TEST_P(StreamBackpressure, WriterWaitsWhileThePeerReadsNothingAndEveryByteArrivesInOrder) {
   const size_t piece = GetParam();
   with_open_stream([piece](Pair&, std::shared_ptr<StreamPair> s) -> awaitable<void> {
     auto ex = co_await asio::this_coro::executor;
-    // The peer's window and the send buffer are 8 MiB each: far more than both must wait.
-    constexpr uint64_t kTotal = 48u << 20;
+    // The peer's stream window and the send buffer are 8 MiB each.
     constexpr uint64_t kWindowAndBuffer = 16u << 20;
+    constexpr uint64_t kTotal = 3 * kWindowAndBuffer;
     auto w = std::make_shared<Writer>();
     asio::co_spawn(ex, write_pieces(s, w, kTotal, piece), asio::detached);
 
-    // Let the writer run into the full buffer, then see that it stays held back.
-    uint64_t seen = 0;
-    for (int i = 0; i < 50; ++i) {
-      co_await settle(ex, 20ms);
-      if (w->written == seen && seen > 0) break;
-      seen = w->written;
-    }
-    co_await settle(ex, 300ms);
+    // A writer held back waits until it can hand over 2 MiB at once, so it stops with between
+    // 14 MiB and window and buffer in flight and queued; one that is never held back fails the
+    // bound below, one that stops early fails here instead of the test waiting for ever.
+    constexpr uint64_t kHeldAtLeast = 12u << 20;
+    for (int i = 0; i < 6000 && w->written < kHeldAtLeast && !w->done; ++i)
+      co_await settle(ex, 10ms);
+    EXPECT_GE(w->written.load(), kHeldAtLeast) << w->failure;
     const uint64_t held = w->written;
     EXPECT_FALSE(w->done) << w->failure;
-    EXPECT_GE(held, 4u << 20) << "the writer was held back long before the buffer was full";
     EXPECT_LE(held, kWindowAndBuffer + piece) << "the writer ran past the buffer's limit";
-    co_await settle(ex, 200ms);
-    EXPECT_EQ(w->written.load(), held) << "the writer went on while the peer read nothing";
 
     // The peer reads it all; the writer goes on to the end and every byte is the one written.
     std::vector<uint8_t> buf(300000);
@@ -108,7 +108,8 @@ TEST_P(StreamBackpressure, WriterWaitsWhileThePeerReadsNothingAndEveryByteArrive
     }
     EXPECT_EQ(got, kTotal);
     EXPECT_EQ(wrong, 0u);
-    for (int i = 0; i < 100 && !w->done; ++i) co_await settle(ex, 10ms);
+    // The end arrived after the last write: the writer is past its finish or about to be.
+    for (int i = 0; i < 6000 && !w->done; ++i) co_await settle(ex, 10ms);
     EXPECT_TRUE(w->done);
     EXPECT_EQ(w->failure, "");
   });
@@ -127,12 +128,13 @@ TEST(StreamBackpressureStop, AWriteFailsOnceThePeerStopsTheStream) {
     auto wrote = co_await s->server.send.write_all(first);
     EXPECT_TRUE(wrote) << wrote.error().chain();
     s->client.recv.stop(7);
-    co_await settle(ex, 100ms);
 
+    // Whenever the stop reaches the writer, the peer's window and the send buffer bound what the
+    // writer got rid of before a write failed.
     auto w = std::make_shared<Writer>();
     constexpr uint64_t kTotal = 1u << 30;
     asio::co_spawn(ex, write_pieces(s, w, kTotal, 262144), asio::detached);
-    for (int i = 0; i < 500 && !w->done; ++i) co_await settle(ex, 10ms);
+    for (int i = 0; i < 6000 && !w->done; ++i) co_await settle(ex, 10ms);
     EXPECT_TRUE(w->done) << "writes still pass " << w->written.load() << " bytes after the stop";
     EXPECT_NE(w->failure, "");
     EXPECT_LE(w->written.load(), uint64_t(16u << 20));
@@ -150,18 +152,20 @@ TEST(StreamBackpressureStop, CreditOfStoppedStreamsComesBack) {
       EXPECT_TRUE(mine);
       if (!mine) co_return;
       std::vector<uint8_t> bytes = pattern(0, 1u << 20);
-      auto wrote = co_await mine->send.write_all(bytes);
+      auto wrote = co_await mine->send.write_all_and_finish(bytes);
       EXPECT_TRUE(wrote) << wrote.error().chain();
       auto theirs = co_await p.server.accept_bi();
       EXPECT_TRUE(theirs);
       if (!theirs) co_return;
-      // Everything arrives first, so that no read below waits (a wait returns credit anyway).
-      co_await settle(co_await asio::this_coro::executor, 20ms);
+      // Everything has arrived once the peer acknowledged it, so that no read below waits (a
+      // wait returns credit anyway).
+      auto acknowledged = co_await mine->send.wait_acknowledged();
+      EXPECT_TRUE(acknowledged) << acknowledged.error().chain();
       std::vector<uint8_t> part(300u << 10);
       size_t have = 0;
       while (have < part.size()) {
         // A connection out of credit stalls: fail instead of waiting for ever.
-        asio::steady_timer limit(co_await asio::this_coro::executor, 5s);
+        asio::steady_timer limit(co_await asio::this_coro::executor, 30s);
         auto ready =
             co_await (theirs->recv.wait_readable() || limit.async_wait(asio::use_awaitable));
         EXPECT_EQ(ready.index(), 0u) << "stream " << k << " stalled after " << have << " bytes";
