@@ -218,6 +218,10 @@ void EndpointImpl::shutdown() {
     asio::error_code ec;
     s->socket().close(ec);
   }
+  // Connections still waiting to be accepted each hold the endpoint: left in the closed queue,
+  // they would keep it, and its thread, for good.
+  while (accept_channel.try_receive([](asio::error_code, std::shared_ptr<ConnImpl>) {})) {
+  }
   accept_channel.close();
   own_addr.close();
   report.close();

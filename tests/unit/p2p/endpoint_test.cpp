@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -109,6 +110,29 @@ std::set<std::string> thread_ids() {
   return ids;
 }
 
+// The threads that started since `before` was taken.
+std::vector<std::string> threads_since(const std::set<std::string>& before) {
+  std::vector<std::string> started;
+  for (const auto& id : thread_ids()) {
+    if (!before.contains(id)) started.push_back(id);
+  }
+  return started;
+}
+
+// Waits up to ten seconds for the threads in `started` to end; returns how many are left.
+size_t threads_left_of(const std::vector<std::string>& started) {
+  auto left = [&] {
+    auto now = thread_ids();
+    return size_t(std::count_if(started.begin(), started.end(),
+                                [&](const std::string& id) { return now.contains(id); }));
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (left() != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return left();
+}
+
 // Each endpoint's loop has a thread of its own; closing and dropping the endpoints ends and joins
 // them all, connection or not. (Threads of earlier tests may still be ending meanwhile.)
 TEST(Endpoint, ClosedAndDroppedEndpointsLeaveNoThread) {
@@ -119,9 +143,7 @@ TEST(Endpoint, ClosedAndDroppedEndpointsLeaveNoThread) {
     auto server = loopback_endpoint({kAlpn});
     auto client = loopback_endpoint({});
     auto idle = loopback_endpoint({});
-    for (const auto& id : thread_ids()) {
-      if (!before.contains(id)) started.push_back(id);
-    }
+    started = threads_since(before);
     EXPECT_EQ(started.size(), 3u);
     auto seen = std::make_shared<std::optional<p2p::CloseError>>();
     rt::block_on([](auto server, auto client, auto idle, auto seen) -> awaitable<void> {
@@ -134,16 +156,31 @@ TEST(Endpoint, ClosedAndDroppedEndpointsLeaveNoThread) {
       co_await idle->close();
     }(server, client, idle, seen));
   }
-  auto left = [&] {
-    auto now = thread_ids();
-    return std::count_if(started.begin(), started.end(),
-                         [&](const std::string& id) { return now.contains(id); });
-  };
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (left() != 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(threads_left_of(started), 0u);
+}
+
+// A connection still waiting in the accept queue when its endpoint closes is let go with the
+// endpoint: it holds the endpoint, so kept in the queue it would keep the endpoint's thread for
+// good.
+TEST(Endpoint, ConnectionsNeverAcceptedLeaveNoThread) {
+  rt::Runtime::get().start();
+  const auto before = thread_ids();
+  std::vector<std::string> started;
+  {
+    auto server = loopback_endpoint({kAlpn});
+    auto client = loopback_endpoint({});
+    started = threads_since(before);
+    EXPECT_EQ(started.size(), 2u);
+    rt::block_on([](auto server, auto client) -> awaitable<void> {
+      // Nobody accepts: the handshake goes on once the admission wait has passed.
+      auto conn = co_await client->connect(loopback_addr(*server), kAlpn);
+      EXPECT_TRUE(conn) << conn.error().chain();
+      if (conn) conn->close(0, "done");
+      co_await client->close();
+      co_await server->close();
+    }(server, client));
   }
-  EXPECT_EQ(left(), 0);
+  EXPECT_EQ(threads_left_of(started), 0u);
 }
 
 TEST(Endpoint, DialFailuresAreClearAndQuick) {
@@ -196,25 +233,46 @@ awaitable<std::string> read_without_waiting(p2p::RecvStream& recv, size_t want) 
   co_return out;
 }
 
+// What the server side saw, in order: its task adds, the dialling task counts and reads.
+class Seen {
+ public:
+  void add(std::string what) {
+    std::lock_guard lock(mutex_);
+    seen_.push_back(std::move(what));
+  }
+  size_t size() const {
+    std::lock_guard lock(mutex_);
+    return seen_.size();
+  }
+  std::vector<std::string> all() const {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> seen_;
+};
+
 // The server side: what is there comes at once, nothing is taken while the sender waits, and the
 // end is seen as 0.
 awaitable<void> serve_read_available(std::shared_ptr<p2p::Endpoint> server,
-                                     std::shared_ptr<std::vector<std::string>> seen) {
+                                     std::shared_ptr<Seen> seen) {
   auto conn = co_await server->accept();
   EXPECT_TRUE(conn.has_value());
   if (!conn) co_return;
   auto s = co_await conn->accept_bi();
   EXPECT_TRUE(s);
   if (!s) co_return;
-  seen->push_back(co_await read_without_waiting(s->recv, 2));
+  seen->add(co_await read_without_waiting(s->recv, 2));
   std::vector<uint8_t> spare(8);
   auto idle = co_await s->recv.read_available(spare);
   EXPECT_TRUE(idle);
-  seen->push_back(idle && !*idle ? "nothing" : "something");
+  seen->add(idle && !*idle ? "nothing" : "something");
   const std::string go = "go";
   EXPECT_TRUE(co_await s->send.write_all(
       std::span(reinterpret_cast<const uint8_t*>(go.data()), go.size())));
-  seen->push_back(co_await read_without_waiting(s->recv, SIZE_MAX));
+  seen->add(co_await read_without_waiting(s->recv, SIZE_MAX));
   co_await conn->closed();
 }
 
@@ -223,7 +281,7 @@ awaitable<void> serve_read_available(std::shared_ptr<p2p::Endpoint> server,
 TEST(Endpoint, ReadAvailableNeverWaitsAndTakesOnlyWhatIsThere) {
   auto server = loopback_endpoint({kAlpn});
   auto client = loopback_endpoint({});
-  auto seen = std::make_shared<std::vector<std::string>>();
+  auto seen = std::make_shared<Seen>();
   rt::block_on([](auto server, auto client, auto seen) -> awaitable<void> {
     auto accept_task = rt::spawn_scoped(serve_read_available(server, seen));
     auto conn = co_await client->connect(loopback_addr(*server), kAlpn);
@@ -248,5 +306,5 @@ TEST(Endpoint, ReadAvailableNeverWaitsAndTakesOnlyWhatIsThere) {
     co_await client->close();
     co_await server->close();
   }(server, client, seen));
-  EXPECT_EQ(*seen, (std::vector<std::string>{"ab", "nothing", "cdef"}));
+  EXPECT_EQ(seen->all(), (std::vector<std::string>{"ab", "nothing", "cdef"}));
 }
