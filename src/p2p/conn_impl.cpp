@@ -191,10 +191,8 @@ int stream_close_cb(ngtcp2_conn*, uint32_t flags, int64_t stream_id, uint64_t ap
   auto* s = stream_of(c, stream_id, sud);
   if (!s) return 0;
   if (!s->fin_received && !s->reset_by_peer &&
-      (flags & NGTCP2_STREAM_CLOSE_FLAG_APP_ERROR_CODE_SET)) {
+      (flags & NGTCP2_STREAM_CLOSE_FLAG_APP_ERROR_CODE_SET))
     s->reset_by_peer = app_error_code;
-    s->reset_seen = true;
-  }
   c->stream_gone(*s);
   return 0;
 }
@@ -204,7 +202,6 @@ int stream_reset_cb(ngtcp2_conn*, int64_t stream_id, uint64_t, uint64_t app_erro
   auto* c = self(user_data);
   if (auto* s = stream_of(c, stream_id, sud)) {
     s->reset_by_peer = app_error_code;
-    s->reset_seen = true;
     s->recv_signal.notify();
   }
   return 0;
@@ -515,7 +512,6 @@ void ConnImpl::write() {
       }
       if (n == NGTCP2_ERR_STREAM_SHUT_WR && s) {
         s->send_shut = true;
-        s->refusing = true;
         s->send_signal.notify();
         continue;
       }
@@ -716,7 +712,6 @@ void ConnImpl::enter_ended(CloseError error, bool draining) {
   set_close_error(std::move(error));
   state = draining ? State::Draining : State::Gone;
   for (auto& [id, s] : streams) {
-    s->refusing = true;
     s->send_signal.notify();
     s->recv_signal.notify();
   }
@@ -852,7 +847,6 @@ void ConnImpl::consume(StreamState& s, size_t n) {
 void ConnImpl::stream_gone(StreamState& s) {
   s.closed = true;
   s.send_shut = true;
-  s.refusing = true;
   s.send_signal.notify();
   s.recv_signal.notify();
   bool remote = ngtcp2_conn_is_server(conn) ? (s.id & 1) == 0 : (s.id & 1) == 1;

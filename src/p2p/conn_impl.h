@@ -146,48 +146,30 @@ struct StreamState {
   uint64_t unsent = 0;  // queued and not yet handed to ngtcp2
   bool fin_queued = false;
   bool fin_sent = false;
-  // Set on the strand once the stream takes no more bytes (shut, finished or the connection
-  // ended): a writer with room queues without a trip to the strand only while this is clear.
-  std::atomic<bool> refusing{false};
   bool write_blocked = false;
   // Reset here, stopped by the peer (ngtcp2 reports that by refusing the next write; its
   // stop-sending callback is about this side's own stop), or the stream ended.
   bool send_shut = false;
   Signal send_signal;
 
-  // Receiving: bytes delivered by ngtcp2 and not yet read by the application. The strand appends
-  // and the reader takes, from its own thread when bytes are there, so the queue is guarded by
-  // `rmutex`; the reader copies out of a block without holding it, as the strand only ever
-  // appends behind what it has seen.
-  std::mutex rmutex;
-  std::deque<std::vector<uint8_t>> rbuf;  // guarded by rmutex
-  size_t rfront_off = 0;                  // guarded by rmutex
-  std::atomic<uint64_t> rbuffered{0};     // changed under rmutex
-  // Bytes read off the strand whose flow-control credit the strand has not yet returned.
-  std::atomic<uint64_t> unreturned_credit{0};
+  // Receiving: bytes delivered by ngtcp2 and not yet read by the application.
+  std::deque<std::vector<uint8_t>> rbuf;
+  size_t rfront_off = 0;
+  uint64_t rbuffered = 0;
   bool fin_received = false;
   bool end_read = false;  // the application has seen the end
   std::optional<uint64_t> reset_by_peer;
-  // Set with reset_by_peer: a reset stream is read only by way of the strand, which reports it.
-  std::atomic<bool> reset_seen{false};
   bool read_stopped = false;
   Signal recv_signal;
 
   bool closed = false;
 
-  // Emptied buffers kept for reuse, so steady transfers allocate nothing per packet. Writers fill
-  // them on their own threads and the strand gives them back, hence the mutex.
-  std::mutex spare_mutex;
-  std::vector<std::vector<uint8_t>> spare;  // guarded by spare_mutex
+  // Emptied buffers kept for reuse, so steady transfers allocate nothing per packet.
+  std::vector<std::vector<uint8_t>> spare;
   std::vector<uint8_t> fresh_buffer(const uint8_t* data, size_t len) {
-    std::vector<uint8_t> b;
-    {
-      std::lock_guard lock(spare_mutex);
-      if (!spare.empty()) {
-        b = std::move(spare.back());
-        spare.pop_back();
-      }
-    }
+    if (spare.empty()) return std::vector<uint8_t>(data, data + len);
+    auto b = std::move(spare.back());
+    spare.pop_back();
     b.assign(data, data + len);
     return b;
   }
@@ -195,7 +177,6 @@ struct StreamState {
   // 1,400 bytes, so a buffer each would mean an allocation, a free and a queue entry per packet
   // whenever the reader lags behind the spares; packed, a 64 KiB block holds about 45 of them.
   void buffer_received(const uint8_t* data, size_t len) {
-    std::lock_guard lock(rmutex);
     rbuffered += len;
     while (len > 0) {
       if (rbuf.empty() || rbuf.back().size() == rbuf.back().capacity()) {
@@ -216,11 +197,10 @@ struct StreamState {
     }
   }
   void recycle(std::vector<uint8_t>&& b) {
-    std::lock_guard lock(spare_mutex);
     if (spare.size() < 256) spare.push_back(std::move(b));
   }
   // Read receive blocks kept for reuse: 2 MiB of them, so that an idle stream does not hold on to
-  // what a lagging reader once needed. Guarded by rmutex.
+  // what a lagging reader once needed.
   std::vector<std::vector<uint8_t>> spare_blocks;
   void recycle_block(std::vector<uint8_t>&& b) {
     if (spare_blocks.size() < 32) spare_blocks.push_back(std::move(b));

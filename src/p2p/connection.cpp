@@ -16,9 +16,6 @@ namespace {
 
 constexpr size_t kAtomicReadLimit = 1 << 20;
 constexpr size_t kSendPiece = 64 << 10;
-// A writer that had to wait for room waits on until this much is free again, so that it crosses
-// to the connection's thread once per couple of MiB instead of once per write.
-constexpr uint64_t kRoomMargin = 2ull << 20;
 
 util::Error stream_error(const ConnImpl& c, const StreamState& s, bool sending) {
   if (!sending && s.reset_by_peer)
@@ -27,59 +24,23 @@ util::Error stream_error(const ConnImpl& c, const StreamState& s, bool sending) 
   return util::Error(sending ? "stream is closed for sending" : "stream is closed for reading");
 }
 
-// Flow-control credit of bytes read off the strand goes back to the peer once this much has
-// gathered, or with the next read on the strand: a strand job per half MiB instead of per read,
-// a small part of the stream's 8 MiB window.
-constexpr uint64_t kCreditStep = 512 << 10;
-
-// Moves up to `buf.size()` buffered bytes out of the stream, on the strand or on the reader's
-// thread. Each block's bytes are copied without the lock: the strand only appends behind them.
+// Moves up to `buf.size()` buffered bytes out of the stream.
 size_t take(StreamState& s, std::span<uint8_t> buf) {
   size_t copied = 0;
-  while (copied < buf.size()) {
-    const uint8_t* from = nullptr;
-    size_t n = 0;
-    {
-      std::lock_guard lock(s.rmutex);
-      if (s.rbuf.empty()) break;
-      const auto& front = s.rbuf.front();
-      n = std::min(buf.size() - copied, front.size() - s.rfront_off);
-      from = front.data() + s.rfront_off;
-    }
-    std::memcpy(buf.data() + copied, from, n);
-    copied += n;
-    std::lock_guard lock(s.rmutex);
-    s.rfront_off += n;
-    s.rbuffered -= n;
+  while (copied < buf.size() && !s.rbuf.empty()) {
     auto& front = s.rbuf.front();
+    size_t n = std::min(buf.size() - copied, front.size() - s.rfront_off);
+    std::memcpy(buf.data() + copied, front.data() + s.rfront_off, n);
+    copied += n;
+    s.rfront_off += n;
     if (s.rfront_off == front.size()) {
       s.recycle_block(std::move(front));
       s.rbuf.pop_front();
       s.rfront_off = 0;
     }
   }
+  s.rbuffered -= copied;
   return copied;
-}
-
-// Returns the credit of `n` bytes read on the strand and of those read off it so far.
-void return_credit(ConnImpl& c, StreamState& s, size_t n) {
-  c.consume(s, n + s.unreturned_credit.exchange(0));
-}
-
-// A read on the reader's own thread of bytes already buffered, none when there are none or the
-// peer reset the stream (the strand reports that); no trip to the strand but now and then one to
-// return credit.
-std::optional<size_t> take_without_strand(const std::shared_ptr<ConnImpl>& c,
-                                          const std::shared_ptr<StreamState>& s,
-                                          std::span<uint8_t> buf) {
-  if (buf.empty() || s->reset_seen.load(std::memory_order_acquire) || s->rbuffered.load() == 0)
-    return std::nullopt;
-  const size_t n = take(*s, buf);
-  if (n == 0) return std::nullopt;
-  if (s->unreturned_credit.fetch_add(n) + n >= kCreditStep) {
-    asio::post(c->strand, [c, s] { c->consume(*s, s->unreturned_credit.exchange(0)); });
-  }
-  return n;
 }
 
 // A cancelled wait returns the default (local) close error; the cancelled caller ignores it.
@@ -95,7 +56,6 @@ asio::awaitable<CloseError> wait_closed(std::shared_ptr<ConnImpl> impl) {
 util::Result<void> queue_fin(ConnImpl& c, StreamState& s) {
   if (s.send_shut || c.ended()) return util::fail(stream_error(c, s, true));
   s.fin_queued = true;
-  s.refusing = true;
   c.schedule_write();
   return {};
 }
@@ -104,52 +64,20 @@ bool takes_no_bytes(const ConnImpl& c, const StreamState& s) {
   return s.send_shut || s.fin_queued || c.ended();
 }
 
-// Adds bytes to the stream's queue (on the strand); `counted` when the writer already added them
-// to the stream's buffered bytes.
-void queue_chunk(ConnImpl& c, StreamState& s, std::vector<uint8_t> chunk, bool counted = false) {
+// Adds bytes to the stream's queue (on the strand).
+void queue_chunk(ConnImpl& c, StreamState& s, std::vector<uint8_t> chunk) {
   const size_t n = chunk.size();
   s.chunks.push_back(std::move(chunk));
-  if (!counted) s.buffered += n;
+  s.buffered += n;
   s.unsent += n;
   c.schedule_write();
 }
 
-// Queues `bytes` from the writer's own thread when the stream has room for all of them and still
-// takes bytes: they are copied here and handed to the strand in one job, and the writer goes on
-// without waiting for the strand. They are counted as buffered at once, so the room seen by the
-// next write is right. False when the write has to go by way of the strand.
-bool queue_without_strand(const std::shared_ptr<ConnImpl>& c, const std::shared_ptr<StreamState>& s,
-                          std::span<const uint8_t> bytes) {
-  if (s->refusing.load(std::memory_order_acquire)) return false;
-  if (s->buffered.load(std::memory_order_relaxed) + bytes.size() > kSendBufferLimit) return false;
-  s->buffered += bytes.size();
-  std::vector<std::vector<uint8_t>> pieces;
-  pieces.reserve((bytes.size() + kSendPiece - 1) / kSendPiece);
-  for (size_t off = 0; off < bytes.size(); off += kSendPiece) {
-    const size_t n = std::min(bytes.size() - off, kSendPiece);
-    pieces.push_back(s->fresh_buffer(bytes.data() + off, n));
-  }
-  asio::post(c->strand, [c, s, pieces = std::move(pieces)]() mutable {
-    for (auto& piece : pieces) {
-      if (takes_no_bytes(*c, *s)) {
-        // Shut meanwhile: the bytes go nowhere, and the next awaited write or finish says why.
-        s->buffered -= std::min<uint64_t>(piece.size(), s->buffered.load());
-        continue;
-      }
-      queue_chunk(*c, *s, std::move(piece), true);
-    }
-  });
-  return true;
-}
-
 // Waits on the strand while the stream holds as much as it takes; fails once it takes no bytes.
-// Once it has waited, it waits on until a margin is free.
 asio::awaitable<util::Result<void>> room_on_strand(std::shared_ptr<ConnImpl> c,
                                                    std::shared_ptr<StreamState> s) {
   bool cancelled = false;
-  uint64_t limit = kSendBufferLimit;
-  while (!takes_no_bytes(*c, *s) && s->buffered >= limit && !cancelled) {
-    limit = kSendBufferLimit - kRoomMargin;
+  while (!takes_no_bytes(*c, *s) && s->buffered >= kSendBufferLimit && !cancelled) {
     cancelled = !co_await s->send_signal.wait();
   }
   if (cancelled) co_return util::fail("write cancelled");
@@ -186,8 +114,8 @@ asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
     KZ_CO_TRY_VOID(co_await room_on_strand(c, s));
     // Pieces of at most 64 KiB stay below malloc's mmap threshold, so the buffers are reused
     // instead of being mapped and faulted in for every write.
-    const uint64_t held = std::min<uint64_t>(s->buffered, kSendBufferLimit);
-    size_t n = std::min<size_t>({bytes.size() - off, size_t(kSendBufferLimit - held), kSendPiece});
+    size_t n =
+        std::min<size_t>({bytes.size() - off, size_t(kSendBufferLimit - s->buffered), kSendPiece});
     queue_chunk(*c, *s, s->fresh_buffer(bytes.data() + off, n));
     off += n;
   }
@@ -201,11 +129,9 @@ std::optional<util::Result<size_t>> read_now(ConnImpl& c, StreamState& s, std::s
   if (s.reset_by_peer) return util::fail(stream_error(c, s, false));
   if (s.rbuffered > 0 || buf.empty()) {
     size_t n = take(s, buf);
-    return_credit(c, s, n);
+    c.consume(s, n);
     return n;
   }
-  // About to wait, or at the end: credit held back for reads off the strand goes now.
-  return_credit(c, s, 0);
   if (s.fin_received) {
     s.end_read = true;
     return size_t(0);
@@ -245,7 +171,7 @@ asio::awaitable<util::Result<void>> read_exact_on_strand(std::shared_ptr<ConnImp
     std::span<uint8_t> piece = buf.first(std::min(buf.size(), kAtomicReadLimit));
     if (s->reset_by_peer) co_return util::fail(stream_error(*c, *s, false));
     if (s->rbuffered >= piece.size()) {
-      return_credit(*c, *s, take(*s, piece));
+      c->consume(*s, take(*s, piece));
       buf = buf.subspan(piece.size());
       continue;
     }
@@ -391,7 +317,6 @@ SendStream::~SendStream() {
   asio::dispatch(conn_->strand, [c = conn_, s = state_] {
     if (s->send_shut || s->fin_queued) return;
     s->fin_queued = true;
-    s->refusing = true;
     c->schedule_write();
   });
 }
@@ -412,7 +337,6 @@ int64_t SendStream::id() const {
 
 asio::awaitable<util::Result<void>> SendStream::write_all(std::span<const uint8_t> bytes) {
   if (!state_) co_return util::fail("write to a stream that does not exist");
-  if (queue_without_strand(conn_, state_, bytes)) co_return util::Result<void>{};
   auto op = write_on_strand(conn_, state_, bytes, false);
   co_return co_await detail::on_strand(conn_->strand, std::move(op));
 }
@@ -463,7 +387,6 @@ void SendStream::reset(uint64_t code) {
   asio::dispatch(conn_->strand, [c = conn_, s = state_, code] {
     if (s->send_shut || c->ended()) return;
     s->send_shut = true;
-    s->refusing = true;
     s->unsent = 0;
     ngtcp2_conn_shutdown_stream_write(c->conn, s->id, code);
     c->schedule_write();
@@ -492,7 +415,6 @@ int64_t RecvStream::id() const {
 
 asio::awaitable<util::Result<size_t>> RecvStream::read(std::span<uint8_t> buf) {
   if (!state_) co_return util::fail("read from a stream that does not exist");
-  if (auto n = take_without_strand(conn_, state_, buf)) co_return *n;
   auto op = read_on_strand(conn_, state_, buf);
   auto r = co_await detail::on_strand(conn_->strand, std::move(op));
   if (r && *r == 0 && !buf.empty()) done_ = true;
@@ -500,7 +422,7 @@ asio::awaitable<util::Result<size_t>> RecvStream::read(std::span<uint8_t> buf) {
 }
 
 asio::awaitable<void> RecvStream::wait_readable() {
-  if (!state_ || state_->rbuffered.load() > 0) co_return;
+  if (!state_) co_return;
   auto op = readable_on_strand(conn_, state_);
   co_await detail::on_strand(conn_->strand, std::move(op));
 }
@@ -509,7 +431,6 @@ asio::awaitable<util::Result<std::optional<size_t>>> RecvStream::read_available(
     std::span<uint8_t> buf) {
   using Out = util::Result<std::optional<size_t>>;
   if (!state_) co_return util::fail("read from a stream that does not exist");
-  if (auto n = take_without_strand(conn_, state_, buf)) co_return std::optional<size_t>{*n};
   auto fn = [c = conn_, s = state_, buf]() -> Out {
     std::optional<util::Result<size_t>> got = read_now(*c, *s, buf);
     if (!got) return std::optional<size_t>{};
@@ -545,10 +466,8 @@ void RecvStream::stop(uint64_t code) {
   asio::dispatch(conn_->strand, [c = conn_, s = state_, code] {
     if (s->read_stopped || s->end_read || c->ended() || s->closed) return;
     s->read_stopped = true;
-    // The unread bytes still count against the connection's window, as do those read and not
-    // yet credited: return that credit.
-    std::lock_guard lock(s->rmutex);
-    ngtcp2_conn_extend_max_offset(c->conn, s->rbuffered + s->unreturned_credit.exchange(0));
+    // The unread bytes still count against the connection's window: return that credit.
+    ngtcp2_conn_extend_max_offset(c->conn, s->rbuffered);
     s->rbuf.clear();
     s->rbuffered = 0;
     ngtcp2_conn_shutdown_stream_read(c->conn, s->id, code);

@@ -82,9 +82,9 @@ TEST_P(StreamBackpressure, WriterWaitsWhileThePeerReadsNothingAndEveryByteArrive
     auto w = std::make_shared<Writer>();
     asio::co_spawn(ex, write_pieces(s, w, kTotal, piece), asio::detached);
 
-    // A writer held back waits until it can hand over 2 MiB at once, so it stops with between
-    // 14 MiB and window and buffer in flight and queued; one that is never held back fails the
-    // bound below, one that stops early fails here instead of the test waiting for ever.
+    // A writer held back stops with close to the peer's window and the send buffer in flight and
+    // queued; one that is never held back fails the bound below, one that stops early fails here
+    // instead of the test waiting for ever.
     constexpr uint64_t kHeldAtLeast = 12u << 20;
     for (int i = 0; i < 6000 && w->written < kHeldAtLeast && !w->done; ++i)
       co_await settle(ex, 10ms);
