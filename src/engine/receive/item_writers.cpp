@@ -19,10 +19,13 @@ namespace {
 constexpr size_t kMaxItemsInFlight = 128;
 constexpr uint64_t kMaxBytesInFlight = uint64_t{8} << 20;
 constexpr size_t kMaxSpareBuffers = 8;
-// Items with more than this left to write hash their bytes and sync their checkpoints on strands
-// of their own, beside the writes: writing into the page cache and hashing take about as long
-// each, and a sync holds the writes (and, once the bytes in flight are used up, the stream) for
-// as long as the device needs. Smaller items are not worth the extra hand-overs.
+// Items with more than this left to write sync their checkpoints on a strand of their own, beside
+// the writes: a sync holds the writes (and, once the bytes in flight are used up, the stream) for
+// as long as the device needs. Their bytes are hashed in the job that writes them, right before the
+// write while they are still in the CPU's cache: a job of its own for the digest, beside the
+// write, cost a hand-over to the pool and a thread woken per chunk, which with the peers on two
+// CPUs took more time than the two running side by side saved. Smaller items are not worth the
+// extra hand-overs.
 constexpr uint64_t kSideJobsFrom = uint64_t{1} << 20;
 // Whole small items committed in one job: their syncs wait for the device once, and the group
 // costs one hand-over to the pool and one back. Kept well below kMaxItemsInFlight, so more than
@@ -68,14 +71,12 @@ struct ItemWriters::Shared {
   bool consumer_waiting = false;
 };
 
-// One chunk, shared by the jobs that still need it; the last of them hands the buffer back.
+// One chunk of an item's data, or a whole small item; the job done with it hands the buffer back.
 struct ItemWriters::Chunk {
-  Chunk(std::vector<uint8_t> bytes, int jobs) : bytes(std::move(bytes)), jobs_left(jobs) {}
+  explicit Chunk(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
   std::vector<uint8_t> bytes;
-  std::atomic<int> jobs_left;
 
   static void job_done(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Chunk>& chunk) {
-    if (chunk->jobs_left.fetch_sub(1) != 1) return;
     bool wake = false;
     {
       std::lock_guard lock(shared->mutex);
@@ -103,13 +104,10 @@ class ItemWriters::Item {
   std::optional<storage::ReceivePartial> partial;
   std::optional<util::Error> error;
   std::atomic<uint64_t> written{0};
-  // For a large item: its digest, fed on a strand of its own, and its checkpoints, synced and
-  // saved on another one while the writes go on.
+  // For a large item: its digest, fed by its writes, and its checkpoints, synced and saved on a
+  // strand of their own while the writes go on.
   struct SideJobs {
-    SideJobs()
-        : hash_strand(asio::make_strand(writer_pool().get_executor())),
-          sync_strand(asio::make_strand(writer_pool().get_executor())) {}
-    asio::strand<asio::thread_pool::executor_type> hash_strand;
+    SideJobs() : sync_strand(asio::make_strand(writer_pool().get_executor())) {}
     util::Sha256Hasher hasher;
     util::Sha256 digest{};
     asio::strand<asio::thread_pool::executor_type> sync_strand;
@@ -118,21 +116,19 @@ class ItemWriters::Item {
   };
   std::unique_ptr<SideJobs> side;
 
-  // Queues `last` behind every job of the item: behind its hashing (whose digest is then
-  // complete), its writes, and the checkpoint syncs those writes started.
+  // Queues `last` behind every job of the item: behind its writes (whose digest is then
+  // complete) and the checkpoint syncs those writes started.
   static void after_all_jobs(const std::shared_ptr<Item>& item, std::function<void()> last) {
     if (!item->side) {
       asio::post(item->strand, std::move(last));
       return;
     }
-    asio::post(item->side->hash_strand, [item, last = std::move(last)]() mutable {
+    asio::post(item->strand, [item, last = std::move(last)]() mutable {
       item->side->digest = item->side->hasher.finish();
-      // Once the item's strand gets here its writes have run, so every sync they started is
-      // already queued ahead on the sync strand.
-      asio::post(item->strand, [item, last = std::move(last)]() mutable {
-        asio::post(item->side->sync_strand, [item, last = std::move(last)]() mutable {
-          asio::post(item->strand, std::move(last));
-        });
+      // The item's writes have run, so every sync they started is already queued ahead on the
+      // sync strand.
+      asio::post(item->side->sync_strand, [item, last = std::move(last)]() mutable {
+        asio::post(item->strand, std::move(last));
       });
     });
   }
@@ -165,6 +161,7 @@ class ItemWriters::Item {
       written = partial->written();
       return;
     }
+    side->hasher.update(bytes);
     auto written_now = partial->write_only_blocking(bytes);
     if (!written_now) {
       error = std::move(written_now.error());
@@ -236,26 +233,20 @@ std::vector<uint8_t> ItemWriters::buffer(size_t size) {
   return out;
 }
 
-std::shared_ptr<ItemWriters::Chunk> ItemWriters::in_flight(std::vector<uint8_t> bytes, int jobs) {
+std::shared_ptr<ItemWriters::Chunk> ItemWriters::in_flight(std::vector<uint8_t> bytes) {
   {
     std::lock_guard lock(shared_->mutex);
     shared_->bytes_in_flight += bytes.size();
   }
-  return std::make_shared<Chunk>(std::move(bytes), jobs);
+  return std::make_shared<Chunk>(std::move(bytes));
 }
 
 void ItemWriters::write(const ItemRef& item, std::vector<uint8_t> bytes) {
-  auto chunk = in_flight(std::move(bytes), item->side ? 2 : 1);
+  auto chunk = in_flight(std::move(bytes));
   asio::post(item->strand, [item, shared = shared_, chunk] {
     item->write_blocking(item, chunk->bytes);
     Chunk::job_done(shared, chunk);
   });
-  if (item->side) {
-    asio::post(item->side->hash_strand, [item, shared = shared_, chunk] {
-      item->side->hasher.update(chunk->bytes);
-      Chunk::job_done(shared, chunk);
-    });
-  }
 }
 
 void ItemWriters::finish(const ItemRef& item) {
@@ -265,7 +256,7 @@ void ItemWriters::finish(const ItemRef& item) {
 
 void ItemWriters::receive_whole(uint32_t index, storage::WholeFile file,
                                 std::vector<uint8_t> bytes) {
-  auto chunk = in_flight(std::move(bytes), 1);
+  auto chunk = in_flight(std::move(bytes));
   file.bytes = chunk->bytes;
   group_bytes_ += chunk->bytes.size();
   group_.push_back(Gathered{index, std::move(file), std::move(chunk)});

@@ -75,8 +75,8 @@ class ItemWriters {
  private:
   struct Shared;
   struct Chunk;
-  // A chunk counted in the bytes in flight until the last of its `jobs` is done with it.
-  std::shared_ptr<Chunk> in_flight(std::vector<uint8_t> bytes, int jobs);
+  // A chunk counted in the bytes in flight until its job is done with it.
+  std::shared_ptr<Chunk> in_flight(std::vector<uint8_t> bytes);
   // Under the shared mutex.
   bool has_room_locked() const;
   asio::awaitable<void> wait_event();

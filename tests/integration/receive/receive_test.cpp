@@ -244,6 +244,38 @@ TEST_F(ReceiveTest, CorruptedBodyFailsTheVerdictAndKeepsNoPartial) {
   EXPECT_TRUE(summary) << all_lines(x);
 }
 
+// Items of more than a mebibyte are hashed by the jobs that write them, in chunks read off the
+// stream as they come: odd sizes land byte for byte, and a corrupted one among them fails alone.
+TEST_F(ReceiveTest, LargeItemsOfOddSizesLandWholeAndACorruptedOneFailsAlone) {
+  const std::vector<size_t> sizes = {(size_t{1} << 20) + 1, (size_t{3} << 20) - 1,
+                                     (size_t{2} << 20) + 12345, (size_t{5} << 20) + 7};
+  for (uint8_t version : {uint8_t{3}, uint8_t{2}}) {
+    SCOPED_TRACE(int(version));
+    Script script;
+    script.version = version;
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (size_t k = 0; k < sizes.size(); ++k) {
+      const std::string name = fmt::format("v{}-large{}.bin", version, k);
+      expected.emplace_back(name, random_bytes(sizes[k], uint32_t(300 + k)));
+      script.items.push_back({ItemKind::File, name, expected.back().second});
+    }
+    script.items[2].corrupt = true;
+    Exchange x = exchange(script, args());
+    ASSERT_EQ(outcome_text(x.outcome), "finished, not verified") << all_lines(x);
+    EXPECT_EQ(x.sender.verdict, "FAIL");
+    for (size_t k = 0; k < sizes.size(); ++k) {
+      const auto& [name, data] = expected[k];
+      if (k == 2) {
+        EXPECT_TRUE(has_line(x, "item hash mismatch: " + name)) << all_lines(x);
+        EXPECT_FALSE(fs::exists(root() / name));
+        EXPECT_FALSE(fs::exists(engine::storage::partial_file_paths(root() / name).partial));
+      } else {
+        EXPECT_EQ(read_file(root() / name), data) << name;
+      }
+    }
+  }
+}
+
 // The `recv` command as a user runs it, for one batch: when items fail their hash check, its error
 // names them.
 TEST_F(ReceiveTest, RecvCommandNamesTheItemsThatFailedTheirHash) {
