@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "support/threads.h"
 #include "util/runtime.h"
 
 namespace {
@@ -67,19 +66,6 @@ TEST(SenderInput, InvalidUtf8IsAReadError) {
   }());
 }
 
-// The threads of this process that carry the reader's name. Counting every thread instead took
-// the runtime's and the sanitizer's own threads, which may start at any moment, for the reader.
-size_t reader_threads() {
-  size_t n = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name == "kavri-sender-in") ++n;
-  }
-  return n;
-}
-
 // The input's owner stops its reader wherever it waits: for input that never comes, or for room
 // in a full queue. Nothing is read from the descriptor afterwards.
 TEST(SenderInput, DroppingTheInputStopsAndJoinsItsReader) {
@@ -100,12 +86,14 @@ TEST(SenderInput, DroppingTheInputStopsAndJoinsItsReader) {
       p.write_text(c.written);
       // The reader names itself once it runs.
       const auto until = std::chrono::steady_clock::now() + 10s;
-      while (reader_threads() == 0 && std::chrono::steady_clock::now() < until) {
+      while (test_support::threads_named("kavri-sender-in") == 0 &&
+             std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(1ms);
       }
-      EXPECT_EQ(reader_threads(), 1u);
+      EXPECT_EQ(test_support::threads_named("kavri-sender-in"), 1u);
     }
-    EXPECT_EQ(reader_threads(), 0u) << "the reader thread has ended";
+    EXPECT_TRUE(test_support::no_thread_named_within("kavri-sender-in"))
+        << "the reader thread has ended";
     // The descriptor is still open and what the reader never took stays in the pipe.
     p.write_text("after\n");
     p.close_write();

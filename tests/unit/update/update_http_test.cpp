@@ -11,6 +11,7 @@
 #include "fakes/fake_update.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
+#include "support/threads.h"
 #include "update/update_check.h"
 #include "update/update_download.h"
 #include "update/update_http.h"
@@ -75,19 +76,7 @@ std::string manifest_for(const UpdateServer& server, const std::string& version)
 }
 
 // The threads of this process whose name (cut to 15 bytes, as the system keeps it) is `name`'s.
-// Counting every thread instead took a runtime or sanitizer thread that started meanwhile for
-// one left behind.
-size_t threads_named(const std::string& name) {
-  const std::string kept = name.substr(0, 15);
-  size_t n = 0;
-  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string seen;
-    std::getline(comm, seen);
-    if (seen == kept) ++n;
-  }
-  return n;
-}
+using test_support::threads_named;
 
 // Waits up to ten seconds for `done`.
 template <typename Done>

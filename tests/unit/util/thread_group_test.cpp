@@ -4,26 +4,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
+
+#include "support/threads.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// How many threads of this process have a name that starts with `prefix`.
-int threads_named(const std::string& prefix) {
-  int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name.starts_with(prefix)) ++count;
-  }
-  return count;
-}
+using test_support::no_thread_named_within;
 
 TEST(ThreadGroup, StopAsksEveryBodyToReturnAndJoinsItsThread) {
   std::atomic<int> ended = 0;
@@ -36,7 +25,7 @@ TEST(ThreadGroup, StopAsksEveryBodyToReturnAndJoinsItsThread) {
   }
   group.stop_and_join();
   EXPECT_EQ(ended.load(), 3);
-  EXPECT_EQ(threads_named("group-waiter"), 0);
+  EXPECT_TRUE(no_thread_named_within("group-waiter"));
   // A stopped group starts nothing more.
   bool ran = false;
   EXPECT_FALSE(group.start("group-late", [&](std::stop_token) { ran = true; }));
@@ -53,7 +42,7 @@ TEST(ThreadGroup, TheDestructorStopsAndJoins) {
     }));
   }
   EXPECT_TRUE(ended.load());
-  EXPECT_EQ(threads_named("group-dtor"), 0);
+  EXPECT_TRUE(no_thread_named_within("group-dtor"));
 }
 
 }  // namespace
