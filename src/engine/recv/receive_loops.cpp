@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -372,16 +373,43 @@ asio::awaitable<util::Result<ReceiveOutcome>> receive_incoming(p2p::Incoming inc
   co_return co_await handle_connected_receiver(std::move(*connection), std::move(args));
 }
 
+// The desktop requests whose final line has been written. A desktop that closes the input right
+// after the last final line it waited for may get there before that worker's end reaches the
+// loop; such a request had ended before the input did, and is not counted as open at its end.
+class FinalLines {
+ public:
+  void written(uint64_t request_id) {
+    std::lock_guard lock(mutex_);
+    ids_.insert(request_id);
+  }
+  bool was_written(uint64_t request_id) const {
+    std::lock_guard lock(mutex_);
+    return ids_.count(request_id) > 0;
+  }
+  void forget(uint64_t request_id) {
+    std::lock_guard lock(mutex_);
+    ids_.erase(request_id);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::set<uint64_t> ids_;
+};
+
 asio::awaitable<void> desktop_worker(p2p::Incoming incoming, ReceiveArgs args,
                                      std::shared_ptr<LoopEvents> events,
-                                     std::shared_ptr<const std::atomic<bool>> stopping) {
-  WorkerEndReport report(std::move(events), args.request_id);
+                                     std::shared_ptr<const std::atomic<bool>> stopping,
+                                     std::shared_ptr<FinalLines> final_lines) {
+  const uint64_t request_id = args.request_id;
+  WorkerEndReport report(std::move(events), request_id);
   auto outcome = co_await receive_incoming(std::move(incoming), std::move(args),
                                            "incoming connection handshake");
   WorkerResult result = !outcome                                          ? WorkerResult::Stopped
                         : outcome->kind == ReceiveOutcome::Kind::Declined ? WorkerResult::Declined
                         : outcome->all_verified                           ? WorkerResult::Completed
                                                                           : WorkerResult::Stopped;
+  // Marked before the line goes out, so that the loop knows it by the time the desktop can react.
+  if (!stopping->load()) final_lines->written(request_id);
   if (stopping->load()) {
     // The desktop has gone: nobody reads a final line, and the request was stopped, not ended.
   } else if (!outcome) {
@@ -425,6 +453,9 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
   rt::TaskHandle line_reader = rt::spawn_scoped(forward_lines(lines, pool.events()));
   // Requests with a running worker, and those of them the desktop has cancelled.
   std::set<uint64_t> running, cancelled;
+  // Those running when the input ended that had not written their final line yet.
+  std::set<uint64_t> open_at_end;
+  auto final_lines = std::make_shared<FinalLines>();
   bool input_ended = false;
   // How the requests that were open when the input ended have gone.
   struct {
@@ -441,7 +472,8 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
     grace.abort();
     co_await cancel_live_receives(kCancelNoticeWait);
     co_await pool.abort_and_drain();
-    after_end.cancelled_as_asked += running.size();
+    after_end.cancelled_as_asked += open_at_end.size();
+    open_at_end.clear();
     running.clear();
   };
   // The end of the input under manual approval: requests waiting for a decision were declined,
@@ -493,7 +525,10 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         break;
       case LoopEvent::Kind::LinesClosed:
         input_ended = true;
-        after_end.open = running.size();
+        for (uint64_t id : running) {
+          if (!final_lines->was_written(id)) open_at_end.insert(id);
+        }
+        after_end.open = open_at_end.size();
         // Waiting requests hear that no decision comes: they decline themselves.
         approvals.close();
         if (running.empty()) co_return end_of_input();
@@ -507,9 +542,9 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         break;
       case LoopEvent::Kind::WorkerEnded:
         report_worker_end(pool, *event, "receive worker stopped unexpectedly: ");
-        if (input_ended && running.count(event->request_id) && cancelled.count(event->request_id)) {
+        if (open_at_end.count(event->request_id) && cancelled.count(event->request_id)) {
           ++after_end.cancelled_as_asked;
-        } else if (input_ended && running.count(event->request_id)) {
+        } else if (open_at_end.count(event->request_id)) {
           switch (event->result) {
             case WorkerResult::Completed:
               ++after_end.completed;
@@ -524,6 +559,8 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         }
         running.erase(event->request_id);
         cancelled.erase(event->request_id);
+        open_at_end.erase(event->request_id);
+        final_lines->forget(event->request_id);
         if (input_ended && running.empty()) co_return end_of_input();
         if (input_ended && only_cancelled_left()) start_grace();
         break;
@@ -552,7 +589,7 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         running.insert(request_id);
         pool.started(
             rt::spawn_with(locals, desktop_worker(std::move(*event->incoming), std::move(args),
-                                                  pool.events(), pool.stopping())));
+                                                  pool.events(), pool.stopping(), final_lines)));
         break;
       }
       case LoopEvent::Kind::Command:
