@@ -213,6 +213,8 @@ class Allocator {
     result_.final_paths.push_back(final_path);
     result_.identical.push_back(identical);
     result_.partial_bytes.push_back(identical ? 0 : kept_);
+    result_.in_new_folder.push_back(kind != ItemKind::Directory && names.size() > 1 &&
+                                    missing_folders_.contains(final_path.parent_path().native()));
     return {};
   }
 
@@ -223,6 +225,7 @@ class Allocator {
     result_.final_paths.reserve(count);
     result_.identical.reserve(count);
     result_.partial_bytes.reserve(count);
+    result_.in_new_folder.reserve(count);
   }
 
   DestinationAllocation finish() && {

@@ -27,6 +27,9 @@ struct DestinationAllocation {
   // Per item: bytes of it that a checkpoint vouches for in the final path's partial file. A resume
   // keeps them, so they need no room on the volume.
   std::vector<uint64_t> partial_bytes;
+  // Per item: its folder did not exist when the batch was allocated. No earlier receive can have
+  // left a partial file or checkpoints beside it, so the receive does not look for them again.
+  std::vector<bool> in_new_folder;
   // The storage root of file and folder items: the receive folder with every link resolved.
   std::filesystem::path receive_root;
   // The storage root of text and image items; empty for a batch without any.

@@ -319,54 +319,64 @@ TEST_F(ReceiveTest, RecvCommandNamesTheItemsThatFailedTheirHash) {
   }
 }
 
+// At the top of the receive folder and in a folder an earlier batch made: a folder that exists is
+// looked in for partial files, one this batch makes is not.
 TEST_F(ReceiveTest, InterruptedBodyResumesFromItsCheckpoint) {
-  const std::string data = random_bytes(3 * 1048576 + 12345, 6);
-  Script first;
-  ScriptItem item{ItemKind::File, "big.bin", data};
-  item.stop_after = 2621440;
-  item.stop_after_confirmed = 2097152;
-  first.items = {item};
-  Exchange x1 = exchange(first, args());
-  ASSERT_TRUE(x1.sender.interrupted) << x1.sender.error.value_or("");
-  ASSERT_FALSE(x1.outcome) << all_lines(x1);
-  EXPECT_FALSE(fs::exists(root() / "big.bin"));
+  for (const std::string folder : {"", "album"}) {
+    SCOPED_TRACE("folder '" + folder + "'");
+    const std::string prefix = folder.empty() ? "" : folder + "/";
+    const uint32_t first_file = folder.empty() ? 0 : 1;
+    const std::string data = random_bytes(3 * 1048576 + 12345, 6);
+    Script first;
+    if (!folder.empty()) first.items.push_back({ItemKind::Directory, folder, ""});
+    ScriptItem item{ItemKind::File, prefix + "big.bin", data};
+    item.stop_after = 2621440;
+    item.stop_after_confirmed = 2097152;
+    first.items.push_back(item);
+    Exchange x1 = exchange(first, args());
+    ASSERT_TRUE(x1.sender.interrupted) << x1.sender.error.value_or("");
+    ASSERT_FALSE(x1.outcome) << all_lines(x1);
+    EXPECT_FALSE(fs::exists(root() / prefix / "big.bin"));
 
-  // What the checkpoints vouch for is where the next connection resumes.
-  auto paths = engine::storage::partial_file_paths(root() / "big.bin");
-  ASSERT_TRUE(fs::exists(paths.partial));
-  const util::Sha256 digest = util::sha256(data);
-  const uint64_t length = fs::file_size(paths.partial);
-  auto slot = [&](const fs::path& p) -> std::optional<uint64_t> {
-    if (!fs::exists(p)) return std::nullopt;
-    std::string record = read_file(p);
-    return engine::storage::decode_partial_checkpoint(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(record.data()), record.size()),
-        data.size(), digest, length);
-  };
-  const uint64_t checkpoint =
-      engine::storage::select_resume_checkpoint(slot(paths.meta0), slot(paths.meta1));
-  ASSERT_GE(checkpoint, 1048576u);
+    // What the checkpoints vouch for is where the next connection resumes.
+    auto paths = engine::storage::partial_file_paths(root() / prefix / "big.bin");
+    ASSERT_TRUE(fs::exists(paths.partial));
+    const util::Sha256 digest = util::sha256(data);
+    const uint64_t length = fs::file_size(paths.partial);
+    auto slot = [&](const fs::path& p) -> std::optional<uint64_t> {
+      if (!fs::exists(p)) return std::nullopt;
+      std::string record = read_file(p);
+      return engine::storage::decode_partial_checkpoint(
+          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(record.data()), record.size()),
+          data.size(), digest, length);
+    };
+    const uint64_t checkpoint =
+        engine::storage::select_resume_checkpoint(slot(paths.meta0), slot(paths.meta1));
+    ASSERT_GE(checkpoint, 1048576u);
 
-  // Fresh items around it learn their offset 0 ahead of their turn; the partial one waits for
-  // its own turn and gets its checkpoint.
-  Script second;
-  const std::string before = random_bytes(5000, 7), after = random_bytes(7000, 8);
-  second.items = {{ItemKind::File, "before.bin", before},
-                  {ItemKind::File, "big.bin", data},
-                  {ItemKind::File, "after.bin", after}};
-  Exchange x2 = exchange(second, args());
-  ASSERT_EQ(outcome_text(x2.outcome), "finished, verified") << all_lines(x2);
-  std::vector<std::pair<uint32_t, uint64_t>> resumes;
-  for (const auto& f : x2.sender.feedback) {
-    if (f.kind == engine::ReceiverFeedback::Kind::Resume) resumes.emplace_back(f.index, f.value);
+    // Fresh items around it learn their offset 0 ahead of their turn; the partial one waits for
+    // its own turn and gets its checkpoint.
+    Script second;
+    const std::string before = random_bytes(5000, 7), after = random_bytes(7000, 8);
+    if (!folder.empty()) second.items.push_back({ItemKind::Directory, folder, ""});
+    second.items.push_back({ItemKind::File, prefix + "before.bin", before});
+    second.items.push_back({ItemKind::File, prefix + "big.bin", data});
+    second.items.push_back({ItemKind::File, prefix + "after.bin", after});
+    Exchange x2 = exchange(second, args());
+    ASSERT_EQ(outcome_text(x2.outcome), "finished, verified") << all_lines(x2);
+    std::vector<std::pair<uint32_t, uint64_t>> resumes;
+    for (const auto& f : x2.sender.feedback) {
+      if (f.kind == engine::ReceiverFeedback::Kind::Resume) resumes.emplace_back(f.index, f.value);
+    }
+    EXPECT_EQ(resumes, (std::vector<std::pair<uint32_t, uint64_t>>{
+                           {first_file, 0}, {first_file + 2, 0}, {first_file + 1, checkpoint}}));
+    EXPECT_EQ(read_file(root() / prefix / "big.bin"), data);
+    EXPECT_EQ(read_file(root() / prefix / "before.bin"), before);
+    EXPECT_EQ(read_file(root() / prefix / "after.bin"), after);
+    EXPECT_FALSE(fs::exists(paths.partial));
+    EXPECT_FALSE(fs::exists(paths.meta0));
+    EXPECT_FALSE(fs::exists(paths.meta1));
   }
-  EXPECT_EQ(resumes, (std::vector<std::pair<uint32_t, uint64_t>>{{0, 0}, {2, 0}, {1, checkpoint}}));
-  EXPECT_EQ(read_file(root() / "big.bin"), data);
-  EXPECT_EQ(read_file(root() / "before.bin"), before);
-  EXPECT_EQ(read_file(root() / "after.bin"), after);
-  EXPECT_FALSE(fs::exists(paths.partial));
-  EXPECT_FALSE(fs::exists(paths.meta0));
-  EXPECT_FALSE(fs::exists(paths.meta1));
 }
 
 TEST_F(ReceiveTest, BatchOverTheSizeLimitIsDeclined) {
