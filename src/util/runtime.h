@@ -106,8 +106,8 @@ class Runtime {
   asio::thread_pool& blocking_pool() { return *pool_; }
   Executor executor() { return io_->get_executor(); }
 
-  // Runs the io_context on `threads` worker threads (0 = as many as the CPUs the process may run
-  // on, at least 2). Idempotent.
+  // Runs the io_context on `threads` worker threads (0 = one fewer than the CPUs the process may
+  // run on, at least 1). Idempotent.
   void start(unsigned threads = 0);
   // Stops the io_context and joins the worker threads.
   void stop();
