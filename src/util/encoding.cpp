@@ -1,9 +1,8 @@
 #include "util/encoding.h"
 
-#include <openssl/sha.h>
-
 #include <fmt/format.h>
 
+#include "util/sha256_hasher.h"
 #include "util/utf8.h"
 
 namespace util {
@@ -99,9 +98,10 @@ Result<Bytes> base64_decode(std::string_view text, Base64Alphabet alphabet, bool
 }
 
 Sha256 sha256(std::span<const uint8_t> bytes) {
-  Sha256 out;
-  SHA256(bytes.data(), bytes.size(), out.data());
-  return out;
+  // One context per thread, kept between calls: SHA256() makes and fetches one at every call.
+  thread_local Sha256Hasher hasher;
+  hasher.update(bytes);
+  return hasher.finish();
 }
 
 std::string quoted(std::string_view text) {

@@ -5,12 +5,26 @@
 #include <openssl/evp.h>
 
 namespace util {
+namespace {
+
+// Fetched once: a digest named by EVP_sha256() is looked up in the provider tables again at every
+// initialisation, which costs about as much as hashing a small file.
+const EVP_MD* sha256_md() {
+  static const EVP_MD* md = [] {
+    EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+    if (fetched == nullptr) std::abort();
+    return fetched;
+  }();
+  return md;
+}
+
+}  // namespace
 
 struct Sha256Hasher::Context {
   EVP_MD_CTX* md = nullptr;
   Context() : md(EVP_MD_CTX_new()) {
     // Allocation or initialisation failure of a built-in digest leaves nothing sensible to do.
-    if (md == nullptr || EVP_DigestInit_ex(md, EVP_sha256(), nullptr) != 1) std::abort();
+    if (md == nullptr || EVP_DigestInit_ex2(md, sha256_md(), nullptr) != 1) std::abort();
   }
   ~Context() { EVP_MD_CTX_free(md); }
 };
@@ -30,7 +44,7 @@ Sha256 Sha256Hasher::finish() {
   Sha256 out{};
   unsigned int len = 0;
   if (EVP_DigestFinal_ex(ctx_->md, out.data(), &len) != 1 ||
-      EVP_DigestInit_ex(ctx_->md, EVP_sha256(), nullptr) != 1) {
+      EVP_DigestInit_ex2(ctx_->md, sha256_md(), nullptr) != 1) {
     std::abort();
   }
   return out;

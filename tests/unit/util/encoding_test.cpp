@@ -1,4 +1,5 @@
 #include "util/encoding.h"
+#include "util/sha256_hasher.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,31 @@ TEST(Trim, UnicodeWhiteSpace) {
 TEST(Sha256, KnownVector) {
   EXPECT_EQ(util::hex(util::sha256("abc")),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// The one-shot digest keeps its context between calls, and the incremental one starts over after
+// each digest: neither may carry anything of one input into the next.
+TEST(Sha256, RepeatedDigestsStartOverAndAgreeInPieces) {
+  const std::string large(1048577, 'x');
+  const struct {
+    std::string text;
+    std::string hex;
+  } cases[] = {
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {large, util::hex(util::sha256(large))},
+  };
+  util::Sha256Hasher pieces;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    EXPECT_EQ(util::hex(util::sha256(c.text)), c.hex);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.text.data());
+    const size_t half = c.text.size() / 2;
+    pieces.update(std::span<const uint8_t>(bytes, half));
+    pieces.update(std::span<const uint8_t>(bytes + half, c.text.size() - half));
+    EXPECT_EQ(util::hex(pieces.finish()), c.hex);
+  }
 }
 
 }  // namespace
