@@ -253,21 +253,11 @@ asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookah
   if (from > uint64_t{current} + kLookahead / 2) co_return util::Result<void>{};
   const uint64_t to = std::min<uint64_t>(b.item_count, uint64_t{current} + 1 + kLookahead);
   if (from >= to) co_return util::Result<void>{};
-  // Items in a folder this batch made have nothing to resume: they are fresh without a look.
-  std::vector<uint32_t> fresh;
-  std::vector<uint32_t> to_look;
-  const std::vector<bool>& in_new_folder = s.allocation.in_new_folder;
-  for (auto j = static_cast<uint32_t>(from); j < to; ++j) {
-    if (s.batch.kinds[j] == ItemKind::Directory || s.allocation.identical[j]) continue;
-    if (j < in_new_folder.size() && in_new_folder[j]) {
-      fresh.push_back(j);
-    } else {
-      to_look.push_back(j);
-    }
-  }
-  auto look = [&s, &to_look] {
-    // Looked at a run of items of one root at a time, so that each folder is resolved once.
-    std::vector<uint32_t> found;
+  auto look = [&s, from, to] {
+    // Looked at a run of items of one root at a time, so that each folder is resolved once. Items
+    // in a folder this batch made have nothing to resume: they are fresh without a look.
+    const std::vector<bool>& in_new_folder = s.allocation.in_new_folder;
+    std::vector<uint32_t> fresh;
     std::vector<uint32_t> run;
     std::vector<fs::path> destinations;
     auto look_at_run = [&] {
@@ -275,25 +265,27 @@ asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookah
       auto nothing = storage::ReceivePartial::nothing_to_resume_blocking(item_root(s, run.front()),
                                                                          destinations);
       for (size_t k = 0; k < run.size(); ++k) {
-        if (nothing[k]) found.push_back(run[k]);
+        if (nothing[k]) fresh.push_back(run[k]);
       }
       run.clear();
       destinations.clear();
     };
-    for (uint32_t j : to_look) {
+    for (auto j = static_cast<uint32_t>(from); j < to; ++j) {
+      if (s.batch.kinds[j] == ItemKind::Directory || s.allocation.identical[j]) continue;
+      if (j < in_new_folder.size() && in_new_folder[j]) {
+        look_at_run();
+        fresh.push_back(j);
+        continue;
+      }
       if (!run.empty() && &item_root(s, j) != &item_root(s, run.front())) look_at_run();
       run.push_back(j);
       destinations.push_back(s.allocation.final_paths[j]);
     }
     look_at_run();
-    return found;
+    return fresh;
   };
-  if (!to_look.empty()) {
-    auto looking = rt::run_blocking(look);
-    std::vector<uint32_t> found = co_await std::move(looking);
-    fresh.insert(fresh.end(), found.begin(), found.end());
-    std::sort(fresh.begin(), fresh.end());
-  }
+  auto looking = rt::run_blocking(look);
+  std::vector<uint32_t> fresh = co_await std::move(looking);
   ahead.looked_until = static_cast<uint32_t>(to);
   // One write for all of them, as with the progress of finished items.
   util::Bytes offsets;
