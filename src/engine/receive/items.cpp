@@ -243,20 +243,12 @@ struct ResumeLookahead {
 
 constexpr uint32_t kLookahead = 32;
 
-// Keeps up to kLookahead items ahead of `current` looked at, in one blocking job per half of that,
-// and sends offset 0 for those without a partial file or checkpoint.
-asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookahead& ahead,
-                                                        uint32_t current) {
-  const ReceivedBatch& b = s.batch;
-  if (!b.feedback_capable) co_return util::Result<void>{};
-  const uint64_t from = std::max<uint64_t>(ahead.looked_until, uint64_t{current} + 1);
-  if (from > uint64_t{current} + kLookahead / 2) co_return util::Result<void>{};
-  const uint64_t to = std::min<uint64_t>(b.item_count, uint64_t{current} + 1 + kLookahead);
-  if (from >= to) co_return util::Result<void>{};
-  auto look = [&s, from, to] {
-    // Looked at a run of items of one root at a time, so that each folder is resolved once. Items
-    // in a folder this batch made have nothing to resume: they are fresh without a look.
-    const std::vector<bool>& in_new_folder = s.allocation.in_new_folder;
+// Those of `items` without a partial file or checkpoint beside them, in one blocking job; none
+// for no items.
+asio::awaitable<std::vector<uint32_t>> without_partials(Session& s, std::vector<uint32_t> items) {
+  if (items.empty()) co_return std::vector<uint32_t>{};
+  auto look = [&s, &items] {
+    // Looked at a run of items of one root at a time, so that each folder is resolved once.
     std::vector<uint32_t> fresh;
     std::vector<uint32_t> run;
     std::vector<fs::path> destinations;
@@ -270,13 +262,7 @@ asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookah
       run.clear();
       destinations.clear();
     };
-    for (auto j = static_cast<uint32_t>(from); j < to; ++j) {
-      if (s.batch.kinds[j] == ItemKind::Directory || s.allocation.identical[j]) continue;
-      if (j < in_new_folder.size() && in_new_folder[j]) {
-        look_at_run();
-        fresh.push_back(j);
-        continue;
-      }
+    for (uint32_t j : items) {
       if (!run.empty() && &item_root(s, j) != &item_root(s, run.front())) look_at_run();
       run.push_back(j);
       destinations.push_back(s.allocation.final_paths[j]);
@@ -284,8 +270,37 @@ asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookah
     look_at_run();
     return fresh;
   };
-  auto looking = rt::run_blocking(look);
-  std::vector<uint32_t> fresh = co_await std::move(looking);
+  co_return co_await rt::run_blocking(look);
+}
+
+// Keeps up to kLookahead items ahead of `current` looked at, in one blocking job per half of that,
+// and sends offset 0 for those without a partial file or checkpoint. Items in a folder this batch
+// made have nothing to resume: they are fresh without a look, and a run of only such items needs
+// no blocking job.
+asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookahead& ahead,
+                                                        uint32_t current) {
+  const ReceivedBatch& b = s.batch;
+  if (!b.feedback_capable) co_return util::Result<void>{};
+  const uint64_t from = std::max<uint64_t>(ahead.looked_until, uint64_t{current} + 1);
+  if (from > uint64_t{current} + kLookahead / 2) co_return util::Result<void>{};
+  const uint64_t to = std::min<uint64_t>(b.item_count, uint64_t{current} + 1 + kLookahead);
+  if (from >= to) co_return util::Result<void>{};
+  std::vector<uint32_t> fresh;
+  std::vector<uint32_t> to_look;
+  const std::vector<bool>& in_new_folder = s.allocation.in_new_folder;
+  for (auto j = static_cast<uint32_t>(from); j < to; ++j) {
+    if (b.kinds[j] == ItemKind::Directory || s.allocation.identical[j]) continue;
+    if (j < in_new_folder.size() && in_new_folder[j]) {
+      fresh.push_back(j);
+    } else {
+      to_look.push_back(j);
+    }
+  }
+  // Named first: GCC 12 mishandles a temporary built inside a co_await expression.
+  auto looking = without_partials(s, std::move(to_look));
+  std::vector<uint32_t> found = co_await std::move(looking);
+  fresh.insert(fresh.end(), found.begin(), found.end());
+  std::sort(fresh.begin(), fresh.end());
   ahead.looked_until = static_cast<uint32_t>(to);
   // One write for all of them, as with the progress of finished items.
   util::Bytes offsets;
