@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "util/sha256_hasher.h"
 #include "util/utf8.h"
 
 namespace util {
@@ -95,13 +94,6 @@ Result<Bytes> base64_decode(std::string_view text, Base64Alphabet alphabet, bool
   }
   if (acc != 0) return fail("invalid base64: non-zero trailing bits");
   return out;
-}
-
-Sha256 sha256(std::span<const uint8_t> bytes) {
-  // One context per thread, kept between calls: SHA256() makes and fetches one at every call.
-  thread_local Sha256Hasher hasher;
-  hasher.update(bytes);
-  return hasher.finish();
 }
 
 std::string quoted(std::string_view text) {

@@ -54,7 +54,7 @@ void Runtime::start(unsigned threads) {
   if (started_.exchange(true)) return;
   // One CPU is left to the endpoint's own thread, which carries every packet. On two CPUs a
   // second worker mostly took over the handlers the first one posted, a wake-up and a sleep each:
-  // a sixth of a sender's CPU per small file.
+  // a tenth of a sender's CPU on small files.
   if (threads == 0) threads = std::max(2u, usable_cpus()) - 1;
   for (unsigned i = 0; i < threads; ++i) {
     threads_.emplace_back([this] { io_->run(); });

@@ -50,4 +50,11 @@ Sha256 Sha256Hasher::finish() {
   return out;
 }
 
+// One context per thread, kept between calls: SHA256() makes and fetches one at every call.
+Sha256 sha256(std::span<const uint8_t> bytes) {
+  thread_local Sha256Hasher hasher;
+  hasher.update(bytes);
+  return hasher.finish();
+}
+
 }  // namespace util

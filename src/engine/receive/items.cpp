@@ -290,7 +290,7 @@ asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookah
   const std::vector<bool>& in_new_folder = s.allocation.in_new_folder;
   for (auto j = static_cast<uint32_t>(from); j < to; ++j) {
     if (b.kinds[j] == ItemKind::Directory || s.allocation.identical[j]) continue;
-    if (j < in_new_folder.size() && in_new_folder[j]) {
+    if (in_new_folder[j]) {
       fresh.push_back(j);
     } else {
       to_look.push_back(j);
