@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -41,17 +43,49 @@ bool write_fd_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// Standard output gathered while a GatheredOutput lives; under stdout_mutex().
+// Standard output gathered while a GatheredOutput lives; under stdout_mutex(). A reader of the
+// engine's lines (a person at a terminal, the desktop through a pipe) must not wait long for them,
+// however slowly the transfer goes: no line stays gathered longer than kGatherWait. A flusher
+// thread, started by the first holder and stopped by the last, writes out what has waited that
+// long even when no further line comes.
 struct Gathering {
   int holders = 0;
   std::string bytes;
+  std::chrono::steady_clock::time_point since;  // when the oldest gathered line was written
+  uint64_t generation = 0;                      // tells a stopped flusher that it is stopped
+  std::condition_variable wake;
+  std::thread flusher;
 };
 
 constexpr size_t kGatherLimit = 64 * 1024;
+constexpr auto kGatherWait = std::chrono::milliseconds(250);
 
+// Never destroyed: a process that exits while output is gathered must not meet a running thread
+// in a destructor.
 Gathering& gathering() {
-  static Gathering g;
-  return g;
+  static Gathering* g = new Gathering;
+  return *g;
+}
+
+void flush_gathered_locked() {
+  Gathering& g = gathering();
+  if (g.bytes.empty()) return;
+  write_fd_all(STDOUT_FILENO, g.bytes);
+  g.bytes.clear();
+}
+
+void run_flusher(uint64_t generation) {
+  std::unique_lock lock(stdout_mutex());
+  Gathering& g = gathering();
+  while (g.generation == generation) {
+    if (g.bytes.empty()) {
+      g.wake.wait(lock);
+    } else if (std::chrono::steady_clock::now() - g.since >= kGatherWait) {
+      flush_gathered_locked();
+    } else {
+      g.wake.wait_until(lock, g.since + kGatherWait);
+    }
+  }
 }
 
 void write_stdout(std::string_view bytes) {
@@ -61,18 +95,13 @@ void write_stdout(std::string_view bytes) {
     write_fd_all(STDOUT_FILENO, bytes);
     return;
   }
-  g.bytes.append(bytes);
-  if (g.bytes.size() >= kGatherLimit) {
-    write_fd_all(STDOUT_FILENO, g.bytes);
-    g.bytes.clear();
+  const auto now = std::chrono::steady_clock::now();
+  if (g.bytes.empty()) {
+    g.since = now;
+    g.wake.notify_one();
   }
-}
-
-void flush_gathered_locked() {
-  Gathering& g = gathering();
-  if (g.bytes.empty()) return;
-  write_fd_all(STDOUT_FILENO, g.bytes);
-  g.bytes.clear();
+  g.bytes.append(bytes);
+  if (g.bytes.size() >= kGatherLimit || now - g.since >= kGatherWait) flush_gathered_locked();
 }
 
 // The log file: one buffered writer under a mutex, set once. Each line is written out at once, so
@@ -159,12 +188,22 @@ std::string safe_log_line(std::string_view text) {
 
 GatheredOutput::GatheredOutput() {
   std::lock_guard lock(stdout_mutex());
-  ++gathering().holders;
+  Gathering& g = gathering();
+  if (g.holders++ == 0) g.flusher = std::thread(run_flusher, g.generation);
 }
 
 GatheredOutput::~GatheredOutput() {
-  std::lock_guard lock(stdout_mutex());
-  if (--gathering().holders == 0) flush_gathered_locked();
+  std::thread stopped;
+  {
+    std::lock_guard lock(stdout_mutex());
+    Gathering& g = gathering();
+    if (--g.holders > 0) return;
+    flush_gathered_locked();
+    ++g.generation;
+    g.wake.notify_all();
+    stopped = std::move(g.flusher);
+  }
+  stopped.join();
 }
 
 void GatheredOutput::flush() {

@@ -40,9 +40,10 @@ void emit_status_line(std::string text);
 // Writes a line straight to standard output (no tag, no log file, no broadcast).
 void write_raw_stdout_line(std::string_view text);
 // While one lives, what is written to standard output (by any task) is gathered and written out
-// in few writes: at flush(), when the last one ends, and whenever 64 KiB are waiting. Lines and
-// their order stay as they are; only the number of writes falls. The holder flushes before it
-// waits for anything that may take long, so no line is held back for long.
+// in few writes: at flush(), when the last one ends, whenever 64 KiB are waiting and once the
+// oldest waiting line is 250 ms old, whatever the holder is doing. Lines and their order stay as
+// they are; only the number of writes falls. The holder flushes before it waits for anything that
+// may take long, so such lines go out at once.
 class GatheredOutput {
  public:
   GatheredOutput();

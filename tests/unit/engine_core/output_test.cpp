@@ -8,6 +8,7 @@
 
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "util/runtime.h"
 
@@ -190,13 +191,18 @@ TEST(LogLine, ManyLinesWithoutSubscriberDoNotBlock) {
   EXPECT_EQ(capture.finish().size(), 20000u);
 }
 
-// While output is gathered nothing reaches standard output until a flush, the last holder's end
-// or a full buffer; what arrives is every line, in the order written.
+using SteadyClock = std::chrono::steady_clock;
+constexpr auto kGatherWait = std::chrono::milliseconds(250);
+
+// While output is gathered nothing reaches standard output until a flush, the last holder's end,
+// a full buffer or the gathering wait of the oldest line; what arrives is every line, in the order
+// written.
 TEST(GatheredOutput, LinesWaitForTheFlushAndKeepTheirOrder) {
   StdoutCapture capture;
   std::vector<std::string> expected;
   {
     engine::GatheredOutput outer;
+    const auto first = SteadyClock::now();
     engine::log_line("a");
     engine::emit_status_line("STATUS\tone");
     {
@@ -204,11 +210,12 @@ TEST(GatheredOutput, LinesWaitForTheFlushAndKeepTheirOrder) {
       engine::log_line("b");
     }
     expected = {"a", "STATUS\tone", "b"};
-    EXPECT_EQ(capture.written(), 0u);
+    // Read before the clock: bytes seen then were written out at least the wait after "a".
+    const size_t held = capture.written();
+    EXPECT_TRUE(held == 0 || SteadyClock::now() - first >= kGatherWait) << held;
     engine::GatheredOutput::flush();
     EXPECT_EQ(capture.written(), 15u);
     engine::log_line("c");
-    EXPECT_EQ(capture.written(), 15u);
     expected.push_back("c");
     // Past the buffer's size lines go out while still gathered.
     for (int i = 0; i < 20000; ++i) {
@@ -220,6 +227,25 @@ TEST(GatheredOutput, LinesWaitForTheFlushAndKeepTheirOrder) {
   engine::log_line("after");
   expected.push_back("after");
   EXPECT_EQ(split_lines(capture.finish()), expected);
+}
+
+// A line gathered while the holder waits for something else (a slow path, a quiet peer) reaches
+// the reader within the gathering wait, without a flush and without a further line.
+TEST(GatheredOutput, AWaitingLineGoesOutWithinTheWait) {
+  StdoutCapture capture;
+  engine::GatheredOutput gathered;
+  for (int round = 0; round < 3; ++round) {
+    const size_t before = capture.written();
+    const auto start = SteadyClock::now();
+    engine::log_line("  progress: " + std::to_string(round));
+    while (capture.written() == before && SteadyClock::now() - start < std::chrono::seconds(5))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto waited = SteadyClock::now() - start;
+    EXPECT_GT(capture.written(), before) << "round " << round;
+    // The bound leaves room for a loaded machine; a line held until the holder ends never
+    // arrives here at all.
+    EXPECT_LT(waited, std::chrono::seconds(2)) << "round " << round;
+  }
 }
 
 TEST(RequestIds, GrowAndFollowTheClock) {
