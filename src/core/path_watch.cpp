@@ -108,6 +108,29 @@ std::string describe_paths(const p2p::PathList& paths, PathObs& obs) {
   return out;
 }
 
+namespace {
+
+// QUIC's datagrams carry at least 1,200 bytes of UDP payload; a route that cannot carry them
+// whole only works while IP fragments get through.
+std::string fragmented_path_line(const p2p::PathInfo& p) {
+  const size_t headers = p.local.address().is_v4() ? 20 + 8 : 40 + 8;
+  const p2p::SocketAddr* ip = p.remote.ip_addr();
+  const std::string towards = ip ? p2p::to_string(*ip) : p.remote.debug();
+  const std::string mtu =
+      p.stats.route_mtu ? std::to_string(p.stats.route_mtu) : std::string("unknown");
+  if (p.stats.route_mtu == 0 || p.stats.route_mtu < 1200 + headers) {
+    return fmt::format(
+        "path MTU {} towards {} cannot carry 1,200-byte QUIC datagrams whole; they travel in IP "
+        "fragments",
+        mtu, towards);
+  }
+  return fmt::format(
+      "path MTU {} towards {} is below the datagram size in use; datagrams travel in IP fragments",
+      mtu, towards);
+}
+
+}  // namespace
+
 std::vector<std::string> PathWatchLog::observe(const p2p::PathList& paths, bool tick,
                                                std::chrono::steady_clock::duration elapsed) {
   std::vector<std::string> lines;
@@ -125,6 +148,11 @@ std::vector<std::string> PathWatchLog::observe(const p2p::PathList& paths, bool 
   } else {
     lines.push_back(fmt::format("[{}s] path heartbeat: conn={} current_direct={} ever_direct={} {}",
                                 secs, conn_id_, current_direct, direct_recorded_, description));
+  }
+  for (const auto& p : paths) {
+    if (!p.selected || p.stats.fragmented_datagrams == 0 || fragments_told_) continue;
+    lines.push_back(fragmented_path_line(p));
+    fragments_told_ = true;
   }
   if (!tick) return lines;
 

@@ -52,6 +52,7 @@ class PathWatchLog {
   std::shared_ptr<PathObs> obs_;
   std::string last_description_;
   bool direct_recorded_ = false;
+  bool fragments_told_ = false;
   std::map<std::string, std::pair<uint64_t, uint64_t>> relay_usage_;
   std::optional<Health> previous_;
 };

@@ -391,7 +391,14 @@ void ConnImpl::on_datagram(const UdpSocket::Datagram& d) {
 }
 
 bool ConnImpl::send_packets(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment) {
-  int rc = socket->send(to, data, len, segment);
+  // Packets up to the size the path was found to carry may travel in fragments where the route
+  // no longer carries them whole; a larger one is a path MTU probe, which must not.
+  const uint64_t fragmented_before = socket->fragmented_datagrams();
+  int rc = socket->send(to, data, len, segment, ngtcp2_conn_get_path_max_tx_udp_payload_size(conn));
+  if (uint64_t more = socket->fragmented_datagrams() - fragmented_before; more > 0) {
+    if (fragmented_datagrams == 0) fragment_mtu = UdpSocket::route_mtu(to).value_or(0);
+    fragmented_datagrams += more;
+  }
   if (rc == EAGAIN || rc == EWOULDBLOCK || rc == ENOBUFS) {
     pending_tx.assign(data, data + len);
     pending_segment = segment;
@@ -803,6 +810,8 @@ PathList ConnImpl::make_paths(bool fresh) const {
   info.stats.udp_rx_bytes = udp_rx_bytes - path_base.udp_rx_bytes;
   info.stats.stream_frames = stream_frames - path_base.stream_frames;
   info.stats.congestion_events = congestion_events - path_base.congestion_events;
+  info.stats.fragmented_datagrams = fragmented_datagrams;
+  info.stats.route_mtu = fragment_mtu;
   out.push_back(std::move(info));
   if (ep->relays) ep->relays->decorate(*this, out);
   return out;

@@ -313,6 +313,9 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   // Counters.
   uint64_t udp_tx_bytes = 0, udp_rx_bytes = 0, udp_tx_datagrams = 0, udp_rx_datagrams = 0;
   uint64_t stream_frames = 0, congestion_events = 0;
+  // Datagrams the route could not carry whole, sent in IP fragments, and the route's MTU then.
+  uint64_t fragmented_datagrams = 0;
+  size_t fragment_mtu = 0;
   uint64_t last_recovery_ts = UINT64_MAX;
 
   mutable std::mutex close_mutex;

@@ -115,9 +115,11 @@ UdpSocket* EndpointImpl::socket_for(const SocketAddr& remote) {
 
 size_t EndpointImpl::payload_limit(const SocketAddr& remote) const {
   if (datagram_size == DatagramSize::Standard) return kStandardPayload;
-  // ngtcp2 refuses to send more than the largest payload a peer may announce.
+  // ngtcp2 refuses to send more than the largest payload a peer may announce, and QUIC less than
+  // 1,200 bytes (a smaller route gets those in fragments).
   auto limit = UdpSocket::path_payload_limit(remote).value_or(kStandardPayload);
-  return std::clamp<size_t>(limit, kStandardPayload, NGTCP2_DEFAULT_MAX_RECV_UDP_PAYLOAD_SIZE - 20);
+  return std::clamp<size_t>(limit, NGTCP2_MAX_UDP_PAYLOAD_SIZE,
+                            NGTCP2_DEFAULT_MAX_RECV_UDP_PAYLOAD_SIZE - 20);
 }
 
 asio::awaitable<void> EndpointImpl::read_loop(UdpSocket* sock) {

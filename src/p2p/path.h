@@ -27,6 +27,11 @@ struct PathStats {
   std::optional<uint64_t> bandwidth_estimate_bps;
   uint64_t congestion_events = 0;
   uint64_t black_holes = 0;
+  // Datagrams of the connection that the route towards the peer could not carry whole (its MTU
+  // below the datagram size, QUIC's smallest included) and that went in IP fragments; the
+  // route's MTU when the first did.
+  uint64_t fragmented_datagrams = 0;
+  size_t route_mtu = 0;
 };
 
 struct PathInfo {

@@ -79,6 +79,8 @@ util::Result<std::unique_ptr<UdpSocket>> UdpSocket::bind(asio::any_io_executor e
     int one = 1;
     setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof(one));
   }
+  s->v4_ = addr.address().is_v4();
+  s->allow_fragments(false);
   set_buffer(fd, SO_RCVBUFFORCE, SO_RCVBUF);
   set_buffer(fd, SO_SNDBUFFORCE, SO_SNDBUF);
   // Coalesced receives: one slot takes a whole train of equal-sized datagrams from one sender.
@@ -95,24 +97,52 @@ util::Result<std::unique_ptr<UdpSocket>> UdpSocket::bind(asio::any_io_executor e
   return s;
 }
 
-int UdpSocket::send(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment) {
-  if (divert && divert(to, data, len, segment)) return 0;
+int UdpSocket::send_message(msghdr& msg) {
+  for (;;) {
+    if (::sendmsg(socket_.native_handle(), &msg, 0) >= 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+void UdpSocket::allow_fragments(bool allowed) {
+  int fd = socket_.native_handle();
+  if (v4_) {
+    int mode = allowed ? IP_PMTUDISC_DONT : IP_PMTUDISC_DO;
+    setsockopt(fd, IPPROTO_IP, IP_MTU_DISCOVER, &mode, sizeof(mode));
+  } else {
+    int mode = allowed ? IPV6_PMTUDISC_DONT : IPV6_PMTUDISC_DO;
+    setsockopt(fd, IPPROTO_IPV6, IPV6_MTU_DISCOVER, &mode, sizeof(mode));
+  }
+}
+
+int UdpSocket::send_datagram(const SocketAddr& to, const uint8_t* data, size_t len,
+                             size_t fragment_limit) {
   iovec iov{const_cast<uint8_t*>(data), len};
   msghdr msg{};
   msg.msg_name = const_cast<sockaddr*>(to.data());
   msg.msg_namelen = socklen_t(to.size());
   msg.msg_iov = &iov;
   msg.msg_iovlen = 1;
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
-  if (len > segment) {
-    if (!gso_) {
-      // Without GSO each segment is its own datagram.
-      for (size_t off = 0; off < len; off += segment) {
-        if (int rc = send(to, data + off, std::min(segment, len - off), segment); rc != 0)
-          return rc;
-      }
-      return 0;
-    }
+  int rc = send_message(msg);
+  if (rc != EMSGSIZE || len > fragment_limit) return rc;
+  allow_fragments(true);
+  rc = send_message(msg);
+  allow_fragments(false);
+  if (rc == 0) ++fragmented_;
+  return rc;
+}
+
+int UdpSocket::send(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment,
+                    size_t fragment_limit) {
+  if (divert && divert(to, data, len, segment)) return 0;
+  if (len > segment && gso_) {
+    iovec iov{const_cast<uint8_t*>(data), len};
+    msghdr msg{};
+    msg.msg_name = const_cast<sockaddr*>(to.data());
+    msg.msg_namelen = socklen_t(to.size());
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
     msg.msg_control = control;
     msg.msg_controllen = sizeof(control);
     cmsghdr* cm = CMSG_FIRSTHDR(&msg);
@@ -121,18 +151,24 @@ int UdpSocket::send(const SocketAddr& to, const uint8_t* data, size_t len, size_
     cm->cmsg_len = CMSG_LEN(sizeof(uint16_t));
     uint16_t seg = uint16_t(segment);
     std::memcpy(CMSG_DATA(cm), &seg, sizeof(seg));
+    int rc = send_message(msg);
+    if (rc == 0) return 0;
+    // The kernel or device refuses segmentation offload: fall back for good.
+    if (rc == EIO || rc == EINVAL || rc == ENOPROTOOPT) gso_ = false;
+    // A segment larger than the route carries (the kernel's EMSGSIZE): this train goes out one
+    // datagram at a time, each answered on its own.
+    else if (rc != EMSGSIZE)
+      return rc;
   }
-  for (;;) {
-    ssize_t n = ::sendmsg(socket_.native_handle(), &msg, 0);
-    if (n >= 0) return 0;
-    if (errno == EINTR) continue;
-    if (msg.msg_control && (errno == EIO || errno == EINVAL || errno == ENOPROTOOPT)) {
-      // The kernel or device refuses segmentation offload: fall back for good.
-      gso_ = false;
-      return send(to, data, len, segment);
-    }
-    return errno;
+  // A datagram the path refuses is a loss QUIC recovers from; one the socket cannot take now is
+  // sent again, with the rest, when it can.
+  int first_error = 0;
+  for (size_t off = 0; off < len; off += segment) {
+    int rc = send_datagram(to, data + off, std::min(segment, len - off), fragment_limit);
+    if (rc == EAGAIN || rc == EWOULDBLOCK || rc == ENOBUFS) return rc;
+    if (rc != 0 && first_error == 0) first_error = rc;
   }
+  return first_error;
 }
 
 const std::vector<UdpSocket::Datagram>& UdpSocket::receive_batch() {
@@ -167,7 +203,7 @@ const std::vector<UdpSocket::Datagram>& UdpSocket::receive_batch() {
   return batch_;
 }
 
-std::optional<size_t> UdpSocket::path_payload_limit(const SocketAddr& to) {
+std::optional<size_t> UdpSocket::route_mtu(const SocketAddr& to) {
   bool v4 = to.address().is_v4();
   int fd = ::socket(v4 ? AF_INET : AF_INET6, SOCK_DGRAM, 0);
   if (fd < 0) return std::nullopt;
@@ -177,11 +213,17 @@ std::optional<size_t> UdpSocket::path_payload_limit(const SocketAddr& to) {
     socklen_t len = sizeof(mtu);
     int rc = v4 ? getsockopt(fd, IPPROTO_IP, IP_MTU, &mtu, &len)
                 : getsockopt(fd, IPPROTO_IPV6, IPV6_MTU, &mtu, &len);
-    size_t headers = v4 ? 20 + 8 : 40 + 8;
-    if (rc == 0 && size_t(mtu) > headers) out = size_t(mtu) - headers;
+    if (rc == 0 && mtu > 0) out = size_t(mtu);
   }
   ::close(fd);
   return out;
+}
+
+std::optional<size_t> UdpSocket::path_payload_limit(const SocketAddr& to) {
+  size_t headers = to.address().is_v4() ? 20 + 8 : 40 + 8;
+  auto mtu = route_mtu(to);
+  if (!mtu || *mtu <= headers) return std::nullopt;
+  return *mtu - headers;
 }
 
 }  // namespace p2p
