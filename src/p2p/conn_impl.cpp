@@ -288,11 +288,20 @@ ConnImpl::~ConnImpl() {
 
 namespace {
 
-void base_settings(ngtcp2_settings& settings, ngtcp2_transport_params& params, size_t payload,
-                   bool path_mtu) {
+// Random loss on a long path is no sign of congestion: CUBIC halves its window at each loss and
+// crawls at the loss bound (a third of a MiB/s at 100 ms and 0.5 %), BBR v2 keeps the rate it
+// measures. Loopback has neither loss nor a queue, and there CUBIC without pacing is faster. A
+// relay path rides the relay's TCP connection, which is lossless and paces by itself.
+ngtcp2_cc_algo congestion_control_for(const SocketAddr& remote) {
+  if (remote.address().is_loopback() || is_relay_route(remote)) return NGTCP2_CC_ALGO_CUBIC;
+  return NGTCP2_CC_ALGO_BBR2;
+}
+
+void base_settings(ngtcp2_settings& settings, ngtcp2_transport_params& params,
+                   const SocketAddr& remote, size_t payload, bool path_mtu) {
   ngtcp2_settings_default(&settings);
   settings.initial_ts = now_ts();
-  settings.cc_algo = NGTCP2_CC_ALGO_CUBIC;
+  settings.cc_algo = congestion_control_for(remote);
   settings.max_tx_udp_payload_size = payload;
   settings.no_tx_udp_payload_size_shaping = path_mtu ? 1 : 0;
   settings.no_pmtud = path_mtu ? 1 : 0;
@@ -323,7 +332,7 @@ util::Result<void> ConnImpl::init_client(const EndpointId& expected, const Socke
   ngtcp2_settings settings;
   ngtcp2_transport_params params;
   size_t payload = ep->payload_limit(remote);
-  base_settings(settings, params, payload, payload != kStandardPayload);
+  base_settings(settings, params, remote, payload, payload != kStandardPayload);
   path_local = quic_local_addr(remote, socket->local());
   path_remote = remote;
   ngtcp2_path path{to_ngaddr(path_local), to_ngaddr(path_remote), nullptr};
@@ -346,7 +355,7 @@ util::Result<void> ConnImpl::init_server(const ngtcp2_pkt_hd& hd, const SocketAd
   ngtcp2_settings settings;
   ngtcp2_transport_params params;
   size_t payload = ep->payload_limit(remote);
-  base_settings(settings, params, payload, payload != kStandardPayload);
+  base_settings(settings, params, remote, payload, payload != kStandardPayload);
   params.original_dcid = hd.dcid;
   path_local = quic_local_addr(remote, socket->local());
   path_remote = remote;

@@ -97,6 +97,38 @@ util::Result<std::unique_ptr<UdpSocket>> UdpSocket::bind(asio::any_io_executor e
   return s;
 }
 
+namespace {
+
+// One buffer for `to`, with room for the segment size of an offloaded train.
+struct Message {
+  Message(const SocketAddr& to, const uint8_t* data, size_t len)
+      : iov{const_cast<uint8_t*>(data), len} {
+    hdr.msg_name = const_cast<sockaddr*>(to.data());
+    hdr.msg_namelen = socklen_t(to.size());
+    hdr.msg_iov = &iov;
+    hdr.msg_iovlen = 1;
+  }
+  Message(const Message&) = delete;
+  Message& operator=(const Message&) = delete;
+
+  void set_segment(size_t segment) {
+    hdr.msg_control = control;
+    hdr.msg_controllen = sizeof(control);
+    cmsghdr* cm = CMSG_FIRSTHDR(&hdr);
+    cm->cmsg_level = SOL_UDP;
+    cm->cmsg_type = UDP_SEGMENT;
+    cm->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+    uint16_t seg = uint16_t(segment);
+    std::memcpy(CMSG_DATA(cm), &seg, sizeof(seg));
+  }
+
+  iovec iov;
+  msghdr hdr{};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
+};
+
+}  // namespace
+
 int UdpSocket::send_message(msghdr& msg) {
   for (;;) {
     if (::sendmsg(socket_.native_handle(), &msg, 0) >= 0) return 0;
@@ -117,16 +149,11 @@ void UdpSocket::allow_fragments(bool allowed) {
 
 int UdpSocket::send_datagram(const SocketAddr& to, const uint8_t* data, size_t len,
                              size_t fragment_limit) {
-  iovec iov{const_cast<uint8_t*>(data), len};
-  msghdr msg{};
-  msg.msg_name = const_cast<sockaddr*>(to.data());
-  msg.msg_namelen = socklen_t(to.size());
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  int rc = send_message(msg);
+  Message msg(to, data, len);
+  int rc = send_message(msg.hdr);
   if (rc != EMSGSIZE || len > fragment_limit) return rc;
   allow_fragments(true);
-  rc = send_message(msg);
+  rc = send_message(msg.hdr);
   allow_fragments(false);
   if (rc == 0) ++fragmented_;
   return rc;
@@ -136,29 +163,18 @@ int UdpSocket::send(const SocketAddr& to, const uint8_t* data, size_t len, size_
                     size_t fragment_limit) {
   if (divert && divert(to, data, len, segment)) return 0;
   if (len > segment && gso_) {
-    iovec iov{const_cast<uint8_t*>(data), len};
-    msghdr msg{};
-    msg.msg_name = const_cast<sockaddr*>(to.data());
-    msg.msg_namelen = socklen_t(to.size());
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof(control);
-    cmsghdr* cm = CMSG_FIRSTHDR(&msg);
-    cm->cmsg_level = SOL_UDP;
-    cm->cmsg_type = UDP_SEGMENT;
-    cm->cmsg_len = CMSG_LEN(sizeof(uint16_t));
-    uint16_t seg = uint16_t(segment);
-    std::memcpy(CMSG_DATA(cm), &seg, sizeof(seg));
-    int rc = send_message(msg);
+    Message msg(to, data, len);
+    msg.set_segment(segment);
+    int rc = send_message(msg.hdr);
     if (rc == 0) return 0;
-    // The kernel or device refuses segmentation offload: fall back for good.
-    if (rc == EIO || rc == EINVAL || rc == ENOPROTOOPT) gso_ = false;
-    // A segment larger than the route carries (the kernel's EMSGSIZE): this train goes out one
-    // datagram at a time, each answered on its own.
-    else if (rc != EMSGSIZE)
+    // The kernel or device refuses segmentation offload: fall back for good. A segment larger
+    // than the route carries (the kernel's EMSGSIZE): this train goes out one datagram at a
+    // time, each answered on its own.
+    if (rc == EIO || rc == EINVAL || rc == ENOPROTOOPT) {
+      gso_ = false;
+    } else if (rc != EMSGSIZE) {
       return rc;
+    }
   }
   // A datagram the path refuses is a loss QUIC recovers from; one the socket cannot take now is
   // sent again, with the rest, when it can.

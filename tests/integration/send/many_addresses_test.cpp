@@ -10,47 +10,15 @@
 #include <regex>
 
 #include "core/ticket.h"
-#include "support/files_and_tickets.h"
-#include "support/netns.h"
-#include "support/process.h"
+#include "support/engine_hosts.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using test_support::Child;
-using test_support::ProcessSpec;
 using test_support::TempDir;
 
 constexpr int kDeadAddresses = 12;
-
-class TwoHosts {
- public:
-  TwoHosts() {
-    std::string id = netns::unique_tag();
-    sender_ = "kzms" + id;
-    receiver_ = "kzmr" + id;
-    ready_ = ns_.link(sender_, "ms" + id, "10.48.0.1/24", receiver_, "mr" + id, "10.48.0.200/24");
-  }
-  bool ready() const { return ready_; }
-  std::string failure() const { return ns_.failure(); }
-
-  ProcessSpec on_sender(std::vector<std::string> args) const { return on(sender_, args); }
-  ProcessSpec on_receiver(std::vector<std::string> args) const { return on(receiver_, args); }
-
- private:
-  ProcessSpec on(const std::string& ns, std::vector<std::string> args) const {
-    ProcessSpec spec = test_support::engine(std::move(args));
-    spec.env["HOME"] = dir_.path();
-    spec.cwd = dir_.path();
-    spec.timeout = 60s;
-    return netns::inside(ns, std::move(spec));
-  }
-
-  std::string sender_, receiver_;
-  netns::Namespaces ns_;
-  TempDir dir_;
-  bool ready_ = false;
-};
 
 // The receiver's ticket with its address on the shared network last, after `dead` addresses on
 // the same network that nothing answers.
@@ -93,7 +61,7 @@ TEST(ManyAddresses, ReachableAddressConnectsAtOnceBehindTwelveDeadOnesInEveryMod
   };
   for (const auto& mode : modes) {
     SCOPED_TRACE(mode.name);
-    TwoHosts lab;
+    test_support::EngineHosts lab("m", "10.48.0.1/24", "10.48.0.200/24");
     ASSERT_TRUE(lab.ready()) << lab.failure();
     TempDir out;
     std::vector<std::string> recv_args = {"recv", "--out", out.path()};

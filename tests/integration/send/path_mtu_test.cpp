@@ -10,53 +10,22 @@
 #include <regex>
 
 #include "core/ticket.h"
-#include "support/files_and_tickets.h"
-#include "support/netns.h"
-#include "support/process.h"
+#include "support/engine_hosts.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using test_support::Child;
-using test_support::ProcessSpec;
 using test_support::TempDir;
 
-class SmallLink {
- public:
-  explicit SmallLink(int mtu) {
-    std::string id = netns::unique_tag();
-    sender_ = "kzus" + id;
-    receiver_ = "kzur" + id;
-    const std::string s_if = "us" + id, r_if = "ur" + id;
-    ready_ = ns_.link(sender_, s_if, "10.51.0.1/24", receiver_, r_if, "10.51.0.2/24") &&
-             ns_.run("ip -n " + sender_ + " link set " + s_if + " mtu " + std::to_string(mtu)) &&
-             ns_.run("ip -n " + receiver_ + " link set " + r_if + " mtu " + std::to_string(mtu));
-    // IPv6 needs links of 1,280 bytes at least.
-    if (ready_ && mtu >= 1280) {
-      ready_ = ns_.run("ip -n " + sender_ + " addr add fd51::1/64 dev " + s_if + " nodad") &&
-               ns_.run("ip -n " + receiver_ + " addr add fd51::2/64 dev " + r_if + " nodad");
-    }
-  }
-  bool ready() const { return ready_; }
-  std::string failure() const { return ns_.failure(); }
-
-  ProcessSpec on_sender(std::vector<std::string> args) const { return on(sender_, args); }
-  ProcessSpec on_receiver(std::vector<std::string> args) const { return on(receiver_, args); }
-
- private:
-  ProcessSpec on(const std::string& ns, std::vector<std::string> args) const {
-    ProcessSpec spec = test_support::engine(std::move(args));
-    spec.env["HOME"] = dir_.path();
-    spec.cwd = dir_.path();
-    spec.timeout = 60s;
-    return netns::inside(ns, std::move(spec));
-  }
-
-  std::string sender_, receiver_;
-  netns::Namespaces ns_;
-  TempDir dir_;
-  bool ready_ = false;
-};
+// The hosts joined by a link of the given MTU; IPv6 needs links of 1,280 bytes at least.
+bool make_small_link(test_support::EngineHosts& hosts, int mtu) {
+  const std::string set_mtu = "ip link set {if} mtu " + std::to_string(mtu);
+  if (!hosts.configure_sender(set_mtu) || !hosts.configure_receiver(set_mtu)) return false;
+  if (mtu < 1280) return true;
+  return hosts.configure_sender("ip addr add fd51::1/64 dev {if} nodad") &&
+         hosts.configure_receiver("ip addr add fd51::2/64 dev {if} nodad");
+}
 
 // The receiver's ticket with only its address on the small link of the given family.
 std::string ticket_on_link(const std::string& out, bool v6) {
@@ -110,8 +79,8 @@ TEST(PathMtu, TransfersCompleteOverSmallLinks) {
   const std::string content = pattern(6 << 20);
   for (const auto& link : links) {
     SCOPED_TRACE(link.name);
-    SmallLink lab(link.mtu);
-    ASSERT_TRUE(lab.ready()) << lab.failure();
+    test_support::EngineHosts lab("u", "10.51.0.1/24", "10.51.0.2/24");
+    ASSERT_TRUE(lab.ready() && make_small_link(lab, link.mtu)) << lab.failure();
     TempDir out;
     Child receiver(lab.on_receiver({"recv", "--out", out.path(), "--no-relay"}));
     ASSERT_TRUE(receiver.wait_for_output("(Ctrl-C to quit)", 60s)) << receiver.out();
