@@ -289,12 +289,14 @@ ConnImpl::~ConnImpl() {
 namespace {
 
 // Random loss on a long path is no sign of congestion: CUBIC halves its window at each loss and
-// crawls at the loss bound (a third of a MiB/s at 100 ms and 0.5 %), BBR v2 keeps the rate it
-// measures. Loopback has neither loss nor a queue, and there CUBIC without pacing is faster. A
-// relay path rides the relay's TCP connection, which is lossless and paces by itself.
+// crawls at the loss bound (a quarter of a MiB/s at 100 ms and 0.5 % loss), BBR keeps the rate it
+// measures. BBR v2 reads more than 2 % loss in a round as a full queue and, at 300 ms and 2 %,
+// shrank its window to a few packets for good; BBR (v1) kept 3.3 MiB/s there. Loopback has
+// neither loss nor a queue, and there CUBIC without pacing is faster. A relay path rides the
+// relay's TCP connection, which is lossless and paces by itself.
 ngtcp2_cc_algo congestion_control_for(const SocketAddr& remote) {
   if (remote.address().is_loopback() || is_relay_route(remote)) return NGTCP2_CC_ALGO_CUBIC;
-  return NGTCP2_CC_ALGO_BBR2;
+  return NGTCP2_CC_ALGO_BBR;
 }
 
 void base_settings(ngtcp2_settings& settings, ngtcp2_transport_params& params,
