@@ -529,12 +529,15 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
     }
     // An empty line of its own sets each item apart; a line feed inside a log line would only
     // be printed escaped.
-    log_line("");
-    log_line(fmt::format("=== item #{}/{}: {} | {} ===", i + 1, b.item_count, item_kind_word(kind),
-                         b.paths[i]));
-    log_line(fmt::format("receiving: {} ({:.2f} MiB) sha256 {}", b.paths[i], mib(b.sizes[i]),
-                         util::hex(expected)));
-    log_line(fmt::format("item-size-bytes: {}", b.sizes[i]));
+    {
+      LogLineGroup lines;
+      lines.add("");
+      lines.add(fmt::format("=== item #{}/{}: {} | {} ===", i + 1, b.item_count,
+                            item_kind_word(kind), b.paths[i]));
+      lines.add(fmt::format("receiving: {} ({:.2f} MiB) sha256 {}", b.paths[i], mib(b.sizes[i]),
+                            util::hex(expected)));
+      lines.add(fmt::format("item-size-bytes: {}", b.sizes[i]));
+    }
     if (b.feedback_capable && s.allocation.identical[i]) {
       KZ_CO_TRY_VOID(co_await skip_identical_item(s, i, expected));
       continue;
