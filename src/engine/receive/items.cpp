@@ -116,11 +116,12 @@ void report_progress(Session& s, ItemProgress& p, uint64_t received, uint64_t co
   }
   if (now - p.last_line_at >= kProgressLinePeriod || received == p.size) {
     double rate = s.window.sample(s.received_bytes);
-    log_line(fmt::format(
+    LogLineGroup lines;
+    lines.add(fmt::format(
         "  progress: {:.2f}/{:.2f} MiB ({:.1f}%) avg {:.2f} MiB/s", mib(received), mib(p.size),
         static_cast<double>(received) / static_cast<double>(std::max<uint64_t>(p.size, 1)) * 100.0,
         rate / 1048576.0));
-    log_line(fmt::format("item-progress-bytes: {}/{}", received, p.size));
+    lines.add(fmt::format("item-progress-bytes: {}/{}", received, p.size));
     p.last_line_at = now;
   }
 }
