@@ -107,13 +107,7 @@ bool log_file_write(std::string_view bytes) {
 std::string encode_saved_item_log_field(std::string_view field) {
   std::string out;
   out.reserve(field.size());
-  // As in a sanitised line, printable ASCII other than "%" stands for itself.
-  size_t plain = 0;
-  while (plain < field.size() && field[plain] != '\t' && field[plain] != '%' &&
-         is_plain_ascii(field[plain]))
-    ++plain;
-  out.append(field.substr(0, plain));
-  for (size_t i = plain; i < field.size();) {
+  for (size_t i = 0; i < field.size();) {
     auto [c, len] = utf8::decode_at(field, i);
     if (c == '%') {
       out += "%25";
