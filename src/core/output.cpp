@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +23,12 @@ namespace {
 // The sanitised set: control characters and the bidirectional/format characters.
 bool in_sanitised_set(char32_t c) {
   return utf8::is_control(c) || utf8::is_bidi_or_format(c);
+}
+
+// A byte that stands for itself in a sanitised line: printable ASCII or TAB.
+bool is_plain_ascii(char b) {
+  auto u = static_cast<unsigned char>(b);
+  return (u >= 0x20 && u < 0x7F) || u == '\t';
 }
 
 std::mutex& stdout_mutex() {
@@ -147,42 +154,51 @@ namespace {
 
 constexpr std::string_view kSavedItemPrefix = "saved item: ";
 
-std::string saved_item_line(std::string_view kind, std::string_view path,
+void append_saved_item_line(std::string& out, std::string_view kind, std::string_view path,
                             std::string_view destination) {
-  std::string out(kSavedItemPrefix);
+  out += kSavedItemPrefix;
   out += encode_saved_item_log_field(kind);
   out += '\t';
   out += encode_saved_item_log_field(path);
   out += '\t';
   out += encode_saved_item_log_field(destination);
-  return out;
 }
 
-}  // namespace
-
-std::string safe_log_line(std::string_view text) {
+void append_sanitised_line(std::string& out, std::string_view text) {
   if (text.starts_with(kSavedItemPrefix)) {
     std::string_view rest = text.substr(kSavedItemPrefix.size());
     size_t tab1 = rest.find('\t');
     if (tab1 != std::string_view::npos) {
       size_t tab2 = rest.find('\t', tab1 + 1);
       if (tab2 != std::string_view::npos) {
-        return saved_item_line(rest.substr(0, tab1), rest.substr(tab1 + 1, tab2 - tab1 - 1),
+        append_saved_item_line(out, rest.substr(0, tab1), rest.substr(tab1 + 1, tab2 - tab1 - 1),
                                rest.substr(tab2 + 1));
+        return;
       }
     }
   }
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
+  // Nearly every line is printable ASCII, which needs no decoding: only a control byte or the
+  // start of a multi-byte character can begin something to escape.
+  size_t plain = 0;
+  while (plain < text.size() && is_plain_ascii(text[plain])) ++plain;
+  out.append(text.substr(0, plain));
+  for (size_t i = plain; i < text.size();) {
     auto [c, len] = utf8::decode_at(text, i);
     if (c != '\t' && in_sanitised_set(c)) {
-      out += fmt::format("\\u{{{:04X}}}", uint32_t(c));
+      fmt::format_to(std::back_inserter(out), "\\u{{{:04X}}}", uint32_t(c));
     } else {
       out.append(text.substr(i, len));
     }
     i += len;
   }
+}
+
+}  // namespace
+
+std::string safe_log_line(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_sanitised_line(out, text);
   return out;
 }
 
@@ -216,32 +232,65 @@ LogEventChannel& log_event_sender() {
   return *channel;
 }
 
-namespace {
-
-// The three destinations of a log line that is already sanitised.
-void write_log_line(std::string line) {
+size_t LogLineGroup::start_line() {
   const rt::TaskLocals& locals = rt::current_locals();
   if (locals.desktop_request_id) {
-    write_stdout(
-        fmt::format("{}\t{}\t{}\n", kDesktopRequestPrefix, *locals.desktop_request_id, line));
-  } else {
-    write_stdout(line + "\n");
+    fmt::format_to(std::back_inserter(stdout_bytes_), "{}\t{}\t", kDesktopRequestPrefix,
+                   *locals.desktop_request_id);
   }
-  log_file_write(line + "\n");
-  uint64_t request_id = locals.desktop_request_id.value_or(locals.android_request_id.value_or(0));
-  log_event_sender().send(
-      AndroidLogEvent{std::move(line), locals.android_transfer_id.value_or(0), request_id});
+  return stdout_bytes_.size();
 }
 
-}  // namespace
+void LogLineGroup::end_line(size_t line_at) {
+  std::string_view line = std::string_view(stdout_bytes_).substr(line_at);
+  if (has_log_file()) {
+    file_bytes_ += line;
+    file_bytes_ += '\n';
+  }
+  if (log_event_sender().has_subscribers()) {
+    const rt::TaskLocals& locals = rt::current_locals();
+    uint64_t request_id = locals.desktop_request_id.value_or(locals.android_request_id.value_or(0));
+    events_.push_back(
+        AndroidLogEvent{std::string(line), locals.android_transfer_id.value_or(0), request_id});
+  }
+  stdout_bytes_ += '\n';
+}
+
+void LogLineGroup::add(std::string_view text) {
+  size_t at = start_line();
+  append_sanitised_line(stdout_bytes_, text);
+  end_line(at);
+}
+
+void LogLineGroup::add_saved_item(std::string_view kind, std::string_view path,
+                                  std::string_view destination) {
+  size_t at = start_line();
+  append_saved_item_line(stdout_bytes_, kind, path, destination);
+  end_line(at);
+}
+
+void LogLineGroup::write() {
+  if (!stdout_bytes_.empty()) write_stdout(stdout_bytes_);
+  if (!file_bytes_.empty()) log_file_write(file_bytes_);
+  for (auto& event : events_) log_event_sender().send(std::move(event));
+  stdout_bytes_.clear();
+  file_bytes_.clear();
+  events_.clear();
+}
+
+LogLineGroup::~LogLineGroup() {
+  write();
+}
 
 void log_line(std::string_view text) {
-  write_log_line(safe_log_line(text));
+  LogLineGroup group;
+  group.add(text);
 }
 
 void log_saved_item_line(std::string_view kind, std::string_view path,
                          std::string_view destination) {
-  write_log_line(saved_item_line(kind, path, destination));
+  LogLineGroup group;
+  group.add_saved_item(kind, path, destination);
 }
 
 void emit_status_line(std::string text) {

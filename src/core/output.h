@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/broadcast.h"
 
@@ -27,6 +28,32 @@ using LogEventChannel = util::Broadcast<AndroidLogEvent>;
 
 // Prints one log line. Never fails.
 void log_line(std::string_view text);
+// Log lines printed together, each as log_line prints it: sanitised and tagged as it is added,
+// and all of them written to each destination in one piece by write() or when the group ends. A
+// small item's lines leave this way, with one lock and one copy per destination instead of one per
+// line. Lines of one task keep their order as long as the task prints nothing else in between.
+class LogLineGroup {
+ public:
+  LogLineGroup() = default;
+  ~LogLineGroup();
+  LogLineGroup(const LogLineGroup&) = delete;
+  LogLineGroup& operator=(const LogLineGroup&) = delete;
+  void add(std::string_view text);
+  // A "saved item: " line from its three fields, as log_saved_item_line prints it.
+  void add_saved_item(std::string_view kind, std::string_view path, std::string_view destination);
+  void write();
+
+ private:
+  // Puts the request tag of a new line into the standard output bytes; returns where its text
+  // will begin.
+  size_t start_line();
+  // Copies the text that follows `line_at` to the log file's bytes and the broadcast's events
+  // (each only while it has a taker) and ends the line.
+  void end_line(size_t line_at);
+  std::string stdout_bytes_;
+  std::string file_bytes_;
+  std::vector<AndroidLogEvent> events_;
+};
 // The sanitised form of a line.
 std::string safe_log_line(std::string_view text);
 // The escaped form of one field of a "saved item: " line.

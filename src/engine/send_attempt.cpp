@@ -348,15 +348,16 @@ asio::awaitable<util::Result<memory_payload::PayloadReader>> open_item(const Pre
   co_return std::move(*reader);
 }
 
-void log_item_heading(size_t i, size_t count, const PreparedItem& item) {
-  log_line(fmt::format("=== item #{}/{}: {} | {} ===", i + 1, count, item_kind_word(item.kind),
-                       item.path));
+void log_item_heading(LogLineGroup& lines, size_t i, size_t count, const PreparedItem& item) {
+  lines.add(fmt::format("=== item #{}/{}: {} | {} ===", i + 1, count, item_kind_word(item.kind),
+                        item.path));
 }
 
-void log_item_data_lines(const PreparedItem& item, const util::Sha256& digest) {
-  log_line(fmt::format("file: {} ({:.2f} MiB) sha256 {}", item.path, double(item.size) / kMiB,
-                       util::hex(digest)));
-  log_line(fmt::format("item-size-bytes: {}", item.size));
+void log_item_data_lines(LogLineGroup& lines, const PreparedItem& item,
+                         const util::Sha256& digest) {
+  lines.add(fmt::format("file: {} ({:.2f} MiB) sha256 {}", item.path, double(item.size) / kMiB,
+                        util::hex(digest)));
+  lines.add(fmt::format("item-size-bytes: {}", item.size));
 }
 
 // Takes one feedback message within the wait; none when the queue closed or the wait ran out
@@ -405,34 +406,41 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
   // Several lines per item, each its own write otherwise; they go out before every wait for the
   // receiver.
   GatheredOutput gathered;
-  auto drain = [&]() -> util::Result<void> {
+  auto drain = [&](LogLineGroup& lines) -> util::Result<void> {
     while (auto message = reader.messages.try_receive()) {
-      KZ_TRY_VOID(apply_receiver_feedback(*message, st.items, state));
+      KZ_TRY_VOID(apply_receiver_feedback(*message, st.items, state, &lines));
     }
     return {};
   };
 
   for (size_t i = 0; i < st.items.size(); ++i) {
     const PreparedItem& item = st.items[i];
-    log_item_heading(i, st.items.size(), item);
+    // The item's lines and the progress lines that come in while it is sent leave together; they
+    // are written before every wait that may take long.
+    LogLineGroup lines;
+    log_item_heading(lines, i, st.items.size(), item);
     if (!item.source) continue;
     util::Sha256 digest = item.sha256;
     // A receiver that already sent this item's offset needs the digest no sooner than the data:
     // both then leave in one write. Otherwise it waits for the digest before it answers.
     std::span<const uint8_t> lead;
     if (st.streamed) {
-      if (st.digests.empty()) hand_over_gathered(st, out);
+      if (st.digests.empty()) {
+        hand_over_gathered(st, out);
+        lines.write();
+      }
       KZ_CO_TRY(digest, co_await next_streamed_digest(st, i));
-      KZ_CO_TRY_VOID(drain());
+      KZ_CO_TRY_VOID(drain(lines));
       if (state.resume_offsets[i]) {
         lead = digest;
       } else {
         hand_over_gathered(st, out);
+        lines.write();
         auto w = co_await out.write_all(digest);
         if (!w) co_return util::fail(std::move(w.error()).context("send streamed item hash"));
       }
     }
-    log_item_data_lines(item, digest);
+    log_item_data_lines(lines, item, digest);
     // A small file's bytes as they were hashed: sent from 0, it is not opened again.
     std::optional<std::vector<uint8_t>> kept;
     if (st.streamed) kept = st.hashes->take_contents(i);
@@ -445,15 +453,18 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
       state.resume_offsets[i].reset();
       if (!kept || *known_offset != 0) {
         hand_over_gathered(st, out);
+        lines.write();
         opened = co_await open_and_read_prepared_item(item, st.buffer);
       }
     } else if (kept) {
       hand_over_gathered(st, out);
+      lines.write();
       GatheredOutput::flush();
       KZ_CO_TRY(known_offset, co_await wait_resume_offset(st, reader, state, i));
       if (*known_offset != 0) opened = co_await open_and_read_prepared_item(item, st.buffer);
     } else {
       hand_over_gathered(st, out);
+      lines.write();
       GatheredOutput::flush();
       auto opening = open_and_read_prepared_item(item, st.buffer);
       auto resuming = wait_resume_offset(st, reader, state, i);
@@ -479,7 +490,9 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
       if (!sought)
         co_return util::fail(std::move(sought.error()).context(input_unavailable(item.path)));
     }
-    auto after_write = [&](uint64_t, uint64_t) { return drain(); };
+    // An item whose rest takes more than one write is not held back by its lines.
+    if (item.size - offset > st.buffer.size()) lines.write();
+    auto after_write = [&](uint64_t, uint64_t) { return drain(lines); };
     KZ_CO_TRY_VOID(
         co_await send_item_body(st, out, item, source, offset, prefilled, lead, after_write));
     if (offset == 0 && opened->longer) {
@@ -526,9 +539,11 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(Tran
   throughput::ThroughputWindow window;
   for (size_t i = 0; i < st.items.size(); ++i) {
     const PreparedItem& item = st.items[i];
-    log_item_heading(i, st.items.size(), item);
+    LogLineGroup lines;
+    log_item_heading(lines, i, st.items.size(), item);
     if (!item.source) continue;
-    log_item_data_lines(item, item.sha256);
+    log_item_data_lines(lines, item, item.sha256);
+    lines.write();
     hand_over_gathered(st, out);
     KZ_CO_TRY(auto source, co_await open_item(item));
     auto last_print = Clock::now();

@@ -23,6 +23,9 @@ namespace engine {
 namespace {
 
 constexpr size_t kHashPieceBytes = 262144;
+// A large file is read ahead in blocks of this size: fewer reads and fewer hand-overs between the
+// reading and the hashing thread per GiB (1,024 instead of 4,096).
+constexpr size_t kReadAheadBlockBytes = 1 << 20;
 
 using util::saturating_add;
 
@@ -35,7 +38,7 @@ util::Error unavailable(const std::string& path, util::Error cause) {
 class BlockReadAhead {
  public:
   explicit BlockReadAhead(int fd) : fd_(fd) {
-    for (int i = 0; i < kBlocks; ++i) free_.emplace_back(kHashPieceBytes);
+    for (int i = 0; i < kBlocks; ++i) free_.emplace_back(kReadAheadBlockBytes);
     reader_ = std::thread([this] { read_all(); });
   }
   ~BlockReadAhead() {
@@ -63,7 +66,7 @@ class BlockReadAhead {
   }
   // Gives a hashed block back for another read.
   void recycle(std::vector<uint8_t> block) {
-    block.resize(kHashPieceBytes);
+    block.resize(kReadAheadBlockBytes);
     {
       std::lock_guard lock(mutex_);
       free_.push_back(std::move(block));

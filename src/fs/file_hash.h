@@ -1,5 +1,5 @@
-// The SHA-256 and size of what an open file holds, read in 256 KiB pieces; a large file is read on
-// a second thread while the pieces already read are hashed.
+// The SHA-256 and size of what an open file holds, read in 256 KiB pieces; a large file is read in
+// 1 MiB blocks on a second thread while the blocks already read are hashed.
 #pragma once
 
 #include <cstdint>

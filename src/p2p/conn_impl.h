@@ -127,6 +127,8 @@ inline uint64_t now_ts() {
 
 // What one stream may hold queued and not yet acknowledged before writers wait.
 constexpr uint64_t kSendBufferLimit = 8ull << 20;
+// Awaited writes are queued in pieces of at most this size.
+constexpr size_t kSendPiece = 64 << 10;
 // Received stream bytes are packed into blocks of this size (below malloc's mmap threshold).
 constexpr size_t kReceiveBlock = 64 << 10;
 
@@ -196,8 +198,10 @@ struct StreamState {
       len -= n;
     }
   }
+  // Only buffers of a piece's size are kept: a larger one that a queued write handed over would
+  // keep its whole capacity for a piece, and 256 of them held 64 MiB for nothing.
   void recycle(std::vector<uint8_t>&& b) {
-    if (spare.size() < 256) spare.push_back(std::move(b));
+    if (spare.size() < 256 && b.capacity() <= kSendPiece) spare.push_back(std::move(b));
   }
   // Read receive blocks kept for reuse: 2 MiB of them, so that an idle stream does not hold on to
   // what a lagging reader once needed.

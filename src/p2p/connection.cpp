@@ -9,13 +9,13 @@ namespace p2p {
 
 using detail::ConnImpl;
 using detail::kSendBufferLimit;
+using detail::kSendPiece;
 using detail::run_on;
 using detail::StreamState;
 
 namespace {
 
 constexpr size_t kAtomicReadLimit = 1 << 20;
-constexpr size_t kSendPiece = 64 << 10;
 
 util::Error stream_error(const ConnImpl& c, const StreamState& s, bool sending) {
   if (!sending && s.reset_by_peer)

@@ -54,6 +54,12 @@ class Broadcast {
     return Subscription(state_, state_->next_seq);
   }
 
+  // Whether anyone is subscribed now, so that a sender can skip building a value nobody takes.
+  bool has_subscribers() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->receivers != 0;
+  }
+
   // Returns false (and drops the value) when nobody is subscribed.
   bool send(T value) {
     {

@@ -116,11 +116,12 @@ void report_progress(Session& s, ItemProgress& p, uint64_t received, uint64_t co
   }
   if (now - p.last_line_at >= kProgressLinePeriod || received == p.size) {
     double rate = s.window.sample(s.received_bytes);
-    log_line(fmt::format(
+    LogLineGroup lines;
+    lines.add(fmt::format(
         "  progress: {:.2f}/{:.2f} MiB ({:.1f}%) avg {:.2f} MiB/s", mib(received), mib(p.size),
         static_cast<double>(received) / static_cast<double>(std::max<uint64_t>(p.size, 1)) * 100.0,
         rate / 1048576.0));
-    log_line(fmt::format("item-progress-bytes: {}/{}", received, p.size));
+    lines.add(fmt::format("item-progress-bytes: {}/{}", received, p.size));
     p.last_line_at = now;
   }
 }
@@ -529,12 +530,15 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
     }
     // An empty line of its own sets each item apart; a line feed inside a log line would only
     // be printed escaped.
-    log_line("");
-    log_line(fmt::format("=== item #{}/{}: {} | {} ===", i + 1, b.item_count, item_kind_word(kind),
-                         b.paths[i]));
-    log_line(fmt::format("receiving: {} ({:.2f} MiB) sha256 {}", b.paths[i], mib(b.sizes[i]),
-                         util::hex(expected)));
-    log_line(fmt::format("item-size-bytes: {}", b.sizes[i]));
+    {
+      LogLineGroup lines;
+      lines.add("");
+      lines.add(fmt::format("=== item #{}/{}: {} | {} ===", i + 1, b.item_count,
+                            item_kind_word(kind), b.paths[i]));
+      lines.add(fmt::format("receiving: {} ({:.2f} MiB) sha256 {}", b.paths[i], mib(b.sizes[i]),
+                            util::hex(expected)));
+      lines.add(fmt::format("item-size-bytes: {}", b.sizes[i]));
+    }
     if (b.feedback_capable && s.allocation.identical[i]) {
       KZ_CO_TRY_VOID(co_await skip_identical_item(s, i, expected));
       continue;

@@ -57,10 +57,12 @@ util::Result<std::array<std::string, 3>> confirmed_progress_lines(
 
 util::Result<void> log_confirmed_progress(std::span<const PreparedItem> items,
                                           std::span<const uint64_t> starts, size_t index,
-                                          uint64_t confirmed,
-                                          throughput::ThroughputWindow& window) {
-  KZ_TRY(auto lines, confirmed_progress_lines(items, starts, index, confirmed, window));
-  for (const auto& line : lines) log_line(line);
+                                          uint64_t confirmed, throughput::ThroughputWindow& window,
+                                          LogLineGroup* lines) {
+  KZ_TRY(auto texts, confirmed_progress_lines(items, starts, index, confirmed, window));
+  LogLineGroup own;
+  LogLineGroup& group = lines ? *lines : own;
+  for (const auto& text : texts) group.add(text);
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/output.h"
 #include "core/throughput.h"
 #include "engine/stream/transfer_item.h"
 #include "util/error.h"
@@ -33,9 +34,10 @@ util::Result<std::array<std::string, 3>> confirmed_progress_lines(
     std::span<const PreparedItem> items, std::span<const uint64_t> starts, size_t index,
     uint64_t confirmed, throughput::ThroughputWindow& window);
 
-// Prints the confirmed-progress lines through log_line.
+// Prints the confirmed-progress lines as log lines, into `lines` when given (they leave with it).
 util::Result<void> log_confirmed_progress(std::span<const PreparedItem> items,
                                           std::span<const uint64_t> starts, size_t index,
-                                          uint64_t confirmed, throughput::ThroughputWindow& window);
+                                          uint64_t confirmed, throughput::ThroughputWindow& window,
+                                          LogLineGroup* lines = nullptr);
 
 }  // namespace engine

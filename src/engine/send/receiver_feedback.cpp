@@ -8,7 +8,7 @@ namespace engine {
 
 util::Result<void> apply_receiver_feedback(const ReceiverFeedback& message,
                                            std::span<const PreparedItem> items,
-                                           ReceiverFeedbackState& state) {
+                                           ReceiverFeedbackState& state, LogLineGroup* lines) {
   const size_t i = message.index;
   switch (message.kind) {
     case ReceiverFeedback::Kind::Resume:
@@ -18,15 +18,16 @@ util::Result<void> apply_receiver_feedback(const ReceiverFeedback& message,
       }
       state.resume_offsets[i] = message.value;
       if (message.value > 0)
-        return log_confirmed_progress(items, state.batch_starts, i, message.value,
-                                      state.throughput);
+        return log_confirmed_progress(items, state.batch_starts, i, message.value, state.throughput,
+                                      lines);
       return {};
     case ReceiverFeedback::Kind::Progress:
       if (i >= items.size()) return util::fail("receiver reported progress for an unknown item");
       if (!items[i].source || message.value > items[i].size) {
         return util::fail(fmt::format("receiver sent invalid progress for item {}", i));
       }
-      return log_confirmed_progress(items, state.batch_starts, i, message.value, state.throughput);
+      return log_confirmed_progress(items, state.batch_starts, i, message.value, state.throughput,
+                                    lines);
     case ReceiverFeedback::Kind::Verdict:
       state.verdict = message.word;
       return {};

@@ -27,9 +27,10 @@ struct ReceiverFeedbackState {
 };
 
 // Checks one message against the batch and records it; resume offsets above 0 and every progress
-// report print the confirmed-progress lines.
+// report print the confirmed-progress lines (into `lines` when given).
 util::Result<void> apply_receiver_feedback(const ReceiverFeedback& message,
                                            std::span<const PreparedItem> items,
-                                           ReceiverFeedbackState& state);
+                                           ReceiverFeedbackState& state,
+                                           LogLineGroup* lines = nullptr);
 
 }  // namespace engine

@@ -248,6 +248,49 @@ TEST(GatheredOutput, AWaitingLineGoesOutWithinTheWait) {
   }
 }
 
+// A group prints, at its write, exactly what one log_line per line prints: the same bytes with
+// the request tag of each line, and one broadcast event per line.
+TEST(LogLineGroup, PrintsWhatSeparateLinesPrintInOneWrite) {
+  const std::vector<std::string> texts = {"", "=== item #1/2: file | a\tb ===", "x\ny" + u8(0x202E),
+                                          "plain 中文 " + u8(0x85), "item-size-bytes: 4096"};
+  auto print = [&](bool grouped) {
+    auto events = engine::log_event_sender().subscribe();
+    StdoutCapture capture;
+    size_t before_write = 1;
+    auto task = [&]() -> asio::awaitable<void> {
+      if (grouped) {
+        engine::LogLineGroup group;
+        for (const auto& t : texts) group.add(t);
+        group.add_saved_item("file", "a%\tb", "/d/a" + u8(0x200E));
+        before_write = capture.written();
+        group.write();
+      } else {
+        before_write = 0;
+        for (const auto& t : texts) engine::log_line(t);
+        engine::log_saved_item_line("file", "a%\tb", "/d/a" + u8(0x200E));
+      }
+      co_return;
+    };
+    rt::block_on(rt::with_desktop_request_id(17, task()));
+    std::vector<std::string> lines;
+    while (auto e = events.try_recv()) {
+      EXPECT_EQ(e->request_id, 17u);
+      lines.push_back(e->line);
+    }
+    EXPECT_EQ(before_write, 0u);
+    return std::pair(capture.finish(), lines);
+  };
+  auto [grouped_out, grouped_events] = print(true);
+  auto [single_out, single_events] = print(false);
+  EXPECT_EQ(grouped_out, single_out);
+  EXPECT_EQ(grouped_events, single_events);
+  ASSERT_EQ(grouped_events.size(), texts.size() + 1);
+  EXPECT_EQ(grouped_events[2], "x\\u{000A}y\\u{202E}");
+  EXPECT_EQ(grouped_events.back(), "saved item: file\ta%25%u0009b\t/d/a%u200E");
+  EXPECT_EQ(split_lines(grouped_out)[1],
+            "KAVRI_DESKTOP_REQUEST\t17\t=== item #1/2: file | a\tb ===");
+}
+
 TEST(RequestIds, GrowAndFollowTheClock) {
   uint64_t a = engine::zori_transfer_request_id();
   uint64_t b = engine::zori_transfer_request_id();
