@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/engine_events.h"
 #include "core/output.h"
 
 namespace engine {
@@ -108,6 +109,25 @@ std::string describe_paths(const p2p::PathList& paths, PathObs& obs) {
   return out;
 }
 
+namespace {
+
+// The route of the selected path, else of the first one; none while there is no path.
+std::optional<events::Route> route_of(const p2p::PathList& paths) {
+  const p2p::PathInfo* chosen = nullptr;
+  for (const auto& p : paths)
+    if (p.selected) {
+      chosen = &p;
+      break;
+    }
+  if (!chosen && !paths.empty()) chosen = &paths.front();
+  if (!chosen) return std::nullopt;
+  if (chosen->kind == p2p::PathKind::Relay) return events::Route::Relay;
+  if (chosen->remote.ip_addr()) return events::Route::Direct;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<std::string> PathWatchLog::observe(const p2p::PathList& paths, bool tick,
                                                std::chrono::steady_clock::duration elapsed) {
   std::vector<std::string> lines;
@@ -121,6 +141,7 @@ std::vector<std::string> PathWatchLog::observe(const p2p::PathList& paths, bool 
   }
   if (description != last_description_) {
     lines.push_back(fmt::format("[{}s] path: {}", secs, description));
+    if (auto route = route_of(paths)) events::print(events::RouteChosen{*route});
     last_description_ = description;
   } else {
     lines.push_back(fmt::format("[{}s] path heartbeat: conn={} current_direct={} ever_direct={} {}",

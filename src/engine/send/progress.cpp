@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/engine_events.h"
 #include "core/output.h"
 
 namespace engine {
@@ -61,6 +62,8 @@ util::Result<void> log_confirmed_progress(std::span<const PreparedItem> items,
                                           throughput::ThroughputWindow& window) {
   KZ_TRY(auto lines, confirmed_progress_lines(items, starts, index, confirmed, window));
   for (const auto& line : lines) log_line(line);
+  events::print(events::ItemProgress{confirmed, items[index].size});
+  events::print(events::BatchProgress{window.last_bytes()});
   return {};
 }
 
