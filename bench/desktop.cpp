@@ -69,6 +69,7 @@ struct Options {
   int files = 10000;
   int transfer_rounds = 2;
   int send_click_files = 20000;
+  int receive_files = 20000;
   std::string work = fs::temp_directory_path();
   std::set<std::string> only;
   std::string shots;  // folder for screen pictures, empty for none
@@ -930,6 +931,148 @@ void bench_transfers(const Options& options, const Lab& lab) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A large receive from the command line into the desktop's History
+
+// The records of the desktop's history file; none while it cannot be read.
+std::optional<size_t> history_records(const Home& home) {
+  std::ifstream in(home.data_dir() / "history.tsv", std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  return ui::parse_history_text(text.str()).records.size();
+}
+
+// The LAN ticket the desktop's receive service printed into its transfer log.
+std::string service_ticket(const Home& home) {
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(home.data_dir() / "logs", ignored)) {
+    if (entry.path().filename().string().find("-lan-recv-") == std::string::npos) continue;
+    std::ifstream in(entry.path());
+    std::string ticket;
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("kn1.")) ticket = line;
+    if (!ticket.empty()) return ticket;
+  }
+  return {};
+}
+
+// Desktop B receives a folder of N files of 1 KiB that `kavri-zori send` in A's namespace sends
+// to its receive service, accepted automatically. The figures: how long after the sender's exit
+// the receive is in History (the history file holds its record), and B's resident size before the
+// send and 30 s after its end.
+void bench_cli_receive(const Options& options, const Lab& lab) {
+  netns::Namespaces spaces;
+  const std::string tag = netns::unique_tag();
+  const std::string a = "kzbra" + tag, b = "kzbrb" + tag;
+  if (!spaces.link(a, "bra" + tag, "10.78.0.1/24", b, "brb" + tag, "10.78.0.2/24")) {
+    report("receive into History", "FAILED: " + spaces.failure(), "", false);
+    return;
+  }
+  const fs::path work = fs::path(options.work) / fmt::format("kavri-desktop-recv-{}", getpid());
+  const fs::path folder = work / "src" / "small-files";
+  fs::create_directories(folder);
+  std::cout << "making " << options.receive_files << " × 1 KiB files in " << work << "\n"
+            << std::flush;
+  {
+    std::mt19937 random(3);
+    std::string bytes(1024, '\0');
+    for (int i = 0; i < options.receive_files; ++i) {
+      const fs::path sub = folder / fmt::format("d{:02d}", i / 1000);
+      if (i % 1000 == 0) fs::create_directories(sub);
+      for (auto& c : bytes) c = char(random());
+      std::ofstream(sub / fmt::format("f{:05d}.bin", i), std::ios::binary) << bytes;
+    }
+  }
+  ::sync();
+
+  Home home;
+  auto settings = base_settings("exit");
+  settings["deviceName"] = "Bench B";
+  settings["autoAcceptRequests"] = "true";
+  settings["connectionMode"] = "lan";
+  settings["transferLogsEnabled"] = "true";
+  settings["recvOut"] = (work / "out").string();
+  fs::create_directories(work / "out");
+  home.write_settings(settings);
+  Desktop desktop(lab, home, kDesktopEnv, b);
+  if (!wait_shown(desktop, lab) || !wait_for_exec(desktop.process().pid())) {
+    report("receive into History", "FAILED: the desktop showed no window", "", false);
+    return;
+  }
+  std::string ticket;
+  desktop_lab::wait_until(
+      [&] {
+        desktop.process().pump(20ms);
+        ticket = service_ticket(home);
+        return !ticket.empty();
+      },
+      30s);
+  if (ticket.empty()) {
+    report("receive into History", "FAILED: the receive service printed no ticket", "", false);
+    return;
+  }
+  pump_for(desktop, 5s);
+  const auto before = desktop_bench::sample_process(desktop.process().pid());
+  const size_t records_before = history_records(home).value_or(0);
+
+  test_support::ProcessSpec spec =
+      test_support::engine({"send", ticket, folder.string(), "--no-relay"});
+  spec.env["HOME"] = (work / "cli-home").string();
+  spec.env["XDG_CONFIG_HOME"] = (work / "cli-home").string();
+  spec.env["KAVRI_TRACE"] = "warn";
+  spec.timeout = 1h;
+  const uint64_t start = monotonic_ns();
+  test_support::Child send(netns::inside(a, std::move(spec)));
+  bool ended = desktop_lab::wait_until(
+      [&] {
+        send.pump(1ms);
+        desktop.process().pump(1ms);
+        return send.exited();
+      },
+      30min);
+  const uint64_t sender_end = monotonic_ns();
+  if (!ended || send.wait(1s).exit_status != 0) {
+    report("receive into History", "FAILED: the sender did not end well: " + send.err(), "", false);
+    return;
+  }
+  std::optional<uint64_t> recorded;
+  const auto cpu_at_end = desktop_bench::sample_process(desktop.process().pid());
+  desktop_lab::wait_until(
+      [&] {
+        desktop.process().pump(5ms);
+        if (history_records(home).value_or(0) > records_before) recorded = monotonic_ns();
+        return recorded.has_value();
+      },
+      120s);
+  const double send_seconds = double(sender_end - start) / 1e9;
+  report(fmt::format("send of {} × 1 KiB from the command line", options.receive_files),
+         fmt::format("{:.1f} s", send_seconds), "", std::nullopt);
+  if (!recorded) {
+    report("  in History after the sender's end", "never (120 s)", "≤ 5 s", false);
+  } else {
+    const double after = double(int64_t(*recorded) - int64_t(sender_end)) / 1e9;
+    report("  in History after the sender's end", fmt::format("{:.2f} s", after), "≤ 5 s",
+           after <= 5);
+  }
+  pump_for(desktop, 30s);
+  const auto later = desktop_bench::sample_process(desktop.process().pid());
+  if (before && later && cpu_at_end) {
+    const double growth = later->rss_mib - before->rss_mib;
+    report("  resident size before / 30 s after",
+           fmt::format("{:.0f} / {:.0f} MiB (+{:.0f} MiB, peak {:.0f})", before->rss_mib,
+                       later->rss_mib, growth, later->peak_rss_mib),
+           "≤ +60 MiB", growth <= 60);
+    report("  desktop CPU during the send",
+           fmt::format("{:.1f} s of {:.1f} s", cpu_at_end->cpu_seconds - before->cpu_seconds,
+                       send_seconds),
+           "", std::nullopt);
+  }
+  shot(options, lab, b, "desktop_bench_cli_receive_done");
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+}
+
+// ---------------------------------------------------------------------------------------------
 // A Send click with a large folder in the send list
 
 // The longest time the UI thread was busy in one go around a Send click: the click's own handler
@@ -1056,6 +1199,8 @@ int main(int argc, char** argv) {
       options.files = std::stoi(value());
     } else if (arg == "--send-click-files") {
       options.send_click_files = std::stoi(value());
+    } else if (arg == "--receive-files") {
+      options.receive_files = std::stoi(value());
     } else if (arg == "--rounds") {
       options.transfer_rounds = std::max(1, std::stoi(value()));
     } else if (arg == "--work") {
@@ -1066,9 +1211,10 @@ int main(int argc, char** argv) {
       std::stringstream parts(value());
       for (std::string part; std::getline(parts, part, ',');) options.only.insert(part);
     } else {
-      std::cerr << "usage: desktop [--only startup,idle,scale,transfer,sendclick] "
+      std::cerr << "usage: desktop [--only startup,idle,scale,transfer,sendclick,clireceive] "
                    "[--idle-seconds N] [--growth-minutes M] [--warm-starts N] [--big-mib N] "
-                   "[--files N] [--rounds N] [--send-click-files N] [--work DIR] [--shots DIR]\n";
+                   "[--files N] [--rounds N] [--send-click-files N] [--receive-files N] "
+                   "[--work DIR] [--shots DIR]\n";
       return 2;
     }
   }
@@ -1083,5 +1229,6 @@ int main(int argc, char** argv) {
   if (options.wants("scale")) bench_scale(options, lab);
   if (options.wants("transfer")) bench_transfers(options, lab);
   if (options.wants("sendclick")) bench_send_click(options, lab);
+  if (options.wants("clireceive")) bench_cli_receive(options, lab);
   return 0;
 }

@@ -17,7 +17,7 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
 void append_task_group_history(AppState& state, std::string_view group, bool sent, bool success,
                                bool cancelled, bool declined, bool peer_cancelled,
                                const std::string& message);
-// One received item of a "saved item:" line, in the receive session and its task.
+// One received item the engine saved, in the receive session and its task.
 void record_received(AppState& state, const std::string& key, const std::string& kind,
                      const std::string& manifest_path, const std::string& destination);
 
