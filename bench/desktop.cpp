@@ -1067,7 +1067,9 @@ void bench_cli_receive(const Options& options, const Lab& lab) {
                        send_seconds),
            "", std::nullopt);
   }
-  shot(options, lab, b, "desktop_bench_cli_receive_done");
+  click(lab, b, kRailX, rail_y(kHistoryEntry));
+  pump_for(desktop, 1500ms);
+  shot(options, lab, b, "desktop_bench_cli_receive_history");
   std::error_code ignored;
   fs::remove_all(work, ignored);
 }

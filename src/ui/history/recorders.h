@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,10 @@
 
 namespace ui {
 
+// The history record of a receive as it would end now, built from its session; none for a
+// request that was never accepted, or one recorded already.
+std::optional<TransferRecord> receive_record(AppState& state, const std::string& key, bool success,
+                                             bool cancelled);
 // The history records of a finished receive, built from its session.
 void append_receive_history(AppState& state, const std::string& key, bool success, bool cancelled);
 // Finishes the task rows of a group and records the group in the history.

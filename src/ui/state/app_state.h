@@ -281,6 +281,8 @@ struct AppState {
   std::function<void(const TransferNotificationFacts&)> notify_transfer;
   std::unordered_set<std::string> room_code_taken;
   std::unordered_set<std::string> claimed_rooms;
+  // Keys of receives under way whose note on disk a later start would record as cut short.
+  std::unordered_set<std::string> noted_receives;
   std::map<std::string, Instant> room_expiry;
   std::string status_text = "就绪";
   std::string notice;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "ui/history/receive_journal.h"
 #include "ui/history/recorders.h"
 #include "ui/tasks/archive_speeds.h"
 #include "ui/tasks/task_groups.h"
@@ -217,7 +218,11 @@ void on(Line& line, const events::ItemStarted& header) {
   close_previous_item(line, session);
   if (session) {
     session->current_path = header.path;
-    if (session->first_item_at_ms == 0) session->first_item_at_ms = line.state.now_ms();
+    if (session->first_item_at_ms == 0) {
+      session->first_item_at_ms = line.state.now_ms();
+      // From its first item on, a receive the desktop's end cuts short is still recorded.
+      if (line.receiver) note_receive_started(line.state, line.key);
+    }
     if (kind == ContentKind::Folder && !contains(header.path, "/") &&
         !session->folders.contains(header.path)) {
       FolderTransferInfo info;
