@@ -70,6 +70,7 @@ struct Options {
   int transfer_rounds = 2;
   int send_click_files = 20000;
   int receive_files = 20000;
+  bool page_clicks = false;
   std::string work = fs::temp_directory_path();
   std::set<std::string> only;
   std::string shots;  // folder for screen pictures, empty for none
@@ -692,8 +693,33 @@ bool arrived(const fs::path& out, const fs::path& source, uint64_t bytes, int fi
 struct Leg {
   double seconds = NAN;
   double sender_cpu = NAN, receiver_cpu = NAN;  // desktop processes only, seconds
+  // The slowest answer to a page click during the transfer, sender and receiver, in ms.
+  double sender_click_ms = NAN, receiver_click_ms = NAN;
   std::string failure;
 };
+
+// The slowest of the clicks' answers: from each click to the first frame that ended after the
+// first pass that began after it (NAN for a click nothing answered).
+double slowest_answer(Probed& probes, const std::vector<uint64_t>& clicks) {
+  probes.collect();
+  double slowest = 0;
+  for (uint64_t click : clicks) {
+    std::optional<uint64_t> pass_end, frame_end;
+    for (auto [start, end] : probes.passes)
+      if (start >= click) {
+        pass_end = end;
+        break;
+      }
+    for (auto [start, end] : probes.frames)
+      if (pass_end && end >= *pass_end) {
+        frame_end = end;
+        break;
+      }
+    if (!frame_end) return NAN;
+    slowest = std::max(slowest, ms(*frame_end - click));
+  }
+  return slowest;
+}
 
 // `kavri-zori recv` in B's namespace, `kavri-zori send` in A's, the time from the send's start
 // until the receive folder holds everything.
@@ -741,6 +767,22 @@ Leg command_line_leg(const std::string& a, const std::string& b, const fs::path&
   send.wait(60s);
   recv.wait(60s);
   return leg;
+}
+
+// The main window of a desktop: the tray icon's window carries the same name, the main window is
+// the one of its size.
+std::optional<uint32_t> main_window(const Lab& lab, pid_t pid, const std::string& ns) {
+  auto pid_windows = here(
+      lab, "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^RarorUvud$'",
+      ns);
+  std::istringstream ids(pid_windows);
+  std::optional<uint32_t> found;
+  for (std::string id; std::getline(ids, id);) {
+    if (id.empty() || !std::isdigit(static_cast<unsigned char>(id[0]))) continue;
+    auto info = desktop_lab::window_info(lab.display(), uint32_t(std::stoul(id)));
+    if (info && info->width == kWidth) found = uint32_t(std::stoul(id));
+  }
+  return found;
 }
 
 void bench_transfers(const Options& options, const Lab& lab) {
@@ -793,21 +835,9 @@ void bench_transfers(const Options& options, const Lab& lab) {
   pump_for(desktop_a, 4s);
   desktop_b.process().pump(1ms);
   // A's window: the mapped one of the two with the title, which is the later, upper one.
-  std::optional<uint32_t> window_a;
-  {
-    auto pid_windows = here(lab,
-                            "xdotool search --onlyvisible --pid " +
-                                std::to_string(desktop_a.process().pid()) + " --name '^RarorUvud$'",
-                            a);
-    std::istringstream ids(pid_windows);
-    // The tray icon's window carries the same name: the main window is the one of its size.
-    for (std::string id; std::getline(ids, id);) {
-      if (id.empty() || !std::isdigit(static_cast<unsigned char>(id[0]))) continue;
-      auto info = desktop_lab::window_info(lab.display(), uint32_t(std::stoul(id)));
-      if (info && info->width == kWidth) window_a = uint32_t(std::stoul(id));
-    }
-  }
-  if (!window_a) {
+  const std::optional<uint32_t> window_a = main_window(lab, desktop_a.process().pid(), a);
+  const std::optional<uint32_t> window_b = main_window(lab, desktop_b.process().pid(), b);
+  if (!window_a || !window_b) {
     report("transfers", "FAILED: A's window not found", "", false);
     return;
   }
@@ -846,19 +876,52 @@ void bench_transfers(const Options& options, const Lab& lab) {
       pump_for(desktop_a, 1000ms);
     }
     shot(options, lab, a, fmt::format("desktop_bench_transfer_ready_{}", round));
+    std::unique_ptr<Probed> probes_a, probes_b;
+    if (options.page_clicks) {
+      probes_a = std::make_unique<Probed>(desktop_a.process().pid());
+      probes_b = std::make_unique<Probed>(desktop_b.process().pid());
+    }
     auto a_before = desktop_bench::sample_process(desktop_a.process().pid());
     auto b_before = desktop_bench::sample_process(desktop_b.process().pid());
     click(lab, a, kSendAreaX, kSendAreaY);
     const uint64_t start = monotonic_ns();
     const fs::path out = work / "desktop-out";
+    // Every 3 s a page click on one of the two windows, raised for it: History, then Send.
+    std::vector<uint64_t> clicks_a, clicks_b;
+    uint64_t next_click = start + 3'000'000'000ull;
+    int clicks = 0;
     bool done = desktop_lab::wait_until(
         [&] {
           desktop_a.process().pump(1ms);
           desktop_b.process().pump(1ms);
+          if (options.page_clicks && monotonic_ns() >= next_click) {
+            const bool on_a = clicks % 2 == 0;
+            const int entry = (clicks / 2) % 2 == 0 ? kHistoryEntry : kSendEntry;
+            const std::string& ns = on_a ? a : b;
+            here(lab, "xdotool windowraise " + std::to_string(on_a ? *window_a : *window_b), ns);
+            (on_a ? clicks_a : clicks_b).push_back(monotonic_ns());
+            click(lab, ns, kRailX, rail_y(entry));
+            ++clicks;
+            next_click = monotonic_ns() + 3'000'000'000ull;
+          }
           return arrived(out, w.source, w.bytes, w.files);
         },
-        10min);
+        30min);
     leg.seconds = double(monotonic_ns() - start) / 1e9;
+    if (options.page_clicks) {
+      pump_for(desktop_a, 1500ms);
+      leg.sender_click_ms = slowest_answer(*probes_a, clicks_a);
+      leg.receiver_click_ms = slowest_answer(*probes_b, clicks_b);
+      std::cout << fmt::format(
+                       "  page clicks during the send: {} on A, slowest {:.0f} ms; {} on B, "
+                       "slowest {:.0f} ms\n",
+                       clicks_a.size(), leg.sender_click_ms, clicks_b.size(), leg.receiver_click_ms)
+                << std::flush;
+      // Back to A's Send page, raised, for the next leg.
+      here(lab, "xdotool windowraise " + std::to_string(*window_a), a);
+      click(lab, a, kRailX, rail_y(kSendEntry));
+      pump_for(desktop_a, 1000ms);
+    }
     auto a_after = desktop_bench::sample_process(desktop_a.process().pid());
     auto b_after = desktop_bench::sample_process(desktop_b.process().pid());
     shot(options, lab, a, fmt::format("desktop_bench_transfer_done_{}", round));
@@ -925,6 +988,19 @@ void bench_transfers(const Options& options, const Lab& lab) {
     report("  desktop CPU, sender / receiver",
            fmt::format("{:.0f} / {:.0f} % of a core", a_percent, b_percent), "< 100 % each",
            a_percent < 100 && b_percent < 100);
+    if (options.page_clicks) {
+      double slowest_a = 0, slowest_b = 0;
+      for (const auto& leg : desktop) {
+        slowest_a = std::max(slowest_a, leg.sender_click_ms);
+        slowest_b = std::max(slowest_b, leg.receiver_click_ms);
+      }
+      report("  slowest page click during the send, sender / receiver",
+             fmt::format("{:.0f} / {:.0f} ms", slowest_a, slowest_b), "< 1000 ms each",
+             slowest_a < 1000 && slowest_b < 1000);
+      report("  desktop CPU / wall time, sender / receiver",
+             fmt::format("{:.1f} / {:.1f} %", a_percent, b_percent), "< 10 % each",
+             a_percent < 10 && b_percent < 10);
+    }
   }
   std::error_code ignored;
   fs::remove_all(work, ignored);
@@ -1201,6 +1277,8 @@ int main(int argc, char** argv) {
       options.files = std::stoi(value());
     } else if (arg == "--send-click-files") {
       options.send_click_files = std::stoi(value());
+    } else if (arg == "--page-clicks") {
+      options.page_clicks = true;
     } else if (arg == "--receive-files") {
       options.receive_files = std::stoi(value());
     } else if (arg == "--rounds") {
@@ -1216,6 +1294,7 @@ int main(int argc, char** argv) {
       std::cerr << "usage: desktop [--only startup,idle,scale,transfer,sendclick,clireceive] "
                    "[--idle-seconds N] [--growth-minutes M] [--warm-starts N] [--big-mib N] "
                    "[--files N] [--rounds N] [--send-click-files N] [--receive-files N] "
+                   "[--page-clicks] "
                    "[--work DIR] [--shots DIR]\n";
       return 2;
     }
