@@ -194,9 +194,9 @@ struct PeerFailed {
 struct TransferFailed {
   FailureKind kind = FailureKind::Unspecified;
   // The error chain, in the engine's words, for the details a user may want.
-  std::string detail;
+  std::string detail{};
   // The item a FileUnavailable failure is about.
-  std::string item;
+  std::string item{};
   bool fatal = true;
   bool operator==(const TransferFailed&) const = default;
 };
@@ -206,7 +206,7 @@ struct RequestFinished {
   enum class Outcome : uint8_t { Ok, Failed, Declined, Error };
   Outcome outcome = Outcome::Ok;
   FailureKind kind = FailureKind::Unspecified;
-  std::string detail;
+  std::string detail{};
   bool operator==(const RequestFinished&) const = default;
 };
 

@@ -78,7 +78,9 @@ TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {
     SCOPED_TRACE(c.line);
     auto read = events::read_event_line(c.line);
     EXPECT_EQ(read.has_value(), c.event);
-    if (read) EXPECT_FALSE(*read);
+    if (read) {
+      EXPECT_FALSE(*read);
+    }
   }
 }
 
