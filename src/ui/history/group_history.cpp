@@ -55,6 +55,8 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
                                const std::string& message) {
   auto& tasks = sent ? state.send_tasks : state.receive_tasks;
   const char* outcome = cancelled ? "已取消" : declined ? "接收方拒绝" : success ? "完成" : "失败";
+  // Only noted groups are looked through for a cancelled task.
+  if (cancelled) state.cancelling_task_groups.emplace(group);
   std::vector<const TransferTask*> rows;
   for (auto& task : tasks) {
     if (task.group != group) continue;

@@ -111,6 +111,7 @@ void prune_archived_tasks(AppState& state) {
     state.expanded_receive_groups.erase(group);
     state.finished_send_groups.erase(group);
     state.finished_receive_groups.erase(group);
+    state.cancelling_task_groups.erase(group);
     state.archive_due.erase(group);
     state.finished_sessions.erase(group);
   }

@@ -3,6 +3,7 @@
 #include "support/offscreen_qt.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/events/event_queue.h"
+#include "ui/tasks/task_groups.h"
 #include "util/encoding.h"
 
 namespace interpreter_test {
@@ -110,6 +111,8 @@ ui::TransferTask& Interpreter::add_task(std::vector<ui::TransferTask>& list,
   task.status = status;
   task.path = path;
   task.title = path;
+  // As the desktop gives a task its status: a cancelled group is noted for the event filter.
+  ui::note_task_group_status(state, group, status);
   list.push_back(std::move(task));
   return list.back();
 }

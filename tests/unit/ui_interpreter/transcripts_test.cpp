@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interpreter_fixture.h"
+#include "ui/tasks/task_groups.h"
 
 namespace interpreter_test {
 namespace {
@@ -256,6 +257,7 @@ TEST_F(Transcripts, ReceiverCancelsMidTransfer) {
   ASSERT_EQ(tasks_of(state.receive_tasks, group).size(), 1u);
   // The user's cancel, as the cancellation leaves it.
   state.cancel_requested.insert(key);
+  ui::note_task_group_status(state, group, "正在取消…");
   for (auto* task : tasks_of(state.receive_tasks, group)) task->status = "正在取消…";
   service_lines(cancelled);
   EXPECT_EQ(statuses(state.receive_tasks, group), Lines{"已取消"});
@@ -278,6 +280,7 @@ TEST_F(Transcripts, SenderCancelsMidTransfer) {
   auto [running, cancelled] = split_before(send, "peer signal acknowledged");
   feed("send:1", running);
   state.cancel_requested.insert("send:1");
+  ui::note_task_group_status(state, "send:1", "正在取消…");
   for (auto* task : tasks_of(state.send_tasks, "send:1")) task->status = "正在取消…";
   feed("send:1", cancelled);
   EXPECT_EQ(statuses(state.send_tasks, "send:1"), Lines{"正在取消…"});
