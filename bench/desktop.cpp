@@ -69,6 +69,8 @@ struct Options {
   int files = 10000;
   int transfer_rounds = 2;
   int send_click_files = 20000;
+  int receive_files = 20000;
+  bool page_clicks = false;
   std::string work = fs::temp_directory_path();
   std::set<std::string> only;
   std::string shots;  // folder for screen pictures, empty for none
@@ -691,8 +693,33 @@ bool arrived(const fs::path& out, const fs::path& source, uint64_t bytes, int fi
 struct Leg {
   double seconds = NAN;
   double sender_cpu = NAN, receiver_cpu = NAN;  // desktop processes only, seconds
+  // The slowest answer to a page click during the transfer, sender and receiver, in ms.
+  double sender_click_ms = NAN, receiver_click_ms = NAN;
   std::string failure;
 };
+
+// The slowest of the clicks' answers: from each click to the first frame that ended after the
+// first pass that began after it (NAN for a click nothing answered).
+double slowest_answer(Probed& probes, const std::vector<uint64_t>& clicks) {
+  probes.collect();
+  double slowest = 0;
+  for (uint64_t click : clicks) {
+    std::optional<uint64_t> pass_end, frame_end;
+    for (auto [start, end] : probes.passes)
+      if (start >= click) {
+        pass_end = end;
+        break;
+      }
+    for (auto [start, end] : probes.frames)
+      if (pass_end && end >= *pass_end) {
+        frame_end = end;
+        break;
+      }
+    if (!frame_end) return NAN;
+    slowest = std::max(slowest, ms(*frame_end - click));
+  }
+  return slowest;
+}
 
 // `kavri-zori recv` in B's namespace, `kavri-zori send` in A's, the time from the send's start
 // until the receive folder holds everything.
@@ -740,6 +767,22 @@ Leg command_line_leg(const std::string& a, const std::string& b, const fs::path&
   send.wait(60s);
   recv.wait(60s);
   return leg;
+}
+
+// The main window of a desktop: the tray icon's window carries the same name, the main window is
+// the one of its size.
+std::optional<uint32_t> main_window(const Lab& lab, pid_t pid, const std::string& ns) {
+  auto pid_windows = here(
+      lab, "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^RarorUvud$'",
+      ns);
+  std::istringstream ids(pid_windows);
+  std::optional<uint32_t> found;
+  for (std::string id; std::getline(ids, id);) {
+    if (id.empty() || !std::isdigit(static_cast<unsigned char>(id[0]))) continue;
+    auto info = desktop_lab::window_info(lab.display(), uint32_t(std::stoul(id)));
+    if (info && info->width == kWidth) found = uint32_t(std::stoul(id));
+  }
+  return found;
 }
 
 void bench_transfers(const Options& options, const Lab& lab) {
@@ -792,21 +835,9 @@ void bench_transfers(const Options& options, const Lab& lab) {
   pump_for(desktop_a, 4s);
   desktop_b.process().pump(1ms);
   // A's window: the mapped one of the two with the title, which is the later, upper one.
-  std::optional<uint32_t> window_a;
-  {
-    auto pid_windows = here(lab,
-                            "xdotool search --onlyvisible --pid " +
-                                std::to_string(desktop_a.process().pid()) + " --name '^RarorUvud$'",
-                            a);
-    std::istringstream ids(pid_windows);
-    // The tray icon's window carries the same name: the main window is the one of its size.
-    for (std::string id; std::getline(ids, id);) {
-      if (id.empty() || !std::isdigit(static_cast<unsigned char>(id[0]))) continue;
-      auto info = desktop_lab::window_info(lab.display(), uint32_t(std::stoul(id)));
-      if (info && info->width == kWidth) window_a = uint32_t(std::stoul(id));
-    }
-  }
-  if (!window_a) {
+  const std::optional<uint32_t> window_a = main_window(lab, desktop_a.process().pid(), a);
+  const std::optional<uint32_t> window_b = main_window(lab, desktop_b.process().pid(), b);
+  if (!window_a || !window_b) {
     report("transfers", "FAILED: A's window not found", "", false);
     return;
   }
@@ -845,19 +876,52 @@ void bench_transfers(const Options& options, const Lab& lab) {
       pump_for(desktop_a, 1000ms);
     }
     shot(options, lab, a, fmt::format("desktop_bench_transfer_ready_{}", round));
+    std::unique_ptr<Probed> probes_a, probes_b;
+    if (options.page_clicks) {
+      probes_a = std::make_unique<Probed>(desktop_a.process().pid());
+      probes_b = std::make_unique<Probed>(desktop_b.process().pid());
+    }
     auto a_before = desktop_bench::sample_process(desktop_a.process().pid());
     auto b_before = desktop_bench::sample_process(desktop_b.process().pid());
     click(lab, a, kSendAreaX, kSendAreaY);
     const uint64_t start = monotonic_ns();
     const fs::path out = work / "desktop-out";
+    // Every 3 s a page click on one of the two windows, raised for it: History, then Send.
+    std::vector<uint64_t> clicks_a, clicks_b;
+    uint64_t next_click = start + 3'000'000'000ull;
+    int clicks = 0;
     bool done = desktop_lab::wait_until(
         [&] {
           desktop_a.process().pump(1ms);
           desktop_b.process().pump(1ms);
+          if (options.page_clicks && monotonic_ns() >= next_click) {
+            const bool on_a = clicks % 2 == 0;
+            const int entry = (clicks / 2) % 2 == 0 ? kHistoryEntry : kSendEntry;
+            const std::string& ns = on_a ? a : b;
+            here(lab, "xdotool windowraise " + std::to_string(on_a ? *window_a : *window_b), ns);
+            (on_a ? clicks_a : clicks_b).push_back(monotonic_ns());
+            click(lab, ns, kRailX, rail_y(entry));
+            ++clicks;
+            next_click = monotonic_ns() + 3'000'000'000ull;
+          }
           return arrived(out, w.source, w.bytes, w.files);
         },
-        10min);
+        30min);
     leg.seconds = double(monotonic_ns() - start) / 1e9;
+    if (options.page_clicks) {
+      pump_for(desktop_a, 1500ms);
+      leg.sender_click_ms = slowest_answer(*probes_a, clicks_a);
+      leg.receiver_click_ms = slowest_answer(*probes_b, clicks_b);
+      std::cout << fmt::format(
+                       "  page clicks during the send: {} on A, slowest {:.0f} ms; {} on B, "
+                       "slowest {:.0f} ms\n",
+                       clicks_a.size(), leg.sender_click_ms, clicks_b.size(), leg.receiver_click_ms)
+                << std::flush;
+      // Back to A's Send page, raised, for the next leg.
+      here(lab, "xdotool windowraise " + std::to_string(*window_a), a);
+      click(lab, a, kRailX, rail_y(kSendEntry));
+      pump_for(desktop_a, 1000ms);
+    }
     auto a_after = desktop_bench::sample_process(desktop_a.process().pid());
     auto b_after = desktop_bench::sample_process(desktop_b.process().pid());
     shot(options, lab, a, fmt::format("desktop_bench_transfer_done_{}", round));
@@ -924,7 +988,164 @@ void bench_transfers(const Options& options, const Lab& lab) {
     report("  desktop CPU, sender / receiver",
            fmt::format("{:.0f} / {:.0f} % of a core", a_percent, b_percent), "< 100 % each",
            a_percent < 100 && b_percent < 100);
+    if (options.page_clicks) {
+      double slowest_a = 0, slowest_b = 0;
+      for (const auto& leg : desktop) {
+        slowest_a = std::max(slowest_a, leg.sender_click_ms);
+        slowest_b = std::max(slowest_b, leg.receiver_click_ms);
+      }
+      report("  slowest page click during the send, sender / receiver",
+             fmt::format("{:.0f} / {:.0f} ms", slowest_a, slowest_b), "< 1000 ms each",
+             slowest_a < 1000 && slowest_b < 1000);
+      report("  desktop CPU / wall time, sender / receiver",
+             fmt::format("{:.1f} / {:.1f} %", a_percent, b_percent), "< 10 % each",
+             a_percent < 10 && b_percent < 10);
+    }
   }
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A large receive from the command line into the desktop's History
+
+// The records of the desktop's history file; none while it cannot be read.
+std::optional<size_t> history_records(const Home& home) {
+  std::ifstream in(home.data_dir() / "history.tsv", std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  return ui::parse_history_text(text.str()).records.size();
+}
+
+// The LAN ticket the desktop's receive service printed into its transfer log.
+std::string service_ticket(const Home& home) {
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(home.data_dir() / "logs", ignored)) {
+    if (entry.path().filename().string().find("-lan-recv-") == std::string::npos) continue;
+    std::ifstream in(entry.path());
+    std::string ticket;
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("kn1.")) ticket = line;
+    if (!ticket.empty()) return ticket;
+  }
+  return {};
+}
+
+// Desktop B receives a folder of N files of 1 KiB that `kavri-zori send` in A's namespace sends
+// to its receive service, accepted automatically. The figures: how long after the sender's exit
+// the receive is in History (the history file holds its record), and B's resident size before the
+// send and 30 s after its end.
+void bench_cli_receive(const Options& options, const Lab& lab) {
+  netns::Namespaces spaces;
+  const std::string tag = netns::unique_tag();
+  const std::string a = "kzbra" + tag, b = "kzbrb" + tag;
+  if (!spaces.link(a, "bra" + tag, "10.78.0.1/24", b, "brb" + tag, "10.78.0.2/24")) {
+    report("receive into History", "FAILED: " + spaces.failure(), "", false);
+    return;
+  }
+  const fs::path work = fs::path(options.work) / fmt::format("kavri-desktop-recv-{}", getpid());
+  const fs::path folder = work / "src" / "small-files";
+  fs::create_directories(folder);
+  std::cout << "making " << options.receive_files << " × 1 KiB files in " << work << "\n"
+            << std::flush;
+  {
+    std::mt19937 random(3);
+    std::string bytes(1024, '\0');
+    for (int i = 0; i < options.receive_files; ++i) {
+      const fs::path sub = folder / fmt::format("d{:02d}", i / 1000);
+      if (i % 1000 == 0) fs::create_directories(sub);
+      for (auto& c : bytes) c = char(random());
+      std::ofstream(sub / fmt::format("f{:05d}.bin", i), std::ios::binary) << bytes;
+    }
+  }
+  ::sync();
+
+  Home home;
+  auto settings = base_settings("exit");
+  settings["deviceName"] = "Bench B";
+  settings["autoAcceptRequests"] = "true";
+  settings["connectionMode"] = "lan";
+  settings["transferLogsEnabled"] = "true";
+  settings["recvOut"] = (work / "out").string();
+  fs::create_directories(work / "out");
+  home.write_settings(settings);
+  Desktop desktop(lab, home, kDesktopEnv, b);
+  if (!wait_shown(desktop, lab) || !wait_for_exec(desktop.process().pid())) {
+    report("receive into History", "FAILED: the desktop showed no window", "", false);
+    return;
+  }
+  std::string ticket;
+  desktop_lab::wait_until(
+      [&] {
+        desktop.process().pump(20ms);
+        ticket = service_ticket(home);
+        return !ticket.empty();
+      },
+      30s);
+  if (ticket.empty()) {
+    report("receive into History", "FAILED: the receive service printed no ticket", "", false);
+    return;
+  }
+  pump_for(desktop, 5s);
+  const auto before = desktop_bench::sample_process(desktop.process().pid());
+  const size_t records_before = history_records(home).value_or(0);
+
+  test_support::ProcessSpec spec =
+      test_support::engine({"send", ticket, folder.string(), "--no-relay"});
+  spec.env["HOME"] = (work / "cli-home").string();
+  spec.env["XDG_CONFIG_HOME"] = (work / "cli-home").string();
+  spec.env["KAVRI_TRACE"] = "warn";
+  spec.timeout = 1h;
+  const uint64_t start = monotonic_ns();
+  test_support::Child send(netns::inside(a, std::move(spec)));
+  bool ended = desktop_lab::wait_until(
+      [&] {
+        send.pump(1ms);
+        desktop.process().pump(1ms);
+        return send.exited();
+      },
+      30min);
+  const uint64_t sender_end = monotonic_ns();
+  if (!ended || send.wait(1s).exit_status != 0) {
+    report("receive into History", "FAILED: the sender did not end well: " + send.err(), "", false);
+    return;
+  }
+  std::optional<uint64_t> recorded;
+  const auto cpu_at_end = desktop_bench::sample_process(desktop.process().pid());
+  desktop_lab::wait_until(
+      [&] {
+        desktop.process().pump(5ms);
+        if (history_records(home).value_or(0) > records_before) recorded = monotonic_ns();
+        return recorded.has_value();
+      },
+      120s);
+  const double send_seconds = double(sender_end - start) / 1e9;
+  report(fmt::format("send of {} × 1 KiB from the command line", options.receive_files),
+         fmt::format("{:.1f} s", send_seconds), "", std::nullopt);
+  if (!recorded) {
+    report("  in History after the sender's end", "never (120 s)", "≤ 5 s", false);
+  } else {
+    const double after = double(int64_t(*recorded) - int64_t(sender_end)) / 1e9;
+    report("  in History after the sender's end", fmt::format("{:.2f} s", after), "≤ 5 s",
+           after <= 5);
+  }
+  pump_for(desktop, 30s);
+  const auto later = desktop_bench::sample_process(desktop.process().pid());
+  if (before && later && cpu_at_end) {
+    const double growth = later->rss_mib - before->rss_mib;
+    report("  resident size before / 30 s after",
+           fmt::format("{:.0f} / {:.0f} MiB (+{:.0f} MiB, peak {:.0f})", before->rss_mib,
+                       later->rss_mib, growth, later->peak_rss_mib),
+           "≤ +60 MiB", growth <= 60);
+    report("  desktop CPU during the send",
+           fmt::format("{:.1f} s of {:.1f} s", cpu_at_end->cpu_seconds - before->cpu_seconds,
+                       send_seconds),
+           "", std::nullopt);
+  }
+  click(lab, b, kRailX, rail_y(kHistoryEntry));
+  pump_for(desktop, 1500ms);
+  shot(options, lab, b, "desktop_bench_cli_receive_history");
   std::error_code ignored;
   fs::remove_all(work, ignored);
 }
@@ -1056,6 +1277,10 @@ int main(int argc, char** argv) {
       options.files = std::stoi(value());
     } else if (arg == "--send-click-files") {
       options.send_click_files = std::stoi(value());
+    } else if (arg == "--page-clicks") {
+      options.page_clicks = true;
+    } else if (arg == "--receive-files") {
+      options.receive_files = std::stoi(value());
     } else if (arg == "--rounds") {
       options.transfer_rounds = std::max(1, std::stoi(value()));
     } else if (arg == "--work") {
@@ -1066,9 +1291,11 @@ int main(int argc, char** argv) {
       std::stringstream parts(value());
       for (std::string part; std::getline(parts, part, ',');) options.only.insert(part);
     } else {
-      std::cerr << "usage: desktop [--only startup,idle,scale,transfer,sendclick] "
+      std::cerr << "usage: desktop [--only startup,idle,scale,transfer,sendclick,clireceive] "
                    "[--idle-seconds N] [--growth-minutes M] [--warm-starts N] [--big-mib N] "
-                   "[--files N] [--rounds N] [--send-click-files N] [--work DIR] [--shots DIR]\n";
+                   "[--files N] [--rounds N] [--send-click-files N] [--receive-files N] "
+                   "[--page-clicks] "
+                   "[--work DIR] [--shots DIR]\n";
       return 2;
     }
   }
@@ -1083,5 +1310,6 @@ int main(int argc, char** argv) {
   if (options.wants("scale")) bench_scale(options, lab);
   if (options.wants("transfer")) bench_transfers(options, lab);
   if (options.wants("sendclick")) bench_send_click(options, lab);
+  if (options.wants("clireceive")) bench_cli_receive(options, lab);
   return 0;
 }

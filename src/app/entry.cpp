@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/engine_events.h"
 #include "core/output.h"
 #include "engine/cli.h"
 #include "engine/endpoint_port_mapping.h"
@@ -40,6 +41,7 @@ void write_stderr(const std::string& text) {
 // A failed role: one "ERROR: " line with the whole chain, and the longer report on standard error.
 void report_failure(const util::Error& error) {
   log_line("ERROR: " + error.chain());
+  events::print(events::failure_of(error));
   write_stderr("Error: " + error.report() + "\n");
 }
 

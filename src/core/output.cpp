@@ -304,6 +304,13 @@ void write_raw_stdout_line(std::string_view text) {
   write_stdout(std::string(text) + "\n");
 }
 
+void write_desktop_line(std::string_view text) {
+  if (const auto& request = rt::current_locals().desktop_request_id)
+    write_stdout(fmt::format("{}\t{}\t{}\n", kDesktopRequestPrefix, *request, text));
+  else
+    write_stdout(std::string(text) + "\n");
+}
+
 namespace {
 
 bool warn_log_file(const std::string& path, std::string_view reason) {

@@ -66,6 +66,9 @@ void log_saved_item_line(std::string_view kind, std::string_view path,
 void emit_status_line(std::string text);
 // Writes a line straight to standard output (no tag, no log file, no broadcast).
 void write_raw_stdout_line(std::string_view text);
+// Writes a line for the desktop to standard output, tagged with the desktop request of the
+// running task like a log line; never into the log file or the broadcast.
+void write_desktop_line(std::string_view text);
 // While one lives, what is written to standard output (by any task) is gathered and written out
 // in few writes: at flush(), when the last one ends, whenever 64 KiB are waiting and once the
 // oldest waiting line is 250 ms old, whatever the holder is doing. Lines and their order stay as

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/engine_events.h"
 #include "core/output.h"
 
 namespace engine {
@@ -129,6 +130,21 @@ std::string fragmented_path_line(const p2p::PathInfo& p) {
       mtu, towards);
 }
 
+// The route of the selected path, else of the first one; none while there is no path.
+std::optional<events::Route> route_of(const p2p::PathList& paths) {
+  const p2p::PathInfo* chosen = nullptr;
+  for (const auto& p : paths)
+    if (p.selected) {
+      chosen = &p;
+      break;
+    }
+  if (!chosen && !paths.empty()) chosen = &paths.front();
+  if (!chosen) return std::nullopt;
+  if (chosen->kind == p2p::PathKind::Relay) return events::Route::Relay;
+  if (chosen->remote.ip_addr()) return events::Route::Direct;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> PathWatchLog::observe(const p2p::PathList& paths, bool tick,
@@ -144,6 +160,7 @@ std::vector<std::string> PathWatchLog::observe(const p2p::PathList& paths, bool 
   }
   if (description != last_description_) {
     lines.push_back(fmt::format("[{}s] path: {}", secs, description));
+    if (auto route = route_of(paths)) events::print(events::RouteChosen{*route});
     last_description_ = description;
   } else {
     lines.push_back(fmt::format("[{}s] path heartbeat: conn={} current_direct={} ever_direct={} {}",

@@ -165,7 +165,8 @@ util::Result<CliCommand> parse_host(const std::vector<std::string>& args) {
   if (!room_code) return util::fail("host requires --room-code <6–8 letters or digits>");
   o.room_code = room::normalize_code(*room_code);
   if (o.room_code.size() < 6 || o.room_code.size() > 8) {
-    return util::fail("bad --room-code (expected 6–8 letters or digits)");
+    return util::fail(util::Error("bad --room-code (expected 6–8 letters or digits)")
+                          .with_kind(util::ErrorKind::CodeFormat));
   }
   return o;
 }
@@ -322,10 +323,14 @@ util::Result<void> create_dir_all(const std::string& path) {
   const std::string shown = path.empty() ? std::string("\"\"") : path;
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
-  if (ec) return util::fail(util::Error::from_os(ec).context("create receive directory " + shown));
+  if (ec)
+    return util::fail(util::Error::from_os(ec)
+                          .context("create receive directory " + shown)
+                          .with_kind(util::ErrorKind::FolderUnavailable));
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    return util::fail(
-        util::Error::last_os_error().context("write into receive directory " + shown));
+    return util::fail(util::Error::last_os_error()
+                          .context("write into receive directory " + shown)
+                          .with_kind(util::ErrorKind::FolderUnavailable));
   }
   return {};
 }

@@ -3,6 +3,7 @@
 // deleted on every outcome.
 #include <fmt/format.h>
 
+#include "core/engine_events.h"
 #include "core/output.h"
 #include "engine/commands.h"
 #include "engine/send/manifest_summary.h"
@@ -44,10 +45,12 @@ asio::awaitable<util::Result<PreparedBatch>> prepare_branch(std::shared_ptr<Plan
   KZ_CO_TRY(std::vector<SendSource> sources, std::move(*value));
   auto start = Clock::now();
   log_line("preparing sender manifest while waiting for receiver claim");
+  events::print(events::StageReached{events::SenderStage::Preparing});
   KZ_CO_TRY(PreparedBatch batch, co_await prepare_send_items_for_transfer(std::move(sources)));
   log_sender_manifest_summary(batch.items);
   log_line(fmt::format("sender manifest prepared: {} entries in {:.2f}s", batch.items.size(),
                        std::chrono::duration<double>(Clock::now() - start).count()));
+  events::print(events::StageReached{events::SenderStage::Prepared});
   co_return batch;
 }
 
@@ -85,6 +88,7 @@ asio::awaitable<util::Result<void>> host_operation(HostOptions o, const room::Ro
   auto& outcome = raced.index() == 0 ? std::get<0>(raced) : std::get<1>(raced);
   KZ_CO_TRY_VOID(std::move(outcome));
   log_line("receiver claimed room; connecting to receiver endpoint");
+  events::print(events::StageReached{events::SenderStage::ReceiverClaimedRoom});
   SendOpts opts;
   opts.relay = o.relay;
   opts.tries = o.tries;
@@ -113,9 +117,11 @@ asio::awaitable<util::Result<void>> run_host(HostOptions o) {
     co_return util::fail(std::move(room.error()));
   }
   log_line("room code: " + room->code);
+  events::print(events::RoomCode{room->code});
   log_line(
       fmt::format("empty room ready; waiting for file selection and receiver claim (room TTL {}s)",
                   room->lifetime_secs));
+  events::print(events::RoomReady{uint64_t(room->lifetime_secs)});
   auto slot = std::make_shared<ConnectionSlot>();
   auto result = co_await run_sender_operation(host_operation(o, *client, *room, plan, slot, reader),
                                               reader, slot);

@@ -45,7 +45,8 @@ asio::awaitable<util::Result<void>> run_pull(PullOptions o) {
             co_await handle_connected_receiver(std::move(*connection), std::move(args)));
   co_await bound.endpoint->close();
   if (outcome.kind == ReceiveOutcome::Kind::Declined) {
-    co_return util::fail("sender closed before starting the transfer");
+    co_return util::fail(util::Error("sender closed before starting the transfer")
+                             .with_kind(util::ErrorKind::Connection));
   }
   if (!outcome.all_verified) {
     co_return util::fail(outcome.mismatch_error("one or more received file hashes did not match"));

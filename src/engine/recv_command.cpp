@@ -2,6 +2,7 @@
 // registration, the background tasks of a long-running receiver, and the choice of accept loop.
 #include <fmt/format.h>
 
+#include "core/engine_events.h"
 #include "core/identity.h"
 #include "core/output.h"
 #include "core/path_watch.h"
@@ -131,11 +132,13 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
   std::string ticket = encode_ticket(ticket_addr);
   log_line("ticket (send this to the sender):");
   log_line(ticket);
+  events::print(events::LanTicket{ticket});
 
   if (o.room_code) {
     std::string code = room::normalize_code(*o.room_code);
     if (code.size() < 6 || code.size() > 8) {
-      co_return util::fail("bad --room-code (expected 6–8 letters or digits)");
+      co_return util::fail(util::Error("bad --room-code (expected 6–8 letters or digits)")
+                               .with_kind(util::ErrorKind::CodeFormat));
     }
     service::spawn_persistent_receiver_room(endpoint, o.rendezvous_url, code, o.room_token,
                                             o.bind_port);
@@ -169,11 +172,14 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
     if (o.claim_code) {
       KZ_CO_TRY(room::ClaimedRoom claimed, co_await client.claim(*o.claim_code, ticket));
       log_line("room code: " + claimed.code);
+      events::print(events::RoomCode{claimed.code});
       log_line("room claimed; expiry remains 10 minutes from sender creation");
+      events::print(events::RoomClaimed{});
       room_handle = room::RoomHandle{client, claimed.code, claimed.edit_token};
     } else {
       KZ_CO_TRY(room::CreatedRoom created, co_await client.create(ticket));
       log_line("room code: " + created.code);
+      events::print(events::RoomCode{created.code});
       log_line(
           "note: room code valid 10 minutes from creation; after that a sender must use a "
           "fresh code (anyone who already fetched the ticket can still dial it)");

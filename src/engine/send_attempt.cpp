@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/engine_events.h"
 #include "core/identity.h"
 #include "core/output.h"
 #include "core/p2p_stream.h"
@@ -81,6 +82,7 @@ asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpo
   const auto probe = std::chrono::seconds(std::max<uint64_t>(opts.probe_secs, 1));
   for (uint32_t n = 1;; ++n) {
     log_line(fmt::format("dial #{}/{}: connecting to {} ...", n, opts.tries, receiver.id.to_hex()));
+    events::print(events::StageReached{events::SenderStage::Connecting});
     Clock::time_point dial_start = Clock::now();
     auto connected = co_await endpoint->connect(receiver, std::string(kTransferAlpn));
     if (!connected)
@@ -90,6 +92,7 @@ asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpo
     service::spawn_peer_signal_listener(connection);
     Clock::time_point connected_at = Clock::now();
     log_line(fmt::format("[{:7.2f}s] connected", seconds_since(attempt_start)));
+    events::print(events::StageReached{events::SenderStage::Connected});
     auto observation = std::make_shared<PathObs>();
     auto guard = std::make_unique<ConnectionGuard>(
         connection, spawn_path_watcher(connection, dial_start, observation));
@@ -130,10 +133,14 @@ asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpo
 
     // Closed during its probe.
     if (cancel && cancel->is_set()) {
-      co_return DialOutcome{util::fail("transfer cancelled by sender"), std::move(guard)};
+      co_return DialOutcome{util::fail(util::Error("transfer cancelled by sender")
+                                           .with_kind(util::ErrorKind::CancelledBySender)),
+                            std::move(guard)};
     }
     if (connection_closed_by_receiver_cancel(connection)) {
-      co_return DialOutcome{util::fail("receiver cancelled transfer"), std::move(guard)};
+      co_return DialOutcome{util::fail(util::Error("receiver cancelled transfer")
+                                           .with_kind(util::ErrorKind::CancelledByReceiver)),
+                            std::move(guard)};
     }
     if (connection_closed_by_receiver_failure(connection)) {
       co_return DialOutcome{util::fail("receiver failed during probe"), std::move(guard)};
@@ -170,7 +177,8 @@ asio::awaitable<std::optional<util::Error>> receiver_close_error(
     co_await (connection.closed() || rt::sleep_for(kReceiverReasonPoll));
   }
   if (connection_closed_by_receiver_cancel(connection)) {
-    co_return util::Error("receiver cancelled transfer");
+    co_return util::Error("receiver cancelled transfer")
+        .with_kind(util::ErrorKind::CancelledByReceiver);
   }
   const char* failed = "receiver failed during transfer";
   if (auto reason = service::received_failure_reason(connection)) {
@@ -189,13 +197,14 @@ asio::awaitable<util::Error> decline_error(const p2p::Connection& connection) {
   if (auto close = connection.close_reason()) {
     if (auto shortfall = space_shortfall_of(*close)) {
       co_return util::Error("receiver does not have enough free space for the transfer: " +
-                            space_shortfall_text(*shortfall));
+                            space_shortfall_text(*shortfall))
+          .with_kind(util::ErrorKind::NoSpace);
     }
     if (close_text_has_reason(close->to_string(), kCloseReceiverDiskSpaceCheckFailed)) {
       co_return util::Error("receiver could not check its free space for the transfer");
     }
   }
-  co_return util::Error("receiver declined the transfer");
+  co_return util::Error("receiver declined the transfer").with_kind(util::ErrorKind::Declined);
 }
 
 // A failed verdict, over the reason the receiver's failure signal gave before it (the items whose
@@ -273,8 +282,15 @@ asio::awaitable<util::Result<util::Sha256>> next_streamed_digest(TransferState& 
   co_return digest;
 }
 
-std::string input_unavailable(const std::string& path) {
-  return fmt::format("input file unavailable: {}", path);
+util::Error input_unavailable(util::Error cause, const std::string& path) {
+  return std::move(cause)
+      .context(fmt::format("input file unavailable: {}", path))
+      .with_kind(util::ErrorKind::FileUnavailable, path);
+}
+
+util::Error source_changed(const std::string& path) {
+  return util::Error(fmt::format("source file changed while sending: {}", path))
+      .with_kind(util::ErrorKind::FileUnavailable, path);
 }
 
 // Sends bytes [offset, size) of an item, the first `prefilled` of them already at the start of the
@@ -304,11 +320,10 @@ asio::awaitable<util::Result<void>> send_item_body(TransferState& st, P2pSendHal
     if (n == 0) {
       size_t want = size_t(std::min<uint64_t>(item.size - sent, st.buffer.size()));
       auto got = co_await reader.read(std::span(st.buffer.data(), want));
-      if (!got) co_return util::fail(std::move(got.error()).context(input_unavailable(item.path)));
+      if (!got) co_return util::fail(input_unavailable(std::move(got.error()), item.path));
       n = *got;
     }
-    if (n == 0)
-      co_return util::fail(fmt::format("source file changed while sending: {}", item.path));
+    if (n == 0) co_return util::fail(source_changed(item.path));
     std::span<const uint8_t> bytes(st.buffer.data() - lead_left, lead_left + n);
     lead_left = 0;
     if (sent + n == item.size && st.queued_later + bytes.size() <= kQueuedLaterLimit) {
@@ -335,9 +350,8 @@ asio::awaitable<util::Result<void>> check_source_ended(TransferState& st,
                                                        memory_payload::PayloadReader& reader,
                                                        const PreparedItem& item) {
   auto extra = co_await reader.read(std::span(st.buffer.data(), 1));
-  if (!extra) co_return util::fail(std::move(extra.error()).context(input_unavailable(item.path)));
-  if (*extra != 0)
-    co_return util::fail(fmt::format("source file changed while sending: {}", item.path));
+  if (!extra) co_return util::fail(input_unavailable(std::move(extra.error()), item.path));
+  if (*extra != 0) co_return util::fail(source_changed(item.path));
   co_return util::Result<void>{};
 }
 
@@ -351,6 +365,7 @@ asio::awaitable<util::Result<memory_payload::PayloadReader>> open_item(const Pre
 void log_item_heading(LogLineGroup& lines, size_t i, size_t count, const PreparedItem& item) {
   lines.add(fmt::format("=== item #{}/{}: {} | {} ===", i + 1, count, item_kind_word(item.kind),
                         item.path));
+  events::print(events::ItemStarted{std::string(item_kind_word(item.kind)), item.path});
 }
 
 void log_item_data_lines(LogLineGroup& lines, const PreparedItem& item,
@@ -358,6 +373,7 @@ void log_item_data_lines(LogLineGroup& lines, const PreparedItem& item,
   lines.add(fmt::format("file: {} ({:.2f} MiB) sha256 {}", item.path, double(item.size) / kMiB,
                         util::hex(digest)));
   lines.add(fmt::format("item-size-bytes: {}", item.size));
+  events::print(events::ItemSize{item.size});
 }
 
 // Takes one feedback message within the wait; none when the queue closed or the wait ran out
@@ -487,8 +503,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
     size_t prefilled = offset == 0 ? opened->filled : 0;
     if (partial) {
       auto sought = co_await source.seek(memory_payload::SeekFrom::Start, int64_t(offset));
-      if (!sought)
-        co_return util::fail(std::move(sought.error()).context(input_unavailable(item.path)));
+      if (!sought) co_return util::fail(input_unavailable(std::move(sought.error()), item.path));
     }
     // An item whose rest takes more than one write is not held back by its lines.
     if (item.size - offset > st.buffer.size()) lines.write();
@@ -496,7 +511,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
     KZ_CO_TRY_VOID(
         co_await send_item_body(st, out, item, source, offset, prefilled, lead, after_write));
     if (offset == 0 && opened->longer) {
-      co_return util::fail(fmt::format("source file changed while sending: {}", item.path));
+      co_return util::fail(source_changed(item.path));
     }
     const bool end_seen = offset == 0 && opened->ended;
     if (offset < item.size && !end_seen) {
@@ -511,6 +526,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
     co_return util::fail(std::move(finished.error()).context("finish stream"));
   }
   log_line("waiting for receiver to verify files");
+  events::print(events::StageReached{events::SenderStage::Verifying});
   GatheredOutput::flush();
   while (!state.verdict) {
     bool timed_out = false;
@@ -551,6 +567,8 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(Tran
       st.batch_bytes += n;
       if (Clock::now() - last_print >= 1s || item_bytes == item.size) {
         double rate = window.sample(st.batch_bytes);
+        events::print(events::ItemProgress{item_bytes, item.size});
+        events::print(events::BatchProgress{st.batch_bytes});
         for (auto& line : progress_lines(item_bytes, item.size, st.batch_bytes, rate)) {
           log_line(line);
         }
@@ -569,6 +587,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(Tran
     co_return util::fail(std::move(finished.error()).context("finish stream"));
   }
   log_line("waiting for receiver to verify files");
+  events::print(events::StageReached{events::SenderStage::Verifying});
   auto verdict = co_await (read_word(in) || rt::sleep_for(kLegacyVerdictWait));
   if (verdict.index() == 1) co_return util::fail("timed out waiting for receiver verdict");
   auto& word = std::get<0>(verdict);
@@ -606,8 +625,10 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> transfer(
   }
   log_line(fmt::format("batch manifest: {} files, {} payloads, {} entries, {} bytes", files,
                        payloads, st.items.size(), st.total_bytes));
+  events::print(events::BatchCounted{files, st.total_bytes});
   log_line(fmt::format("sending batch: {} entries ({:.2f} MiB)", st.items.size(),
                        double(st.total_bytes) / kMiB));
+  events::print(events::StageReached{events::SenderStage::SendingManifest});
   auto bi = co_await st.connection.open_bi();
   if (!bi) co_return util::fail(std::move(bi.error()).context("open stream"));
   P2pSendHalf out(std::move(bi->send));
@@ -619,6 +640,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> transfer(
   util::Bytes name_field = sender_name_field(device);
   KZ_CO_TRY_VOID(co_await write_header_and_manifest(out, version, name_field, st.items));
   log_line(fmt::format("waiting for receiver approval; sender device: {}", device));
+  events::print(events::StageReached{events::SenderStage::AwaitingApproval});
 
   auto wait_start = Clock::now();
   auto deadline = wait_start + kApprovalDeadline;
@@ -660,6 +682,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> transfer(
     break;
   }
   log_line("receiver approved; starting file transfer");
+  events::print(events::StageReached{events::SenderStage::Approved});
   if (approval == ReplyWord::Acpt) {
     log_line(
         "receiver supports legacy transfer only; progress confirmation and resume are unavailable");
@@ -741,6 +764,7 @@ asio::awaitable<SendBatchResult> send_batch(std::shared_ptr<p2p::Endpoint> endpo
   }
   double rate = throughput::closing_rate(*window, st.batch_bytes, secs);
   log_line(fmt::format("sender-batch-progress-bytes: {}", st.batch_bytes));
+  events::print(events::BatchProgress{st.batch_bytes});
   log_line(fmt::format("done: {:.2f} MiB in {:.1f}s (avg {:.2f} MiB/s) receiver verdict: OK",
                        double(st.batch_bytes) / kMiB, secs, rate / kMiB));
   const p2p::Connection& connection = settled.connection;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <atomic>
 
+#include "core/engine_events.h"
 #include "core/identity.h"
 #include "core/output.h"
 #include "core/ticket.h"
@@ -117,6 +118,7 @@ asio::awaitable<util::Result<void>> run_send_prepared(PreparedBatch batch, SendO
     KZ_CO_TRY_VOID(restrict_ticket_to_local_lan(receiver));
   }
   log_line("connecting to remote device");
+  events::print(events::StageReached{events::SenderStage::Connecting});
   log_line("ticket peer candidates: " + receiver.debug());
   log_line(opts.bind_port == 0 ? std::string("local IPv4 UDP bind port: automatic")
                                : fmt::format("local IPv4 UDP bind port: {}", opts.bind_port));
@@ -141,6 +143,7 @@ asio::awaitable<util::Result<void>> run_send_prepared(PreparedBatch batch, SendO
     log_line(fmt::format("batch result: receiver verdict OK | ever_direct={} current_path={}",
                          ok.observation->ever_direct.load(),
                          ok.observation->current_direct.load() ? "DIRECT" : "RELAY"));
+    events::print(events::SendFinished{});
     std::string matrix;
     for (const auto& record : ok.dials) {
       if (!matrix.empty()) matrix += ' ';
@@ -151,6 +154,7 @@ asio::awaitable<util::Result<void>> run_send_prepared(PreparedBatch batch, SendO
   } else {
     const util::Error& e = result.outcome.error();
     log_line("batch failed: " + e.chain());
+    events::print(events::failure_of(e, false));
     if (auto connection = slot->get()) {
       if (!connection_closed_by_receiver_cancel(*connection) &&
           !connection_closed_by_receiver_failure(*connection) && !connection->close_reason()) {
@@ -173,10 +177,12 @@ asio::awaitable<util::Result<void>> run_send(SendOpts opts, std::string ticket,
   KZ_CO_TRY_VOID(decode_ticket(ticket));
   auto start = Clock::now();
   log_line("preparing sender manifest");
+  events::print(events::StageReached{events::SenderStage::Preparing});
   KZ_CO_TRY(PreparedBatch batch, co_await prepare_send_items_hashing_later(std::move(sources)));
   log_sender_manifest_summary(batch.items);
   log_line(fmt::format("sender manifest prepared: {} entries in {:.2f}s", batch.items.size(),
                        std::chrono::duration<double>(Clock::now() - start).count()));
+  events::print(events::StageReached{events::SenderStage::Prepared});
   co_return co_await run_send_prepared(std::move(batch), std::move(opts), std::move(ticket),
                                        std::move(slot), std::move(cancel));
 }
@@ -212,7 +218,9 @@ asio::awaitable<util::Result<void>> run_until_cancel_or_end(
       }
       task.abort();
       log_line("TRANSFER_CANCELLED_BY_SENDER");
-      co_return util::fail("transfer cancelled by sender");
+      events::print(events::Cancelled{events::Cancelled::By::Sender});
+      co_return util::fail(util::Error("transfer cancelled by sender")
+                               .with_kind(util::ErrorKind::CancelledBySender));
     }
     auto finished = std::move(std::get<0>(first));
     result =

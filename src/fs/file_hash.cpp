@@ -30,7 +30,9 @@ constexpr size_t kReadAheadBlockBytes = 1 << 20;
 using util::saturating_add;
 
 util::Error unavailable(const std::string& path, util::Error cause) {
-  return std::move(cause).context(fmt::format("input file unavailable: {}", path));
+  return std::move(cause)
+      .context(fmt::format("input file unavailable: {}", path))
+      .with_kind(util::ErrorKind::FileUnavailable, path);
 }
 
 // Reads the file on a thread of its own into a few blocks while the caller hashes the blocks

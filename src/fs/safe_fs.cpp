@@ -107,7 +107,8 @@ Error classify_non_directory(int parent, const std::string& name, const fs::path
     return Error("destination path contains a symbolic link or junction: " + display_path(shown));
   }
   if (!S_ISDIR(st.st_mode)) {
-    return Error("destination parent is not a directory: " + display_path(shown));
+    return Error("destination parent is not a directory: " + display_path(shown))
+        .with_kind(util::ErrorKind::FolderUnavailable);
   }
   return Error::from_errno(open_error);
 }

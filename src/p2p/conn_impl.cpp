@@ -762,7 +762,8 @@ bool ConnImpl::set_close_error(CloseError error) {
 
 util::Error ConnImpl::ended_error() const {
   auto e = close_error();
-  return util::Error("connection lost: " + (e ? e->to_string() : std::string("closed")));
+  return util::Error("connection lost: " + (e ? e->to_string() : std::string("closed")))
+      .with_kind(util::ErrorKind::Connection);
 }
 
 void ConnImpl::check_path() {

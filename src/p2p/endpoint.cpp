@@ -452,7 +452,8 @@ asio::awaitable<util::Result<std::shared_ptr<ConnImpl>>> dial(std::shared_ptr<En
     if (now >= deadline) {
       abandon(nullptr);
       co_return util::fail(
-          util::Error("no answer within " + std::to_string(detail::kDialTimeout.count()) + "s"));
+          util::Error("no answer within " + std::to_string(detail::kDialTimeout.count()) + "s")
+              .with_kind(util::ErrorKind::ConnectTimeout));
     }
     // Addresses that failed at once leave no attempt to wait for: the next one starts now.
     if (alive == 0 && !ep->closed) {
@@ -475,7 +476,11 @@ asio::awaitable<util::Result<std::shared_ptr<ConnImpl>>> dial(std::shared_ptr<En
     for (auto& [addr, c] : attempts) {
       auto e = c->close_error();
       if (!e || (pass == 0 && e->kind == CloseError::Kind::TimedOut)) continue;
-      co_return util::fail(util::Error(e->to_string()).context("dial " + to_string(addr)));
+      co_return util::fail(util::Error(e->to_string())
+                               .context("dial " + to_string(addr))
+                               .with_kind(e->kind == CloseError::Kind::TimedOut
+                                              ? util::ErrorKind::ConnectTimeout
+                                              : util::ErrorKind::Connection));
     }
   }
   if (first_error) co_return util::fail(std::move(*first_error));

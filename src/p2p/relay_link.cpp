@@ -131,7 +131,9 @@ asio::awaitable<util::Result<Frame>> Link::read_frame() {
   for (;;) {
     KZ_CO_TRY(auto frame, buffered_frame());
     if (frame) co_return std::move(*frame);
-    if (closed_) co_return util::fail("relay connection closed");
+    if (closed_)
+      co_return util::fail(
+          util::Error("relay connection closed").with_kind(util::ErrorKind::Connection));
     // Records are decrypted straight into the buffer's free tail; the buffer keeps its size, so
     // reading costs no allocation once it has grown to the largest frame.
     if (in_used_ > 0) {
@@ -145,10 +147,14 @@ asio::awaitable<util::Result<Frame>> Link::read_frame() {
       in_len_ += size_t(n);
       continue;
     }
-    if (n == 0) co_return util::fail("relay connection closed by the other side");
+    if (n == 0)
+      co_return util::fail(util::Error("relay connection closed by the other side")
+                               .with_kind(util::ErrorKind::Connection));
     if (n == GNUTLS_E_AGAIN || n == GNUTLS_E_INTERRUPTED) {
       bool ready = co_await wait(asio::socket_base::wait_read);
-      if (!ready) co_return util::fail("relay connection closed");
+      if (!ready)
+        co_return util::fail(
+            util::Error("relay connection closed").with_kind(util::ErrorKind::Connection));
       continue;
     }
     co_return util::fail(tls_error("relay connection", int(n)));

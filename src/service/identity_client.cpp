@@ -75,8 +75,9 @@ namespace {
 util::Result<IdentityRecord> judge_get(const std::string& normalized,
                                        util::Result<HttpResponse> sent) {
   if (!sent) {
-    return util::fail(
-        std::move(sent.error()).context("identity service unreachable (GET /identity)"));
+    return util::fail(std::move(sent.error())
+                          .context("identity service unreachable (GET /identity)")
+                          .with_kind(util::ErrorKind::ServiceUnreachable));
   }
   auto text = sent->text();
   if (!text) return util::fail(std::move(text.error()).context("read identity response"));
@@ -119,14 +120,17 @@ util::Result<IdentityRecord> judge_get(const std::string& normalized,
 util::Result<std::string> judge_registration(const std::string& normalized,
                                              util::Result<HttpResponse> sent) {
   if (!sent) {
-    return util::fail(
-        std::move(sent.error()).context("identity service unreachable (POST /identity)"));
+    return util::fail(std::move(sent.error())
+                          .context("identity service unreachable (POST /identity)")
+                          .with_kind(util::ErrorKind::ServiceUnreachable));
   }
   std::string token = sent->header_text("X-Edit-Token").value_or("");
   auto text = sent->text();
   if (!text)
     return util::fail(std::move(text.error()).context("read identity registration response"));
-  if (sent->status == 409) return util::fail("identity code " + normalized + " already exists");
+  if (sent->status == 409)
+    return util::fail(util::Error("identity code " + normalized + " already exists")
+                          .with_kind(util::ErrorKind::CodeTaken));
   if (!sent->succeeded()) {
     return util::fail("register identity failed: " + service::err_body(sent->status, *text));
   }
@@ -148,8 +152,9 @@ util::Result<std::string> judge_registration(const std::string& normalized,
 
 util::Result<uint64_t> judge_heartbeat(util::Result<HttpResponse> sent) {
   if (!sent) {
-    return util::fail(
-        std::move(sent.error()).context("identity service unreachable (PUT /identity)"));
+    return util::fail(std::move(sent.error())
+                          .context("identity service unreachable (PUT /identity)")
+                          .with_kind(util::ErrorKind::ServiceUnreachable));
   }
   if (sent->succeeded()) {
     nlohmann::json json;
@@ -162,8 +167,9 @@ util::Result<uint64_t> judge_heartbeat(util::Result<HttpResponse> sent) {
 
 util::Result<void> judge_status(util::Result<HttpResponse> sent) {
   if (!sent) {
-    return util::fail(
-        std::move(sent.error()).context("identity service unreachable (PUT /identity status)"));
+    return util::fail(std::move(sent.error())
+                          .context("identity service unreachable (PUT /identity status)")
+                          .with_kind(util::ErrorKind::ServiceUnreachable));
   }
   if (sent->succeeded()) return {};
   std::string text = sent->text().value_or("");

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "core/engine_events.h"
 #include "core/identity.h"
 #include "core/output.h"
 #include "service/identity_client.h"
@@ -53,6 +54,7 @@ class IdentityKeepAlive {
 
   void failed(const std::string& error) {
     out_.status("REMOTE_IDENTITY_FAILED\t" + engine::safe_log_line(error));
+    engine::events::print(engine::events::IdentityFailed{code_taken(error), error});
   }
 
   asio::awaitable<util::Result<std::string>> register_now(const std::string& ticket) {
@@ -187,6 +189,7 @@ asio::awaitable<void> run_persistent_receiver_identity(util::Result<ServiceClien
     std::string error = client.error().chain();
     out.log("WARNING: identity service is unavailable: " + error);
     out.status("REMOTE_IDENTITY_FAILED\t" + engine::safe_log_line(error));
+    engine::events::print(engine::events::IdentityFailed{code_taken(error), error});
     co_return;
   }
   IdentityKeepAlive task(std::move(*client), std::move(inputs), std::move(out));

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/engine_events.h"
 #include "core/output.h"
 #include "core/p2p_stream.h"
 #include "util/encoding.h"
@@ -260,15 +261,21 @@ void log_received_peer_signal(const PeerSignal& signal) {
   switch (signal.kind) {
     case PeerSignalKind::SenderCancelled:
       engine::log_line("TRANSFER_CANCELLED_BY_SENDER");
+      engine::events::print(engine::events::Cancelled{engine::events::Cancelled::By::Sender});
       break;
     case PeerSignalKind::SenderFailed:
       engine::log_line("TRANSFER_FAILED_BY_PEER: sender: " + signal.reason);
+      engine::events::print(
+          engine::events::PeerFailed{engine::events::PeerFailed::Side::Sender, signal.reason});
       break;
     case PeerSignalKind::ReceiverCancelled:
       engine::log_line("TRANSFER_CANCELLED_BY_RECEIVER");
+      engine::events::print(engine::events::Cancelled{engine::events::Cancelled::By::Receiver});
       break;
     case PeerSignalKind::ReceiverFailed:
       engine::log_line("TRANSFER_FAILED_BY_PEER: receiver: " + signal.reason);
+      engine::events::print(
+          engine::events::PeerFailed{engine::events::PeerFailed::Side::Receiver, signal.reason});
       break;
   }
 }
@@ -281,6 +288,7 @@ void log_sender_cancelled_once(const p2p::Connection& connection) {
     if (!r.sender_cancel_printed.insert(connection.stable_id()).second) return;
   }
   engine::log_line("TRANSFER_CANCELLED_BY_SENDER");
+  engine::events::print(engine::events::Cancelled{engine::events::Cancelled::By::Sender});
 }
 
 rt::TaskHandle spawn_peer_signal_listener(p2p::Connection connection) {

@@ -12,8 +12,9 @@ util::Result<std::string> ticket_of_record(const std::string& normalized,
                                            util::Result<room::IdentityRecord> record) {
   if (!record) return util::fail(std::move(record.error()));
   if (!record->online) {
-    return util::fail("identity code " + normalized + " is offline (last seen " +
-                      std::to_string(record->last_seen_secs) + " seconds ago)");
+    return util::fail(util::Error("identity code " + normalized + " is offline (last seen " +
+                                  std::to_string(record->last_seen_secs) + " seconds ago)")
+                          .with_kind(util::ErrorKind::PeerOffline));
   }
   if (!record->ticket) return util::fail("identity response has no current ticket");
   KZ_TRY_VOID(engine::decode_ticket(*record->ticket));

@@ -15,7 +15,9 @@ using service::HttpResponse;
 util::Result<std::string> checked_code(std::string_view code) {
   std::string normalized = normalize_code(code);
   if (normalized.size() < 6 || normalized.size() > 8) {
-    return util::fail("bad room code " + util::quoted(code) + ": expected 6–8 characters");
+    return util::fail(
+        util::Error("bad room code " + util::quoted(code) + ": expected 6–8 characters")
+            .with_kind(util::ErrorKind::CodeFormat));
   }
   return normalized;
 }
@@ -45,8 +47,15 @@ nlohmann::json one_key_body(const char* key, const std::string& value) {
   return body;
 }
 
-std::string not_found(const std::string& code) {
-  return "room " + code + " not found or expired (rooms live 10 minutes)";
+util::Error not_found(const std::string& code) {
+  return util::Error("room " + code + " not found or expired (rooms live 10 minutes)")
+      .with_kind(util::ErrorKind::CodeNotFound);
+}
+
+util::Error unreachable(util::Error cause, std::string call) {
+  return std::move(cause)
+      .context("rendezvous unreachable (" + call + ")")
+      .with_kind(util::ErrorKind::ServiceUnreachable);
 }
 
 // "Retry-After" in whole seconds: digits only with one optional leading "+", fitting 64 bits.
@@ -86,8 +95,7 @@ asio::awaitable<util::Result<CreatedRoom>> RoomClient::create(std::string ticket
   // co_await expression.
   auto sending = client_.send("POST /room", builder);
   auto sent = co_await std::move(sending);
-  if (!sent)
-    co_return util::fail(std::move(sent.error()).context("rendezvous unreachable (POST /room)"));
+  if (!sent) co_return util::fail(unreachable(std::move(sent.error()), "POST /room"));
   std::string token = edit_token_of(*sent);
   KZ_CO_TRY(std::string text, body_text(*sent, "read create response"));
   if (!sent->succeeded())
@@ -112,11 +120,12 @@ asio::awaitable<util::Result<EmptyRoom>> RoomClient::create_empty(std::string co
   };
   auto sending = client_.send("POST /room empty room", builder);
   auto sent = co_await std::move(sending);
-  if (!sent)
-    co_return util::fail(std::move(sent.error()).context("rendezvous unreachable (POST /room)"));
+  if (!sent) co_return util::fail(unreachable(std::move(sent.error()), "POST /room"));
   std::string token = edit_token_of(*sent);
   KZ_CO_TRY(std::string text, body_text(*sent, "read empty-room response"));
-  if (sent->status == 409) co_return util::fail("room " + normalized + " already exists");
+  if (sent->status == 409)
+    co_return util::fail(util::Error("room " + normalized + " already exists")
+                             .with_kind(util::ErrorKind::CodeTaken));
   if (!sent->succeeded())
     co_return util::fail("create room failed: " + err_body(sent->status, text));
   if (!valid_edit_token(token)) {
@@ -147,12 +156,13 @@ asio::awaitable<util::Result<ClaimedRoom>> RoomClient::claim(std::string code,
   auto sending = client_.send("PUT /room claim", builder);
   auto sent = co_await std::move(sending);
   if (!sent) {
-    co_return util::fail(
-        std::move(sent.error()).context("rendezvous unreachable (PUT /room claim)"));
+    co_return util::fail(unreachable(std::move(sent.error()), "PUT /room claim"));
   }
   std::string token = edit_token_of(*sent);
   KZ_CO_TRY(std::string text, body_text(*sent, "read claim response"));
-  if (sent->status == 403) co_return util::fail("room " + normalized + " already claimed");
+  if (sent->status == 403)
+    co_return util::fail(util::Error("room " + normalized + " already claimed")
+                             .with_kind(util::ErrorKind::CodeTaken));
   if (sent->status == 404) co_return util::fail(not_found(normalized));
   if (!sent->succeeded())
     co_return util::fail("claim room failed: " + err_body(sent->status, text));
@@ -172,8 +182,7 @@ asio::awaitable<util::Result<std::string>> RoomClient::fetch(std::string code) c
   };
   auto sending = client_.send("GET /room", builder);
   auto sent = co_await std::move(sending);
-  if (!sent)
-    co_return util::fail(std::move(sent.error()).context("rendezvous unreachable (GET /room)"));
+  if (!sent) co_return util::fail(unreachable(std::move(sent.error()), "GET /room"));
   KZ_CO_TRY(std::string text, body_text(*sent, "read fetch response"));
   if (sent->status == 404) co_return util::fail(not_found(normalized));
   if (!sent->succeeded())
@@ -196,8 +205,7 @@ asio::awaitable<util::Result<void>> RoomClient::update(std::string code, std::st
   };
   auto sending = client_.send("PUT /room", builder);
   auto sent = co_await std::move(sending);
-  if (!sent)
-    co_return util::fail(std::move(sent.error()).context("rendezvous unreachable (PUT /room)"));
+  if (!sent) co_return util::fail(unreachable(std::move(sent.error()), "PUT /room"));
   if (sent->succeeded()) co_return util::Result<void>{};
   std::string text = sent->text().value_or("");
   co_return util::fail("update room failed: " + err_body(sent->status, text));
@@ -213,8 +221,7 @@ asio::awaitable<util::Result<RoomPollResult>> RoomClient::poll_ticket(std::strin
   auto sending = client_.send("GET /room poll", builder);
   auto sent = co_await std::move(sending);
   if (!sent) {
-    co_return util::fail(
-        std::move(sent.error()).context("rendezvous unreachable (GET /room poll)"));
+    co_return util::fail(unreachable(std::move(sent.error()), "GET /room poll"));
   }
   std::optional<uint64_t> retry_after = retry_after_secs(*sent);
   KZ_CO_TRY(std::string text, body_text(*sent, "read poll response"));
@@ -262,7 +269,9 @@ asio::awaitable<util::Result<std::string>> RoomClient::wait_for_claim(
   std::chrono::milliseconds interval = service::kClaimPollInterval;
   while (true) {
     if (clock.now() >= deadline) {
-      co_return util::fail("room " + normalized + " expired while waiting for the receiver");
+      co_return util::fail(
+          util::Error("room " + normalized + " expired while waiting for the receiver")
+              .with_kind(util::ErrorKind::CodeNotFound));
     }
     KZ_CO_TRY(RoomPollResult poll, co_await poll_ticket(normalized));
     if (poll.kind == RoomPollResult::Kind::Claimed) co_return std::move(poll.ticket);

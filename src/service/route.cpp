@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/engine_events.h"
 #include "core/output.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
@@ -132,6 +133,10 @@ void RouteManager::log_transition(bool to_backup) {
     log_backup_transition(std::nullopt);
   } else {
     log("service route switched back to primary address: " + primary_base_);
+    engine::events::print(
+        engine::events::ServiceRouteChanged{engine::events::ServiceRouteChanged::To::Primary});
+    engine::events::print(
+        engine::events::ServiceRouteChanged{engine::events::ServiceRouteChanged::To::Primary});
   }
 }
 
@@ -139,6 +144,8 @@ void RouteManager::log_backup_transition(const std::optional<std::string>& reaso
   std::string line = "service route switched to backup address: " + backup_base_;
   if (reason) line += "; primary request had no HTTP response (" + *reason + ")";
   log(line);
+  engine::events::print(
+      engine::events::ServiceRouteChanged{engine::events::ServiceRouteChanged::To::Backup});
 }
 
 void RouteManager::write_file(bool using_backup, bool unavailable) {
@@ -220,6 +227,8 @@ void RouteManager::route_succeeded(uint64_t epoch, bool on_backup) {
   if (recovered) {
     write_file(using_backup, false);
     log("service servers recovered");
+    engine::events::print(
+        engine::events::ServiceRouteChanged{engine::events::ServiceRouteChanged::To::Recovered});
   }
 }
 
@@ -263,6 +272,8 @@ void RouteManager::record_backup_failure(uint64_t epoch, bool on_backup) {
   if (became) {
     write_file(using_backup, true);
     log("service servers unavailable: primary and backup endpoints failed");
+    engine::events::print(
+        engine::events::ServiceRouteChanged{engine::events::ServiceRouteChanged::To::Unavailable});
   }
   if (start) start_monitor();
 }
@@ -308,6 +319,8 @@ bool RouteManager::note_primary_probe_success(uint64_t epoch) {
   if (recovered) {
     write_file(true, false);
     log("service servers recovered");
+    engine::events::print(
+        engine::events::ServiceRouteChanged{engine::events::ServiceRouteChanged::To::Recovered});
   }
   if (count < kPrimaryProbesToReturn) return false;
   {
@@ -323,6 +336,8 @@ bool RouteManager::note_primary_probe_success(uint64_t epoch) {
   }
   write_file(false, false);
   log("service route switched back to primary address: " + primary_base_);
+  engine::events::print(
+      engine::events::ServiceRouteChanged{engine::events::ServiceRouteChanged::To::Primary});
   return true;
 }
 
@@ -491,6 +506,8 @@ void RouteManager::force_recovered() {
   if (was) {
     write_file(snap.using_backup, false);
     log("service servers recovered");
+    engine::events::print(
+        engine::events::ServiceRouteChanged{engine::events::ServiceRouteChanged::To::Recovered});
   }
 }
 

@@ -365,7 +365,9 @@ util::Result<util::Sha256> encrypt_file(const std::filesystem::path& source,
   uint8_t probe = 0;
   auto more = in->read_some(std::span(&probe, 1));
   if (!more) return util::fail(std::move(more.error()).context("read source file for staging"));
-  if (*more > 0) return util::fail("source file changed while it was being encrypted");
+  if (*more > 0)
+    return util::fail(util::Error("source file changed while it was being encrypted")
+                          .with_kind(util::ErrorKind::FileUnavailable));
   auto synced = out->sync();
   if (!synced) return util::fail(std::move(synced.error()).context("write encrypted staging file"));
   return hasher.finish();

@@ -9,6 +9,10 @@ namespace util {
 Error Error::from_os(std::error_code code) {
   Error e;
   e.frames_.push_back({code.message(), code});
+  const std::error_condition condition = code.default_error_condition();
+  if (condition == std::errc::no_space_on_device ||
+      condition == std::error_condition(EDQUOT, std::generic_category()))
+    e.kind_ = ErrorKind::NoSpace;
   return e;
 }
 

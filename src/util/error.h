@@ -2,6 +2,7 @@
 // remember the operating-system error code it came from.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,28 @@
 #include <tl/expected.hpp>
 
 namespace util {
+
+// What went wrong, as far as the place that made the error knows it: the reader of a failure
+// (the desktop, above all) acts on the kind and shows the chain only as its detail. Earlier
+// kinds explain later ones: an item that could not be read explains the lost connection that
+// followed it, and a failed handshake is never a transfer anybody offered.
+enum class ErrorKind : uint8_t {
+  Handshake,
+  FileUnavailable,
+  NoSpace,
+  FolderUnavailable,
+  Declined,
+  CancelledBySender,
+  CancelledByReceiver,
+  CodeNotFound,
+  CodeTaken,
+  CodeFormat,
+  PeerOffline,
+  ServiceUnreachable,
+  ConnectTimeout,
+  Connection,
+  Unspecified,
+};
 
 class Error {
  public:
@@ -36,6 +59,20 @@ class Error {
     return std::move(*this);
   }
   Error context(std::string phrase) const& { return Error(*this).context(std::move(phrase)); }
+  // Names the kind of the error and what it is about (an item's path, say), unless it already
+  // has a kind that explains more.
+  Error with_kind(ErrorKind kind, std::string subject = {}) && {
+    if (kind < kind_) {
+      kind_ = kind;
+      subject_ = std::move(subject);
+    }
+    return std::move(*this);
+  }
+  Error with_kind(ErrorKind kind, std::string subject = {}) const& {
+    return Error(*this).with_kind(kind, std::move(subject));
+  }
+  ErrorKind kind() const { return kind_; }
+  const std::string& subject() const { return subject_; }
 
   const std::string& message() const;
   const std::vector<Frame>& frames() const { return frames_; }
@@ -48,6 +85,8 @@ class Error {
 
  private:
   std::vector<Frame> frames_;
+  ErrorKind kind_ = ErrorKind::Unspecified;
+  std::string subject_;
 };
 
 template <typename T = void>

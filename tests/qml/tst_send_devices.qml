@@ -1116,7 +1116,7 @@ TestCase {
         return [
             { tag: "en", code: "en", label: "Send", summary: "Send 0 B of text, 1 images, 1 files, and 0 folders to <b>B</b>", title: "Action", chip: "Copy", rename: "Rename device", unpin: "Unpin this device" },
             { tag: "ja", code: "ja", label: "送信", summary: "<b>B</b> にテキスト 0 B、画像 1 個、ファイル 1 個、フォルダー 0 個を送信", title: "操作", chip: "コピー", rename: "デバイスの名前を変更", unpin: "このデバイスのピン留めを解除" },
-            { tag: "ko", code: "ko", label: "보내다", summary: "<b>B</b>에 텍스트 0 B, 이미지 1개, 파일 1개, 폴더 0개 보내기", title: "작업", chip: "복사", rename: "장치 이름 바꾸기", unpin: "이 기기를 고정 해제하세요" },
+            { tag: "ko", code: "ko", label: "보내기", summary: "<b>B</b>에 텍스트 0 B, 이미지 1개, 파일 1개, 폴더 0개 보내기", title: "작업", chip: "복사", rename: "장치 이름 바꾸기", unpin: "이 기기를 고정 해제하세요" },
             { tag: "de", code: "de", label: "Senden", summary: "Sende 0 B Text, 1 Bilder, 1 Dateien und 0 Ordner an <b>B</b>", title: "Aktion", chip: "Kopieren", rename: "Gerät umbenennen", unpin: "Dieses Gerät nicht mehr anheften" }
         ]
     }

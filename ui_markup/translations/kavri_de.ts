@@ -1963,19 +1963,19 @@
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>{1} von {0} Artikeln abgeschlossen · {2} übrig</translation>
+        <translation>{1} von {0} Elementen abgeschlossen · {2} übrig</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
-        <translation>{1} von {0} Artikel abgeschlossen · {2} übrig</translation>
+        <translation>{1} von {0} Element abgeschlossen · {2} übrig</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
-        <translation>{1} von {0} Artikeln abgeschlossen · {2} übrig</translation>
+        <translation>{1} von {0} Elementen abgeschlossen · {2} übrig</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
-        <translation>{1} von {0} Artikel abgeschlossen · {2} übrig</translation>
+        <translation>{1} von {0} Element abgeschlossen · {2} übrig</translation>
     </message>
 </context>
 <context>

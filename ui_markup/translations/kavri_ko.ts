@@ -560,7 +560,7 @@
     </message>
     <message>
         <source>管理</source>
-        <translation>관리하다</translation>
+        <translation>관리</translation>
     </message>
 </context>
 <context>
@@ -898,7 +898,7 @@
     </message>
     <message>
         <source>管理</source>
-        <translation>관리하다</translation>
+        <translation>관리</translation>
     </message>
     <message>
         <source>退出历史记录管理模式。</source>
@@ -1171,7 +1171,7 @@
     </message>
     <message>
         <source>发送</source>
-        <translation>보내다</translation>
+        <translation>보내기</translation>
     </message>
     <message>
         <source>选择要发送的文本、文件或文件夹。</source>
@@ -1179,7 +1179,7 @@
     </message>
     <message>
         <source>接收</source>
-        <translation>받다</translation>
+        <translation>받기</translation>
     </message>
     <message>
         <source>查看并处理接收请求，跟踪传输进度。</source>
@@ -1447,7 +1447,7 @@
     <name>ReceiveCard</name>
     <message>
         <source>接收</source>
-        <translation>받다</translation>
+        <translation>받기</translation>
     </message>
     <message>
         <source>接收目录</source>
@@ -1506,7 +1506,7 @@
     </message>
     <message>
         <source>接收</source>
-        <translation>받다</translation>
+        <translation>받기</translation>
     </message>
     <message>
         <source>局域网接收</source>
@@ -1643,7 +1643,7 @@
     </message>
     <message>
         <source>发送</source>
-        <translation>보내다</translation>
+        <translation>보내기</translation>
     </message>
     <message>
         <source>互联网不可用，但附近设备仍可通过局域网发送。</source>
@@ -1810,7 +1810,7 @@
     <name>SendPage</name>
     <message>
         <source>发送</source>
-        <translation>보내다</translation>
+        <translation>보내기</translation>
     </message>
 </context>
 <context>

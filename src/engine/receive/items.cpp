@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "core/engine_events.h"
 #include "core/output.h"
 #include "engine/receive/item_writers.h"
 #include "engine/receive/session.h"
@@ -33,6 +34,8 @@ constexpr auto kProgressLinePeriod = std::chrono::seconds(1);
 
 void log_saved_item(ItemKind kind, const std::string& path, const fs::path& destination) {
   log_saved_item_line(item_kind_word(kind), path, storage::display_path(destination));
+  events::print(events::ItemSaved{std::string(item_kind_word(kind)), path,
+                                  storage::display_path(destination)});
 }
 
 // One read of item data, or a decision line that arrived first.
@@ -81,10 +84,12 @@ asio::awaitable<util::Result<bool>> take_body_decision_lines(Session& s, Decisio
     if (auto line = lines.try_pop()) {
       if (util::trim(*line) != "CANCEL") continue;
       log_line("TRANSFER_CANCELLED");
+      events::print(events::Cancelled{events::Cancelled::By::ThisReceiver});
       co_await service::send_peer_signal(s.connection, service::PeerSignalKind::ReceiverCancelled,
                                          "receiver canceled the transfer");
       s.connection.close(0, kCloseReceiverCancelled);
-      co_return util::fail("transfer cancelled by receiver");
+      co_return util::fail(util::Error("transfer cancelled by receiver")
+                               .with_kind(util::ErrorKind::CancelledByReceiver));
     }
     if (lines.closed_and_empty()) {
       log_line("standard input ended; the accepted transfer goes on to its end");
@@ -122,6 +127,7 @@ void report_progress(Session& s, ItemProgress& p, uint64_t received, uint64_t co
         static_cast<double>(received) / static_cast<double>(std::max<uint64_t>(p.size, 1)) * 100.0,
         rate / 1048576.0));
     lines.add(fmt::format("item-progress-bytes: {}/{}", received, p.size));
+    events::print(events::ItemProgress{received, p.size});
     p.last_line_at = now;
   }
 }
@@ -198,6 +204,7 @@ util::Result<bool> take_finished_item(Session& s, const ItemFinished& done) {
     s.all_verified = false;
     s.mismatched.push_back(index);
     log_line("item hash mismatch: " + s.batch.paths[index]);
+    events::print(events::ItemMismatch{s.batch.paths[index]});
     return false;
   }
   log_saved_item(s.batch.kinds[index], s.batch.paths[index], s.allocation.final_paths[index]);
@@ -539,6 +546,8 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
                             util::hex(expected)));
       lines.add(fmt::format("item-size-bytes: {}", b.sizes[i]));
     }
+    events::print(events::ItemStarted{std::string(item_kind_word(kind)), b.paths[i]});
+    events::print(events::ItemSize{b.sizes[i]});
     if (b.feedback_capable && s.allocation.identical[i]) {
       KZ_CO_TRY_VOID(co_await skip_identical_item(s, i, expected));
       continue;

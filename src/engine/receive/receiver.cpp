@@ -7,6 +7,7 @@
 #include <random>
 #include <unordered_set>
 
+#include "core/engine_events.h"
 #include "core/output.h"
 #include "engine/receive/live_receives.h"
 #include "engine/receive/request_description.h"
@@ -63,8 +64,9 @@ std::string close_text(const std::optional<p2p::CloseError>& e) {
 util::Result<ReceiveOutcome> connection_ended_before_transfer(const p2p::Connection& conn,
                                                               std::optional<std::string> error) {
   if (connection_closed_by_sender_cancel(conn)) {
-    return util::fail(error ? "transfer cancelled by sender: " + *error
-                            : std::string("transfer cancelled by sender"));
+    return util::fail(util::Error(error ? "transfer cancelled by sender: " + *error
+                                        : std::string("transfer cancelled by sender"))
+                          .with_kind(util::ErrorKind::CancelledBySender));
   }
   if (connection_closed_by_sender_failure(conn)) {
     return util::fail(error ? "sender failed before starting transfer: " + *error
@@ -123,6 +125,8 @@ asio::awaitable<util::Result<bool>> preflight(Session& s) {
   if (b.total_bytes > kReceiveBatchSizeLimit) {
     log_line(
         fmt::format("RECEIVE_REJECTED_SIZE_LIMIT\t{}\t{}", b.total_bytes, kReceiveBatchSizeLimit));
+    events::print(events::RequestRefused{events::RequestRefused::Why::SizeLimit, b.total_bytes,
+                                         kReceiveBatchSizeLimit});
     KZ_CO_TRY_VOID(co_await receive_detail::decline_batch(s, kCloseReceiverPreflightRejected,
                                                           "receiver declined incoming transfer"));
     co_return false;
@@ -132,6 +136,7 @@ asio::awaitable<util::Result<bool>> preflight(Session& s) {
   if (!space) {
     log_line("could not check destination disk space: " + space.error().message());
     log_line("RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED");
+    events::print(events::RequestRefused{events::RequestRefused::Why::SpaceCheckFailed});
     KZ_CO_TRY_VOID(co_await receive_detail::decline_batch(s, kCloseReceiverDiskSpaceCheckFailed,
                                                           "receiver declined incoming transfer"));
     co_return false;
@@ -219,6 +224,9 @@ asio::awaitable<util::Result<std::optional<std::string>>> await_manual_decision(
   log_line(fmt::format("incoming request ready for UI after {:.2f}s; awaiting receiver decision",
                        std::chrono::duration<double>(Clock::now() - started).count()));
   log_line("INCOMING_REQUEST\t" + description);
+  if (events::event_lines_wanted())
+    events::print(events::RequestIncoming{
+        nlohmann::json::parse(incoming_request_json(b, peer_id, s.args.request_id))});
   description.clear();
 
   const bool keep_alive = b.version >= 2;
@@ -269,6 +277,7 @@ asio::awaitable<util::Result<std::optional<std::string>>> await_manual_decision(
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (lower.find(kCloseSenderCancelled) != std::string::npos) {
           log_line("INCOMING_REQUEST_CANCELLED_BY_SENDER");
+          events::print(events::RequestWithdrawn{});
         }
         co_return util::fail("sender disconnected while waiting for receive approval: " + text);
       }
@@ -289,6 +298,7 @@ asio::awaitable<util::Result<bool>> approve(Session& s, Clock::time_point starte
     const std::string& word = *decided;
     if (word == "ACCEPT") {
       log_line("receiver approved incoming transfer");
+      events::print(events::DecisionTaken{events::DecisionTaken::What::Approved});
     } else if (word == "DECLINE") {
       KZ_CO_TRY_VOID(co_await receive_detail::decline_batch(s, kCloseReceiverDeclined,
                                                             "receiver declined incoming transfer"));
@@ -299,10 +309,12 @@ asio::awaitable<util::Result<bool>> approve(Session& s, Clock::time_point starte
       co_return false;
     } else if (word == "CANCEL") {
       log_line("TRANSFER_CANCELLED");
+      events::print(events::Cancelled{events::Cancelled::By::ThisReceiver});
       co_await service::send_peer_signal(s.connection, service::PeerSignalKind::ReceiverCancelled,
                                          "receiver canceled before approval");
       s.connection.close(0, kCloseReceiverCancelled);
-      co_return util::fail("transfer cancelled by receiver");
+      co_return util::fail(util::Error("transfer cancelled by receiver")
+                               .with_kind(util::ErrorKind::CancelledByReceiver));
     } else {
       co_return util::fail("invalid receive approval response: " + util::quoted(word));
     }
@@ -324,11 +336,13 @@ asio::awaitable<util::Result<bool>> approve(Session& s, Clock::time_point starte
     KZ_CO_TRY_VOID(util::with_context(co_await write_word(s.out, word), "send approval to sender"));
   }
   log_line("receiver decision processed; starting payload transfer");
+  events::print(events::DecisionTaken{events::DecisionTaken::What::Started});
   s.payload_start = Clock::now();
   log_line(fmt::format("batch manifest: {} files, {} payloads, {} entries, {} bytes", b.file_count,
                        std::count_if(b.kinds.begin(), b.kinds.end(),
                                      [](ItemKind k) { return k != ItemKind::Directory; }),
                        b.item_count, b.total_bytes));
+  events::print(events::BatchCounted{b.file_count, b.total_bytes});
   co_return true;
 }
 
@@ -356,7 +370,9 @@ asio::awaitable<util::Result<void>> settled_by_sender(Session& s) {
 
 asio::awaitable<util::Result<void>> send_verdict(Session& s) {
   // The desktop's cancel came first; its watcher closes the connection.
-  if (s.settled->exchange(true)) co_return util::fail("transfer cancelled by receiver");
+  if (s.settled->exchange(true))
+    co_return util::fail(util::Error("transfer cancelled by receiver")
+                             .with_kind(util::ErrorKind::CancelledByReceiver));
   const bool ok = s.all_verified;
   if (!ok) {
     // The verdict word cannot name the items; the failure signal, acknowledged before the verdict
@@ -380,6 +396,7 @@ asio::awaitable<util::Result<void>> send_verdict(Session& s) {
                        secs, rate / 1048576.0,
                        ok ? "all item hashes match" : "one or more item hashes failed",
                        ok ? "OK (hash matches)" : "FAIL (hash mismatch)"));
+  events::print(events::ReceiveFinished{ok});
   if (s.args.wait_for_close) {
     log_line("verdict sent; waiting for sender close (up to 600s, permits --observe-secs)");
     auto closed = co_await within(s.closes.wait(), kSenderCloseWait);
@@ -434,6 +451,7 @@ asio::awaitable<util::Result<void>> decline_batch(Session& s, std::string_view r
   }
   s.connection.close(0, reason);
   log_line(line);
+  events::print(events::DecisionTaken{events::DecisionTaken::What::Declined});
   co_return util::Result<void>{};
 }
 
@@ -442,6 +460,8 @@ asio::awaitable<util::Result<void>> decline_for_space(Session& s,
                                                       std::string_view line) {
   log_line(fmt::format("RECEIVE_REJECTED_INSUFFICIENT_SPACE\t{}\t{}", shortage.needed,
                        shortage.available));
+  events::print(events::RequestRefused{events::RequestRefused::Why::NoSpace, shortage.needed,
+                                       shortage.available});
   const SpaceShortfall shortfall{shortage.needed, shortage.available};
   log_line("not enough free space to receive the incoming transfer: " +
            space_shortfall_text(shortfall));
@@ -476,6 +496,7 @@ asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s, 
   if (!space) {
     log_line("could not check updated receive directory: " + space.error().chain());
     log_line("RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED");
+    events::print(events::RequestRefused{events::RequestRefused::Why::SpaceCheckFailed});
     KZ_CO_TRY_VOID(co_await decline_batch(s, kCloseReceiverDiskSpaceCheckFailed, declined));
     co_return false;
   }
@@ -508,6 +529,7 @@ asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Conn
   log_line(fmt::format("[{:7.2f}s] connected from {}",
                        std::chrono::duration<double>(Clock::now() - args.reference_instant).count(),
                        connection.remote_id().to_hex()));
+  events::print(events::PeerConnected{connection.remote_id().to_hex()});
   const Clock::time_point started = Clock::now();
   auto obs = std::make_shared<PathObs>();
   result.guard =
@@ -556,7 +578,8 @@ asio::awaitable<util::Result<ReceiveOutcome>> handle_connected_receiver(p2p::Con
   r.guard.reset();
   if (sender_cancelled && (!r.outcome || r.outcome->kind == ReceiveOutcome::Kind::Declined)) {
     service::log_sender_cancelled_once(connection);
-    co_return util::fail("transfer cancelled by sender");
+    co_return util::fail(
+        util::Error("transfer cancelled by sender").with_kind(util::ErrorKind::CancelledBySender));
   }
   co_return std::move(r.outcome);
 }
@@ -575,6 +598,7 @@ asio::awaitable<void> watch_receiver_cancel(p2p::Connection connection,
         // After the verdict a cancel would report a cancelled receive of files already committed.
         if (settled->exchange(true)) co_return;
         log_line("TRANSFER_CANCELLED");
+        events::print(events::Cancelled{events::Cancelled::By::ThisReceiver});
         connection.close(0, kCloseReceiverCancelled);
         co_return;
       }

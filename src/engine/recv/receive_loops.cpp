@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "core/engine_events.h"
 #include "core/output.h"
 #include "core/ticket.h"
 #include "engine/receive/live_receives.h"
@@ -369,7 +370,10 @@ asio::awaitable<util::Result<ReceiveOutcome>> receive_incoming(p2p::Incoming inc
                                                                ReceiveArgs args,
                                                                const char* handshake_context) {
   auto connection = co_await incoming.handshake();
-  if (!connection) co_return util::fail(std::move(connection.error()).context(handshake_context));
+  if (!connection)
+    co_return util::fail(std::move(connection.error())
+                             .context(handshake_context)
+                             .with_kind(util::ErrorKind::Handshake));
   co_return co_await handle_connected_receiver(std::move(*connection), std::move(args));
 }
 
@@ -414,10 +418,16 @@ asio::awaitable<void> desktop_worker(p2p::Incoming incoming, ReceiveArgs args,
     // The desktop has gone: nobody reads a final line, and the request was stopped, not ended.
   } else if (!outcome) {
     log_line("DESKTOP_REQUEST_FINISHED\tERROR\t" + outcome.error().chain());
+    events::print(events::RequestFinished{events::RequestFinished::Outcome::Error,
+                                          outcome.error().kind(), outcome.error().chain()});
   } else if (outcome->kind == ReceiveOutcome::Kind::Declined) {
     log_line("DESKTOP_REQUEST_FINISHED\tDECLINED");
+    events::print(events::RequestFinished{events::RequestFinished::Outcome::Declined});
   } else {
     log_line(std::string("DESKTOP_REQUEST_FINISHED\t") + (outcome->all_verified ? "OK" : "FAIL"));
+    events::print(events::RequestFinished{outcome->all_verified
+                                              ? events::RequestFinished::Outcome::Ok
+                                              : events::RequestFinished::Outcome::Failed});
   }
   report.ended_normally(result);
 }
@@ -513,7 +523,9 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
   };
   for (;;) {
     auto event = co_await pool.events()->pop();
-    if (!event) co_return util::fail("receiver endpoint closed");
+    if (!event)
+      co_return util::fail(
+          util::Error("receiver endpoint closed").with_kind(util::ErrorKind::Connection));
     switch (event->kind) {
       case LoopEvent::Kind::Line:
         if (auto command = parse_approval_command(event->line)) {
@@ -567,7 +579,8 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
       case LoopEvent::Kind::Accepted: {
         if (!event->incoming) {
           line_reader.abort();
-          co_return util::fail("receiver endpoint closed");
+          co_return util::fail(
+              util::Error("receiver endpoint closed").with_kind(util::ErrorKind::Connection));
         }
         if (input_ended) {
           // Nobody is left to approve it.

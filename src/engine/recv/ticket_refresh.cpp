@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/engine_events.h"
 #include "core/output.h"
 #include "core/path_watch.h"
 #include "core/ticket.h"
@@ -37,6 +38,7 @@ asio::awaitable<void> refresh_ticket_on_port_mapping(std::shared_ptr<p2p::Endpoi
   std::string ticket = encode_ticket(addr);
   log_line("updated ticket (port mapping arrived, use this for the ZORI transfer):");
   log_line(ticket);
+  events::print(events::LanTicket{ticket});
   if (!room) co_return;
   auto updated = co_await room->client.update(room->code, room->edit_token, ticket);
   if (updated) {

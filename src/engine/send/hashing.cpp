@@ -33,7 +33,9 @@ constexpr uint64_t kKeepContentsUpTo = 64 * 1024;
 using util::saturating_add;
 
 util::Error unavailable(const std::string& path, util::Error cause) {
-  return std::move(cause).context(fmt::format("input file unavailable: {}", path));
+  return std::move(cause)
+      .context(fmt::format("input file unavailable: {}", path))
+      .with_kind(util::ErrorKind::FileUnavailable, path);
 }
 
 // A message of the digest channel; an empty one marks the end, since closing the channel would
@@ -289,7 +291,9 @@ bool hash_and_hand_over(HashProducer::Shared& shared, const Requests& requests,
     util::Result<HashedContent> hashed = hash_request(shared, memory, requests, i, source);
     if (hashed && hashed->size != request.planned_size) {
       hashed = util::fail(
-          fmt::format("source file changed after its transfer plan was created: {}", source));
+          util::Error(
+              fmt::format("source file changed after its transfer plan was created: {}", source))
+              .with_kind(util::ErrorKind::FileUnavailable, source));
     }
     if (!hashed) {
       // Only the first error is reported; the end mark after it lets a consumer that keeps
@@ -334,7 +338,8 @@ void verify_recalled(HashProducer::Shared& shared, const Requests& requests,
     } else if (again->content.digest != used.entry.digest ||
                again->content.size != used.entry.stamp.size) {
       digest_log()->debug("item #{}: the file no longer has its remembered digest", item);
-      failure = util::Error(fmt::format("source file changed while sending: {}", source));
+      failure = util::Error(fmt::format("source file changed while sending: {}", source))
+                    .with_kind(util::ErrorKind::FileUnavailable, source);
     }
     if (failure) {
       std::lock_guard lock(shared.mutex);

@@ -9,7 +9,9 @@ namespace engine {
 namespace {
 
 util::Error unavailable_source(const std::string& path, util::Error cause) {
-  return std::move(cause).context(fmt::format("input file unavailable: {}", path));
+  return std::move(cause)
+      .context(fmt::format("input file unavailable: {}", path))
+      .with_kind(util::ErrorKind::FileUnavailable, path);
 }
 
 // Opens an item's source here and now: a blocking call for a file on disk.

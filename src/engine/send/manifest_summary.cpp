@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/engine_events.h"
 #include "core/output.h"
 #include "util/saturating.h"
 #include "util/utf8.h"
@@ -81,7 +82,10 @@ std::string sender_manifest_summary_line(std::span<const PreparedItem> items) {
 }
 
 void log_sender_manifest_summary(std::span<const PreparedItem> items) {
-  log_line(sender_manifest_summary_line(items));
+  const std::string line = sender_manifest_summary_line(items);
+  log_line(line);
+  if (events::event_lines_wanted())
+    events::print(events::send_summary_of(nlohmann::json::parse(line.substr(line.find('\t') + 1))));
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/engine_events.h"
 #include "core/output.h"
 
 namespace engine {
@@ -63,6 +64,8 @@ util::Result<void> log_confirmed_progress(std::span<const PreparedItem> items,
   LogLineGroup own;
   LogLineGroup& group = lines ? *lines : own;
   for (const auto& text : texts) group.add(text);
+  events::print(events::ItemProgress{confirmed, items[index].size});
+  events::print(events::BatchProgress{window.last_bytes()});
   return {};
 }
 

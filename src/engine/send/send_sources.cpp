@@ -30,7 +30,9 @@ std::string shown(const std::string& path) {
 }
 
 util::Error unavailable(const std::string& path, std::error_code ec) {
-  return util::Error::from_os(ec).context(fmt::format("input file unavailable: {}", shown(path)));
+  return util::Error::from_os(ec)
+      .context(fmt::format("input file unavailable: {}", shown(path)))
+      .with_kind(util::ErrorKind::FileUnavailable, shown(path));
 }
 
 // The last component of a path the way a user means it: trailing separators and "." components do
@@ -273,8 +275,9 @@ util::Result<void> check_readable(const TransferItem& item) {
   if (!item.source || memory_payload::get(*item.source)) return {};
   int fd = ::open(item.source->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
-    return util::fail(util::Error::last_os_error().context(
-        fmt::format("input file unavailable: {}", *item.source)));
+    return util::fail(util::Error::last_os_error()
+                          .context(fmt::format("input file unavailable: {}", *item.source))
+                          .with_kind(util::ErrorKind::FileUnavailable, *item.source));
   }
   ::close(fd);
   return {};

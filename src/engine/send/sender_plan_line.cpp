@@ -48,7 +48,9 @@ util::Result<PlanLine> parse_item_line(std::string_view line) {
 
 util::Result<PlanLine> parse_sender_plan_line(std::string_view line) {
   if (line == ".") return PlanLine(PlanEnd{});
-  if (line == "QUIT") return util::fail("sender closed the room");
+  if (line == "QUIT")
+    return util::fail(
+        util::Error("sender closed the room").with_kind(util::ErrorKind::CancelledBySender));
   if (line.substr(0, kFilterPrefix.size()) == kFilterPrefix) {
     KZ_TRY(util::Bytes json,
            decode_field(line.substr(kFilterPrefix.size()), "invalid encoded folder filter"));

@@ -60,8 +60,9 @@ util::Result<Roots> resolve_roots(const fs::path& receive_directory, bool with_m
   std::error_code ec;
   fs::path receive = fs::canonical(receive_directory, ec);
   if (ec) {
-    return util::fail(util::Error::from_os(ec).context("resolve receive directory " +
-                                                       display_path(receive_directory)));
+    return util::fail(util::Error::from_os(ec)
+                          .with_kind(util::ErrorKind::FolderUnavailable)
+                          .context("resolve receive directory " + display_path(receive_directory)));
   }
   if (!with_messages) return Roots{std::move(receive), {}};
   KZ_TRY(fs::path message, prepare_message_root());

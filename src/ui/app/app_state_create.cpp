@@ -8,6 +8,7 @@
 #include "ui/composer/filter_schemes.h"
 #include "ui/devices/codes.h"
 #include "ui/devices/favorites.h"
+#include "ui/history/receive_journal.h"
 #include "ui/localisation/localisation.h"
 #include "ui/settings/relay_settings.h"
 #include "ui/settings/settings_repair.h"
@@ -108,6 +109,8 @@ AppState AppState::create(std::filesystem::path data_dir, EventQueueHandle event
 
   update_model(*state.models.custom_relays, relay_rows(state.setting("customRelays")));
   state.load_history();
+  // Receives a former run was cut off in are in the history from now on.
+  record_cut_short_receives(state);
 
   if (choose_editor_scheme(state)) save = true;
   if (repair.retired_announcement_keys) {

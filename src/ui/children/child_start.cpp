@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/engine_events.h"
 #include "ui/children/output_reader.h"
 #include "ui/localisation/localisation.h"
 #include "ui/logs/lifecycle_log.h"
@@ -25,6 +26,7 @@ Environment engine_child_environment(std::string_view kind, bool transfer_logs,
   Environment env = {
       {"KAVRI_TRACE", transfer_logs ? std::string(kTransferLogTrace) : "warn"},
       {"KAVRI_DEVICE_NAME", settings.device_name},
+      {std::string(engine::events::kEventLinesVariable), "1"},
   };
   if (kind == "recv" || kind == "lan-recv") {
     env.emplace_back("KAVRI_APP_DATA_DIR", data_dir.string());

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "core/engine_events.h"
+
 namespace ui {
 namespace {
 
@@ -127,16 +129,18 @@ bool start_plan_write(util::ThreadGroup& writers, ManagedProcess& process, std::
   if (!input->valid()) return false;
   auto in_flight = std::make_shared<std::atomic<bool>>(true);
   // The write ends when the child has read the plan or has gone (a killed child fails it).
-  bool started =
-      writers.start("kavri-plan-" + key.substr(key.find(':') + 1),
-                    [input, plan = std::move(plan), key, events, in_flight,
-                     failure = std::move(failure)](std::stop_token) {
-                      bool written = write_all(input->get(), plan);
-                      in_flight->store(false);
-                      input->reset();
-                      if (!written)
-                        push_event(events, UiEvent::ProcessLine{key, "ERROR: " + failure});
-                    });
+  bool started = writers.start(
+      "kavri-plan-" + key.substr(key.find(':') + 1),
+      [input, plan = std::move(plan), key, events, in_flight,
+       failure = std::move(failure)](std::stop_token) {
+        bool written = write_all(input->get(), plan);
+        in_flight->store(false);
+        input->reset();
+        if (!written)
+          push_event(events, UiEvent::ProcessLine{
+                                 key, engine::events::event_line(
+                                          engine::events::TransferFailed{.detail = failure})});
+      });
   if (!started) return false;
   process.plan_in_flight = std::move(in_flight);
   return true;

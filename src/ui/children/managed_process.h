@@ -70,8 +70,8 @@ bool write_child_input(ManagedProcess& process, std::string_view line);
 
 // Hands a sender plan (up to 100,000 items) to a thread of `writers` that writes it whole, so a
 // child that reads slowly never holds up the UI thread. A write that fails there arrives as the
-// child's line "ERROR: " + `failure`. False when the input is closed or no thread could start;
-// nothing was written then.
+// child's failure event with `failure` as its details. False when the input is closed or no
+// thread could start; nothing was written then.
 bool start_plan_write(util::ThreadGroup& writers, ManagedProcess& process, std::string plan,
                       const std::string& key, const EventQueueHandle& events, std::string failure);
 

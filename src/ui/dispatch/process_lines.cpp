@@ -10,12 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/engine_events.h"
 #include "service/route.h"
 #include "staging/package.h"
 #include "staging/pickup.h"
 #include "ui/devices/codes.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/localisation/localisation.h"
+#include "ui/tasks/failure_kinds.h"
 #include "ui/tasks/task_groups.h"
 #include "ui/transfers/identity_changes.h"
 #include "ui/transfers/process_control.h"
@@ -30,17 +32,14 @@
 namespace ui {
 namespace {
 
+namespace events = engine::events;
+
 constexpr std::string_view kDesktopRequestTag = "KAVRI_DESKTOP_REQUEST\t";
-constexpr std::string_view kRequestFinishedTag = "DESKTOP_REQUEST_FINISHED\t";
-constexpr std::string_view kRequestErrorTag = "ERROR\t";
-// Failed handshakes are not transfers anybody offered: a scan or a refused LAN-only peer.
-constexpr std::string_view kHandshakeFailure = "incoming connection handshake";
 constexpr std::string_view kRelayUsageTag = "RELAY_USAGE_BYTES\t";
 constexpr std::string_view kPortFallbackTag = "BIND_PORT_FALLBACK\t";
 constexpr std::string_view kStagingPendingTag = "STAGING_PENDING\t";
 constexpr std::string_view kStagingErrorTag = "STAGING_ERROR\t";
 constexpr std::string_view kStagingReceivedTag = "STAGING_RECEIVED\t";
-constexpr std::string_view kIdentityFailedTag = "REMOTE_IDENTITY_FAILED\t";
 constexpr std::string_view kIdentityTokenTag = "REMOTE_IDENTITY_TOKEN\t";
 constexpr std::string_view kRoomTokenTag = "REMOTE_ROOM_TOKEN";
 constexpr std::string_view kReceiveService = "lan-recv";
@@ -85,27 +84,30 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
     }
   }
 
-  if (inner.starts_with(kRequestFinishedTag)) {
+  auto read = events::read_event_line(util::trim(inner));
+  const auto* finished = read && *read ? std::get_if<events::RequestFinished>(&**read) : nullptr;
+  if (finished) {
     std::erase_if(state.pending_requests,
                   [&](const PendingRequest& request) { return request.session_key == key; });
-    std::string_view outcome = std::string_view(inner).substr(kRequestFinishedTag.size());
-    auto reason = after_tag(outcome, kRequestErrorTag);
+    using Outcome = events::RequestFinished::Outcome;
+    const bool error = finished->outcome == Outcome::Error;
+    const std::string reason = failure_with_kind(finished->kind, finished->detail);
     auto session = state.sessions.find(key);
-    if (known && session != state.sessions.end() && !session->second.transfer_started() && reason &&
-        !reason->starts_with(kHandshakeFailure) && !state.cancel_requested.contains(key)) {
+    // Failed handshakes are not transfers anybody offered: a scan or a refused LAN-only peer.
+    if (known && session != state.sessions.end() && !session->second.transfer_started() && error &&
+        finished->kind != events::FailureKind::Handshake && !state.cancel_requested.contains(key)) {
       // The sender got as far as the receive protocol and was turned away by this side's own
       // failure (a receive folder that is gone, say): the person at this computer must learn it.
-      fail_unstarted_receive_request(state, key, std::string(*reason));
+      fail_unstarted_receive_request(state, key, reason);
       // Where an accepted request would have shown its card, the failed one shows it.
       show_transfer_task_window(main_window, state);
     } else if (session == state.sessions.end() || !session->second.transfer_started()) {
       state.sessions.erase(key);
       state.cancel_requested.erase(key);
     } else {
-      bool success = outcome == "OK";
-      // The request's own reason, where no line before it told one.
-      if (reason && session->second.last_error.empty())
-        session->second.last_error = std::string(*reason);
+      bool success = finished->outcome == Outcome::Ok;
+      // The request's own reason, where no fact before it told one.
+      if (error && session->second.last_error.empty()) session->second.last_error = reason;
       // "OK" comes only once every file is committed: a cancel asked for later cancelled
       // nothing, and the tasks it marked as cancelling are complete.
       if (success && state.cancel_requested.erase(key) > 0) {
@@ -117,14 +119,16 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
       }
       finish_receive_session(state, key, success);
     }
-  } else {
-    // Only a status this request's line set is its card's activity: the line of one request
+  } else if (read && *read) {
+    // Only a status this request's fact set is its card's activity: the fact of one request
     // must not hand another request's "Receive task complete" to a card still running.
     std::string status_before = state.status_text;
-    parse_line(state, key, inner, &main_window);
+    interpret_event(state, key, **read, &main_window);
     if (state.status_text != status_before) update_transfer_activity_status(state, key);
+  } else if (read) {
+    parse_line(state, key, inner, &main_window);
   }
-  log_line(state, key, inner);
+  if (!read) log_line(state, key, inner);
 }
 
 void handle_relay_usage(AppState& state, const std::string& key, std::string_view rest) {
@@ -147,19 +151,12 @@ void handle_relay_usage(AppState& state, const std::string& key, std::string_vie
 }
 
 // Engine children share the route state with the desktop; their route managers report what they
-// changed. Returns whether the line was one of theirs.
-bool handle_route_line(std::string_view line) {
-  if (line == "service servers recovered") {
-    service::force_default_service_recovered();
-  } else if (line.starts_with("service servers unavailable:")) {
-    service::force_default_service_unavailable();
-  } else if (line.starts_with("service route switched to backup address:")) {
-    service::force_default_service_backup();
-  } else if (!line.starts_with("service route switched back to primary address:")) {
-    // The desktop's own manager returns to the primary by its own probing.
-    return false;
-  }
-  return true;
+// changed. The desktop's own manager returns to the primary by its own probing.
+void handle_route_change(const events::ServiceRouteChanged& changed) {
+  using To = events::ServiceRouteChanged::To;
+  if (changed.to == To::Recovered) service::force_default_service_recovered();
+  if (changed.to == To::Unavailable) service::force_default_service_unavailable();
+  if (changed.to == To::Backup) service::force_default_service_backup();
 }
 
 std::optional<std::vector<staging::RestoredStagingItem>> read_staged_items(
@@ -243,17 +240,16 @@ void handle_staging_received(AppState& state, std::string_view line) {
   state.append_record(std::move(record));
 }
 
-void handle_identity_failure(AppWindow& main_window, AppState& state, std::string_view error) {
-  if (error.find("already exists") != std::string_view::npos ||
-      error.find("409 Conflict") != std::string_view::npos) {
-    state.append_log("identity code conflict: " + std::string(error));
+void handle_identity_failure(AppWindow& main_window, AppState& state,
+                             const events::IdentityFailed& failed) {
+  if (failed.conflict) {
+    state.append_log("identity code conflict: " + failed.detail);
     regenerate_occupied_identity_code(state, &main_window);
     return;
   }
   state.remote_online = false;
-  state.status_text =
-      format_translation("身份码服务启动失败：{0}", std::vector{std::string(error)});
-  state.append_log(std::string(error));
+  state.status_text = format_translation("身份码服务启动失败：{0}", std::vector{failed.detail});
+  state.append_log(failed.detail);
 }
 
 void handle_machine_mismatch(AppWindow& main_window, AppState& state) {
@@ -282,8 +278,6 @@ bool handle_receive_service_line(AppWindow& main_window, AppState& state, const 
   } else if (after_tag(line, kStagingReceivedTag)) {
     handle_staging_received(state, line);
     log_line(state, key, line);
-  } else if (auto error = after_tag(line, kIdentityFailedTag)) {
-    handle_identity_failure(main_window, state, *error);
   } else if (auto token = after_tag(line, kIdentityTokenTag)) {
     // The token is a secret of the identity code: it is stored, never logged.
     state.settings["remoteReceiveToken"] = std::string(*token);
@@ -316,7 +310,17 @@ void handle_process_line(AppWindow& main_window, AppState& state, const std::str
     handle_relay_usage(state, key, *rest);
     return;
   }
-  if (handle_route_line(line)) return;
+  auto read = events::read_event_line(util::trim(line));
+  if (read && *read) {
+    if (const auto* changed = std::get_if<events::ServiceRouteChanged>(&**read)) {
+      handle_route_change(*changed);
+      return;
+    }
+    if (const auto* failed = std::get_if<events::IdentityFailed>(&**read)) {
+      if (key == kReceiveService) handle_identity_failure(main_window, state, *failed);
+      return;
+    }
+  }
   if (auto announcement = update::announcement::read_announcement_line(key, line)) {
     if (*announcement)
       state.announcement_queue.push_back(std::move(**announcement));
@@ -333,11 +337,15 @@ void handle_process_line(AppWindow& main_window, AppState& state, const std::str
     return;
   }
   std::string status_before = state.status_text;
-  handle_plan_write_failure(state, key, line);
-  parse_line(state, key, line, &main_window);
+  if (read && *read) {
+    handle_plan_write_failure(state, key, **read);
+    interpret_event(state, key, **read, &main_window);
+  } else if (read) {
+    parse_line(state, key, line, &main_window);
+  }
   if (state.status_text != status_before) update_transfer_activity_status(state, key);
-  // The room's edit token is a secret.
-  if (!line.starts_with(kRoomTokenTag)) log_line(state, key, line);
+  // The room's edit token is a secret; the events are told by the human lines beside them.
+  if (!read && !line.starts_with(kRoomTokenTag)) log_line(state, key, line);
 }
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include "core/message_folder.h"
 #include "ui/history/history_file.h"
+#include "ui/history/receive_journal.h"
 #include "ui/history/recorders.h"
 #include "ui/localisation/localisation.h"
 #include "ui/tasks/task_rows.h"
@@ -54,6 +55,8 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
                                const std::string& message) {
   auto& tasks = sent ? state.send_tasks : state.receive_tasks;
   const char* outcome = cancelled ? "已取消" : declined ? "接收方拒绝" : success ? "完成" : "失败";
+  // Only noted groups are looked through for a cancelled task.
+  if (cancelled) state.cancelling_task_groups.emplace(group);
   std::vector<const TransferTask*> rows;
   for (auto& task : tasks) {
     if (task.group != group) continue;
@@ -130,12 +133,13 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
   state.append_record(std::move(record));
 }
 
-void append_receive_history(AppState& state, const std::string& key, bool success, bool cancelled) {
+std::optional<TransferRecord> receive_record(AppState& state, const std::string& key, bool success,
+                                             bool cancelled) {
   auto found = state.sessions.find(key);
-  if (found == state.sessions.end()) return;
-  TransferSession& session = found->second;
+  if (found == state.sessions.end()) return std::nullopt;
+  const TransferSession& session = found->second;
   // A request that failed before it could be accepted is recorded once it has its card.
-  if ((!session.accepted && !session.task_id) || session.recorded) return;
+  if ((!session.accepted && !session.task_id) || session.recorded) return std::nullopt;
 
   std::vector<const TransferTask*> rows;
   for (const auto& task : state.receive_tasks)
@@ -174,7 +178,7 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
     for (const auto& name : names)
       record.items.push_back(unsaved_item(session, name, receive_folder));
   } else if (names.empty()) {
-    if (success || cancelled) return;
+    if (success || cancelled) return std::nullopt;
     record.title = "接收任务";
     record.kind = "batch";
     record.status = failure;
@@ -227,8 +231,15 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
     record.success = success;
     record.cancelled = cancelled;
   }
-  state.append_record(std::move(record));
-  session.recorded = true;
+  return record;
+}
+
+void append_receive_history(AppState& state, const std::string& key, bool success, bool cancelled) {
+  auto record = receive_record(state, key, success, cancelled);
+  if (!record) return;
+  state.append_record(std::move(*record));
+  state.sessions.at(key).recorded = true;
+  forget_receive(state, key);
 }
 
 std::string text_item_summary(std::string_view text) {

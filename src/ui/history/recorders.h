@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,13 +12,17 @@
 
 namespace ui {
 
+// The history record of a receive as it would end now, built from its session; none for a
+// request that was never accepted, or one recorded already.
+std::optional<TransferRecord> receive_record(AppState& state, const std::string& key, bool success,
+                                             bool cancelled);
 // The history records of a finished receive, built from its session.
 void append_receive_history(AppState& state, const std::string& key, bool success, bool cancelled);
 // Finishes the task rows of a group and records the group in the history.
 void append_task_group_history(AppState& state, std::string_view group, bool sent, bool success,
                                bool cancelled, bool declined, bool peer_cancelled,
                                const std::string& message);
-// One received item of a "saved item:" line, in the receive session and its task.
+// One received item the engine saved, in the receive session and its task.
 void record_received(AppState& state, const std::string& key, const std::string& kind,
                      const std::string& manifest_path, const std::string& destination);
 

@@ -253,6 +253,9 @@ struct AppState {
   std::vector<TransferTask> send_tasks;
   std::vector<TransferTask> receive_tasks;
   std::map<std::string, Instant> archive_due;
+  // The groups whose tasks were ever given "已取消" or "正在取消…": only their tasks can hold
+  // either, so the question asked of every engine event looks at their tasks alone.
+  std::unordered_set<std::string> cancelling_task_groups;
   // The last session of each finished group, by group key: its cards keep the counts, totals and
   // rate of what was sent after the session ended and the bounded task list dropped old tasks.
   std::map<std::string, TransferSession> finished_sessions;
@@ -281,6 +284,8 @@ struct AppState {
   std::function<void(const TransferNotificationFacts&)> notify_transfer;
   std::unordered_set<std::string> room_code_taken;
   std::unordered_set<std::string> claimed_rooms;
+  // Keys of receives under way whose note on disk a later start would record as cut short.
+  std::unordered_set<std::string> noted_receives;
   std::map<std::string, Instant> room_expiry;
   std::string status_text = "就绪";
   std::string notice;

@@ -82,7 +82,7 @@ struct TransferSession {
   std::string summary_kind;
   std::vector<Attachment> attachments;
   std::vector<std::string> collected_texts;
-  // The last engine error line, without its "ERROR: " prefix.
+  // The last engine failure, as the window tells it.
   std::string last_error;
   std::map<std::string, std::string> item_kinds;
   std::map<std::string, FolderTransferInfo> folders;

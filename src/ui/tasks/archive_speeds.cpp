@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/tasks/task_groups.h"
+#include "util/memory.h"
 #include "util/saturating.h"
 
 namespace ui {
@@ -110,9 +111,13 @@ void prune_archived_tasks(AppState& state) {
     state.expanded_receive_groups.erase(group);
     state.finished_send_groups.erase(group);
     state.finished_receive_groups.erase(group);
+    state.cancelling_task_groups.erase(group);
     state.archive_due.erase(group);
     state.finished_sessions.erase(group);
   }
+  // A large transfer's rows and its finished session held much of the heap: it goes back to
+  // the system now rather than staying with the process.
+  if (!due.empty()) util::release_freed_memory();
 }
 
 }  // namespace ui

@@ -13,6 +13,10 @@ bool starts_with_key(std::string_view group, std::string_view key) {
                           group[key.size()] == ':');
 }
 
+bool is_cancel_status(std::string_view status) {
+  return status == "已取消" || status == "正在取消…";
+}
+
 std::string_view kind_of(std::string_view key) {
   return process_kind(key);
 }
@@ -43,6 +47,7 @@ std::optional<std::string> task_group_for_process(const AppState& state, std::st
 }
 
 void set_task_group_status(AppState& state, std::string_view group, const std::string& text) {
+  note_task_group_status(state, group, text);
   for (auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (auto& task : *tasks)
       if (task.group == group && !is_terminal_status(task.status)) {
@@ -92,11 +97,15 @@ void update_transfer_activity_status(AppState& state, std::string_view key) {
   set_transfer_activity_status(state, *group, text);
 }
 
+void note_task_group_status(AppState& state, std::string_view group, std::string_view status) {
+  if (is_cancel_status(status)) state.cancelling_task_groups.emplace(group);
+}
+
 bool task_group_was_cancelled_or_is_cancelling(const AppState& state, std::string_view group) {
+  if (!state.cancelling_task_groups.contains(std::string(group))) return false;
   for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (const auto& task : *tasks)
-      if (task.group == group && (task.status == "已取消" || task.status == "正在取消…"))
-        return true;
+      if (task.group == group && is_cancel_status(task.status)) return true;
   return false;
 }
 

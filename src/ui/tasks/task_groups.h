@@ -37,7 +37,11 @@ bool lan_receiver_busy(const AppState& state);
 // The current status line becomes the activity text of the sessions of the key's group.
 void update_transfer_activity_status(AppState& state, std::string_view key);
 
-// A task of the group is cancelled or cancelling.
+// Notes that tasks of the group are about to be given the status; call before writing "已取消" or
+// "正在取消…" to a task.
+void note_task_group_status(AppState& state, std::string_view group, std::string_view status);
+
+// A task of the group is cancelled or cancelling; only a group noted above is looked through.
 bool task_group_was_cancelled_or_is_cancelling(const AppState& state, std::string_view group);
 // Some task moves data or is cancelling.
 bool has_transfer_in_progress(const AppState& state);

@@ -268,6 +268,7 @@ void finish_send_session(AppState& state, const std::string& key, bool success) 
   notify(state, session, true, outcome);
   restore_refused_items(state, session, outcome);
 
+  if (outcome.cancelled) note_task_group_status(state, session.group, "已取消");
   for (auto& task : state.send_tasks) {
     if (task.group != session.group) continue;
     task.method = session.method;
@@ -310,6 +311,7 @@ void finish_receive_session(AppState& state, const std::string& key, bool succes
     return;
   }
   std::string group = found->second.group;
+  if (outcome.cancelled) note_task_group_status(state, group, "已取消");
   for (auto& task : state.receive_tasks) {
     if (task.group != group || is_terminal_status(task.status)) continue;
     if (outcome.cancelled) {

@@ -1,13 +1,13 @@
 #include "ui/transfers/line_interpreter.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 #include "ui/children/managed_process.h"
 #include "ui/tasks/task_groups.h"
 #include "ui/transfers/line_interpreter_forms.h"
-#include "util/decimal.h"
 #include "util/encoding.h"
-#include "util/utf8.h"
 
 namespace ui {
 namespace line_forms {
@@ -64,23 +64,22 @@ std::map<std::string, FolderTransferInfo> json_folders(const nlohmann::json& obj
 
 namespace {
 
-using line_forms::contains;
 using line_forms::Line;
-using line_forms::lower_ascii;
-using line_forms::starts_with;
+namespace events = engine::events;
 
-bool is_cancellation_line(const Line& line) {
-  return starts_with(line.t, "TRANSFER_CANCELLED") ||
-         (line.engine_message && (contains(line.lowered, "transfer cancelled by sender") ||
-                                  contains(line.lowered, "transfer cancelled by receiver")));
+bool is_cancellation(const events::Event& event) {
+  if (std::holds_alternative<events::Cancelled>(event)) return true;
+  const auto* failed = std::get_if<events::TransferFailed>(&event);
+  return failed && (failed->kind == events::FailureKind::CancelledBySender ||
+                    failed->kind == events::FailureKind::CancelledByReceiver);
 }
 
-// Lines of a receive the user gave up, of a cancelled or declined transfer, are stale; only the
+// Facts of a receive the user gave up, of a cancelled or declined transfer, are stale; only the
 // cancellation itself still counts.
-bool dropped(const Line& line) {
+bool dropped(const Line& line, const events::Event& event) {
   const AppState& state = line.state;
   if (state.cancelled_code_receives.contains(line.key)) return true;
-  bool cancellation = is_cancellation_line(line);
+  bool cancellation = is_cancellation(event);
   if (state.cancel_requested.contains(line.key) && !cancellation) return true;
   if (!cancellation) {
     auto group = task_group_for_process(state, line.key, line.sender);
@@ -89,45 +88,50 @@ bool dropped(const Line& line) {
   return state.receiver_declined.contains(line.key);
 }
 
-void interpret(Line& line) {
-  using namespace line_forms;
-  if (rejection(line) || request_withdrawn(line) || batch_summary(line) || cancellation(line) ||
-      peer_failure(line))
-    return;
-  room_claimed(line);
-  if (incoming_request(line) || decision_echo(line)) return;
-  batch_manifest(line);
-  sender_status(line);
-  batch_progress(line);
-  approval_stages(line);
-  if (host_room_errors(line)) return;
-  engine_error_text(line);
-  host_room_lines(line);
-  if (room_code(line) || lan_ticket(line)) return;
-  receiver_connected(line);
-  item_header(line);
-  item_size(line);
-  item_progress(line);
-  saved_item(line);
-  receive_result(line);
-  send_result(line);
-  connection_path(line);
-  failure(line);
-  item_verification_failure(line);
-}
+constexpr std::string_view kRequestTag = "EVENT_REQUEST_INCOMING\t";
+
+template <typename Fact>
+constexpr bool kDispatcherFact = std::is_same_v<Fact, events::RequestFinished> ||
+                                 std::is_same_v<Fact, events::ServiceRouteChanged> ||
+                                 std::is_same_v<Fact, events::IdentityFailed>;
 
 }  // namespace
 
-void parse_line(AppState& state, const std::string& key, const std::string& text,
-                AppWindow* main_window) {
+void interpret_event(AppState& state, const std::string& key, const engine::events::Event& event,
+                     AppWindow* main_window) {
   std::string_view kind = process_kind(key);
-  std::string_view t = util::trim(text);
   bool sender = kind == "send" || kind == "host";
   bool receiver = kind == "recv" || kind == "lan-recv";
-  bool engine_message = starts_with(t, "ERROR:") || starts_with(t, "batch failed: ");
-  Line line{state, key, main_window, kind, sender, receiver, t, lower_ascii(t), engine_message};
-  if (dropped(line)) return;
-  interpret(line);
+  Line line{state, key, main_window, kind, sender, receiver};
+  if (dropped(line, event)) return;
+  std::visit(
+      [&](const auto& fact) {
+        using Fact = std::decay_t<decltype(fact)>;
+        // The request's end, the service route and the identity code are the dispatcher's.
+        if constexpr (!kDispatcherFact<Fact>) line_forms::on(line, fact);
+      },
+      event);
+}
+
+void parse_line(AppState& state, const std::string& key, const std::string& text,
+                AppWindow* main_window) {
+  // Human lines are for people reading the log; the desktop acts on the events only.
+  std::string_view trimmed = util::trim(text);
+  auto read = engine::events::read_event_line(trimmed);
+  if (!read) return;
+  if (*read) return interpret_event(state, key, **read, main_window);
+  state.append_log("[" + key + "] unreadable engine event: " + read->error().chain());
+  // A request nobody can read is still a request the user should hear of.
+  if (trimmed.starts_with(kRequestTag)) {
+    std::string_view kind = process_kind(key);
+    Line line{state,
+              key,
+              main_window,
+              kind,
+              kind == "send" || kind == "host",
+              kind == "recv" || kind == "lan-recv"};
+    line_forms::on_unreadable_request(line);
+  }
 }
 
 }  // namespace ui

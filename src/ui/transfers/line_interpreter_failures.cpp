@@ -1,5 +1,4 @@
-// Cancellations, declines and failures that end a transfer, and the advice shown for well-known
-// engine errors.
+// Cancellations, declines and failures that end a transfer, told by their kind.
 #include <algorithm>
 #include <vector>
 
@@ -15,12 +14,6 @@
 
 namespace ui {
 
-std::optional<std::string> transfer_error_hint(std::string_view text) {
-  std::string_view advice = failure_advice_text(classify_failure(text).advice);
-  if (advice.empty()) return std::nullopt;
-  return std::string(advice);
-}
-
 namespace line_forms {
 namespace {
 
@@ -33,8 +26,14 @@ void end_receive(Line& line, bool cancelled) {
   schedule_task_archive(line.state, line.group());
 }
 
-bool receive_cancelled(Line& line) {
-  if (!line.receiver || line.t != "TRANSFER_CANCELLED") return false;
+// Advice for a failure of a kind that has some, untranslated; none for any other kind.
+std::optional<std::string> failure_hint(events::FailureKind kind) {
+  std::string_view advice = failure_advice_text(kind);
+  if (advice.empty()) return std::nullopt;
+  return std::string(advice);
+}
+
+void receive_cancelled(Line& line) {
   AppState& state = line.state;
   state.cancel_requested.insert(line.key);
   set_task_group_status(state, line.group(), "已取消");
@@ -42,41 +41,27 @@ bool receive_cancelled(Line& line) {
   end_receive(line, true);
   state.status_text = "接收已取消";
   show_toast(state, "接收已取消");
-  return true;
 }
 
-bool receiver_declined(Line& line) {
-  if (!line.sender || !line.engine_message ||
-      !contains(line.lowered, "receiver declined the transfer"))
-    return false;
+void receiver_declined(Line& line) {
   AppState& state = line.state;
   std::string group = line.group();
   state.receiver_declined.insert(line.key);
   set_task_group_status(state, group, "接收方拒绝");
   state.status_text = "接收方拒绝接收";
   state.append_log("发送任务 " + group + " 被接收方拒绝");
-  return true;
 }
 
-bool cancelled_by_receiver(Line& line) {
-  if (!line.sender) return false;
-  bool phrase = line.engine_message && (contains(line.lowered, "receiver-cancelled") ||
-                                        contains(line.lowered, "receiver cancelled transfer"));
-  if (!phrase && line.t != "TRANSFER_CANCELLED_BY_RECEIVER") return false;
+void cancelled_by_receiver(Line& line) {
   AppState& state = line.state;
   state.peer_cancelled.insert(line.key);
   state.cancel_requested.insert(line.key);
   schedule_cancelled_transfer_fallback(state, line.key);
   set_task_group_status(state, line.group(), "正在取消…");
   state.status_text = "接收方已取消接收，正在结束发送…";
-  return true;
 }
 
-bool cancelled_by_sender(Line& line) {
-  if (!line.receiver) return false;
-  bool phrase = line.engine_message && (contains(line.lowered, "transfer cancelled by sender") ||
-                                        contains(line.lowered, "sender-cancelled"));
-  if (!phrase && line.t != "TRANSFER_CANCELLED_BY_SENDER") return false;
+void cancelled_by_sender(Line& line) {
   AppState& state = line.state;
   state.peer_cancelled.insert(line.key);
   if (line.kind == "recv") {
@@ -89,44 +74,20 @@ bool cancelled_by_sender(Line& line) {
   schedule_task_archive(state, line.group());
   state.status_text = "发送方已取消发送";
   show_toast(state, "发送方已取消发送");
-  return true;
 }
 
-// The two engine phrases that name a file of the send right after them.
-constexpr std::string_view kItemMarkers[] = {"input file unavailable: ",
-                                             "source file changed while sending: "};
-
-// The item the engine could not read: the text after the marker, up to its reason.
-std::optional<std::string> unreadable_item(std::string_view t) {
-  for (std::string_view marker : kItemMarkers) {
-    size_t at = t.find(marker);
-    if (at == std::string_view::npos) continue;
-    std::string_view item = t.substr(at + marker.size());
-    item = item.substr(0, item.find(": "));
-    return std::string(util::trim(item));
-  }
-  return std::nullopt;
-}
-
-// The engine's own words for a failure line: what follows "ERROR:" or "batch failed: ".
-std::string line_reason(std::string_view t) {
-  constexpr std::string_view kBatchFailed = "batch failed: ";
-  if (starts_with(t, "ERROR:")) return std::string(util::trim(t.substr(6)));
-  size_t at = t.find(kBatchFailed);
-  if (at == std::string_view::npos) return "";
-  return std::string(util::trim(t.substr(at + kBatchFailed.size())));
-}
-
-// A failure is told with the engine's reason: the error the session kept, else this line's.
-std::string engine_reason(Line& line) {
+// A failure is told with the engine's reason: the error the session kept, else the fact's, led
+// by the sentence of its kind.
+std::string engine_reason(Line& line, const events::TransferFailed& failed) {
   TransferSession* session = line.session();
   if (session && !session->last_error.empty()) return session->last_error;
-  std::string reason = line_reason(line.t);
+  std::string reason = failure_with_kind(failed.kind, failed.detail);
   if (session) session->last_error = reason;
   return reason;
 }
 
-void send_failure(Line& line) {
+void send_failure(Line& line, const events::TransferFailed& failed) {
+  using Kind = events::FailureKind;
   AppState& state = line.state;
   if (state.cancel_requested.contains(line.key)) return;
   std::string group = line.group();
@@ -134,18 +95,18 @@ void send_failure(Line& line) {
   bool host = line.kind == "host";
   bool nothing_sent =
       host && session && !session->progress_task_id && session->completed_paths.empty();
-  auto hint = transfer_error_hint(line.t);
+  auto hint = failure_hint(failed.kind);
   std::string message;
-  if (host && (contains(line.t, "already exists") || contains(line.t, "already claimed"))) {
+  if (host && failed.kind == Kind::CodeTaken) {
     message = "临时配对码已被占用，请换一个临时配对码。";
     nothing_sent = true;
   } else if (hint) {
     message = *hint;
   } else if (nothing_sent) {
-    std::string reason = engine_reason(line);
+    std::string reason = engine_reason(line, failed);
     message = reason.empty() ? "创建发送配对失败，未给出原因。"
                              : format_translation("创建发送配对失败：{0}", std::vector{reason});
-  } else if (std::string reason = engine_reason(line); !reason.empty()) {
+  } else if (std::string reason = engine_reason(line, failed); !reason.empty()) {
     message = std::move(reason);
   } else {
     message = "发送失败：传输进程意外结束，未给出原因。";
@@ -160,33 +121,34 @@ void send_failure(Line& line) {
   }
   if (const TransferSession* own = line.session(); own && own->plan_sent)
     finish_send_session(state, line.key, false);
-  if (auto item = unreadable_item(line.t)) {
+  if (failed.kind == Kind::FileUnavailable && !failed.item.empty()) {
     std::string text = format_translation(
         "所选内容 {0} "
         "无法读取或在发送期间发生变化。可能被其他程序占用或没有读取权限；请关闭占用该内容的程序或检"
         "查权限后重试。",
-        std::vector<std::string>{*item});
+        std::vector<std::string>{failed.item});
     state.notice = text;
     state.status_text = text;
     show_toast(state, std::move(text));
   }
-  if (host && contains(line.t, "bad_code"))
+  if (host && failed.kind == Kind::CodeFormat)
     state.notice =
         "配对服务返回 HTTP 400 bad_code。配对码必须为 6–8 位大写英文字母 A–Z 或数字 "
         "0–9，请检查配对码并确认服务端已部署最新规则。";
 }
 
-void receive_failure(Line& line) {
+void receive_failure(Line& line, const events::TransferFailed& failed) {
+  using Kind = events::FailureKind;
   AppState& state = line.state;
   bool claim = state.pending_code_receives.erase(line.key) > 0;
-  auto hint = transfer_error_hint(line.t);
+  auto hint = failure_hint(failed.kind);
   std::string message;
   if (claim) {
     if (hint)
       message = *hint;
-    else if (contains(line.t, "already claimed"))
+    else if (failed.kind == Kind::CodeTaken)
       message = "此配对码已被其他接收端使用，本次接收已取消。";
-    else if (contains(line.t, "expected 6–8 characters"))
+    else if (failed.kind == Kind::CodeFormat)
       message = "配对码格式错误，本次接收已取消。";
     else
       message = "配对码验证失败，本次接收已取消，请检查配对码或网络。";
@@ -194,7 +156,7 @@ void receive_failure(Line& line) {
     show_toast(state, message);
   } else if (hint) {
     message = *hint;
-  } else if (std::string reason = engine_reason(line); !reason.empty()) {
+  } else if (std::string reason = engine_reason(line, failed); !reason.empty()) {
     message = std::move(reason);
   } else {
     message = "接收失败：传输进程意外结束，未给出原因。";
@@ -219,23 +181,19 @@ void receive_failure(Line& line) {
 
 }  // namespace
 
-bool cancellation(Line& line) {
-  return receive_cancelled(line) || receiver_declined(line) || cancelled_by_receiver(line) ||
-         cancelled_by_sender(line);
+void on(Line& line, const events::Cancelled& cancelled) {
+  using By = events::Cancelled::By;
+  if (cancelled.by == By::ThisReceiver && line.receiver) receive_cancelled(line);
+  if (cancelled.by == By::Receiver && line.sender) cancelled_by_receiver(line);
+  if (cancelled.by == By::Sender && line.receiver) cancelled_by_sender(line);
 }
 
-bool peer_failure(Line& line) {
-  if (!starts_with(line.t, "TRANSFER_FAILED_BY_PEER:")) return false;
+void on(Line& line, const events::PeerFailed& failed) {
   AppState& state = line.state;
   std::string group = line.group();
-  // "TRANSFER_FAILED_BY_PEER: sender: <reason>" or "…: receiver: <reason>": the reason is told.
-  std::string_view rest =
-      util::trim(line.t.substr(std::string_view("TRANSFER_FAILED_BY_PEER:").size()));
-  for (std::string_view side : {"sender:", "receiver:"})
-    if (starts_with(rest, side) && !util::trim(rest.substr(side.size())).empty())
-      rest = util::trim(rest.substr(side.size()));
+  std::string reason(util::trim(failed.reason));
   std::string message =
-      format_translation("对方报告传输失败：{0}", std::vector<std::string>{std::string(rest)});
+      format_translation("对方报告传输失败：{0}", std::vector<std::string>{reason});
   set_task_group_failure(state, group, message);
   state.status_text = message;
   state.notice = message;
@@ -251,32 +209,30 @@ bool peer_failure(Line& line) {
   }
   state.status_text = message;
   show_toast(state, message);
-  return true;
 }
 
-void engine_error_text(Line& line) {
-  if (!starts_with(line.t, "ERROR: ")) return;
-  std::string message(line.t.substr(7));
-  if (TransferSession* session = line.session()) session->last_error = message;
-  line.state.status_text = std::move(message);
-}
-
-bool failure(Line& line) {
-  if (!line.engine_message) return false;
+void on(Line& line, const events::TransferFailed& failed) {
+  using Kind = events::FailureKind;
+  // A decline or a cancel the engine failed with is that, not a failure.
+  if (line.sender && failed.kind == Kind::Declined) return receiver_declined(line);
+  if (line.sender && failed.kind == Kind::CancelledByReceiver) return cancelled_by_receiver(line);
+  if (line.receiver && failed.kind == Kind::CancelledBySender) return cancelled_by_sender(line);
+  if (host_room_failure(line, failed)) return;
+  if (failed.fatal) {
+    std::string message = failure_with_kind(failed.kind, failed.detail);
+    if (TransferSession* session = line.session()) session->last_error = message;
+    line.state.status_text = std::move(message);
+  }
   if (line.sender)
-    send_failure(line);
+    send_failure(line, failed);
   else if (line.receiver)
-    receive_failure(line);
-  return true;
+    receive_failure(line, failed);
 }
 
-void item_verification_failure(Line& line) {
-  constexpr std::string_view kMismatch = "item hash mismatch:";
-  if (!starts_with(line.t, kMismatch)) return;
+void on(Line& line, const events::ItemMismatch& mismatch) {
   AppState& state = line.state;
-  std::string message = format_translation(
-      "接收项目校验失败：{0}",
-      std::vector<std::string>{std::string(util::trim(line.t.substr(kMismatch.size())))});
+  std::string message =
+      format_translation("接收项目校验失败：{0}", std::vector<std::string>{mismatch.path});
   TransferSession* session = line.session();
   if (session && session->progress_task_id)
     mark_receive_task_failed(state, line.key, *session->progress_task_id, message);

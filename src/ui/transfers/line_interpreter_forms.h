@@ -1,22 +1,23 @@
-// The line forms of the engine line interpreter, one handler per form, shared by its files. Each
-// handler that can end the reading of a line returns true when it did.
+// The handlers of the engine interpreter, one per fact an engine child reports, shared by its
+// files.
 #pragma once
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/engine_events.h"
 #include "ui/state/app_state.h"
-#include "ui/values/line_words.h"
 
 namespace ui::line_forms {
 
-// One line as the interpreter reads it, with what it derives once.
+namespace events = engine::events;
+
+// One fact of a child as the interpreter reads it, with what it derives from the key once.
 struct Line {
   AppState& state;
   const std::string& key;
@@ -25,13 +26,6 @@ struct Line {
   std::string_view kind;
   bool sender = false;
   bool receiver = false;
-  // The line without white space at both ends.
-  std::string_view t;
-  // `t` with A-Z lowered.
-  std::string lowered;
-  // An engine error line: only these carry the cancel and decline phrases as the engine's own
-  // words; anywhere else they may be part of a file name the peer chose.
-  bool engine_message = false;
 
   TransferSession* session() const;
   // The session's group, or the key.
@@ -44,42 +38,46 @@ struct Line {
 
 // A JSON member that is a non-negative integer, else 0.
 uint64_t json_count(const nlohmann::json& object, const char* name);
-// The "folders" array of a request or batch summary: entries with a string "name".
+// The "folders" array of a request description: entries with a string "name".
 std::map<std::string, FolderTransferInfo> json_folders(const nlohmann::json& object);
 
-// Incoming requests, rejections and the LAN ticket.
-bool rejection(Line& line);
-bool request_withdrawn(Line& line);
-bool incoming_request(Line& line);
-bool decision_echo(Line& line);
-bool lan_ticket(Line& line);
+// Incoming requests, refusals, the decision's echo and the LAN ticket.
+void on(Line& line, const events::RequestRefused& fact);
+void on(Line& line, const events::RequestWithdrawn& fact);
+void on(Line& line, const events::RequestIncoming& fact);
+// A request event that could not be read.
+void on_unreadable_request(Line& line);
+void on(Line& line, const events::DecisionTaken& fact);
+void on(Line& line, const events::LanTicket& fact);
 
 // Items, progress and results.
-bool batch_summary(Line& line);
-void batch_manifest(Line& line);
-void batch_progress(Line& line);
-void item_header(Line& line);
-void item_size(Line& line);
-void item_progress(Line& line);
-void saved_item(Line& line);
-void receive_result(Line& line);
-void send_result(Line& line);
-void connection_path(Line& line);
+void on(Line& line, const events::SendSummary& fact);
+void on(Line& line, const events::BatchCounted& fact);
+void on(Line& line, const events::BatchProgress& fact);
+void on(Line& line, const events::ItemStarted& fact);
+void on(Line& line, const events::ItemSize& fact);
+void on(Line& line, const events::ItemProgress& fact);
+void on(Line& line, const events::ItemSaved& fact);
+void on(Line& line, const events::ReceiveFinished& fact);
+void on(Line& line, const events::SendFinished& fact);
+void on(Line& line, const events::RouteChosen& fact);
 
-// Sender status and pairing rooms.
-void room_claimed(Line& line);
-void sender_status(Line& line);
-void approval_stages(Line& line);
-bool host_room_errors(Line& line);
-void host_room_lines(Line& line);
-bool room_code(Line& line);
-void receiver_connected(Line& line);
+// Sender stages and pairing rooms.
+void on(Line& line, const events::StageReached& fact);
+void on(Line& line, const events::RoomClaimed& fact);
+void on(Line& line, const events::RoomReady& fact);
+void on(Line& line, const events::RoomCode& fact);
+void on(Line& line, const events::PeerConnected& fact);
 
-// Cancellations, failures and error hints.
-bool cancellation(Line& line);
-bool peer_failure(Line& line);
-void engine_error_text(Line& line);
-bool failure(Line& line);
-void item_verification_failure(Line& line);
+// Cancellations and failures.
+void on(Line& line, const events::Cancelled& fact);
+void on(Line& line, const events::PeerFailed& fact);
+void on(Line& line, const events::TransferFailed& fact);
+void on(Line& line, const events::ItemMismatch& fact);
+
+// The status of a sender's stage (translated); none for a stage that shows none.
+void show_sender_stage(Line& line, events::SenderStage stage);
+// Whether a failure of a host is its pairing room's to handle (and so ends there).
+bool host_room_failure(Line& line, const events::TransferFailed& fact);
 
 }  // namespace ui::line_forms

@@ -1,10 +1,9 @@
 // Item headers, sizes, progress, saved items, results and the connection path of a transfer.
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <utility>
 
+#include "ui/history/receive_journal.h"
 #include "ui/history/recorders.h"
 #include "ui/tasks/archive_speeds.h"
 #include "ui/tasks/task_groups.h"
@@ -20,34 +19,11 @@
 namespace ui {
 namespace {
 
-using line_forms::contains;
-using line_forms::first_word;
 using line_forms::Line;
-using line_forms::number;
-using line_forms::starts_with;
+namespace events = engine::events;
 
-std::string_view after(std::string_view t, std::string_view prefix) {
-  return t.substr(prefix.size());
-}
-
-struct ItemHeader {
-  std::string kind_word;
-  std::string path;
-};
-
-std::optional<ItemHeader> read_item_header(std::string_view t) {
-  constexpr std::string_view kHeader = "=== item #";
-  if (!starts_with(t, kHeader)) return std::nullopt;
-  size_t colon = t.find(": ", kHeader.size());
-  if (colon == std::string_view::npos) return std::nullopt;
-  size_t bar = t.find(" | ", colon + 2);
-  if (bar == std::string_view::npos) return std::nullopt;
-  ItemHeader header;
-  header.kind_word = std::string(util::trim(t.substr(colon + 2, bar - colon - 2)));
-  std::string_view path = t.substr(bar + 3);
-  while (path.ends_with(" ===")) path.remove_suffix(4);
-  header.path = std::string(path);
-  return header;
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
 }
 
 std::string file_name_of(const std::string& path) {
@@ -80,7 +56,7 @@ void close_previous_item(Line& line, TransferSession* session) {
     session->completed_paths.insert(previous->path);
 }
 
-void start_sent_item(Line& line, TransferSession* session, const ItemHeader& header,
+void start_sent_item(Line& line, TransferSession* session, const events::ItemStarted& header,
                      ContentKind kind, const std::string& group, const std::string& route) {
   AppState& state = line.state;
   TransferTask task;
@@ -131,7 +107,7 @@ void start_sent_item(Line& line, TransferSession* session, const ItemHeader& hea
   update_transfer_activity_status(state, line.key);
 }
 
-void start_received_item(Line& line, TransferSession* session, const ItemHeader& header,
+void start_received_item(Line& line, TransferSession* session, const events::ItemStarted& header,
                          ContentKind kind, const std::string& group, const std::string& route) {
   AppState& state = line.state;
   uint64_t id;
@@ -176,76 +152,30 @@ void start_received_item(Line& line, TransferSession* session, const ItemHeader&
   state.status_text = "正在接收文件";
 }
 
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 }  // namespace
-
-std::optional<uint64_t> parse_mib_after(std::string_view text, std::string_view marker) {
-  size_t at = text.find(marker);
-  if (at == std::string_view::npos) return std::nullopt;
-  size_t open = text.find(" (", at + marker.size());
-  if (open == std::string_view::npos) return std::nullopt;
-  size_t close = text.find(" MiB)", open + 2);
-  if (close == std::string_view::npos) return std::nullopt;
-  std::string_view figure = text.substr(open + 2, close - open - 2);
-  double mib = 0;
-  auto [end, error] = std::from_chars(figure.data(), figure.data() + figure.size(), mib);
-  if (error != std::errc() || end != figure.data() + figure.size() || !std::isfinite(mib))
-    return std::nullopt;
-  double bytes = mib * 1048576.0;
-  if (bytes <= 0) return 0;
-  if (bytes >= 18446744073709551616.0) return UINT64_MAX;
-  return uint64_t(bytes);
-}
-
-std::string decode_saved_item_log_field(std::string_view field) {
-  std::string out;
-  for (size_t i = 0; i < field.size();) {
-    if (field.substr(i).starts_with("%25")) {
-      out += '%';
-      i += 3;
-      continue;
-    }
-    if (field.substr(i).starts_with("%u") && i + 6 <= field.size() &&
-        std::all_of(field.begin() + i + 2, field.begin() + i + 6, is_hex_digit)) {
-      unsigned value = 0;
-      std::from_chars(field.data() + i + 2, field.data() + i + 6, value, 16);
-      if (value < 0xD800 || value > 0xDFFF) {
-        utf8::append(out, char32_t(value));
-        i += 6;
-        continue;
-      }
-    }
-    out += field[i];
-    ++i;
-  }
-  return out;
-}
 
 namespace line_forms {
 
-bool batch_summary(Line& line) {
-  if (!line.sender || !starts_with(line.t, "sender-manifest-summary\t")) return false;
-  auto json = nlohmann::json::parse(after(line.t, "sender-manifest-summary\t"), nullptr, false);
-  if (json.is_discarded()) return true;
+void on(Line& line, const events::SendSummary& summary) {
+  if (!line.sender) return;
   TransferSession* session = line.session();
-  if (!session) return true;
+  if (!session) return;
   // The cards and notifications count files, images and texts. The engine's "total_projects"
   // and its folders' "item_count" count every entry, subfolders included: a folder of 3,000
   // files in 31 folders would read 3,030 files.
-  const uint64_t files = json_count(json, "total_files");
-  const uint64_t images = json_count(json, "total_images");
+  const uint64_t files = summary.total_files;
+  const uint64_t images = summary.total_images;
   const uint64_t texts = uint64_t(
       std::count_if(session->attachments.begin(), session->attachments.end(),
                     [](const Attachment& item) { return item.kind == ContentKind::Text; }));
   session->total_items = util::saturating_add(util::saturating_add(files, images), texts);
   session->total_files = files;
-  session->total_bytes = json_count(json, "total_bytes");
-  session->text_bytes = json_count(json, "total_text_bytes");
+  session->total_bytes = summary.total_bytes;
+  session->text_bytes = summary.total_text_bytes;
   session->image_count = images;
-  std::map<std::string, FolderTransferInfo> folders = json_folders(json);
+  std::map<std::string, FolderTransferInfo> folders;
+  for (const auto& folder : summary.folders)
+    folders[folder.name] = {folder.item_count, folder.total_bytes};
   // The send starter counted each folder's files with the same filter; that count stays.
   for (auto& [name, info] : folders)
     if (auto known = session->folders.find(name); known != session->folders.end())
@@ -257,21 +187,15 @@ bool batch_summary(Line& line) {
       placeholder->total_files = session->total_files;
     }
   }
-  return true;
 }
 
-void batch_manifest(Line& line) {
-  if (!starts_with(line.t, "batch manifest: ")) return;
-  std::string_view rest = after(line.t, "batch manifest: ");
-  size_t first_end = rest.find(", ");
-  size_t last_start = rest.rfind(", ");
-  auto files = number(first_word(rest.substr(0, first_end)));
-  auto bytes =
-      number(first_word(last_start == std::string_view::npos ? rest : rest.substr(last_start + 2)));
+void on(Line& line, const events::BatchCounted& counted) {
+  // The sender's manifest goes out with its counts.
+  if (line.sender) show_sender_stage(line, events::SenderStage::SendingManifest);
   TransferSession* session = line.session();
   if (!session) return;
-  if (files) session->total_items = *files;
-  if (bytes) session->total_bytes = *bytes;
+  session->total_items = counted.files;
+  session->total_bytes = counted.bytes;
   if (line.sender && session->task_id) {
     if (TransferTask* placeholder = task_with_id(line.state.send_tasks, *session->task_id)) {
       placeholder->total_bytes = session->total_bytes;
@@ -280,97 +204,77 @@ void batch_manifest(Line& line) {
   }
 }
 
-void batch_progress(Line& line) {
-  if (!line.sender || !starts_with(line.t, "sender-batch-progress-bytes: ")) return;
-  auto bytes = number(util::trim(after(line.t, "sender-batch-progress-bytes: ")));
-  if (!bytes) return;
-  if (TransferSession* session = line.session()) session->transferred_bytes = *bytes;
-  update_sender_batch_progress_speed(line.state, line.key, *bytes);
+void on(Line& line, const events::BatchProgress& progress) {
+  if (!line.sender) return;
+  if (TransferSession* session = line.session()) session->transferred_bytes = progress.bytes;
+  update_sender_batch_progress_speed(line.state, line.key, progress.bytes);
 }
 
-void item_header(Line& line) {
-  auto header = read_item_header(line.t);
-  if (!header) return;
-  ContentKind kind = ContentKind::from_wire(header->kind_word);
+void on(Line& line, const events::ItemStarted& header) {
+  ContentKind kind = ContentKind::from_wire(header.kind);
   std::string group = line.group();
   TransferSession* session = line.session();
   std::string route = session ? session->method : "P2P";
   close_previous_item(line, session);
   if (session) {
-    session->current_path = header->path;
-    if (session->first_item_at_ms == 0) session->first_item_at_ms = line.state.now_ms();
-    if (kind == ContentKind::Folder && !contains(header->path, "/") &&
-        !session->folders.contains(header->path)) {
+    session->current_path = header.path;
+    if (session->first_item_at_ms == 0) {
+      session->first_item_at_ms = line.state.now_ms();
+      // From its first item on, a receive the desktop's end cuts short is still recorded.
+      if (line.receiver) note_receive_started(line.state, line.key);
+    }
+    if (kind == ContentKind::Folder && !contains(header.path, "/") &&
+        !session->folders.contains(header.path)) {
       FolderTransferInfo info;
       if (session->folders.empty()) info = {session->total_files, session->total_bytes};
-      session->folders[header->path] = info;
+      session->folders[header.path] = info;
     }
   }
   if (line.sender)
-    start_sent_item(line, session, *header, kind, group, route);
+    start_sent_item(line, session, header, kind, group, route);
   else
-    start_received_item(line, session, *header, kind, group, route);
+    start_received_item(line, session, header, kind, group, route);
 }
 
-void item_size(Line& line) {
-  auto size = parse_mib_after(line.t, "file: ");
-  if (!size) size = parse_mib_after(line.t, "receiving: ");
-  if (size) {
-    if (TransferTask* task = line.current_task()) task->total_bytes = *size;
-  }
-  if (starts_with(line.t, "item-size-bytes: ")) {
-    auto bytes = number(util::trim(after(line.t, "item-size-bytes: ")));
-    TransferTask* task = line.current_task();
-    if (bytes && task) task->total_bytes = *bytes;
-  }
+void on(Line& line, const events::ItemSize& size) {
+  if (TransferTask* task = line.current_task()) task->total_bytes = size.bytes;
 }
 
-void item_progress(Line& line) {
-  if (!starts_with(line.t, "item-progress-bytes: ")) return;
-  std::string_view pair = util::trim(after(line.t, "item-progress-bytes: "));
-  size_t slash = pair.find('/');
-  if (slash == std::string_view::npos) return;
-  auto done = number(pair.substr(0, slash));
-  auto total = number(pair.substr(slash + 1));
+void on(Line& line, const events::ItemProgress& progress) {
+  const uint64_t done = progress.done;
+  const uint64_t total = progress.total;
   TransferTask* task = line.current_task();
-  if (!done || !total || !task) return;
+  if (!task) return;
   // A sender pipelines small items: the progress of an earlier item can arrive after the next
   // item's header. A total that is not the current item's size belongs to the newest earlier
   // unfinished item of that size; with none, the line is not applied to the wrong row.
-  if (task->total_bytes != 0 && task->total_bytes != *total) {
+  if (task->total_bytes != 0 && task->total_bytes != total) {
     auto& list = line.tasks();
     std::string group = line.group();
     TransferTask* earlier = nullptr;
     for (TransferTask& other : list) {
       if (&other == task) break;
-      if (other.group == group && !other.batch && other.total_bytes == *total &&
-          !is_terminal_status(other.status) && other.done_bytes <= *done)
+      if (other.group == group && !other.batch && other.total_bytes == total &&
+          !is_terminal_status(other.status) && other.done_bytes <= done)
         earlier = &other;
     }
     if (!earlier) return;
     task = earlier;
   }
-  task->speed = sample_task_progress(*task, *done, *total, line.state.now(), line.session());
-  task->done_bytes = *done;
-  task->total_bytes = *total;
+  task->speed = sample_task_progress(*task, done, total, line.state.now(), line.session());
+  task->done_bytes = done;
+  task->total_bytes = total;
 }
 
-void saved_item(Line& line) {
-  if (!line.receiver || !starts_with(line.t, "saved item: ")) return;
-  std::string_view rest = after(line.t, "saved item: ");
-  size_t first = rest.find('\t');
-  if (first == std::string_view::npos) return;
-  size_t second = rest.find('\t', first + 1);
-  if (second == std::string_view::npos) return;
-  record_received(line.state, line.key, decode_saved_item_log_field(rest.substr(0, first)),
-                  decode_saved_item_log_field(rest.substr(first + 1, second - first - 1)),
-                  decode_saved_item_log_field(rest.substr(second + 1)));
+void on(Line& line, const events::ItemSaved& saved) {
+  if (!line.receiver) return;
+  record_received(line.state, line.key, saved.kind, saved.path, saved.destination);
 }
 
-void receive_result(Line& line) {
-  if (!line.receiver || !starts_with(line.t, "done:")) return;
+void on(Line& line, const events::ReceiveFinished& finished) {
+  if (!line.receiver) return;
   AppState& state = line.state;
-  bool success = contains(line.t, "OK (hash matches)");
+  bool success = finished.verified;
   std::string group = line.group();
   if (success) {
     if (TransferSession* session = line.session())
@@ -396,8 +300,8 @@ void receive_result(Line& line) {
   schedule_task_archive(state, group);
 }
 
-void send_result(Line& line) {
-  if (!line.sender || !starts_with(line.t, "batch result:")) return;
+void on(Line& line, const events::SendFinished&) {
+  if (!line.sender) return;
   // The send is finished here once; its child's exit then finds no session to finish again.
   TransferSession* session = line.session();
   if (!session) return;
@@ -406,28 +310,8 @@ void send_result(Line& line) {
   line.state.status_text = "发送成功";
 }
 
-void connection_path(Line& line) {
-  size_t at = line.t.find("] path: ");
-  if (at == std::string_view::npos) return;
-  std::string_view rest = line.t.substr(at + 8);
-  std::vector<std::string_view> pieces = split(rest, " | ");
-  std::string_view chosen = pieces.front();
-  for (std::string_view piece : pieces) {
-    if (util::trim(piece).ends_with("*")) {
-      chosen = piece;
-      break;
-    }
-  }
-  chosen = util::trim(chosen);
-  while (chosen.ends_with("*")) chosen.remove_suffix(1);
-  chosen = util::trim(chosen);
-  std::string method;
-  if (starts_with(chosen, "DIRECT "))
-    method = "P2P";
-  else if (starts_with(chosen, "RELAY "))
-    method = "中继";
-  else
-    return;
+void on(Line& line, const events::RouteChosen& chosen) {
+  const std::string method = chosen.route == events::Route::Direct ? "P2P" : "中继";
   std::string group = line.group();
   if (TransferSession* session = line.session()) {
     session->method = method;

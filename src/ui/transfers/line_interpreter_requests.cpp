@@ -15,21 +15,6 @@
 namespace ui::line_forms {
 namespace {
 
-constexpr uint64_t kDefaultSizeLimit = 21474836480ull;
-
-// The TAB-separated fields after a tag and its TAB; none when the tag is not followed by one.
-std::optional<std::vector<std::string_view>> tagged_fields(std::string_view t,
-                                                           std::string_view tag) {
-  if (!starts_with(t, tag) || t.size() == tag.size() || t[tag.size()] != '\t') return std::nullopt;
-  return split(t.substr(tag.size() + 1), "\t");
-}
-
-uint64_t field_number(const std::vector<std::string_view>& fields, size_t index,
-                      uint64_t fallback) {
-  if (index >= fields.size()) return fallback;
-  return number(fields[index]).value_or(fallback);
-}
-
 void refuse(AppState& state, std::string message) {
   state.notice = message;
   state.status_text = message;
@@ -166,34 +151,44 @@ bool has_pending_request(const AppState& state, const std::string& key) {
                      [&](const PendingRequest& request) { return request.session_key == key; });
 }
 
-}  // namespace
-
-bool rejection(Line& line) {
-  if (!line.receiver) return false;
+// Whether a request event is for a receive that takes it: none is pending under the key, and a
+// pairing-code receive has not accepted one already. Such a receive no longer waits for its code.
+bool takes_request(Line& line) {
   AppState& state = line.state;
-  if (auto fields = tagged_fields(line.t, "RECEIVE_REJECTED_SIZE_LIMIT")) {
-    refuse(state,
-           format_translation("接收请求已拒绝：需要 {0}，单次传输上限为 {1}。",
-                              std::vector<std::string>{
-                                  format_bytes(field_number(*fields, 0, 0)),
-                                  format_bytes(field_number(*fields, 1, kDefaultSizeLimit))}));
-  } else if (auto fields = tagged_fields(line.t, "RECEIVE_REJECTED_INSUFFICIENT_SPACE")) {
-    refuse(state,
-           format_translation("接收请求已拒绝：需要 {0}，目标磁盘仅剩 {1}。",
-                              std::vector<std::string>{format_bytes(field_number(*fields, 0, 0)),
-                                                       format_bytes(field_number(*fields, 1, 0))}));
-  } else if (line.t == "RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED") {
-    refuse(state, "无法检查目标磁盘剩余空间，接收请求已拒绝。");
-  } else {
-    return false;
+  if (has_pending_request(state, line.key)) return false;
+  if (line.kind == "recv") {
+    if (const TransferSession* session = line.session(); session && session->accepted) return false;
   }
+  state.pending_code_receives.erase(line.key);
   return true;
 }
 
-bool request_withdrawn(Line& line) {
-  if (!line.receiver || line.t != "INCOMING_REQUEST_CANCELLED_BY_SENDER") return false;
+}  // namespace
+
+void on(Line& line, const events::RequestRefused& refused) {
+  if (!line.receiver) return;
   AppState& state = line.state;
-  if (!has_pending_request(state, line.key)) return true;
+  switch (refused.why) {
+    case events::RequestRefused::Why::SizeLimit:
+      refuse(state, format_translation("接收请求已拒绝：需要 {0}，单次传输上限为 {1}。",
+                                       std::vector<std::string>{format_bytes(refused.needed),
+                                                                format_bytes(refused.available)}));
+      break;
+    case events::RequestRefused::Why::NoSpace:
+      refuse(state, format_translation("接收请求已拒绝：需要 {0}，目标磁盘仅剩 {1}。",
+                                       std::vector<std::string>{format_bytes(refused.needed),
+                                                                format_bytes(refused.available)}));
+      break;
+    case events::RequestRefused::Why::SpaceCheckFailed:
+      refuse(state, "无法检查目标磁盘剩余空间，接收请求已拒绝。");
+      break;
+  }
+}
+
+void on(Line& line, const events::RequestWithdrawn&) {
+  if (!line.receiver) return;
+  AppState& state = line.state;
+  if (!has_pending_request(state, line.key)) return;
   std::optional<std::string> group;
   if (const TransferSession* session = line.session()) group = session->group;
   erase_pending_requests(state, line.key);
@@ -207,29 +202,20 @@ bool request_withdrawn(Line& line) {
     }
   }
   state.status_text = "发送方已取消传输请求。";
-  return true;
 }
 
-bool incoming_request(Line& line) {
-  if (!starts_with(line.t, "INCOMING_REQUEST\t")) return false;
-  AppState& state = line.state;
-  if (has_pending_request(state, line.key)) return true;
-  if (line.kind == "recv") {
-    if (const TransferSession* session = line.session(); session && session->accepted) return true;
-  }
-  state.pending_code_receives.erase(line.key);
+void on_unreadable_request(Line& line) {
+  if (takes_request(line)) line.state.notice = "无法读取收到的传输请求。";
+}
 
-  auto bytes = util::base64url_decode(line.t.substr(std::string_view("INCOMING_REQUEST\t").size()));
-  if (!bytes) {
-    state.notice = "无法读取收到的传输请求。";
-    return true;
-  }
-  auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-  if (json.is_discarded()) {
+void on(Line& line, const events::RequestIncoming& incoming) {
+  AppState& state = line.state;
+  if (!takes_request(line)) return;
+  if (!incoming.description.is_object()) {
     state.notice = "无法解析收到的传输请求。";
-    return true;
+    return;
   }
-  Description d = read_description(json);
+  Description d = read_description(incoming.description);
   // A sender without a name of its own is named as a favourite knows it, never by its id.
   d.peer = peer_name_for_id(state, d.peer);
   describe_session(line, d);
@@ -250,17 +236,15 @@ bool incoming_request(Line& line) {
     respond_to_request(state, line.key, true);
   else
     state.status_text = "收到新的传输请求，请确认后开始接收";
-  return true;
 }
 
-bool decision_echo(Line& line) {
+void on(Line& line, const events::DecisionTaken& decision) {
   AppState& state = line.state;
-  if (line.t == "receiver approved incoming transfer") return true;
-  if (line.t == "receiver decision processed; starting payload transfer") {
+  if (decision.what == events::DecisionTaken::What::Approved) return;
+  if (decision.what == events::DecisionTaken::What::Started) {
     activate_accepted_request(state, line.key, line.main_window);
-    return true;
+    return;
   }
-  if (line.t != "receiver declined incoming transfer") return false;
   std::string name;
   auto request = std::find_if(state.pending_requests.begin(), state.pending_requests.end(),
                               [&](const PendingRequest& r) { return r.session_key == line.key; });
@@ -277,15 +261,12 @@ bool decision_echo(Line& line) {
       state.declined_receives.insert(line.key);
     }
   }
-  return true;
 }
 
-bool lan_ticket(Line& line) {
-  if (!starts_with(line.t, "kn1.")) return false;
-  if (line.kind != "lan-recv") return true;
-  line.state.lan_discovery.set_ticket(std::string(line.t));
+void on(Line& line, const events::LanTicket& ticket) {
+  if (line.kind != "lan-recv") return;
+  line.state.lan_discovery.set_ticket(ticket.ticket);
   line.state.status_text = "局域网接收已就绪";
-  return false;
 }
 
 }  // namespace ui::line_forms

@@ -20,93 +20,79 @@ void set_sender_status(AppState& state, const std::string& key, std::string_view
 namespace line_forms {
 namespace {
 
-constexpr std::string_view kClaimedRoom = "receiver claimed room; connecting to receiver endpoint";
-constexpr std::string_view kApproved = "receiver approved; starting file transfer";
 constexpr std::string_view kConnecting = "正在连接远程设备";
-
-// The status of the first stage the line names, if any.
-std::optional<std::string_view> sender_stage(const Line& line) {
-  std::string_view t = line.t;
-  if (t.size() > 24) {
-    if (starts_with(t, "preparing sender manifest")) return "正在准备文件";
-    if (starts_with(t, "sender manifest prepared:"))
-      return line.kind == "host" ? "文件已准备，等待对方连接" : kConnecting;
-    if (t == "connecting to remote device") return kConnecting;
-  }
-  if (t == kClaimedRoom) return kConnecting;
-  if (starts_with(t, "dial #") && contains(t, ": connecting to ")) return kConnecting;
-  if (t.size() >= 10 && t.ends_with(" connected")) return "已连接远程设备，正在发送文件清单";
-  if (t.size() >= 14 && (starts_with(t, "batch manifest:") || starts_with(t, "sending batch:")))
-    return "正在发送文件清单";
-  if (starts_with(t, "waiting for receiver approval")) return "等待对方接受";
-  if (t == kApproved) return "对方已接受，正在传输文件";
-  if (t == "waiting for receiver to verify files") return "等待接收端校验文件";
-  return std::nullopt;
-}
 
 void set_key_tasks_status(Line& line, const char* status) {
   for (TransferTask& task : line.state.send_tasks)
     if (task.group == line.key && !is_terminal_status(task.status)) task.status = status;
 }
 
-// The peer's address of a receiver's "connected from " line, which the engine writes after the
-// elapsed time in square brackets ("[   0.12s] connected from ...").
-std::optional<std::string_view> connected_peer(std::string_view t) {
-  constexpr std::string_view kConnected = "connected from ";
-  if (starts_with(t, kConnected)) return t.substr(kConnected.size());
-  if (!starts_with(t, "[")) return std::nullopt;
-  size_t close = t.find("s] ");
-  if (close == std::string_view::npos) return std::nullopt;
-  std::string_view elapsed = util::trim(t.substr(1, close - 1));
-  if (elapsed.empty() || elapsed.find_first_not_of("0123456789.") != std::string_view::npos)
-    return std::nullopt;
-  std::string_view rest = t.substr(close + 3);
-  if (!starts_with(rest, kConnected)) return std::nullopt;
-  return rest.substr(kConnected.size());
-}
-
 }  // namespace
 
-void room_claimed(Line& line) {
-  if (line.kind != "recv" || !starts_with(line.t, "room claimed;")) return;
+void show_sender_stage(Line& line, events::SenderStage stage) {
+  using Stage = events::SenderStage;
+  std::string_view status;
+  switch (stage) {
+    case Stage::Preparing:
+      status = "正在准备文件";
+      break;
+    case Stage::Prepared:
+      status = line.kind == "host" ? "文件已准备，等待对方连接" : kConnecting;
+      break;
+    case Stage::Connecting:
+    case Stage::ReceiverClaimedRoom:
+      status = kConnecting;
+      break;
+    case Stage::Connected:
+      status = "已连接远程设备，正在发送文件清单";
+      break;
+    case Stage::SendingManifest:
+      status = "正在发送文件清单";
+      break;
+    case Stage::AwaitingApproval:
+      status = "等待对方接受";
+      break;
+    case Stage::Approved:
+      status = "对方已接受，正在传输文件";
+      break;
+    case Stage::Verifying:
+      status = "等待接收端校验文件";
+      break;
+  }
+  set_sender_status(line.state, line.key, status);
+}
+
+void on(Line& line, const events::StageReached& reached) {
+  using Stage = events::SenderStage;
+  if (!line.sender) return;
+  if (reached.stage == Stage::Verifying) {
+    if (auto group = task_group_for_process(line.state, line.key, true))
+      reset_transfer_task_speeds(line.state, *group);
+  }
+  show_sender_stage(line, reached.stage);
+  if (reached.stage == Stage::AwaitingApproval) set_key_tasks_status(line, "等待接收方确认");
+  if (reached.stage == Stage::Approved) set_key_tasks_status(line, "传输中");
+  if (reached.stage == Stage::ReceiverClaimedRoom && line.kind == "host")
+    line.state.claimed_rooms.insert(line.key);
+}
+
+void on(Line& line, const events::RoomClaimed&) {
+  if (line.kind != "recv") return;
   constexpr const char* kVerified = "配对码验证成功，等待发送方传输请求";
   line.state.pending_code_receives[line.key] = kVerified;
   if (TransferSession* session = line.session()) session->ready = true;
   line.state.status_text = kVerified;
 }
 
-void sender_status(Line& line) {
-  if (!line.sender) return;
-  auto stage = sender_stage(line);
-  if (!stage) return;
-  if (line.t == "waiting for receiver to verify files") {
-    if (auto group = task_group_for_process(line.state, line.key, true))
-      reset_transfer_task_speeds(line.state, *group);
-  }
-  set_sender_status(line.state, line.key, *stage);
-}
-
-void approval_stages(Line& line) {
-  if (!line.sender) return;
-  if (starts_with(line.t, "waiting for receiver approval")) {
-    set_key_tasks_status(line, "等待接收方确认");
-    set_sender_status(line.state, line.key, "等待对方接受");
-  } else if (line.t == kApproved) {
-    set_key_tasks_status(line, "传输中");
-    set_sender_status(line.state, line.key, "对方已接受，正在传输文件");
-  }
-}
-
-bool host_room_errors(Line& line) {
-  if (line.kind != "host") return false;
+bool host_room_failure(Line& line, const events::TransferFailed& failed) {
+  if (line.kind != "host" || !failed.fatal) return false;
   AppState& state = line.state;
+  // The room this host closes ends its child with the cancel of its own sender.
   if (const TransferSession* session = line.session();
       session && session->closing && !session->plan_sent &&
-      (line.t == "ERROR: transfer cancelled by sender" ||
-       line.t == "ERROR: sender closed the room"))
+      failed.kind == events::FailureKind::CancelledBySender)
     return true;
-  if (starts_with(line.t, "ERROR:") &&
-      (contains(line.t, "already exists") || contains(line.t, "already claimed"))) {
+  if (failed.kind == events::FailureKind::CodeTaken) {
     auto attempt = state.room_code_attempts.find(line.key);
     if (attempt != state.room_code_attempts.end() && attempt->second <= 4) {
       state.room_code_taken.insert(line.key);
@@ -116,50 +102,37 @@ bool host_room_errors(Line& line) {
   return false;
 }
 
-void host_room_lines(Line& line) {
+void on(Line& line, const events::RoomReady& ready) {
   if (line.kind != "host") return;
   AppState& state = line.state;
-  if (line.t == kClaimedRoom) state.claimed_rooms.insert(line.key);
-  if (!starts_with(line.t, "empty room ready;")) return;
-  size_t at = line.t.find("(room TTL ");
-  if (at == std::string_view::npos) return;
-  std::string_view lifetime = line.t.substr(at + 10);
-  if (lifetime.size() < 2 || !lifetime.ends_with("s)")) return;
-  auto seconds = number(lifetime.substr(0, lifetime.size() - 2));
-  if (!seconds) return;
   Instant now = state.now();
   auto room = std::chrono::duration_cast<std::chrono::seconds>(Instant::max() - now).count();
-  if (room < 0 || *seconds > uint64_t(room)) return;
-  state.room_expiry[line.key] = now + std::chrono::seconds(*seconds);
+  if (room < 0 || ready.ttl_secs > uint64_t(room)) return;
+  state.room_expiry[line.key] = now + std::chrono::seconds(ready.ttl_secs);
 }
 
-bool room_code(Line& line) {
-  if (!starts_with(line.t, "room code: ")) return false;
+void on(Line& line, const events::RoomCode& room) {
   AppState& state = line.state;
   if (line.kind == "recv") {
     state.status_text = "远程接收任务运行中，等待发送方连接";
-    return false;
+    return;
   }
-  if (line.kind != "host") return false;
-  std::string code(first_word(line.t.substr(11)));
+  if (line.kind != "host") return;
   if (TransferSession* session = line.session()) {
-    if (session->code != code) {
+    if (session->code != room.code) {
       session->last_error = "服务器返回的配对码与输入不一致";
       state.status_text = session->last_error;
-      return true;
+      return;
     }
     session->ready = true;
     state.status_text = "发送配对已创建：" + session->code + "，等待选择文件";
   }
   state.room_code_attempts.erase(line.key);
-  return false;
 }
 
-void receiver_connected(Line& line) {
+void on(Line& line, const events::PeerConnected& connected) {
   if (!line.receiver) return;
-  auto peer = connected_peer(line.t);
-  if (!peer) return;
-  const std::string name = safe_display_filename(*peer);
+  const std::string name = safe_display_filename(connected.peer);
   if (TransferSession* session = line.session()) {
     session->partner = name;
     session->method = "连接中";

@@ -434,10 +434,10 @@ void finish_send_preparation(AppState& state, UiEvent::SendFoldersCounted counte
   schedule_folder_filter_preview(state);
 }
 
-bool handle_plan_write_failure(AppState& state, const std::string& key, std::string_view line) {
-  constexpr std::string_view kErrorPrefix = "ERROR: ";
-  if (!line.starts_with(kErrorPrefix) || line.substr(kErrorPrefix.size()) != kPlanWriteFailed)
-    return false;
+bool handle_plan_write_failure(AppState& state, const std::string& key,
+                               const engine::events::Event& event) {
+  const auto* failed = std::get_if<engine::events::TransferFailed>(&event);
+  if (!failed || failed->detail != kPlanWriteFailed) return false;
   const std::string_view kind = process_kind(key);
   if (kind != "send" && kind != "host") return false;
   state.notice = std::string(kPlanWriteFailed);

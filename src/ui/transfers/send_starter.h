@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/engine_events.h"
 #include "ui/state/app_state.h"
 #include "ui/values/attachment.h"
 
@@ -26,9 +27,10 @@ bool start_send(AppState& state, const std::string& text);
 void finish_send_preparation(AppState& state, UiEvent::SendFoldersCounted counted,
                              AppWindow* main_window);
 
-// The sender plan is written in the background; when that fails, its line arrives as the child's
-// error line. For that line the notice tells it and the child is stopped, whose exit then ends
-// the send. False for every other line.
-bool handle_plan_write_failure(AppState& state, const std::string& key, std::string_view line);
+// The sender plan is written in the background; when that fails, its failure arrives as the
+// child's failure event. For that event the notice tells it and the child is stopped, whose exit
+// then ends the send. False for every other event.
+bool handle_plan_write_failure(AppState& state, const std::string& key,
+                               const engine::events::Event& event);
 
 }  // namespace ui

@@ -372,25 +372,24 @@ TEST_F(ReceiveFlow, CancelFromTheTasksWindowEndsOneRequestAndKeepsTheService) {
 
 // A request line that cannot be read, as the service would print it for its request 9.
 TEST_F(ReceiveFlow, AnUnreadableRequestOfTheServiceOffersNothing) {
-  const std::string json = R"({"peer":"vm","items":[{"name":"a.txt","size":1}]})";
+  // The fields of a request event padded, and a request whose description is no object.
+  const std::string json = R"({"description":{"peer":"vm","items":[{"name":"a.txt","size":1}]}})";
   const std::string padded = util::base64_encode(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(json.data()), json.size()),
       util::Base64Alphabet::UrlSafe, true);
-  const std::string not_json =
-      util::base64_encode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("not json"), 8),
-                          util::Base64Alphabet::UrlSafe, false);
+  const std::string not_object = util::base64url_encode(R"({"description":"not json"})");
   struct Case {
     std::string payload;
     std::string notice;
   };
   for (const Case& c :
-       {Case{padded, "无法读取收到的传输请求。"}, Case{not_json, "无法解析收到的传输请求。"}}) {
+       {Case{padded, "无法读取收到的传输请求。"}, Case{not_object, "无法解析收到的传输请求。"}}) {
     SCOPED_TRACE(c.payload);
     {
       auto s = shared->borrow();
       s->notice.clear();
       ui::handle_process_line(*main_window, *s, "lan-recv",
-                              "KAVRI_DESKTOP_REQUEST\t9\tINCOMING_REQUEST\t" + c.payload);
+                              "KAVRI_DESKTOP_REQUEST\t9\tEVENT_REQUEST_INCOMING\t" + c.payload);
     }
     tick();
     EXPECT_EQ(state().notice, c.notice);

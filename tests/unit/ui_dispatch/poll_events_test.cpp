@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/engine_events.h"
 #include "dispatch_fixture.h"
 
 namespace dispatch_test {
@@ -65,8 +66,10 @@ TEST_F(Dispatch, UnavailableServersAreReadOnEveryTick) {
 
 // A child's route line changes the shared route; the tick after it shows the change.
 TEST_F(Dispatch, RouteLineOfAChildIsSeenByTheNextRouteCheck) {
-  push_event(state.events, ui::UiEvent::ProcessLine{
-                               "recv:1", "service route switched to backup address: https://b"});
+  push_event(state.events,
+             ui::UiEvent::ProcessLine{
+                 "recv:1", engine::events::event_line(engine::events::ServiceRouteChanged{
+                               engine::events::ServiceRouteChanged::To::Backup})});
   ui::poll_events(*window, state);
   EXPECT_FALSE(state.server_backup_active);
   ui::poll_events(*window, state);

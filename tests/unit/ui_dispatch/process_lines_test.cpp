@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_events.h"
 #include "dispatch_fixture.h"
 #include "staging/pickup.h"
 #include "ui/desktop_services/system_notifications.h"
@@ -16,6 +17,15 @@ namespace dispatch_test {
 namespace {
 
 const std::string kRequest = "KAVRI_DESKTOP_REQUEST\t";
+
+namespace ev = engine::events;
+using Outcome = ev::RequestFinished::Outcome;
+
+// The event the receive service prints with its human "DESKTOP_REQUEST_FINISHED" line.
+std::string finished(Outcome outcome, ev::FailureKind kind = ev::FailureKind::Unspecified,
+                     std::string detail = "") {
+  return ev::event_line(ev::RequestFinished{outcome, kind, std::move(detail)});
+}
 
 ui::TransferSession session(const std::string&, const std::string& group = "",
                             bool started = false) {
@@ -76,6 +86,7 @@ TEST_F(Dispatch, FinishedRequestRemovesItsPendingRequestsAndUnstartedSession) {
   struct Case {
     const char* name;
     const char* outcome;
+    std::string event;
     bool has_session;
     bool started;
     // Only a started transfer is finished by the transfer tracking; one that was being
@@ -84,11 +95,12 @@ TEST_F(Dispatch, FinishedRequestRemovesItsPendingRequestsAndUnstartedSession) {
     bool cancelled_record;
   };
   const std::vector<Case> cases = {
-      {"declined before start", "DECLINED", true, false, false},
-      {"error before start", "ERROR\tdisk full", true, false, false},
-      {"no session at all", "OK", false, false, false},
-      {"declined after start", "DECLINED", true, true, true},
-      {"ok after start", "OK", true, true, false},
+      {"declined before start", "DECLINED", finished(Outcome::Declined), true, false, false},
+      {"error before start", "ERROR\tdisk full",
+       finished(Outcome::Error, ev::FailureKind::Unspecified, "disk full"), true, false, false},
+      {"no session at all", "OK", finished(Outcome::Ok), false, false, false},
+      {"declined after start", "DECLINED", finished(Outcome::Declined), true, true, true},
+      {"ok after start", "OK", finished(Outcome::Ok), true, true, false},
   };
   for (const auto& c : cases) {
     state.sessions.clear();
@@ -102,8 +114,11 @@ TEST_F(Dispatch, FinishedRequestRemovesItsPendingRequestsAndUnstartedSession) {
       state.pending_requests.push_back(request);
     }
     state.cancel_requested = {"lan-recv:5"};
+    // The human line is for the log; the event finishes the request.
     std::string inner = std::string("DESKTOP_REQUEST_FINISHED\t") + c.outcome;
     line("lan-recv", kRequest + "5\t" + inner);
+    EXPECT_EQ(state.pending_requests.size(), 3u) << c.name;
+    line("lan-recv", kRequest + "5\t" + c.event);
     ASSERT_EQ(state.pending_requests.size(), 1u) << c.name;
     EXPECT_EQ(state.pending_requests[0].session_key, "lan-recv:6") << c.name;
     EXPECT_FALSE(state.sessions.contains("lan-recv:5")) << c.name;
@@ -122,30 +137,34 @@ TEST_F(Dispatch, FinishedRequestRemovesItsPendingRequestsAndUnstartedSession) {
 // began keeps that reason too. A failed handshake is nobody's transfer and stays silent, and so
 // does the last line of a request whose session had ended already.
 TEST_F(Dispatch, FailedRequestTellsItsReasonOnCardHistoryAndNotification) {
+  using Kind = ev::FailureKind;
   struct Case {
     const char* name;
-    const char* outcome;
+    std::string outcome;
     bool started;
     // The request printed lines before its last; without, its session had ended already.
     bool known;
     bool told;
+    // The reason leads with the sentence for its kind.
     const char* reason;
-    // The notification leads with the sentence for the reason's kind.
-    const char* notified = "";
   };
   const std::vector<Case> cases = {
       {"folder gone before start",
-       "ERROR\tresolve receive directory /gone: No such file or directory", false, true, true,
-       "resolve receive directory /gone: No such file or directory",
+       finished(Outcome::Error, Kind::FolderUnavailable,
+                "resolve receive directory /gone: No such file or directory"),
+       false, true, true,
        "接收文件夹不存在或无法写入。详情：resolve receive directory /gone: No such file or "
        "directory"},
-      {"disk full after start", "ERROR\twrite /in/big.bin.part: No space left on device", true,
-       true, true, "write /in/big.bin.part: No space left on device",
-       "目标磁盘空间不足。详情：write /in/big.bin.part: No space left on device"},
-      {"handshake before start", "ERROR\tincoming connection handshake: timed out", false, true,
-       false, ""},
-      {"probe before start", "DECLINED", false, true, false, ""},
-      {"after its session ended", "ERROR\ttransfer cancelled by receiver", false, false, false, ""},
+      {"disk full after start",
+       finished(Outcome::Error, Kind::NoSpace, "write /in/big.bin.part: No space left on device"),
+       true, true, true, "目标磁盘空间不足。详情：write /in/big.bin.part: No space left on device"},
+      {"handshake before start",
+       finished(Outcome::Error, Kind::Handshake, "incoming connection handshake: timed out"), false,
+       true, false, ""},
+      {"probe before start", finished(Outcome::Declined), false, true, false, ""},
+      {"after its session ended",
+       finished(Outcome::Error, Kind::CancelledByReceiver, "transfer cancelled by receiver"), false,
+       false, false, ""},
   };
   std::vector<ui::TransferNotificationFacts> notified;
   state.notify_transfer = [&](const ui::TransferNotificationFacts& facts) {
@@ -168,8 +187,9 @@ TEST_F(Dispatch, FailedRequestTellsItsReasonOnCardHistoryAndNotification) {
       state.sessions["lan-recv:5"].task_id = 77;
       state.receive_tasks.push_back(task);
     }
-    if (c.known && !c.started) line("lan-recv", kRequest + "5\t[   0.01s] connected from ab12");
-    line("lan-recv", kRequest + "5\tDESKTOP_REQUEST_FINISHED\t" + c.outcome);
+    if (c.known && !c.started)
+      line("lan-recv", kRequest + "5\t" + ev::event_line(ev::PeerConnected{"ab12"}));
+    line("lan-recv", kRequest + "5\t" + c.outcome);
     EXPECT_FALSE(state.sessions.contains("lan-recv:5")) << c.name;
     if (!c.told) {
       EXPECT_TRUE(state.receive_tasks.empty()) << c.name;
@@ -190,7 +210,7 @@ TEST_F(Dispatch, FailedRequestTellsItsReasonOnCardHistoryAndNotification) {
     EXPECT_EQ(state.toast, c.reason) << c.name;
     ASSERT_EQ(notified.size(), 1u) << c.name;
     EXPECT_FALSE(notified[0].succeeded) << c.name;
-    EXPECT_EQ(notified[0].reason, QString::fromUtf8(c.notified)) << c.name;
+    EXPECT_EQ(notified[0].reason, QString::fromUtf8(c.reason)) << c.name;
   }
 }
 
@@ -276,19 +296,23 @@ TEST_F(Dispatch, RelayCountsSaveTheSettingsAtMostEveryThirtySeconds) {
   EXPECT_EQ(state.relay_usage_saved_at, start + 60s);
 }
 
-TEST_F(Dispatch, ServiceRouteLinesDriveTheSharedRouteWithoutALogEntry) {
-  line("send:1", "service route switched to backup address: https://backup.example");
+TEST_F(Dispatch, ServiceRouteEventsDriveTheSharedRouteWithoutALogEntry) {
+  using To = ev::ServiceRouteChanged::To;
+  line("send:1", ev::event_line(ev::ServiceRouteChanged{To::Backup}));
   EXPECT_TRUE(service::default_service_using_backup());
-  line("send:1", "service route switched back to primary address: https://primary.example");
+  line("send:1", ev::event_line(ev::ServiceRouteChanged{To::Primary}));
   EXPECT_TRUE(service::default_service_using_backup());
-  line("recv:2", "service servers unavailable: no answer from either server");
+  line("recv:2", ev::event_line(ev::ServiceRouteChanged{To::Unavailable}));
   EXPECT_TRUE(service::default_service_is_unavailable());
-  line("recv:2", "service servers recovered");
+  line("recv:2", ev::event_line(ev::ServiceRouteChanged{To::Recovered}));
   EXPECT_FALSE(service::default_service_is_unavailable());
   EXPECT_TRUE(log().empty());
 
-  line("recv:2", "service servers recovered soon");
-  EXPECT_EQ(log(), std::vector<std::string>{"[recv:2] service servers recovered soon"});
+  // The human line beside the event is only logged.
+  line("recv:2", "service servers unavailable: no answer from either server");
+  EXPECT_FALSE(service::default_service_is_unavailable());
+  EXPECT_EQ(log(), std::vector<std::string>{
+                       "[recv:2] service servers unavailable: no answer from either server"});
 }
 
 std::string announcement_text(const update::announcement::Announcement& record) {
@@ -400,9 +424,9 @@ TEST_F(Dispatch, IdentityLinesOfTheReceiveService) {
        {"[lan-recv] REMOTE_IDENTITY_OFFLINE again"}},
       {"REMOTE_IDENTITY_FAILED\tconnection refused",
        true,
-       false,
-       "身份码服务启动失败：connection refused",
-       {"connection refused"}},
+       true,
+       "就绪",
+       {"[lan-recv] REMOTE_IDENTITY_FAILED\tconnection refused"}},
   };
   for (const auto& c : cases) {
     state.remote_online = c.online_before;
@@ -413,6 +437,17 @@ TEST_F(Dispatch, IdentityLinesOfTheReceiveService) {
     EXPECT_EQ(state.status_text, c.status) << c.line;
     EXPECT_EQ(log(), c.log) << c.line;
   }
+}
+
+TEST_F(Dispatch, IdentityFailureOfTheReceiveService) {
+  state.remote_online = true;
+  state.status_text = "就绪";
+  line("recv:1", ev::event_line(ev::IdentityFailed{false, "connection refused"}));
+  EXPECT_TRUE(state.remote_online) << "another child's identity is not this device's";
+  line("lan-recv", ev::event_line(ev::IdentityFailed{false, "connection refused"}));
+  EXPECT_FALSE(state.remote_online);
+  EXPECT_EQ(state.status_text, "身份码服务启动失败：connection refused");
+  EXPECT_EQ(log(), std::vector<std::string>{"connection refused"});
 }
 
 TEST_F(Dispatch, IdentityLinesOfOtherChildrenAreOrdinaryLines) {
@@ -436,7 +471,7 @@ TEST_F(Dispatch, IdentityConflictGetsANewCode) {
     state.settings["remoteReceiveToken"] = "old-token";
     state.remote_online = true;
     state.log_lines.clear();
-    line("lan-recv", std::string("REMOTE_IDENTITY_FAILED\t") + error);
+    line("lan-recv", ev::event_line(ev::IdentityFailed{true, error}));
     EXPECT_EQ(log(), std::vector<std::string>{std::string("identity code conflict: ") + error});
     std::string code = state.setting("remoteReceiveCode");
     EXPECT_NE(code, "ABCDEFGH23") << error;

@@ -11,7 +11,7 @@
 namespace interpreter_test {
 namespace {
 
-const std::string kProgress = "item-progress-bytes: 5/10";
+const std::string kProgress = ev::event_line(ev::ItemProgress{5, 10});
 
 class Filters : public Interpreter {
  public:
@@ -74,9 +74,9 @@ TEST_F(Filters, ProgressLinesOfStoppedTransfersAreDropped) {
 TEST_F(Filters, GroupOfAKeyWithoutSessionComesFromItsTasks) {
   add_task(state.receive_tasks, "recv:9:abc", "已取消");
   state.status_text = "就绪";
-  line("recv:9", "room code: KZ7Q2M");
+  event("recv:9", ev::RoomCode{"KZ7Q2M"});
   EXPECT_EQ(state.status_text, "就绪");
-  line("recv:8", "room code: KZ7Q2M");
+  event("recv:8", ev::RoomCode{"KZ7Q2M"});
   EXPECT_EQ(state.status_text, "远程接收任务运行中，等待发送方连接");
 }
 
@@ -87,16 +87,21 @@ TEST_F(Filters, CancellationLinesPassTheCancelFilters) {
     std::string text;
     bool handled;
   };
+  using By = ev::Cancelled::By;
+  using Kind = ev::FailureKind;
   const std::vector<Case> cases = {
-      {"receiver's cancel tag on a sender", "send:1", "TRANSFER_CANCELLED_BY_RECEIVER", true},
-      {"cancel tag with spaces around it", "recv:1", "  TRANSFER_CANCELLED  ", true},
-      {"engine error naming the sender's cancel", "recv:1",
-       "ERROR: receive: Transfer Cancelled By Sender", true},
+      {"receiver's cancel on a sender", "send:1", ev::event_line(ev::Cancelled{By::Receiver}),
+       true},
+      {"cancel with spaces around it", "recv:1",
+       "  " + ev::event_line(ev::Cancelled{By::ThisReceiver}) + "  ", true},
+      {"engine failure of the sender's cancel", "recv:1",
+       ev::event_line(ev::TransferFailed{Kind::CancelledBySender, "receive: closed"}), true},
       {"passes, yet a cancelling send's failure changes nothing", "send:1",
-       "batch failed: transfer cancelled by receiver", false},
+       ev::event_line(ev::TransferFailed{Kind::CancelledBySender, "closed", "", false}), false},
       {"the phrase inside a file name", "recv:1",
-       "saved item: file\ttransfer cancelled by sender.txt\t/d/x.txt", false},
-      {"lower-case tag", "recv:1", "transfer_cancelled", false},
+       ev::event_line(ev::ItemSaved{"file", "transfer cancelled by sender.txt", "/d/x.txt"}),
+       false},
+      {"the human line", "recv:1", "TRANSFER_CANCELLED", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,8 +120,8 @@ TEST_F(Filters, NothingPassesAGivenUpReceiveOrADeclinedSend) {
   state.cancelled_code_receives.insert("recv:1");
   state.receiver_declined.insert("send:1");
   state.status_text = "就绪";
-  line("recv:1", "TRANSFER_CANCELLED");
-  line("send:1", "TRANSFER_CANCELLED_BY_RECEIVER");
+  event("recv:1", ev::Cancelled{ev::Cancelled::By::ThisReceiver});
+  event("send:1", ev::Cancelled{ev::Cancelled::By::Receiver});
   EXPECT_EQ(state.status_text, "就绪");
   EXPECT_TRUE(state.peer_cancelled.empty());
   EXPECT_FALSE(state.cancel_requested.contains("recv:1"));

@@ -3,6 +3,7 @@
 #include "support/offscreen_qt.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/events/event_queue.h"
+#include "ui/tasks/task_groups.h"
 #include "util/encoding.h"
 
 namespace interpreter_test {
@@ -13,12 +14,32 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new test_sup
 
 }  // namespace
 
+namespace {
+
+void replace_root(std::string& text, const std::string& root) {
+  for (size_t at; (at = text.find("@ROOT@")) != std::string::npos;) text.replace(at, 6, root);
+}
+
+}  // namespace
+
 std::vector<std::string> transcript(const std::string& name, const std::string& root) {
   auto lines = test_support::read_lines(fs::path(KAVRI_TEST_SOURCE_DIR) / "unit" /
                                         "ui_interpreter" / "transcripts" / (name + ".txt"));
   EXPECT_FALSE(lines.empty()) << name;
   for (auto& text : lines) {
-    for (size_t at; (at = text.find("@ROOT@")) != std::string::npos;) text.replace(at, 6, root);
+    // An event's fields are encoded: the folder is put in where they are plain text.
+    size_t tab = text.rfind('\t');
+    size_t head = tab == std::string::npos ? std::string::npos : text.rfind('\t', tab - 1);
+    std::string_view tag = std::string_view(text).substr(head == std::string::npos ? 0 : head + 1);
+    if (tab != std::string::npos && tag.starts_with(engine::events::kEventPrefix)) {
+      auto fields = util::base64url_decode(std::string_view(text).substr(tab + 1));
+      EXPECT_TRUE(fields) << text;
+      if (!fields) continue;
+      std::string plain(fields->begin(), fields->end());
+      replace_root(plain, root);
+      text = text.substr(0, tab + 1) + util::base64url_encode(plain);
+    }
+    replace_root(text, root);
   }
   return lines;
 }
@@ -90,6 +111,8 @@ ui::TransferTask& Interpreter::add_task(std::vector<ui::TransferTask>& list,
   task.status = status;
   task.path = path;
   task.title = path;
+  // As the desktop gives a task its status: a cancelled group is noted for the event filter.
+  ui::note_task_group_status(state, group, status);
   list.push_back(std::move(task));
   return list.back();
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_events.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "ui/state/app_state.h"
@@ -30,6 +31,17 @@ std::vector<std::string> transcript(const std::string& name, const std::string& 
 // The base64url text (no padding) of a JSON text, as INCOMING_REQUEST carries it.
 std::string encoded(const std::string& json);
 
+namespace ev = engine::events;
+
+// The event line of a fact of one request of the receive service.
+inline std::string request_event(const std::string& request_id, const ev::Event& fact) {
+  return "KAVRI_DESKTOP_REQUEST\t" + request_id + "\t" + ev::event_line(fact);
+}
+// The request event of an incoming request with the JSON description.
+inline ev::RequestIncoming incoming(const std::string& json) {
+  return {nlohmann::json::parse(json)};
+}
+
 // A fresh state whose texts stay in the form the program writes them.
 inline ui::AppState source_language_state() {
   ui::AppState fresh;
@@ -46,6 +58,13 @@ class Interpreter : public ::testing::Test {
   }
   void feed(const std::string& key, const std::vector<std::string>& texts) {
     for (const auto& text : texts) line(key, text);
+  }
+  // One fact of the child with the key, as its event line reports it.
+  void event(const std::string& key, const engine::events::Event& fact) {
+    line(key, engine::events::event_line(fact));
+  }
+  void events(const std::string& key, const std::vector<engine::events::Event>& facts) {
+    for (const auto& fact : facts) event(key, fact);
   }
   // Through the dispatcher, as the receive service's lines arrive (request tags included).
   void service_lines(const std::vector<std::string>& texts);

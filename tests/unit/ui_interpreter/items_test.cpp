@@ -27,71 +27,32 @@ class Items : public Interpreter {
   }
 };
 
-TEST(ParseMibAfter, SizesWrittenInMebibytes) {
-  struct Case {
-    std::string text;
-    std::string marker;
-    std::optional<uint64_t> bytes;
-  };
-  const std::vector<Case> cases = {
-      {"file: a.txt (1.50 MiB) sha256 ab", "file: ", 1572864},
-      {"receiving: a.txt (0.00 MiB) sha256 ab", "receiving: ", 0},
-      {"receiving: a.txt (3.333 MiB) sha256 ab", "receiving: ", 3494903},
-      {"file: a.txt (many MiB) sha256 ab", "file: ", std::nullopt},
-      {"file: a (b) (1.00 MiB) sha256 ab", "file: ", std::nullopt},
-      {"file: a.txt (-2.00 MiB)", "file: ", 0},
-      {"file: a.txt (1.00 MB)", "file: ", std::nullopt},
-      {"file: a.txt 1.00 MiB)", "file: ", std::nullopt},
-      {"file: a.txt (inf MiB)", "file: ", std::nullopt},
-      {"receiving: a.txt (1.00 MiB)", "file: ", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ui::parse_mib_after(c.text, c.marker), c.bytes) << c.text;
-}
-
-TEST(DecodeSavedItemLogField, EscapesOfTheEngineAreUndone) {
-  struct Case {
-    std::string field;
-    std::string text;
-  };
-  const std::vector<Case> cases = {
-      {"%u0041%25%u00zz", "A%%u00zz"},
-      {"photos%u002Fa%u0009b.txt", "photos/a\tb.txt"},
-      {"%u4E2D%u6587", "中文"},
-      {"%uD800x", "%uD800x"},
-      {"%u004", "%u004"},
-      {"100%", "100%"},
-      {"%2", "%2"},
-      {"%2525", "%25"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(ui::decode_saved_item_log_field(c.field), c.text) << c.field;
-}
-
 TEST_F(Items, HeadersNameTheKindAndPath) {
   struct Case {
-    std::string header;
+    std::string line;
     bool is_header;
     ui::ContentKind kind;
     std::string path;
   };
   const std::vector<Case> cases = {
-      {"=== item #1/2: file | docs/a.txt ===", true, ui::ContentKind::File, "docs/a.txt"},
-      {"=== item #2/2:  directory  | docs ===", true, ui::ContentKind::Folder, "docs"},
-      {"=== item #1/1: Folder | docs ===", true, ui::ContentKind::File, "docs"},
-      {"=== item #1/1: clipboard-image | shot.png ===", true, ui::ContentKind::Image, "shot.png"},
-      {"=== item #1/1: file | odd === === ===", true, ui::ContentKind::File, "odd"},
-      {"=== item #1/1: file | a | b ===", true, ui::ContentKind::File, "a | b"},
-      {"=== item #1/1: file | trailing ===  ", true, ui::ContentKind::File, "trailing"},
-      {"=== item #1/1 file | a.txt ===", false, {}, ""},
-      {"=== item #1/1: file a.txt ===", false, {}, ""},
-      {"=== waiting for transfer #1 ===", false, {}, ""},
+      {ev::event_line(ev::ItemStarted{"file", "docs/a.txt"}), true, ui::ContentKind::File,
+       "docs/a.txt"},
+      {ev::event_line(ev::ItemStarted{"directory", "docs"}), true, ui::ContentKind::Folder, "docs"},
+      {ev::event_line(ev::ItemStarted{"Folder", "docs"}), true, ui::ContentKind::File, "docs"},
+      {ev::event_line(ev::ItemStarted{"clipboard-image", "shot.png"}), true, ui::ContentKind::Image,
+       "shot.png"},
+      {ev::event_line(ev::ItemStarted{"file", "a | b === "}), true, ui::ContentKind::File,
+       "a | b === "},
+      // The human header beside the event is for people: it makes no task of its own.
+      {"=== item #1/1: file | a.txt ===", false, {}, ""},
+      {"EVENT_ITEM_STARTED\t!!", false, {}, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.header);
+    SCOPED_TRACE(c.line);
     state.receive_tasks.clear();
     state.sessions.clear();
     state.sessions["recv:1"].group = "recv:1";
-    line("recv:1", c.header);
+    line("recv:1", c.line);
     ASSERT_EQ(state.receive_tasks.size(), c.is_header ? 1u : 0u);
     if (!c.is_header) continue;
     const ui::TransferTask& task = state.receive_tasks.front();
@@ -109,9 +70,9 @@ TEST_F(Items, HeadersNameTheKindAndPath) {
 TEST_F(Items, TaskIdsKeepGrowing) {
   state.sessions["recv:1"].group = "recv:1";
   state.zori_task_id = 41;
-  line("recv:1", "=== item #1/2: file | a ===");
+  event("recv:1", ev::ItemStarted{"file", "a"});
   state.receive_tasks.clear();
-  line("recv:1", "=== item #2/2: file | b ===");
+  event("recv:1", ev::ItemStarted{"file", "b"});
   ASSERT_EQ(state.receive_tasks.size(), 1u);
   EXPECT_EQ(state.receive_tasks.front().id, 42u);
   EXPECT_EQ(state.zori_task_id, 43u);
@@ -126,7 +87,7 @@ TEST_F(Items, AcceptedRequestsPlaceholderBecomesTheFirstItem) {
   placeholder.partner = "vm";
   own.task_id = placeholder.id;
   uint64_t id = placeholder.id;
-  line("recv:1", "=== item #1/2: file | a.txt ===");
+  event("recv:1", ev::ItemStarted{"file", "a.txt"});
   ASSERT_EQ(state.receive_tasks.size(), 1u);
   const ui::TransferTask& task = state.receive_tasks.front();
   EXPECT_EQ(task.id, id);
@@ -139,7 +100,7 @@ TEST_F(Items, AcceptedRequestsPlaceholderBecomesTheFirstItem) {
   EXPECT_FALSE(session("recv:1")->task_id);
 
   // The next item is a task of its own; a new item on the relay still counts as in progress.
-  line("recv:1", "=== item #2/2: file | b.txt ===");
+  event("recv:1", ev::ItemStarted{"file", "b.txt"});
   ASSERT_EQ(state.receive_tasks.size(), 2u);
   EXPECT_EQ(state.receive_tasks[0].status, "完成");
   EXPECT_EQ(state.receive_tasks[1].status, "传输中");
@@ -148,37 +109,34 @@ TEST_F(Items, AcceptedRequestsPlaceholderBecomesTheFirstItem) {
 
 TEST_F(Items, SizesAndProgressOfTheCurrentItem) {
   state.sessions["recv:1"].group = "recv:1";
-  line("recv:1", "item-size-bytes: 10");
-  line("recv:1", "item-progress-bytes: 1/10");
+  event("recv:1", ev::ItemSize{10});
+  event("recv:1", ev::ItemProgress{1, 10});
   EXPECT_TRUE(state.receive_tasks.empty());
 
-  line("recv:1", "=== item #1/1: file | a.bin ===");
+  event("recv:1", ev::ItemStarted{"file", "a.bin"});
+  // The size in MiB of the human line beside the event counts for nothing.
   line("recv:1", "receiving: a.bin (1.50 MiB) sha256 ab");
-  EXPECT_EQ(current("recv:1")->total_bytes, 1572864u);
-  line("recv:1", "item-size-bytes:  1572870 ");
+  EXPECT_EQ(current("recv:1")->total_bytes, 0u);
+  event("recv:1", ev::ItemSize{1572870});
   EXPECT_EQ(current("recv:1")->total_bytes, 1572870u);
-  line("recv:1", "item-size-bytes: big");
+  line("recv:1", "EVENT_ITEM_SIZE\teyJieXRlcyI6ImJpZyJ9");  // {"bytes":"big"}
   EXPECT_EQ(current("recv:1")->total_bytes, 1572870u);
 
   struct Case {
-    std::string text;
+    ev::ItemProgress progress;
     uint64_t done;
     uint64_t total;
   };
   const std::vector<Case> cases = {
-      {"item-progress-bytes: 100/1572870", 100, 1572870},
-      {"item-progress-bytes:   107/1572870  ", 107, 1572870},
-      {"item-progress-bytes: 108/", 107, 1572870},
-      {"item-progress-bytes: 108 /1572870", 107, 1572870},
-      {"item-progress-bytes: +108/+1572870", 108, 1572870},
-      {"item-progress-bytes: 109/-1572870", 108, 1572870},
+      {{100, 1572870}, 100, 1572870},
+      {{107, 1572870}, 107, 1572870},
       // Another item's total is not this item's progress.
-      {"item-progress-bytes: 7/9", 108, 1572870},
+      {{7, 9}, 107, 1572870},
   };
   for (const auto& c : cases) {
-    line("recv:1", c.text);
-    EXPECT_EQ(current("recv:1")->done_bytes, c.done) << c.text;
-    EXPECT_EQ(current("recv:1")->total_bytes, c.total) << c.text;
+    event("recv:1", c.progress);
+    EXPECT_EQ(current("recv:1")->done_bytes, c.done) << c.progress.done;
+    EXPECT_EQ(current("recv:1")->total_bytes, c.total) << c.progress.done;
   }
 }
 
@@ -186,13 +144,13 @@ TEST_F(Items, SizesAndProgressOfTheCurrentItem) {
 // the item of its size, never on the one announced last.
 TEST_F(Items, ProgressOfAnEarlierItemFindsItsOwnTask) {
   state.sessions["recv:1"].group = "recv:1";
-  line("recv:1", "=== item #1/2: file | a.txt ===");
-  line("recv:1", "item-size-bytes: 6");
-  line("recv:1", "=== item #2/2: file | b.txt ===");
-  line("recv:1", "item-size-bytes: 120");
-  line("recv:1", "item-progress-bytes: 6/6");
-  line("recv:1", "item-progress-bytes: 60/120");
-  line("recv:1", "item-progress-bytes: 15/15");
+  event("recv:1", ev::ItemStarted{"file", "a.txt"});
+  event("recv:1", ev::ItemSize{6});
+  event("recv:1", ev::ItemStarted{"file", "b.txt"});
+  event("recv:1", ev::ItemSize{120});
+  event("recv:1", ev::ItemProgress{6, 6});
+  event("recv:1", ev::ItemProgress{60, 120});
+  event("recv:1", ev::ItemProgress{15, 15});
   auto tasks = tasks_of(state.receive_tasks, "recv:1");
   ASSERT_EQ(tasks.size(), 2u);
   EXPECT_EQ(tasks[0]->total_bytes, 6u);
@@ -203,20 +161,20 @@ TEST_F(Items, ProgressOfAnEarlierItemFindsItsOwnTask) {
 
 TEST_F(Items, ProgressGivesARate) {
   state.sessions["recv:1"].group = "recv:1";
-  line("recv:1", "=== item #1/1: file | a.bin ===");
+  event("recv:1", ev::ItemStarted{"file", "a.bin"});
   for (uint64_t second = 1; second <= 3; ++second) {
     now += 1s;
-    line("recv:1", "item-progress-bytes: " + std::to_string(second * 1000000) + "/9000000");
+    event("recv:1", ev::ItemProgress{second * 1000000, 9000000});
   }
   EXPECT_NEAR(current("recv:1")->speed, 1000000, 1);
 }
 
 TEST_F(Items, SenderClosesEachFileWhenTheNextBeginsButNotATopLevelFolder) {
   send_session("send:1");
-  line("send:1", "=== item #1/3: folder | docs ===");
-  line("send:1", "=== item #2/3: file | docs/a.txt ===");
-  line("send:1", "item-size-bytes: 5");
-  line("send:1", "=== item #3/3: file | b.txt ===");
+  event("send:1", ev::ItemStarted{"folder", "docs"});
+  event("send:1", ev::ItemStarted{"file", "docs/a.txt"});
+  event("send:1", ev::ItemSize{5});
+  event("send:1", ev::ItemStarted{"file", "b.txt"});
   auto tasks = tasks_of(state.send_tasks, "send:1");
   ASSERT_EQ(tasks.size(), 3u);
   EXPECT_FALSE(ui::is_terminal_status(tasks[0]->status));
@@ -237,8 +195,8 @@ TEST_F(Items, SentItemsTakeTheirSessionsAttachments) {
   image.icon = QImage(4, 3, QImage::Format_ARGB32);
   own.attachments.push_back(image);
   own.folders["docs"] = {7, 70};
-  line("send:1", "=== item #1/2: image | shot.png ===");
-  line("send:1", "=== item #2/2: folder | docs ===");
+  event("send:1", ev::ItemStarted{"image", "shot.png"});
+  event("send:1", ev::ItemStarted{"folder", "docs"});
   auto tasks = tasks_of(state.send_tasks, "send:1");
   ASSERT_EQ(tasks.size(), 2u);
   ASSERT_TRUE(tasks[0]->preview);
@@ -253,10 +211,7 @@ TEST_F(Items, SentItemsTakeTheirSessionsAttachments) {
 TEST_F(Items, BatchTotalsFromTheSendersSummaryAndManifest) {
   ui::TransferSession& own = send_session("send:1");
   uint64_t waiting = *own.task_id;
-  line("send:1",
-       "sender-manifest-summary\t{\"folders\":[{\"item_count\":3,\"name\":\"photos\",\"total_"
-       "bytes\":126},{\"item_count\":1}],\"total_bytes\":130,\"total_files\":2,\"total_images\":1,"
-       "\"total_projects\":4,\"total_text_bytes\":4}");
+  event("send:1", ev::SendSummary{2, 1, 130, 4, {{"photos", 3, 126}}});
   // Files and images are the items; the engine's "total_projects" counts subfolders as well.
   EXPECT_EQ(own.total_items, 3u);
   EXPECT_EQ(own.total_files, 2u);
@@ -268,35 +223,33 @@ TEST_F(Items, BatchTotalsFromTheSendersSummaryAndManifest) {
   EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->total_bytes, 130u);
   EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->total_files, 2u);
 
-  // Unreadable totals change nothing, and the line is no status stage either.
+  // The human summary beside the event changes nothing, and it is no status stage either.
   state.status_text = "就绪";
-  line("send:1", "sender-manifest-summary\t{\"total_bytes\":");
+  line("send:1", "sender-manifest-summary\t{\"total_bytes\":9}");
   EXPECT_EQ(own.total_bytes, 130u);
   EXPECT_EQ(state.status_text, "就绪");
 
-  line("send:1", "batch manifest: 5 files, 5 payloads, 6 entries, 4096 bytes");
+  event("send:1", ev::BatchCounted{5, 4096});
   EXPECT_EQ(own.total_items, 5u);
   EXPECT_EQ(own.total_bytes, 4096u);
   EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->total_bytes, 4096u);
-  line("send:1", "batch manifest: many files, 6 entries, lots bytes");
-  EXPECT_EQ(own.total_items, 5u);
-  EXPECT_EQ(own.total_bytes, 4096u);
+  EXPECT_EQ(state.status_text, "正在发送文件清单");
 
-  line("send:1", "sender-batch-progress-bytes:  2048 ");
+  event("send:1", ev::BatchProgress{2048});
   EXPECT_EQ(own.transferred_bytes, 2048u);
-  line("send:1", "sender-batch-progress-bytes: 2048b");
+  line("send:1", "sender-batch-progress-bytes: 4096");
   EXPECT_EQ(own.transferred_bytes, 2048u);
 }
 
-TEST_F(Items, SavedItemsNeedThreeFields) {
+TEST_F(Items, SavedItemsOfReceivers) {
   ui::TransferSession& own = state.sessions["lan-recv:1"];
   own.group = "lan-recv:1:g";
   state.status_text = "就绪";
-  line("lan-recv:1", "saved item: file\tonly-two");
+  line("lan-recv:1", "saved item: file\ta.txt\t/d/a.txt");
   EXPECT_EQ(state.status_text, "就绪");
-  line("send:1", "saved item: file\ta.txt\t/d/a.txt");
+  event("send:1", ev::ItemSaved{"file", "a.txt", "/d/a.txt"});
   EXPECT_EQ(state.status_text, "就绪");
-  line("lan-recv:1", "saved item: file\t50%25 off%u0021.txt\t/d/50%25 off%u0021.txt");
+  event("lan-recv:1", ev::ItemSaved{"file", "50% off!.txt", "/d/50% off!.txt"});
   EXPECT_EQ(state.status_text, "已收到：50% off!.txt");
   EXPECT_TRUE(own.completed_paths.contains("50% off!.txt"));
 }
@@ -305,21 +258,13 @@ TEST_F(Items, ReceiveResults) {
   struct Case {
     const char* name;
     std::string last_error;
-    std::string text;
+    bool verified;
     std::string status;
   };
   const std::vector<Case> cases = {
-      {"success", "",
-       "done: 0.00 MiB in 0.0s (avg 0.12 MiB/s) all item hashes match -> OK (hash matches)",
-       "接收任务已完成"},
-      {"failure after an engine error", "disk full",
-       "done: 0.00 MiB in 0.0s (avg 0.12 MiB/s) one or more item hashes failed -> FAIL (hash "
-       "mismatch)",
-       "disk full"},
-      {"failure without one", "",
-       "done: 0.00 MiB in 0.0s (avg 0.12 MiB/s) one or more item hashes failed -> FAIL (hash "
-       "mismatch)",
-       "接收项目校验失败"},
+      {"success", "", true, "接收任务已完成"},
+      {"failure after an engine error", "disk full", false, "disk full"},
+      {"failure without one", "", false, "接收项目校验失败"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,7 +277,7 @@ TEST_F(Items, ReceiveResults) {
     open.total_bytes = 30;
     own.progress_task_id = open.id;
     add_task(state.receive_tasks, "recv:1", "失败");
-    line("recv:1", c.text);
+    event("recv:1", ev::ReceiveFinished{c.verified});
     bool success = c.status == "接收任务已完成";
     EXPECT_EQ(state.status_text, c.status);
     EXPECT_EQ(state.toast, success ? "" : c.status);
@@ -347,7 +292,7 @@ TEST_F(Items, ReceiveResults) {
   }
 }
 
-TEST_F(Items, ConnectionPathOfTheSelectedPiece) {
+TEST_F(Items, ConnectionPathOfTheChosenRoute) {
   struct Case {
     std::string key;
     std::string text;
@@ -355,17 +300,11 @@ TEST_F(Items, ConnectionPathOfTheSelectedPiece) {
     std::string status;
   };
   const std::vector<Case> cases = {
-      {"recv:1", "[   0.00s] path: DIRECT 192.0.2.2:54585 rtt 1ms * | local=0.0.0.0:50779", "P2P",
-       "已建立 P2P 直连"},
-      {"recv:1", "[1.00s] path: RELAY https://relay | DIRECT 10.0.0.2:1 rtt 3ms *", "P2P",
-       "已建立 P2P 直连"},
-      {"recv:1", "[1.00s] path: RELAY https://relay ** | DIRECT 10.0.0.2:1", "中继",
-       "当前通过中继传输"},
-      {"recv:1", "[1.00s] path: RELAY https://relay | DIRECT 10.0.0.2:1", "中继",
-       "当前通过中继传输"},
-      {"send:1", "[1.00s] path: RELAY https://relay *", "中继", "就绪"},
-      {"recv:1", "[1.00s] path: UNKNOWN x *", "", "就绪"},
-      {"recv:1", "[1.00s] path heartbeat: conn=1 current_direct=true", "", "就绪"},
+      {"recv:1", ev::event_line(ev::RouteChosen{ev::Route::Direct}), "P2P", "已建立 P2P 直连"},
+      {"recv:1", ev::event_line(ev::RouteChosen{ev::Route::Relay}), "中继", "当前通过中继传输"},
+      {"send:1", ev::event_line(ev::RouteChosen{ev::Route::Relay}), "中继", "就绪"},
+      // The human path line beside the event is for people.
+      {"recv:1", "[1.00s] path: RELAY https://relay *", "", "就绪"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -395,10 +334,9 @@ namespace {
 TEST_F(Items, KeyWithoutSessionUsesTheKeyAsGroup) {
   add_task(state.receive_tasks, "recv:1", "传输中").total_bytes = 4;
   add_task(state.receive_tasks, "recv:1:other", "传输中");
-  line("recv:1", "[   0.00s] path: RELAY https://relay *");
-  line("recv:1", "=== item #1/1: file | a.txt ===");
-  line("recv:1",
-       "done: 0.00 MiB in 0.0s (avg 0.00 MiB/s) all item hashes match -> OK (hash matches)");
+  event("recv:1", ev::RouteChosen{ev::Route::Relay});
+  event("recv:1", ev::ItemStarted{"file", "a.txt"});
+  event("recv:1", ev::ReceiveFinished{true});
   EXPECT_TRUE(state.sessions.empty());
   EXPECT_EQ(statuses(state.receive_tasks, "recv:1"), (Lines{"完成", "完成"}));
   EXPECT_EQ(state.receive_tasks[0].method, "中继");

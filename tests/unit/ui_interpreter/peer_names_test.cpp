@@ -27,16 +27,16 @@ TEST_F(PeerNames, DirectionControlsInAPeersNameAreShownAsEscapes) {
     state.sessions.clear();
     service_session();
     nlohmann::json description = {{"peer", c.name}, {"items", {{{"name", "a.txt"}, {"size", 1}}}}};
-    service_lines({"KAVRI_DESKTOP_REQUEST\t5\tINCOMING_REQUEST\t" + encoded(description.dump())});
+    service_lines({request_event("5", ev::RequestIncoming{description})});
     ASSERT_EQ(state.pending_requests.size(), 1u);
     EXPECT_EQ(state.pending_requests[0].peer, c.shown);
     ASSERT_TRUE(session("lan-recv:5"));
     EXPECT_EQ(session("lan-recv:5")->partner, c.shown);
   }
 
-  // A pairing-code receive learns its peer's name from the connection line.
+  // A pairing-code receive learns its peer's name from the connection.
   claim_session("recv:1", "482915");
-  line("recv:1", "connected from Eve\u202Edcba");
+  event("recv:1", ev::PeerConnected{"Eve\u202Edcba"});
   EXPECT_EQ(session("recv:1")->partner, "Eve\\u{202E}dcba");
   EXPECT_EQ(state.status_text, "接收端已连接：Eve\\u{202E}dcba");
 }

@@ -16,8 +16,14 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The event line of an incoming request with the JSON description.
 std::string request_line(const std::string& json) {
-  return "INCOMING_REQUEST\t" + encoded(json);
+  return ev::event_line(incoming(json));
+}
+
+// An event line with the tag and the JSON text as its fields.
+std::string raw_event(const std::string& tag, const std::string& fields) {
+  return "EVENT_" + tag + "\t" + encoded(fields);
 }
 
 class Requests : public Interpreter {};
@@ -28,22 +34,22 @@ TEST_F(Requests, RefusalsBeforeARequestIsOffered) {
     std::string text;
     std::string message;  // empty: the line is no refusal
   };
+  using Why = ev::RequestRefused::Why;
   const std::vector<Case> cases = {
-      {"lan-recv", "RECEIVE_REJECTED_SIZE_LIMIT\t30000000000",
+      {"lan-recv", ev::event_line(ev::RequestRefused{Why::SizeLimit, 30000000000, 21474836480}),
        "接收请求已拒绝：需要 27.9 GB，单次传输上限为 20.0 GB。"},
-      {"recv:1", "RECEIVE_REJECTED_SIZE_LIMIT\t2048\t1024",
+      {"recv:1", ev::event_line(ev::RequestRefused{Why::SizeLimit, 2048, 1024}),
        "接收请求已拒绝：需要 2.0 KB，单次传输上限为 1.0 KB。"},
-      {"lan-recv:3", "RECEIVE_REJECTED_SIZE_LIMIT\tlots\t",
-       "接收请求已拒绝：需要 0 B，单次传输上限为 20.0 GB。"},
-      {"lan-recv", "RECEIVE_REJECTED_INSUFFICIENT_SPACE\t4096\t1024",
+      {"lan-recv", ev::event_line(ev::RequestRefused{Why::NoSpace, 4096, 1024}),
        "接收请求已拒绝：需要 4.0 KB，目标磁盘仅剩 1.0 KB。"},
-      {"lan-recv", "RECEIVE_REJECTED_INSUFFICIENT_SPACE\t4096",
+      {"lan-recv:3", raw_event("REQUEST_REFUSED", R"({"why":"no_space","needed":4096})"),
        "接收请求已拒绝：需要 4.0 KB，目标磁盘仅剩 0 B。"},
-      {"lan-recv", "RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED",
+      {"lan-recv", ev::event_line(ev::RequestRefused{Why::SpaceCheckFailed}),
        "无法检查目标磁盘剩余空间，接收请求已拒绝。"},
-      {"lan-recv", "RECEIVE_REJECTED_SIZE_LIMIT", ""},
-      {"lan-recv", "RECEIVE_REJECTED_SIZE_LIMIT 2048", ""},
-      {"send:1", "RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED", ""},
+      {"lan-recv", raw_event("REQUEST_REFUSED", R"({"why":"too_big"})"), ""},
+      // The human lines beside the events are for people.
+      {"lan-recv", "RECEIVE_REJECTED_SIZE_LIMIT\t2048\t1024", ""},
+      {"send:1", ev::event_line(ev::RequestRefused{Why::SpaceCheckFailed}), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -63,16 +69,19 @@ TEST_F(Requests, UnreadableDescriptionsOfferNothing) {
     std::string text;
     std::string notice;
   };
-  std::string json = R"({"peer":"vm","items":[{"name":"a.txt","size":1}]})";
+  std::string json = R"({"description":{"peer":"vm","items":[{"name":"a.txt","size":1}]}})";
   std::string padded = util::base64_encode(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(json.data()), json.size()),
       util::Base64Alphabet::UrlSafe, true);
   ASSERT_TRUE(padded.ends_with("="));
   const std::vector<Case> cases = {
-      {"INCOMING_REQUEST\t" + padded, "无法读取收到的传输请求。"},
-      {"INCOMING_REQUEST\t" + padded.substr(0, padded.find('=')) + "!", "无法读取收到的传输请求。"},
-      {"INCOMING_REQUEST\t" + encoded("{\"peer\": \"vm\""), "无法解析收到的传输请求。"},
-      {"INCOMING_REQUEST\t" + encoded("not json"), "无法解析收到的传输请求。"},
+      {"EVENT_REQUEST_INCOMING\t" + padded, "无法读取收到的传输请求。"},
+      {"EVENT_REQUEST_INCOMING\t" + padded.substr(0, padded.find('=')) + "!",
+       "无法读取收到的传输请求。"},
+      {raw_event("REQUEST_INCOMING", R"({"description":{"peer": "vm")"),
+       "无法读取收到的传输请求。"},
+      {raw_event("REQUEST_INCOMING", R"({"description":"not json"})"), "无法解析收到的传输请求。"},
+      {raw_event("REQUEST_INCOMING", R"({"description":[1]})"), "无法解析收到的传输请求。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -235,7 +244,7 @@ TEST_F(Requests, SenderWithdrawsItsRequest) {
   add_task(state.receive_tasks, "recv:2", "传输中");
   session("recv:1")->task_id = placeholder_id;
   state.pending_code_receives["recv:1"] = "配对码验证成功，等待发送方传输请求";
-  line("recv:1", "INCOMING_REQUEST_CANCELLED_BY_SENDER");
+  event("recv:1", ev::RequestWithdrawn{});
   EXPECT_TRUE(state.pending_requests.empty());
   EXPECT_FALSE(state.pending_code_receives.contains("recv:1"));
   EXPECT_TRUE(tasks_of(state.receive_tasks, "recv:1").empty());
@@ -248,7 +257,7 @@ TEST_F(Requests, SenderWithdrawsItsRequest) {
   service_session();
   state.sessions["lan-recv:5"] = state.sessions["lan-recv"];
   line("lan-recv:5", request_line(R"({"peer":"vm"})"));
-  line("lan-recv:5", "INCOMING_REQUEST_CANCELLED_BY_SENDER");
+  event("lan-recv:5", ev::RequestWithdrawn{});
   EXPECT_TRUE(state.pending_requests.empty());
   EXPECT_FALSE(state.cancel_requested.contains("lan-recv:5"));
 }
@@ -256,7 +265,7 @@ TEST_F(Requests, SenderWithdrawsItsRequest) {
 TEST_F(Requests, WithdrawalWithoutARequestChangesNothing) {
   claim_session("recv:1", "KZ7Q2M");
   state.status_text = "就绪";
-  line("recv:1", "INCOMING_REQUEST_CANCELLED_BY_SENDER");
+  event("recv:1", ev::RequestWithdrawn{});
   EXPECT_EQ(state.status_text, "就绪");
   EXPECT_TRUE(state.pending_code_receives.contains("recv:1"));
   EXPECT_FALSE(state.cancel_requested.contains("recv:1"));
@@ -284,7 +293,7 @@ TEST_F(Requests, DeclineEchoNamesThePeer) {
     SCOPED_TRACE(c.name);
     state = source_language_state();
     c.setup(*this);
-    line("recv:1", "receiver declined incoming transfer");
+    line("recv:1", ev::event_line(ev::DecisionTaken{ev::DecisionTaken::What::Declined}));
     EXPECT_EQ(state.status_text, c.status);
     EXPECT_TRUE(state.pending_requests.empty());
   }
@@ -293,13 +302,13 @@ TEST_F(Requests, DeclineEchoNamesThePeer) {
 TEST_F(Requests, DeclinedPairingCodeReceiveDropsItsPlaceholder) {
   claim_session("recv:1", "KZ7Q2M");
   add_task(state.receive_tasks, "recv:1", "已接受，等待文件");
-  line("recv:1", "receiver declined incoming transfer");
+  line("recv:1", ev::event_line(ev::DecisionTaken{ev::DecisionTaken::What::Declined}));
   EXPECT_TRUE(state.receive_tasks.empty());
   EXPECT_TRUE(state.declined_receives.contains("recv:1"));
 
   service_session();
   state.sessions["lan-recv:2"] = state.sessions["lan-recv"];
-  line("lan-recv:2", "receiver declined incoming transfer");
+  line("lan-recv:2", ev::event_line(ev::DecisionTaken{ev::DecisionTaken::What::Declined}));
   EXPECT_FALSE(state.declined_receives.contains("lan-recv:2"));
 }
 
@@ -307,7 +316,7 @@ TEST_F(Requests, ApprovalEchoChangesNothing) {
   claim_session("recv:1", "KZ7Q2M");
   line("recv:1", request_line(R"({"peer":"vm"})"));
   state.status_text = "就绪";
-  line("recv:1", "receiver approved incoming transfer");
+  event("recv:1", ev::DecisionTaken{ev::DecisionTaken::What::Approved});
   EXPECT_EQ(state.status_text, "就绪");
   EXPECT_EQ(request_keys(), Lines{"recv:1"});
 }
@@ -315,11 +324,12 @@ TEST_F(Requests, ApprovalEchoChangesNothing) {
 TEST_F(Requests, OnlyTheReceiveServiceAnnouncesItsTicket) {
   const std::string kTicket = "kn1.eyJpZCI6ImFiYyJ9";
   state.status_text = "就绪";
-  line("host:1", kTicket);
-  line("recv:1", kTicket);
+  event("host:1", ev::LanTicket{kTicket});
+  event("recv:1", ev::LanTicket{kTicket});
+  line("lan-recv", kTicket);
   EXPECT_EQ(ticket(), "");
   EXPECT_EQ(state.status_text, "就绪");
-  line("lan-recv", "  " + kTicket + " ");
+  line("lan-recv", "  " + ev::event_line(ev::LanTicket{kTicket}) + " ");
   EXPECT_EQ(ticket(), kTicket);
   EXPECT_EQ(state.status_text, "局域网接收已就绪");
 }
@@ -333,13 +343,13 @@ namespace {
 // As the receive service's tagged lines arrive through the dispatcher.
 TEST_F(Requests, BadDescriptionOfAServiceRequestOffersNothing) {
   service_session();
-  service_lines(
-      {"KAVRI_DESKTOP_REQUEST\t12\tINCOMING_REQUEST\t" + encoded("{\"peer\":\"vm\"}") + "="});
+  service_lines({"KAVRI_DESKTOP_REQUEST\t12\t" + request_line(R"({"peer":"vm"})") + "="});
   EXPECT_EQ(state.notice, "无法读取收到的传输请求。");
-  service_lines({"KAVRI_DESKTOP_REQUEST\t13\tINCOMING_REQUEST\t" + encoded("[1,")});
+  service_lines(
+      {"KAVRI_DESKTOP_REQUEST\t13\t" + raw_event("REQUEST_INCOMING", R"({"description":[1]})")});
   EXPECT_EQ(state.notice, "无法解析收到的传输请求。");
   EXPECT_TRUE(state.pending_requests.empty());
-  service_lines({"KAVRI_DESKTOP_REQUEST\t14\tINCOMING_REQUEST\t" + encoded("{\"peer\":\"vm\"}")});
+  service_lines({"KAVRI_DESKTOP_REQUEST\t14\t" + request_line(R"({"peer":"vm"})")});
   EXPECT_EQ(request_keys(), Lines{"lan-recv:14"});
   EXPECT_EQ(state.pending_requests.front().peer, "vm");
 }

@@ -17,6 +17,8 @@ using Lines = std::vector<std::string>;
 class SenderRooms : public Interpreter {};
 
 TEST_F(SenderRooms, SenderStagesAsStatusTexts) {
+  using Stage = ev::SenderStage;
+  auto stage = [](Stage s) { return ev::event_line(ev::StageReached{s}); };
   struct Case {
     std::string text;
     std::string send;  // the status a send child shows; "" for no change
@@ -24,25 +26,20 @@ TEST_F(SenderRooms, SenderStagesAsStatusTexts) {
   };
   const std::string connecting = "正在连接远程设备";
   const std::vector<Case> cases = {
-      {"preparing sender manifest", "正在准备文件", "正在准备文件"},
-      {"preparing sender manifest while waiting for receiver claim", "正在准备文件",
-       "正在准备文件"},
-      {"sender manifest prepared: 1 entries in 0.00s", connecting, "文件已准备，等待对方连接"},
-      {"connecting to remote device", connecting, connecting},
-      {"connecting to remote device now", "", ""},
-      {"receiver claimed room; connecting to receiver endpoint", connecting, connecting},
-      {"dial #1/4: connecting to ee67 ...", connecting, connecting},
-      {"dial #1: DIRECT path selected - using this connection", "", ""},
-      {"[   0.00s] connected", "已连接远程设备，正在发送文件清单",
+      {stage(Stage::Preparing), "正在准备文件", "正在准备文件"},
+      {stage(Stage::Prepared), connecting, "文件已准备，等待对方连接"},
+      {stage(Stage::Connecting), connecting, connecting},
+      {stage(Stage::ReceiverClaimedRoom), connecting, connecting},
+      {stage(Stage::Connected), "已连接远程设备，正在发送文件清单",
        "已连接远程设备，正在发送文件清单"},
-      {"batch manifest: 1 files, 1 payloads, 1 entries, 1152 bytes", "正在发送文件清单",
-       "正在发送文件清单"},
-      {"sending batch: 1 entries (0.00 MiB)", "正在发送文件清单", "正在发送文件清单"},
-      {"waiting for receiver approval; sender device: vm", "等待对方接受", "等待对方接受"},
-      {"receiver approved; starting file transfer", "对方已接受，正在传输文件",
-       "对方已接受，正在传输文件"},
-      {"waiting for receiver to verify files", "等待接收端校验文件", "等待接收端校验文件"},
-      {"waiting for receiver to verify files now", "", ""},
+      {ev::event_line(ev::BatchCounted{1, 1152}), "正在发送文件清单", "正在发送文件清单"},
+      {stage(Stage::SendingManifest), "正在发送文件清单", "正在发送文件清单"},
+      {stage(Stage::AwaitingApproval), "等待对方接受", "等待对方接受"},
+      {stage(Stage::Approved), "对方已接受，正在传输文件", "对方已接受，正在传输文件"},
+      {stage(Stage::Verifying), "等待接收端校验文件", "等待接收端校验文件"},
+      // The human lines beside the events are for people.
+      {"connecting to remote device", "", ""},
+      {"waiting for receiver to verify files", "", ""},
   };
   for (const auto& c : cases) {
     for (const char* key : {"send:1", "host:1", "recv:1"}) {
@@ -63,23 +60,25 @@ TEST_F(SenderRooms, ApprovalStagesMoveTheKeysTasks) {
   add_task(state.send_tasks, "send:1", "等待连接");
   add_task(state.send_tasks, "send:1", "失败");
   add_task(state.send_tasks, "send:10", "等待连接");
-  line("send:1", "waiting for receiver approval; sender device: vm");
+  event("send:1", ev::StageReached{ev::SenderStage::AwaitingApproval});
   EXPECT_EQ(statuses(state.send_tasks, "send:1"), (Lines{"等待接收方确认", "失败"}));
   EXPECT_EQ(state.status_text, "等待对方接受");
-  line("send:1", "receiver approved; starting file transfer");
+  event("send:1", ev::StageReached{ev::SenderStage::Approved});
   EXPECT_EQ(statuses(state.send_tasks, "send:1"), (Lines{"传输中", "失败"}));
   EXPECT_EQ(statuses(state.send_tasks, "send:10"), Lines{"等待连接"});
 }
 
 TEST_F(SenderRooms, RoomCodeConfirmsOrContradictsTheHostsCode) {
   host_session("host:1", "KZ7Q2M", 2);
-  line("host:1", "room code: KZ7Q2N");
+  event("host:1", ev::RoomCode{"KZ7Q2N"});
   EXPECT_EQ(session("host:1")->last_error, "服务器返回的配对码与输入不一致");
   EXPECT_EQ(state.status_text, "服务器返回的配对码与输入不一致");
   EXPECT_FALSE(session("host:1")->ready);
   EXPECT_EQ(state.room_code_attempts.at("host:1"), 2);
 
-  line("host:1", "room code: KZ7Q2M extra");
+  line("host:1", "room code: KZ7Q2M");
+  EXPECT_FALSE(session("host:1")->ready);
+  event("host:1", ev::RoomCode{"KZ7Q2M"});
   EXPECT_TRUE(session("host:1")->ready);
   EXPECT_EQ(state.status_text, "发送配对已创建：KZ7Q2M，等待选择文件");
   EXPECT_FALSE(state.room_code_attempts.contains("host:1"));
@@ -87,15 +86,15 @@ TEST_F(SenderRooms, RoomCodeConfirmsOrContradictsTheHostsCode) {
   // Without a session only the attempt is forgotten.
   state.room_code_attempts["host:2"] = 1;
   state.status_text = "就绪";
-  line("host:2", "room code: ABCDEF");
+  event("host:2", ev::RoomCode{"ABCDEF"});
   EXPECT_FALSE(state.room_code_attempts.contains("host:2"));
   EXPECT_EQ(state.status_text, "就绪");
 
   claim_session("recv:1", "KZ7Q2M");
-  line("recv:1", "room code: KZ7Q2M");
+  event("recv:1", ev::RoomCode{"KZ7Q2M"});
   EXPECT_EQ(state.status_text, "远程接收任务运行中，等待发送方连接");
   state.status_text = "就绪";
-  line("send:1", "room code: KZ7Q2M");
+  event("send:1", ev::RoomCode{"KZ7Q2M"});
   EXPECT_EQ(state.status_text, "就绪");
 }
 
@@ -105,14 +104,10 @@ TEST_F(SenderRooms, EmptyRoomLifetime) {
     std::optional<ui::Instant> expiry;
   };
   const std::vector<Case> cases = {
-      {"empty room ready; waiting for file selection and receiver claim (room TTL 600s)",
-       now + 600s},
-      {"empty room ready; (room TTL 0s)", now},
-      {"empty room ready; waiting for file selection and receiver claim (room TTL 600)", {}},
-      {"empty room ready; (room TTL s)", {}},
-      {"empty room ready; (room TTL -5s)", {}},
-      {"empty room ready; (room TTL 18446744073709551615s)", {}},
-      {"empty room ready; waiting", {}},
+      {ev::event_line(ev::RoomReady{600}), now + 600s},
+      {ev::event_line(ev::RoomReady{0}), now},
+      {ev::event_line(ev::RoomReady{18446744073709551615ull}), {}},
+      {"empty room ready; waiting for file selection and receiver claim (room TTL 600s)", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -123,7 +118,7 @@ TEST_F(SenderRooms, EmptyRoomLifetime) {
     else
       EXPECT_FALSE(state.room_expiry.contains("host:1"));
   }
-  line("send:1", "empty room ready; (room TTL 600s)");
+  event("send:1", ev::RoomReady{600});
   EXPECT_FALSE(state.room_expiry.contains("send:1"));
 }
 
@@ -139,7 +134,8 @@ TEST_F(SenderRooms, TakenCodeIsRetriedWhileAttemptsRemain) {
     host_session("host:1", "KZ7Q2M");
     state.room_code_attempts.erase("host:1");
     if (c.attempt) state.room_code_attempts["host:1"] = *c.attempt;
-    line("host:1", "ERROR: create room: 409 room KZ7Q2M already exists");
+    event("host:1", ev::TransferFailed{ev::FailureKind::CodeTaken,
+                                       "create room: room KZ7Q2M already exists"});
     EXPECT_EQ(state.room_code_taken.contains("host:1"), c.retried);
     EXPECT_EQ(state.notice, c.retried ? "" : "临时配对码已被占用，请换一个临时配对码。");
     EXPECT_EQ(session("host:1")->last_error,
@@ -151,48 +147,46 @@ TEST_F(SenderRooms, ClosingRoomsEndWithoutAFailure) {
   ui::TransferSession& own = host_session("host:1", "KZ7Q2M");
   own.closing = true;
   state.status_text = "就绪";
-  for (const char* text :
-       {"ERROR: transfer cancelled by sender", "ERROR: sender closed the room"}) {
-    line("host:1", text);
+  for (const char* detail : {"transfer cancelled by sender", "sender closed the room"}) {
+    event("host:1", ev::TransferFailed{ev::FailureKind::CancelledBySender, detail});
     EXPECT_EQ(state.status_text, "就绪");
     EXPECT_TRUE(own.last_error.empty());
     EXPECT_TRUE(state.notice.empty());
   }
   // Once the plan is on its way the room's end is the send's failure.
   own.plan_sent = true;
-  line("host:1", "ERROR: sender closed the room");
-  EXPECT_EQ(state.notice, "创建发送配对失败：sender closed the room");
+  event("host:1", ev::TransferFailed{ev::FailureKind::CancelledBySender, "sender closed the room"});
+  EXPECT_EQ(state.notice, "创建发送配对失败：传输已被取消。详情：sender closed the room");
   EXPECT_EQ(session("host:1"), nullptr);
 }
 
 TEST_F(SenderRooms, ClaimedRooms) {
-  line("host:1", "receiver claimed room; connecting to receiver endpoint");
-  line("send:1", "receiver claimed room; connecting to receiver endpoint");
+  event("host:1", ev::StageReached{ev::SenderStage::ReceiverClaimedRoom});
+  event("send:1", ev::StageReached{ev::SenderStage::ReceiverClaimedRoom});
   EXPECT_EQ(state.claimed_rooms, (std::unordered_set<std::string>{"host:1"}));
 
   claim_session("recv:1", "KZ7Q2M");
   line("recv:1", "room claimed; expiry remains 10 minutes from sender creation");
+  EXPECT_FALSE(session("recv:1")->ready);
+  event("recv:1", ev::RoomClaimed{});
   EXPECT_EQ(state.pending_code_receives.at("recv:1"), "配对码验证成功，等待发送方传输请求");
   EXPECT_TRUE(session("recv:1")->ready);
   EXPECT_EQ(state.status_text, "配对码验证成功，等待发送方传输请求");
-  line("lan-recv", "room claimed; expiry remains 10 minutes from sender creation");
+  event("lan-recv", ev::RoomClaimed{});
   EXPECT_FALSE(state.pending_code_receives.contains("lan-recv"));
 }
 
-TEST_F(SenderRooms, ReceiverConnectedAsTheEnginePrintsIt) {
+TEST_F(SenderRooms, ReceiverConnected) {
   struct Case {
     std::string key;
     std::string text;
     std::string peer;  // empty: no effect
   };
   const std::vector<Case> cases = {
-      {"lan-recv:1", "[   0.12s] connected from 3bb98102", "3bb98102"},
-      {"recv:1", "[ 123.40s] connected from ab cd", "ab cd"},
-      {"recv:1", "connected from 3bb98102", "3bb98102"},
-      {"recv:1", "[0.12] connected from 3bb98102", ""},
-      {"recv:1", "[x.12s] connected from 3bb98102", ""},
-      {"recv:1", "[   0.12s] connection observer: id=1", ""},
-      {"send:1", "[   0.12s] connected from 3bb98102", ""},
+      {"lan-recv:1", ev::event_line(ev::PeerConnected{"3bb98102"}), "3bb98102"},
+      {"recv:1", ev::event_line(ev::PeerConnected{"ab cd"}), "ab cd"},
+      {"recv:1", "[   0.12s] connected from 3bb98102", ""},
+      {"send:1", ev::event_line(ev::PeerConnected{"3bb98102"}), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interpreter_fixture.h"
+#include "ui/tasks/task_groups.h"
 
 namespace interpreter_test {
 namespace {
@@ -256,6 +257,7 @@ TEST_F(Transcripts, ReceiverCancelsMidTransfer) {
   ASSERT_EQ(tasks_of(state.receive_tasks, group).size(), 1u);
   // The user's cancel, as the cancellation leaves it.
   state.cancel_requested.insert(key);
+  ui::note_task_group_status(state, group, "正在取消…");
   for (auto* task : tasks_of(state.receive_tasks, group)) task->status = "正在取消…";
   service_lines(cancelled);
   EXPECT_EQ(statuses(state.receive_tasks, group), Lines{"已取消"});
@@ -278,11 +280,12 @@ TEST_F(Transcripts, SenderCancelsMidTransfer) {
   auto [running, cancelled] = split_before(send, "peer signal acknowledged");
   feed("send:1", running);
   state.cancel_requested.insert("send:1");
+  ui::note_task_group_status(state, "send:1", "正在取消…");
   for (auto* task : tasks_of(state.send_tasks, "send:1")) task->status = "正在取消…";
   feed("send:1", cancelled);
   EXPECT_EQ(statuses(state.send_tasks, "send:1"), Lines{"正在取消…"});
   EXPECT_TRUE(state.notice.empty());
-  EXPECT_EQ(session("send:1")->last_error, "transfer cancelled by sender");
+  EXPECT_EQ(session("send:1")->last_error, "传输已被取消。详情：transfer cancelled by sender");
   EXPECT_FALSE(state.peer_cancelled.contains("send:1"));
 
   service_session();
@@ -353,9 +356,9 @@ TEST_F(Transcripts, PairingRoomFromCodeToDelivery) {
   EXPECT_EQ(ticket(), "");
   EXPECT_TRUE(session("recv:1")->ready);
   EXPECT_EQ(state.pending_code_receives.at("recv:1"), "配对码验证成功，等待发送方传输请求");
-  // The address follows the elapsed time, as the engine prints it.
-  EXPECT_EQ(session("recv:1")->partner,
-            "c21f70aecf5bf2425874d37671f7b97b8d02ed39b7f842103af3f649b54d970b");
+  // The sender's endpoint, as the recording's connection line names it.
+  const std::string connected = split_before(recv, "] connected from ").second.front();
+  EXPECT_EQ(session("recv:1")->partner, connected.substr(connected.rfind(' ') + 1));
 
   auto [request, rest] = split_before(offered_request, "receiver approved incoming transfer");
   feed("recv:1", request);

@@ -22,8 +22,7 @@ struct SendCase {
   const char* toast;
   bool success, cancelled, declined_flag;
   const char* record_status;
-  // The notification's reason where it is not the record's: an engine reason leads with the
-  // sentence for its kind.
+  // The notification's reason where it is not the record's.
   const char* notified_reason = nullptr;
 };
 
@@ -105,9 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, SendEnd,
     ::testing::Values(SendCase{"success", true, false, false, "", "完成", "发送成功：Desk", "",
                                true, false, false, ""},
-                      SendCase{"engine_error", true, false, false, "connection lost", "失败",
+                      // The engine's failure as the interpreter keeps it: led by its kind.
+                      SendCase{"engine_error", true, false, false,
+                               "与对方设备的连接中断或超时。详情：connection lost", "失败",
                                "发送失败：Desk，原因见历史记录", "发送失败：Desk，原因见历史记录",
-                               false, false, false, "connection lost",
+                               false, false, false,
                                "与对方设备的连接中断或超时。详情：connection lost"},
                       SendCase{"unclean_exit", false, false, false, "", "失败",
                                "发送失败：Desk，原因见历史记录", "发送失败：Desk，原因见历史记录",

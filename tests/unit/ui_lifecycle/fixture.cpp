@@ -8,6 +8,7 @@
 
 #include "support/offscreen_qt.h"
 #include "ui/children/spawn.h"
+#include "ui/tasks/task_groups.h"
 
 namespace lifecycle_test {
 namespace {
@@ -51,6 +52,8 @@ void LifecycleTest::TearDown() {
 ui::TransferTask& LifecycleTest::add_task(bool send, std::string group, std::string status,
                                           uint64_t total_bytes) {
   ui::TransferTask task;
+  // As the desktop gives a task its status: a cancelled group is noted for the event filter.
+  ui::note_task_group_status(state, group, status);
   task.group = std::move(group);
   task.status = std::move(status);
   task.title = "item-" + std::to_string(state.zori_task_id);

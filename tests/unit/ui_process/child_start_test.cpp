@@ -30,22 +30,25 @@ TEST(ChildStart, StandardInputIsPipedForHostsAndForChildrenThatReadCommands) {
 TEST(ChildStart, EnvironmentByKind) {
   ui::ChildSettings settings{"Desk", "de", "7", "tok", "sec"};
   auto send = as_map(ui::engine_child_environment("send", false, "/data", settings));
+  // Every child is asked for the event lines its desktop reads.
   EXPECT_EQ(send, (std::map<std::string, std::string>{{"KAVRI_TRACE", "warn"},
-                                                      {"KAVRI_DEVICE_NAME", "Desk"}}));
+                                                      {"KAVRI_DEVICE_NAME", "Desk"},
+                                                      {"KAVRI_EVENT_LINES", "1"}}));
   auto host = as_map(ui::engine_child_environment("host", true, "/data", settings));
-  EXPECT_EQ(host.size(), 2u);
+  EXPECT_EQ(host.size(), 3u);
   EXPECT_EQ(host["KAVRI_TRACE"].rfind("warn,", 0), 0u) << host["KAVRI_TRACE"];
 
   auto recv = as_map(ui::engine_child_environment("recv", false, "/data", settings));
   EXPECT_EQ(recv, (std::map<std::string, std::string>{
                       {"KAVRI_TRACE", "warn"},
                       {"KAVRI_DEVICE_NAME", "Desk"},
+                      {"KAVRI_EVENT_LINES", "1"},
                       {"KAVRI_APP_DATA_DIR", "/data"},
                       {"KAVRI_ANNOUNCEMENT_LANG", "de"},
                       {"KAVRI_ANNOUNCEMENT_STARTUP_DELAY_SECONDS", "7"},
                   }));
   auto service = as_map(ui::engine_child_environment("lan-recv", false, "/data", settings));
-  EXPECT_EQ(service.size(), 8u);
+  EXPECT_EQ(service.size(), 9u);
   EXPECT_EQ(service["KAVRI_IDENTITY_TOKEN_IPC"], "1");
   EXPECT_EQ(service["KAVRI_IDENTITY_TOKEN"], "tok");
   EXPECT_EQ(service["KAVRI_ENDPOINT_SECRET"], "sec");

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "core/engine_events.h"
 #include "ui/children/managed_process.h"
 
 namespace {
@@ -82,7 +83,8 @@ TEST(PlanWrite, AChildGoneBeforeTheEndGivesItsErrorLine) {
   auto* line = std::get_if<ui::UiEvent::ProcessLine>(&got[0].value);
   ASSERT_TRUE(line);
   EXPECT_EQ(line->process_key, "send:1");
-  EXPECT_EQ(line->line, "ERROR: 写入发送计划失败");
+  EXPECT_EQ(line->line, engine::events::event_line(
+                            engine::events::TransferFailed{.detail = "写入发送计划失败"}));
 
   process.stdin.reset();
   EXPECT_FALSE(ui::start_plan_write(writers, process, "x", "send:1", events, "f"))

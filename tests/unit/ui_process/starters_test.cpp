@@ -609,16 +609,20 @@ TEST(StartSend, APlanThatCannotBeWrittenStopsTheChildAndKeepsItsRecords) {
   ShellChildren s;
   // The engine stops reading at once; the plan is larger than the pipe holds. The plan is
   // written in the background, so the start goes on and the failure comes back as the child's
-  // error line.
+  // failure event.
   send_script(s, "exec 0<&-; sleep 30");
   s.lan_peer("p", "kn1.t");
   ASSERT_TRUE(ui::start_send(s.state, std::string(300000, 'x')));
   ASSERT_EQ(s.state.processes.size(), 1u);
   const std::string key = s.state.processes.begin()->first;
   const auto lines = s.lines_of(key, 1);
-  ASSERT_EQ(lines, std::vector<std::string>{"ERROR: 无法启动发送任务：写入发送计划失败。"});
-  EXPECT_FALSE(ui::handle_plan_write_failure(s.state, key, "ERROR: something else"));
-  EXPECT_TRUE(ui::handle_plan_write_failure(s.state, key, lines[0]));
+  namespace events = engine::events;
+  const events::Event failed =
+      events::TransferFailed{.detail = "无法启动发送任务：写入发送计划失败。"};
+  ASSERT_EQ(lines, std::vector<std::string>{events::event_line(failed)});
+  EXPECT_FALSE(ui::handle_plan_write_failure(s.state, key,
+                                             events::TransferFailed{.detail = "something else"}));
+  EXPECT_TRUE(ui::handle_plan_write_failure(s.state, key, **events::read_event_line(lines[0])));
   EXPECT_EQ(s.state.notice, "无法启动发送任务：写入发送计划失败。");
   EXPECT_EQ(s.state.processes.at(key).child.wait(), -1) << "the child is stopped";
   EXPECT_TRUE(s.state.sessions.contains(key)) << "the exit closes the records";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_events.h"
 #include "publish_fixture.h"
 #include "support/files_and_tickets.h"
 #include "ui/desktop_services/system_notifications.h"
@@ -33,9 +34,11 @@ std::string file_path(int folder, int file) {
   return fmt::format("tree/sub{:02}/f{:03}.txt", folder, file);
 }
 
+namespace ev = engine::events;
+
 std::string request_line(uint64_t id, const nlohmann::json& description) {
-  return fmt::format("KAVRI_DESKTOP_REQUEST\t{}\tINCOMING_REQUEST\t{}", id,
-                     util::base64url_encode(description.dump()));
+  return fmt::format("KAVRI_DESKTOP_REQUEST\t{}\t{}", id,
+                     ev::event_line(ev::RequestIncoming{description}));
 }
 
 class Totals : public Publish {
@@ -71,10 +74,10 @@ class Totals : public Publish {
 
   void request(uint64_t id, const nlohmann::json& description) {
     line("lan-recv", request_line(id, description));
-    request_says(id, "receiver decision processed; starting payload transfer");
+    request_says(id, ev::DecisionTaken{ev::DecisionTaken::What::Started});
   }
-  void request_says(uint64_t id, const std::string& text) {
-    line("lan-recv", fmt::format("KAVRI_DESKTOP_REQUEST\t{}\t{}", id, text));
+  void request_says(uint64_t id, const ev::Event& fact) {
+    line("lan-recv", fmt::format("KAVRI_DESKTOP_REQUEST\t{}\t{}", id, ev::event_line(fact)));
   }
 
   std::vector<ui::TransferNotificationFacts> notified;
@@ -108,18 +111,16 @@ TEST_F(Totals, AFolderOfThreeThousandFilesIsCountedWholeWhenSent) {
       {"total_images", 0},
       {"total_projects", kFiles + kSubfolders},
       {"total_text_bytes", 0}};
-  line("send:1", "sender-manifest-summary\t" + summary.dump());
-  const uint64_t entries = 1 + kFiles + kSubfolders;
-  uint64_t item = 0, sent = 0;
-  line("send:1", fmt::format("=== item #{}/{}: folder | tree ===", ++item, entries));
+  line("send:1", ev::event_line(ev::send_summary_of(summary)));
+  uint64_t sent = 0;
+  line("send:1", ev::event_line(ev::ItemStarted{"folder", "tree"}));
   for (int f = 0; f < kSubfolders; ++f) {
-    line("send:1", fmt::format("=== item #{}/{}: folder | tree/sub{:02} ===", ++item, entries, f));
+    line("send:1", ev::event_line(ev::ItemStarted{"folder", fmt::format("tree/sub{:02}", f)}));
     for (int n = 0; n < kFilesPerFolder; ++n) {
-      line("send:1",
-           fmt::format("=== item #{}/{}: file | {} ===", ++item, entries, file_path(f, n)));
-      line("send:1", fmt::format("item-size-bytes: {}", kFileSize));
+      line("send:1", ev::event_line(ev::ItemStarted{"file", file_path(f, n)}));
+      line("send:1", ev::event_line(ev::ItemSize{kFileSize}));
       sent += kFileSize;
-      line("send:1", fmt::format("sender-batch-progress-bytes: {}", sent));
+      line("send:1", ev::event_line(ev::BatchProgress{sent}));
     }
     tick();
     auto running = card("send:1", true);
@@ -128,7 +129,7 @@ TEST_F(Totals, AFolderOfThreeThousandFilesIsCountedWholeWhenSent) {
     EXPECT_EQ(running->summary.toStdString(),
               "文件 3000 个 · 文件夹 1 个 · 共 " + ui::format_bytes(kBytes));
   }
-  line("send:1", "batch result: ok");
+  line("send:1", ev::event_line(ev::SendFinished{}));
   tick();
 
   auto done = card("send:1", true);
@@ -158,20 +159,16 @@ TEST_F(Totals, AFolderOfThreeThousandFilesIsCountedWholeWhenReceived) {
               {"total_bytes", kBytes},
               {"total_files", kFiles}});
   const std::string group = group_of(7);
-  request_says(7, fmt::format("batch manifest: {} files, {} payloads, {} entries, {} bytes", kFiles,
-                              kFiles, kFiles + kSubfolders + 1, kBytes));
-  request_says(7, "saved item: folder\ttree\t/out/tree");
-  const uint64_t entries = 1 + kFiles + kSubfolders;
-  uint64_t item = 1;
+  request_says(7, ev::BatchCounted{kFiles, kBytes});
+  request_says(7, ev::ItemSaved{"folder", "tree", "/out/tree"});
   for (int f = 0; f < kSubfolders; ++f) {
-    request_says(7, fmt::format("saved item: folder\ttree/sub{:02}\t/out/tree/sub{:02}", f, f));
-    ++item;
+    request_says(7, ev::ItemSaved{"folder", fmt::format("tree/sub{:02}", f),
+                                  fmt::format("/out/tree/sub{:02}", f)});
     for (int n = 0; n < kFilesPerFolder; ++n) {
-      request_says(7,
-                   fmt::format("=== item #{}/{}: file | {} ===", ++item, entries, file_path(f, n)));
-      request_says(7, fmt::format("item-size-bytes: {}", kFileSize));
-      request_says(7, fmt::format("item-progress-bytes: {0}/{0}", kFileSize));
-      request_says(7, fmt::format("saved item: file\t{0}\t/out/{0}", file_path(f, n)));
+      request_says(7, ev::ItemStarted{"file", file_path(f, n)});
+      request_says(7, ev::ItemSize{kFileSize});
+      request_says(7, ev::ItemProgress{kFileSize, kFileSize});
+      request_says(7, ev::ItemSaved{"file", file_path(f, n), "/out/" + file_path(f, n)});
     }
     tick();
     auto running = card(group, false);
@@ -179,9 +176,8 @@ TEST_F(Totals, AFolderOfThreeThousandFilesIsCountedWholeWhenReceived) {
     ASSERT_EQ(running->total_count.toStdString(), "3000") << "folder " << f;
     ASSERT_EQ(running->completed_count.toStdString(), std::to_string((f + 1) * kFilesPerFolder));
   }
-  request_says(
-      7, "done: 2.93 MiB in 1.0s (avg 2.93 MiB/s) all item hashes match -> OK (hash matches)");
-  request_says(7, "DESKTOP_REQUEST_FINISHED\tOK");
+  request_says(7, ev::ReceiveFinished{true});
+  request_says(7, ev::RequestFinished{ev::RequestFinished::Outcome::Ok});
   tick();
 
   auto done = card(group, false);
@@ -217,18 +213,16 @@ TEST_F(Totals, AReceivingCardsBytesFollowItsCommittedFiles) {
               {"total_files", kFolders * kPerFolder}});
   const std::string group = group_of(8);
   const fs::path root = out.path();
-  request_says(8, fmt::format("saved item: folder\tsmall\t{}", (root / "small").string()));
-  const uint64_t entries = 1 + kFolders + kFolders * kPerFolder;
-  uint64_t item = 1, committed = 0;
+  request_says(8, ev::ItemSaved{"folder", "small", (root / "small").string()});
+  uint64_t committed = 0;
   for (int f = 0; f < kFolders; ++f) {
-    ++item;
     for (int n = 0; n < kPerFolder; ++n) {
-      request_says(8, fmt::format("=== item #{}/{}: file | {} ===", ++item, entries, name(f, n)));
-      request_says(8, fmt::format("item-size-bytes: {}", kSize));
+      request_says(8, ev::ItemStarted{"file", name(f, n)});
+      request_says(8, ev::ItemSize{kSize});
       // Committed in groups: the engine names the files once they are in place.
       const fs::path file = root / name(f, n);
       test_support::write_file(file, std::string(kSize, 'x'));
-      request_says(8, fmt::format("saved item: file\t{}\t{}", name(f, n), file.string()));
+      request_says(8, ev::ItemSaved{"file", name(f, n), file.string()});
       ++committed;
     }
     tick();
@@ -249,24 +243,23 @@ TEST_F(Totals, EachOfTwoReceivesShowsItsOwnState) {
               {"total_bytes", kBig},
               {"total_files", 1}});
   const std::string big = group_of(7);
-  request_says(7, "=== item #1/1: file | big.bin ===");
-  request_says(7, fmt::format("item-size-bytes: {}", kBig));
-  request_says(7, fmt::format("item-progress-bytes: {}/{}", kBig / 7, kBig));
+  request_says(7, ev::ItemStarted{"file", "big.bin"});
+  request_says(7, ev::ItemSize{kBig});
+  request_says(7, ev::ItemProgress{kBig / 7, kBig});
 
   request(8, {{"items", {{{"kind", "file"}, {"name", "small.txt"}, {"size", 6}}}},
               {"peer", "Desk C"},
               {"total_bytes", 6},
               {"total_files", 1}});
   const std::string small = group_of(8);
-  request_says(8, "=== item #1/1: file | small.txt ===");
-  request_says(8, "item-progress-bytes: 6/6");
-  request_says(8, "saved item: file\tsmall.txt\t/out/small.txt");
-  request_says(
-      8, "done: 0.00 MiB in 0.0s (avg 0.01 MiB/s) all item hashes match -> OK (hash matches)");
-  request_says(8, "DESKTOP_REQUEST_FINISHED\tOK");
+  request_says(8, ev::ItemStarted{"file", "small.txt"});
+  request_says(8, ev::ItemProgress{6, 6});
+  request_says(8, ev::ItemSaved{"file", "small.txt", "/out/small.txt"});
+  request_says(8, ev::ReceiveFinished{true});
+  request_says(8, ev::RequestFinished{ev::RequestFinished::Outcome::Ok});
   ASSERT_EQ(state.status_text, "接收任务已完成");
   advance(std::chrono::seconds(1));
-  request_says(7, fmt::format("item-progress-bytes: {}/{}", kBig / 6, kBig));
+  request_says(7, ev::ItemProgress{kBig / 6, kBig});
 
   auto running = card(big, false);
   ASSERT_TRUE(running);
@@ -286,11 +279,11 @@ TEST_F(Totals, AResumedItemsRateAndTimeLeftCountOnlyThisTransfersBytes) {
               {"total_bytes", kSize},
               {"total_files", 1}});
   const std::string group = group_of(7);
-  request_says(7, "=== item #1/1: file | big.bin ===");
-  request_says(7, fmt::format("item-size-bytes: {}", kSize));
+  request_says(7, ev::ItemStarted{"file", "big.bin"});
+  request_says(7, ev::ItemSize{kSize});
   // The first count after the resume is what the partial file held.
   advance(std::chrono::milliseconds(500));
-  request_says(7, fmt::format("item-progress-bytes: {}/{}", kOnDisk, kSize));
+  request_says(7, ev::ItemProgress{kOnDisk, kSize});
   auto first = card(group, false);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->speed, "传输速度计算中");
@@ -300,7 +293,7 @@ TEST_F(Totals, AResumedItemsRateAndTimeLeftCountOnlyThisTransfersBytes) {
   for (int second = 1; second <= 3; ++second) {
     advance(std::chrono::seconds(1));
     done += kStep;
-    request_says(7, fmt::format("item-progress-bytes: {}/{}", done, kSize));
+    request_says(7, ev::ItemProgress{done, kSize});
   }
   auto moving = card(group, false);
   ASSERT_TRUE(moving);
@@ -312,12 +305,11 @@ TEST_F(Totals, AResumedItemsRateAndTimeLeftCountOnlyThisTransfersBytes) {
   while (done < kSize) {
     advance(std::chrono::seconds(1));
     done = std::min(kSize, done + kStep);
-    request_says(7, fmt::format("item-progress-bytes: {}/{}", done, kSize));
+    request_says(7, ev::ItemProgress{done, kSize});
   }
-  request_says(7, "saved item: file\tbig.bin\t/out/big.bin");
-  request_says(
-      7, "done: 2048.00 MiB in 9.0s (avg 90 MiB/s) all item hashes match -> OK (hash matches)");
-  request_says(7, "DESKTOP_REQUEST_FINISHED\tOK");
+  request_says(7, ev::ItemSaved{"file", "big.bin", "/out/big.bin"});
+  request_says(7, ev::ReceiveFinished{true});
+  request_says(7, ev::RequestFinished{ev::RequestFinished::Outcome::Ok});
   auto finished = card(group, false);
   ASSERT_TRUE(finished);
   EXPECT_EQ(finished->status, "完成");

@@ -3,6 +3,8 @@
 // window was in the old one.
 #include <string>
 
+#include "core/engine_events.h"
+#include "ui/tasks/failure_kinds.h"
 #include "ui/windows/window_language.h"
 #include "unit/ui_publish/publish_fixture.h"
 
@@ -35,9 +37,12 @@ TEST_F(LanguageSwitch, TextsSetInOneLanguageShowInTheNext) {
   // Set while the window is English, as the glue sets them.
   // A sender without a name, as the request left it.
   state.pending_requests.push_back(request("recv:1", "未知设备"));
-  line("recv:1", "receiver declined incoming transfer");
+  line("recv:1", engine::events::event_line(
+                     engine::events::DecisionTaken{engine::events::DecisionTaken::What::Declined}));
   state.receive_tasks.push_back(task("recv:9", "失败", wall_ms - 5000, "接收任务"));
-  state.receive_tasks.back().error = "read item body: connection lost: timed out";
+  // A failure as the interpreter keeps it: led by its kind.
+  state.receive_tasks.back().error = ui::failure_with_kind(
+      ui::FailureKind::Connection, "read item body: connection lost: timed out");
   ui::TransferRecord record;
   record.id = "r1";
   record.time_ms = wall_ms - 1000;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Records the transcripts the interpreter tests read: real engine children on loopback, run with
-the argument lists the desktop uses, every line of standard output and standard error in the order
-the recorder read them. The temporary folder is written as @ROOT@.
+the argument lists and the event lines the desktop asks for, every line of standard output and
+standard error in the order the recorder read them. The temporary folder is written as @ROOT@, in
+the fields of event lines too.
 
   record.py BUILD_DIR OUT_DIR [SCENARIO ...]
 """
@@ -44,7 +45,7 @@ class Child:
         self.lines = []
         self.cond = threading.Condition()
         # Received texts go below the home folder.
-        full_env = dict(os.environ, KAVRI_PORT_MAPPING="off", HOME=cwd)
+        full_env = dict(os.environ, KAVRI_PORT_MAPPING="off", HOME=cwd, KAVRI_EVENT_LINES="1")
         full_env.pop("XDG_DATA_HOME", None)
         full_env.update(env or {})
         self.proc = subprocess.Popen([ENGINE] + argv, cwd=cwd, env=full_env,
@@ -110,6 +111,19 @@ def sender(root, ticket, items):
         "--observe-secs", OBSERVE, "--bind-port", "0", "--no-relay", "--plan-stdin"], root)
     child.write(plan(items))
     return child
+
+
+def unb64(text):
+    return base64.urlsafe_b64decode(text + "=" * (-len(text) % 4)).decode()
+
+
+def without_root(line, root):
+    """The line with the temporary folder written as @ROOT@, inside an event's fields as well."""
+    prefix, sep, rest = line.rpartition("\t")
+    head = prefix.rsplit("\t", 1)[-1] if sep else ""
+    if sep and head.startswith("EVENT_"):
+        line = prefix + sep + b64(unb64(rest).replace(root, "@ROOT@"))
+    return line.replace(root, "@ROOT@")
 
 
 def request_id(line):
@@ -260,7 +274,7 @@ def main():
         with tempfile.TemporaryDirectory(prefix="kz-transcript-") as root:
             children = SCENARIOS[name](root)
             for child_name, child in children.items():
-                text = "\n".join(line.replace(root, "@ROOT@") for line in child.lines) + "\n"
+                text = "\n".join(without_root(line, root) for line in child.lines) + "\n"
                 write(os.path.join(out_dir, f"{name}.{child_name}.txt"), text)
                 print(f"{name}.{child_name}: {len(child.lines)} lines, exit {child.proc.returncode}")
 

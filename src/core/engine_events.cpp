@@ -1,0 +1,240 @@
+#include "core/engine_events.h"
+
+#include <array>
+#include <type_traits>
+#include <utility>
+
+#include "util/encoding.h"
+
+namespace engine::events {
+namespace {
+
+// The words of an enum in its JSON form, in the order of its values.
+template <typename E>
+struct Words;
+
+template <>
+struct Words<FailureKind> {
+  static constexpr std::array<std::string_view, 15> values{"handshake",
+                                                           "file_unavailable",
+                                                           "no_space",
+                                                           "folder_unavailable",
+                                                           "declined",
+                                                           "cancelled_by_sender",
+                                                           "cancelled_by_receiver",
+                                                           "code_not_found",
+                                                           "code_taken",
+                                                           "code_format",
+                                                           "peer_offline",
+                                                           "service_unreachable",
+                                                           "connect_timeout",
+                                                           "connection",
+                                                           "unspecified"};
+};
+template <>
+struct Words<Route> {
+  static constexpr std::array<std::string_view, 2> values{"direct", "relay"};
+};
+template <>
+struct Words<SenderStage> {
+  static constexpr std::array<std::string_view, 9> values{
+      "preparing", "prepared",         "connecting",        "receiver_claimed_room",
+      "connected", "sending_manifest", "awaiting_approval", "approved",
+      "verifying"};
+};
+template <>
+struct Words<RequestRefused::Why> {
+  static constexpr std::array<std::string_view, 3> values{"size_limit", "no_space",
+                                                          "space_check_failed"};
+};
+template <>
+struct Words<DecisionTaken::What> {
+  static constexpr std::array<std::string_view, 3> values{"approved", "declined", "started"};
+};
+template <>
+struct Words<Cancelled::By> {
+  static constexpr std::array<std::string_view, 3> values{"this_receiver", "sender", "receiver"};
+};
+template <>
+struct Words<PeerFailed::Side> {
+  static constexpr std::array<std::string_view, 2> values{"sender", "receiver"};
+};
+template <>
+struct Words<RequestFinished::Outcome> {
+  static constexpr std::array<std::string_view, 4> values{"ok", "failed", "declined", "error"};
+};
+template <>
+struct Words<ServiceRouteChanged::To> {
+  static constexpr std::array<std::string_view, 4> values{"recovered", "unavailable", "backup",
+                                                          "primary"};
+};
+
+}  // namespace
+
+template <typename E>
+void enum_to_json(nlohmann::json& j, E value) {
+  j = std::string(Words<E>::values.at(size_t(value)));
+}
+
+template <typename E>
+void enum_from_json(const nlohmann::json& j, E& value) {
+  const auto& text = j.get_ref<const std::string&>();
+  for (size_t i = 0; i < Words<E>::values.size(); ++i)
+    if (Words<E>::values[i] == text) {
+      value = E(i);
+      return;
+    }
+  throw nlohmann::json::other_error::create(501, "unknown word " + text, &j);
+}
+
+#define KZ_EVENT_ENUM(E)                              \
+  void to_json(nlohmann::json& j, E value) {          \
+    enum_to_json(j, value);                           \
+  }                                                   \
+  void from_json(const nlohmann::json& j, E& value) { \
+    enum_from_json(j, value);                         \
+  }
+
+KZ_EVENT_ENUM(Route)
+KZ_EVENT_ENUM(SenderStage)
+KZ_EVENT_ENUM(RequestRefused::Why)
+KZ_EVENT_ENUM(DecisionTaken::What)
+KZ_EVENT_ENUM(Cancelled::By)
+KZ_EVENT_ENUM(PeerFailed::Side)
+KZ_EVENT_ENUM(RequestFinished::Outcome)
+KZ_EVENT_ENUM(ServiceRouteChanged::To)
+
+#undef KZ_EVENT_ENUM
+
+}  // namespace engine::events
+
+namespace util {
+void to_json(nlohmann::json& j, ErrorKind value) {
+  engine::events::enum_to_json(j, value);
+}
+void from_json(const nlohmann::json& j, ErrorKind& value) {
+  engine::events::enum_from_json(j, value);
+}
+}  // namespace util
+
+namespace engine::events {
+
+#define KZ_EVENT_EMPTY(T)                                                                   \
+  void to_json(nlohmann::json& j, const T&) {                                               \
+    j = nlohmann::json::object();                                                           \
+  }                                                                                         \
+  void from_json(const nlohmann::json& j, T&) {                                             \
+    if (!j.is_object()) throw nlohmann::json::type_error::create(302, "not an object", &j); \
+  }
+
+KZ_EVENT_EMPTY(SendFinished)
+KZ_EVENT_EMPTY(RoomClaimed)
+KZ_EVENT_EMPTY(RequestWithdrawn)
+
+#undef KZ_EVENT_EMPTY
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ItemStarted, kind, path)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ItemSize, bytes)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ItemProgress, done, total)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ItemSaved, kind, path, destination)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ItemMismatch, path)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BatchCounted, files, bytes)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SendSummary::Folder, name, item_count, total_bytes)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SendSummary, total_files, total_images, total_bytes,
+                                                total_text_bytes, folders)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BatchProgress, bytes)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReceiveFinished, verified)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RouteChosen, route)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(StageReached, stage)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RoomReady, ttl_secs)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RoomCode, code)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PeerConnected, peer)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RequestIncoming, description)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RequestRefused, why, needed, available)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DecisionTaken, what)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LanTicket, ticket)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Cancelled, by)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PeerFailed, side, reason)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(TransferFailed, kind, detail, item, fatal)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RequestFinished, outcome, kind, detail)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ServiceRouteChanged, to)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(IdentityFailed, conflict, detail)
+
+namespace {
+
+// The tags in the order of the alternatives of Event.
+constexpr std::array<std::string_view, std::variant_size_v<Event>> kTags{
+    "ITEM_STARTED",     "ITEM_SIZE",
+    "ITEM_PROGRESS",    "ITEM_SAVED",
+    "ITEM_MISMATCH",    "BATCH_COUNTED",
+    "SEND_SUMMARY",     "BATCH_PROGRESS",
+    "RECEIVE_FINISHED", "SEND_FINISHED",
+    "ROUTE_CHOSEN",     "STAGE_REACHED",
+    "ROOM_CLAIMED",     "ROOM_READY",
+    "ROOM_CODE",        "PEER_CONNECTED",
+    "REQUEST_INCOMING", "REQUEST_WITHDRAWN",
+    "REQUEST_REFUSED",  "DECISION_TAKEN",
+    "LAN_TICKET",       "CANCELLED",
+    "PEER_FAILED",      "TRANSFER_FAILED",
+    "REQUEST_FINISHED", "SERVICE_ROUTE_CHANGED",
+    "IDENTITY_FAILED"};
+
+template <size_t I>
+Event decode_alternative(const nlohmann::json& fields) {
+  return Event(std::in_place_index<I>, fields.get<std::variant_alternative_t<I, Event>>());
+}
+
+template <size_t... I>
+constexpr auto decoders(std::index_sequence<I...>) {
+  return std::array<Event (*)(const nlohmann::json&), sizeof...(I)>{&decode_alternative<I>...};
+}
+
+constexpr auto kDecoders = decoders(std::make_index_sequence<std::variant_size_v<Event>>());
+
+}  // namespace
+
+std::string event_line(const Event& event) {
+  nlohmann::json fields;
+  std::visit([&](const auto& fact) { fields = fact; }, event);
+  std::string json = fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string line(kEventPrefix);
+  line += kTags[event.index()];
+  line += '\t';
+  line += util::base64url_encode(json);
+  return line;
+}
+
+std::optional<util::Result<Event>> read_event_line(std::string_view line) {
+  if (!line.starts_with(kEventPrefix)) return std::nullopt;
+  std::string_view rest = line.substr(kEventPrefix.size());
+  size_t tab = rest.find('\t');
+  if (tab == std::string_view::npos) return util::fail("event line without fields");
+  std::string_view tag = rest.substr(0, tab);
+  size_t index = 0;
+  while (index < kTags.size() && kTags[index] != tag) ++index;
+  if (index == kTags.size()) return util::fail("unknown event " + std::string(tag));
+  auto bytes = util::base64url_decode(rest.substr(tab + 1));
+  if (!bytes) return util::fail(std::move(bytes.error()).context("event fields"));
+  auto fields = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  if (fields.is_discarded() || !fields.is_object())
+    return util::fail("event fields are not a JSON object");
+  try {
+    return kDecoders[index](fields);
+  } catch (const nlohmann::json::exception& error) {
+    return util::fail(std::string("event fields: ") + error.what());
+  }
+}
+
+SendSummary send_summary_of(const nlohmann::json& summary) {
+  try {
+    return summary.get<SendSummary>();
+  } catch (const nlohmann::json::exception&) {
+    return {};
+  }
+}
+
+TransferFailed failure_of(const util::Error& error, bool fatal) {
+  return TransferFailed{error.kind(), error.chain(), error.subject(), fatal};
+}
+
+}  // namespace engine::events

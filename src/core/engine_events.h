@@ -1,0 +1,258 @@
+// What an engine child tells the desktop that runs it: one struct per fact, written where the
+// engine makes the fact as one tagged line beside the human lines, and read back by the desktop.
+// The desktop asks for these lines through the environment of its children; a person at the
+// command line sees only the human lines.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "util/error.h"
+
+namespace engine::events {
+
+using FailureKind = util::ErrorKind;
+
+enum class Route : uint8_t { Direct, Relay };
+
+// A sender's stages from preparing its items to the receiver's verification.
+enum class SenderStage : uint8_t {
+  Preparing,
+  Prepared,
+  Connecting,
+  ReceiverClaimedRoom,
+  Connected,
+  SendingManifest,
+  AwaitingApproval,
+  Approved,
+  Verifying,
+};
+
+// An item header: the engine starts sending or receiving this item.
+struct ItemStarted {
+  std::string kind;  // the item's kind as the transfer stream names it ("file", "folder", ...)
+  std::string path;
+  bool operator==(const ItemStarted&) const = default;
+};
+
+struct ItemSize {
+  uint64_t bytes = 0;
+  bool operator==(const ItemSize&) const = default;
+};
+
+struct ItemProgress {
+  uint64_t done = 0;
+  uint64_t total = 0;
+  bool operator==(const ItemProgress&) const = default;
+};
+
+// A received item committed under its final name.
+struct ItemSaved {
+  std::string kind;
+  std::string path;
+  std::string destination;
+  bool operator==(const ItemSaved&) const = default;
+};
+
+// A received item whose content did not match its digest.
+struct ItemMismatch {
+  std::string path;
+  bool operator==(const ItemMismatch&) const = default;
+};
+
+// The batch's counts as both sides read them from the manifest.
+struct BatchCounted {
+  uint64_t files = 0;
+  uint64_t bytes = 0;
+  bool operator==(const BatchCounted&) const = default;
+};
+
+// The sender's summary of its prepared items, with its folders.
+struct SendSummary {
+  struct Folder {
+    std::string name;
+    uint64_t item_count = 0;
+    uint64_t total_bytes = 0;
+    bool operator==(const Folder&) const = default;
+  };
+  uint64_t total_files = 0;
+  uint64_t total_images = 0;
+  uint64_t total_bytes = 0;
+  uint64_t total_text_bytes = 0;
+  std::vector<Folder> folders;
+  bool operator==(const SendSummary&) const = default;
+};
+
+// Bytes of the whole batch the sender has sent.
+struct BatchProgress {
+  uint64_t bytes = 0;
+  bool operator==(const BatchProgress&) const = default;
+};
+
+// The receiver's end of a batch: every item verified or not.
+struct ReceiveFinished {
+  bool verified = false;
+  bool operator==(const ReceiveFinished&) const = default;
+};
+
+// The receiver's verdict OK reached the sender.
+struct SendFinished {
+  bool operator==(const SendFinished&) const = default;
+};
+
+// The path the transfer runs on now.
+struct RouteChosen {
+  Route route = Route::Direct;
+  bool operator==(const RouteChosen&) const = default;
+};
+
+struct StageReached {
+  SenderStage stage = SenderStage::Preparing;
+  bool operator==(const StageReached&) const = default;
+};
+
+// A pairing-code receive claimed its sender's room.
+struct RoomClaimed {
+  bool operator==(const RoomClaimed&) const = default;
+};
+
+// A host's room exists and waits, for this many seconds.
+struct RoomReady {
+  uint64_t ttl_secs = 0;
+  bool operator==(const RoomReady&) const = default;
+};
+
+// The code of the room a host or a pairing-code receive uses.
+struct RoomCode {
+  std::string code;
+  bool operator==(const RoomCode&) const = default;
+};
+
+// A sender reached this receiver; `peer` is its remote address or name.
+struct PeerConnected {
+  std::string peer;
+  bool operator==(const PeerConnected&) const = default;
+};
+
+// An incoming request waits for the desktop's decision; `description` is the request's JSON
+// description (peer, items, totals, folders).
+struct RequestIncoming {
+  nlohmann::json description;
+  bool operator==(const RequestIncoming&) const = default;
+};
+
+// The sender withdrew its request before a decision.
+struct RequestWithdrawn {
+  bool operator==(const RequestWithdrawn&) const = default;
+};
+
+// A request the engine refused before offering it.
+struct RequestRefused {
+  enum class Why : uint8_t { SizeLimit, NoSpace, SpaceCheckFailed };
+  Why why = Why::SizeLimit;
+  uint64_t needed = 0;
+  // The limit of one transfer, or the space left on the disk.
+  uint64_t available = 0;
+  bool operator==(const RequestRefused&) const = default;
+};
+
+// The decision the engine took on a request, and the start of its payload.
+struct DecisionTaken {
+  enum class What : uint8_t { Approved, Declined, Started };
+  What what = What::Approved;
+  bool operator==(const DecisionTaken&) const = default;
+};
+
+// The receive service's own LAN ticket.
+struct LanTicket {
+  std::string ticket;
+  bool operator==(const LanTicket&) const = default;
+};
+
+// A transfer cancelled: on this receiver by its user, or by the named side.
+struct Cancelled {
+  enum class By : uint8_t { ThisReceiver, Sender, Receiver };
+  By by = By::ThisReceiver;
+  bool operator==(const Cancelled&) const = default;
+};
+
+// The peer reported that its side failed, with its reason.
+struct PeerFailed {
+  enum class Side : uint8_t { Sender, Receiver };
+  Side side = Side::Sender;
+  std::string reason;
+  bool operator==(const PeerFailed&) const = default;
+};
+
+// A failure of this engine: `fatal` when the command ends with it, else one batch of a send.
+struct TransferFailed {
+  FailureKind kind = FailureKind::Unspecified;
+  // The error chain, in the engine's words, for the details a user may want.
+  std::string detail{};
+  // The item a FileUnavailable failure is about.
+  std::string item{};
+  bool fatal = true;
+  bool operator==(const TransferFailed&) const = default;
+};
+
+// The end of one request of the desktop receive service.
+struct RequestFinished {
+  enum class Outcome : uint8_t { Ok, Failed, Declined, Error };
+  Outcome outcome = Outcome::Ok;
+  FailureKind kind = FailureKind::Unspecified;
+  std::string detail{};
+  bool operator==(const RequestFinished&) const = default;
+};
+
+// The shared route to the service servers changed.
+struct ServiceRouteChanged {
+  enum class To : uint8_t { Recovered, Unavailable, Backup, Primary };
+  To to = To::Recovered;
+  bool operator==(const ServiceRouteChanged&) const = default;
+};
+
+// The identity keep-alive could not register the identity code.
+struct IdentityFailed {
+  // The code belongs to another registration.
+  bool conflict = false;
+  std::string detail;
+  bool operator==(const IdentityFailed&) const = default;
+};
+
+using Event =
+    std::variant<ItemStarted, ItemSize, ItemProgress, ItemSaved, ItemMismatch, BatchCounted,
+                 SendSummary, BatchProgress, ReceiveFinished, SendFinished, RouteChosen,
+                 StageReached, RoomClaimed, RoomReady, RoomCode, PeerConnected, RequestIncoming,
+                 RequestWithdrawn, RequestRefused, DecisionTaken, LanTicket, Cancelled, PeerFailed,
+                 TransferFailed, RequestFinished, ServiceRouteChanged, IdentityFailed>;
+
+// The environment variable by which the desktop asks a child for event lines ("1").
+inline constexpr std::string_view kEventLinesVariable = "KAVRI_EVENT_LINES";
+// Every event line begins with this, then its tag, a TAB and its fields.
+inline constexpr std::string_view kEventPrefix = "EVENT_";
+
+// The line of one event: its tag ("EVENT_ITEM_SAVED", ...), TAB and the base64url (no padding)
+// of its fields' compact JSON.
+std::string event_line(const Event& event);
+// None when the line is no event line; an error when it is one that cannot be read.
+std::optional<util::Result<Event>> read_event_line(std::string_view line);
+
+// Prints the event's line when the process was asked for event lines (with the desktop request
+// tag of the running task, like a log line; never into the log file). Never fails.
+void print(const Event& event);
+// Whether this process prints event lines.
+bool event_lines_wanted();
+
+// The summary event of the sender's summary JSON ("folders", "total_files", ...).
+SendSummary send_summary_of(const nlohmann::json& summary);
+
+// The failure event of an error of this engine.
+TransferFailed failure_of(const util::Error& error, bool fatal = true);
+
+}  // namespace engine::events

@@ -1,0 +1,106 @@
+// The event lines between an engine child and its desktop: every fact reads back as written,
+// whatever its texts hold, and a line that is not one the engine writes is told apart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "core/engine_events.h"
+
+namespace {
+
+namespace events = engine::events;
+
+TEST(EngineEvents, EveryFactReadsBackAsWritten) {
+  const std::vector<events::Event> facts = {
+      events::ItemStarted{"folder", "相册/2024\tTAB \u202eRLO"},
+      events::ItemSize{18446744073709551615ull},
+      events::ItemProgress{1024, 4096},
+      events::ItemSaved{"file", "a/b.txt", "/home/u/Downloads/b (1).txt"},
+      events::ItemMismatch{"b.txt"},
+      events::BatchCounted{3, 3000},
+      events::SendSummary{2, 1, 900, 12, {{"photos", 2, 800}}},
+      events::BatchProgress{77},
+      events::ReceiveFinished{true},
+      events::SendFinished{},
+      events::RouteChosen{events::Route::Relay},
+      events::StageReached{events::SenderStage::AwaitingApproval},
+      events::RoomClaimed{},
+      events::RoomReady{600},
+      events::RoomCode{"AB12CD"},
+      events::PeerConnected{"e3b0c442"},
+      events::RequestIncoming{nlohmann::json{{"peer", "书房电脑"}, {"total_bytes", 5}}},
+      events::RequestWithdrawn{},
+      events::RequestRefused{events::RequestRefused::Why::NoSpace, 10, 5},
+      events::DecisionTaken{events::DecisionTaken::What::Started},
+      events::LanTicket{"kn1.abc"},
+      events::Cancelled{events::Cancelled::By::Receiver},
+      events::PeerFailed{events::PeerFailed::Side::Sender, "disk: gone\nnext"},
+      events::TransferFailed{events::FailureKind::FileUnavailable, "input file unavailable: x: y",
+                             "x", false},
+      events::RequestFinished{events::RequestFinished::Outcome::Error,
+                              events::FailureKind::Handshake, "incoming connection handshake"},
+      events::ServiceRouteChanged{events::ServiceRouteChanged::To::Backup},
+      events::IdentityFailed{true, "identity code X already exists"},
+  };
+  ASSERT_EQ(facts.size(), std::variant_size_v<events::Event>);
+  for (const auto& fact : facts) {
+    std::string line = events::event_line(fact);
+    SCOPED_TRACE(line);
+    EXPECT_TRUE(line.starts_with(events::kEventPrefix));
+    // One line, split only at the TAB after the tag.
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 1);
+    auto read = events::read_event_line(line);
+    ASSERT_TRUE(read && *read) << (read ? read->error().chain() : "not an event line");
+    EXPECT_EQ(**read, fact);
+  }
+}
+
+TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {
+  struct Case {
+    std::string line;
+    bool event;
+  };
+  const std::vector<Case> cases = {
+      {"saved item: file\ta\tb", false},
+      {"ERROR: transfer cancelled by sender", false},
+      {"EVENT_ITEM_SIZE", true},
+      {"EVENT_NO_SUCH_FACT\te30", true},
+      {"EVENT_ITEM_SIZE\t!!!", true},
+      {"EVENT_ITEM_SIZE\tW10", true},                              // "[]": not an object
+      {"EVENT_ITEM_SIZE\teyJieXRlcyI6InRlbiJ9", true},             // {"bytes":"ten"}
+      {"EVENT_ROUTE_CHOSEN\teyJyb3V0ZSI6InNhdGVsbGl0ZSJ9", true},  // {"route":"satellite"}
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto read = events::read_event_line(c.line);
+    EXPECT_EQ(read.has_value(), c.event);
+    if (read) {
+      EXPECT_FALSE(*read);
+    }
+  }
+}
+
+TEST(EngineEvents, FailureKindIsTheOneThatExplainsMost) {
+  util::Error lost =
+      util::Error("connection lost: timed out").with_kind(util::ErrorKind::Connection);
+  util::Error item = std::move(lost)
+                         .context("input file unavailable: /src/a.txt")
+                         .with_kind(util::ErrorKind::FileUnavailable, "/src/a.txt")
+                         .context("send item");
+  // A later, weaker kind does not hide the item.
+  item = std::move(item).with_kind(util::ErrorKind::Connection);
+  events::TransferFailed failed = events::failure_of(item);
+  EXPECT_EQ(failed.kind, events::FailureKind::FileUnavailable);
+  EXPECT_EQ(failed.item, "/src/a.txt");
+  EXPECT_EQ(failed.detail,
+            "send item: input file unavailable: /src/a.txt: connection lost: timed out");
+  EXPECT_EQ(util::Error::from_errno(ENOSPC).kind(), util::ErrorKind::NoSpace);
+  EXPECT_EQ(util::Error::from_errno(EDQUOT).kind(), util::ErrorKind::NoSpace);
+  EXPECT_EQ(util::Error("plain").kind(), util::ErrorKind::Unspecified);
+}
+
+}  // namespace
