@@ -1,12 +1,14 @@
 #include "ui/app/single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +24,10 @@ namespace ui::single_instance {
 namespace {
 
 constexpr std::string_view kActivationMessage = "activate\n";
+constexpr std::string_view kTakenAnswer = "ok\n";
+// How long a start waits for a quitting instance to let go of its lock: its shutdown gives its
+// children two seconds, then saves and ends.
+constexpr auto kQuitWait = std::chrono::seconds(10);
 
 util::Error os_error(int err, const char* phrase) {
   return util::Error::from_errno(err).context(phrase);
@@ -37,18 +43,26 @@ util::Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
   return address;
 }
 
-// Sends the activation message; any failure is the caller's signal to try again.
-bool send_activation(const std::filesystem::path& socket_path) {
+enum class Answer {
+  Taken,       // the running instance shows its window
+  Refused,     // the running instance is quitting
+  NoListener,  // nothing listens yet or any more
+};
+
+// Bounds the wait for the running instance's answer, which its listener gives within one pass.
+constexpr int kAnswerWaitMs = 2000;
+
+// Sends the activation message and reads the answer: "ok" once the running instance has taken
+// it; an instance that is quitting closes the connection without a word.
+Answer send_activation(const std::filesystem::path& socket_path) {
   auto address = socket_address(socket_path);
-  if (!address) return false;
+  if (!address) return Answer::NoListener;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  if (fd < 0) return Answer::NoListener;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
     ::close(fd);
-    return false;
+    return Answer::NoListener;
   }
-  // Connected: the running instance counts the connection, so the write's outcome is not
-  // looked at and no further attempt is made.
   std::string_view rest = kActivationMessage;
   while (!rest.empty()) {
     ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
@@ -56,26 +70,67 @@ bool send_activation(const std::filesystem::path& socket_path) {
     if (n <= 0) break;
     rest.remove_prefix(size_t(n));
   }
+  std::string answer;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  while (answer.size() < kTakenAnswer.size()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd readable{fd, POLLIN, 0};
+    int ready = ::poll(&readable, 1, int(std::max<int64_t>(left.count(), 0)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[8];
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    answer.append(buffer, size_t(n));
+  }
   ::close(fd);
-  return true;
+  return answer.starts_with(kTakenAnswer) ? Answer::Taken : Answer::Refused;
 }
 
-void forward_to_running_instance() {
+// With the lock held elsewhere: hands the start to the running instance, or, while that instance
+// is quitting, waits for its lock. True when the lock was taken here after all.
+bool forward_or_take_over(int lock_fd) {
+  using Clock = std::chrono::steady_clock;
   std::filesystem::path socket_path = activation_socket_path();
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    if (send_activation(socket_path)) return;
+  // Without an answer at all: about one second, as an instance that is just starting binds its
+  // socket within that. A quitting instance lets go of its lock once it has saved its files.
+  auto deadline = Clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    switch (send_activation(socket_path)) {
+      case Answer::Taken:
+        return false;
+      case Answer::Refused:
+        deadline = std::max(deadline, Clock::now() + kQuitWait);
+        break;
+      case Answer::NoListener:
+        break;
+    }
+    if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0) return true;
   }
 }
 
+// The activation is taken, and answered, only while the gate is open; what the later start wrote
+// is read first, since closing over unread bytes would reset the connection before the answer.
+void answer_activation(int connection, ActivationGate& gate, const EventQueueHandle& queue) {
+  char buffer[64];
+  while (::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+  }
+  if (gate.admit(queue))
+    (void)::send(connection, kTakenAnswer.data(), kTakenAnswer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::close(connection);
+}
+
 void listen_for_activations(int listener, std::shared_ptr<std::atomic<bool>> stop,
-                            EventQueueHandle queue) {
+                            EventQueueHandle queue, ActivationGateHandle gate) {
   util::set_current_thread_name("kavri-zori-instance-activation");
   while (!stop->load()) {
     int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection >= 0) {
-      ::close(connection);
-      push_event(queue, UiEvent::Activate{});
+      answer_activation(connection, *gate, queue);
       continue;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -133,6 +188,7 @@ std::filesystem::path activation_socket_path() {
 }
 
 util::Result<StartOutcome> try_start(const std::filesystem::path& data_dir, EventQueueHandle queue,
+                                     ActivationGateHandle gate,
                                      const std::vector<std::filesystem::path>& /*paths*/) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
@@ -144,8 +200,7 @@ util::Result<StartOutcome> try_start(const std::filesystem::path& data_dir, Even
   int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (lock_fd < 0) return util::fail(os_error(errno, "open single-instance lock file"));
 
-  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
-    forward_to_running_instance();
+  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0 && !forward_or_take_over(lock_fd)) {
     ::close(lock_fd);
     return StartOutcome(Forwarded{});
   }
@@ -182,7 +237,7 @@ util::Result<StartOutcome> try_start(const std::filesystem::path& data_dir, Even
   auto stop = std::make_shared<std::atomic<bool>>(false);
   std::thread thread;
   try {
-    thread = std::thread(listen_for_activations, listener, stop, std::move(queue));
+    thread = std::thread(listen_for_activations, listener, stop, std::move(queue), std::move(gate));
   } catch (const std::system_error& e) {
     ::close(listener);
     std::filesystem::remove(socket_path, ec);

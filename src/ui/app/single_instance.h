@@ -1,6 +1,7 @@
 // One desktop instance per user: the first start holds a lock file in the data folder and listens
 // on a per-user local socket; a later start sends one activation message there and ends, and the
-// running instance brings its main window to the front.
+// running instance brings its main window to the front, or, while it quits, tells the later start
+// to wait for its lock.
 #pragma once
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "ui/events/activation_gate.h"
 #include "ui/events/event_queue.h"
 #include "util/error.h"
 
@@ -57,8 +59,11 @@ using StartOutcome = std::variant<Forwarded, SingleInstance>;
 // this user can write to), else in the temporary folder.
 std::filesystem::path activation_socket_path();
 
-// `paths` are items for the running instance; they are not sent on this platform.
+// `paths` are items for the running instance; they are not sent on this platform. Activations of
+// later starts go into `queue` while `gate` is open; a start that finds the running instance's
+// gate closed waits for that instance to end and then becomes the single instance itself.
 util::Result<StartOutcome> try_start(const std::filesystem::path& data_dir, EventQueueHandle queue,
+                                     ActivationGateHandle gate,
                                      const std::vector<std::filesystem::path>& paths);
 
 }  // namespace ui::single_instance
