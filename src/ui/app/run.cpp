@@ -16,7 +16,6 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "service/route.h"
@@ -51,6 +50,7 @@
 #include "ui/windows/window_language.h"
 #include "ui/windows/windows.h"
 #include "util/runtime.h"
+#include "util/thread_group.h"
 
 namespace ui {
 namespace {
@@ -219,30 +219,22 @@ constexpr auto kQuitDeadline = std::chrono::seconds(8);
 class QuitDeadline {
  public:
   void start() {
-    thread_ = std::thread([this] {
-      std::unique_lock lock(mutex_);
-      if (ended_.wait_for(lock, kQuitDeadline, [this] { return done_; })) return;
+    watch_.start("kavri-zori-quit-deadline", [](std::stop_token stop) {
+      std::mutex mutex;
+      std::condition_variable_any ended;
+      std::unique_lock lock(mutex);
+      ended.wait_for(lock, stop, kQuitDeadline, [] { return false; });
+      if (stop.stop_requested()) return;
       ui_lifecycle_log(fmt::format(
           "background work still running {} s after the event loop ended; leaving without it",
           kQuitDeadline.count()));
       std::_Exit(0);
     });
   }
-  void finish() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    ended_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-  ~QuitDeadline() { finish(); }
+  void finish() { watch_.stop_and_join(); }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  bool done_ = false;
-  std::thread thread_;
+  util::ThreadGroup watch_;
 };
 
 QuitDeadline& quit_deadline() {

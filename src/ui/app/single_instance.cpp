@@ -17,7 +17,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "util/thread_name.h"
+#include "util/thread_group.h"
 
 namespace ui::single_instance {
 
@@ -124,13 +124,12 @@ void answer_activation(int connection, ActivationGate& gate, const EventQueueHan
   ::close(connection);
 }
 
-void listen_for_activations(int listener, std::shared_ptr<std::atomic<bool>> stop,
-                            EventQueueHandle queue, ActivationGateHandle gate) {
-  util::set_current_thread_name("kavri-zori-instance-activation");
-  while (!stop->load()) {
+void listen_for_activations(int listener, const std::stop_token& stop,
+                            const EventQueueHandle& queue, ActivationGate& gate) {
+  while (!stop.stop_requested()) {
     int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection >= 0) {
-      answer_activation(connection, *gate, queue);
+      answer_activation(connection, gate, queue);
       continue;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -148,15 +147,13 @@ void listen_for_activations(int listener, std::shared_ptr<std::atomic<bool>> sto
 namespace unix {
 
 PlatformGuard::PlatformGuard(std::filesystem::path socket_path,
-                             std::shared_ptr<std::atomic<bool>> stop, std::thread listener)
-    : socket_path_(std::move(socket_path)),
-      stop_(std::move(stop)),
-      listener_(std::move(listener)) {}
+                             std::unique_ptr<util::ThreadGroup> listener)
+    : socket_path_(std::move(socket_path)), listener_(std::move(listener)) {}
 
 PlatformGuard::~PlatformGuard() {
-  if (!stop_) return;
-  stop_->store(true);
-  if (listener_.joinable()) listener_.join();
+  if (!listener_) return;
+  // The listener sees the stop within one 100 ms pause.
+  listener_->stop_and_join();
   std::error_code ignored;
   std::filesystem::remove(socket_path_, ignored);
 }
@@ -234,18 +231,20 @@ util::Result<StartOutcome> try_start(const std::filesystem::path& data_dir, Even
     return fail_with(errno, "configure single-instance activation socket", listener);
   }
 
-  auto stop = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread;
-  try {
-    thread = std::thread(listen_for_activations, listener, stop, std::move(queue), std::move(gate));
-  } catch (const std::system_error& e) {
+  auto threads = std::make_unique<util::ThreadGroup>();
+  bool started = threads->start(
+      "kavri-zori-instance-activation",
+      [listener, queue = std::move(queue), gate = std::move(gate)](std::stop_token stop) {
+        listen_for_activations(listener, stop, queue, *gate);
+      });
+  if (!started) {
     ::close(listener);
     std::filesystem::remove(socket_path, ec);
     ::close(lock_fd);
-    return util::fail(util::Error::from_os(e.code()));
+    return util::fail(util::Error::from_errno(EAGAIN));
   }
   return StartOutcome(
-      SingleInstance(lock_fd, unix::PlatformGuard(socket_path, stop, std::move(thread))));
+      SingleInstance(lock_fd, unix::PlatformGuard(socket_path, std::move(threads))));
 }
 
 }  // namespace ui::single_instance

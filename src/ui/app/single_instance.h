@@ -4,7 +4,6 @@
 // to wait for its lock.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -14,24 +13,23 @@
 #include "ui/events/activation_gate.h"
 #include "ui/events/event_queue.h"
 #include "util/error.h"
+#include "util/thread_group.h"
 
 namespace ui::single_instance {
 
 namespace unix {
 
-// The activation socket and its listener thread; stopping removes the socket file.
+// The activation socket and the group of its listener thread; stopping removes the socket file.
 class PlatformGuard {
  public:
-  PlatformGuard(std::filesystem::path socket_path, std::shared_ptr<std::atomic<bool>> stop,
-                std::thread listener);
+  PlatformGuard(std::filesystem::path socket_path, std::unique_ptr<util::ThreadGroup> listener);
   PlatformGuard(PlatformGuard&&) noexcept = default;
   PlatformGuard& operator=(PlatformGuard&&) = delete;
   ~PlatformGuard();
 
  private:
   std::filesystem::path socket_path_;
-  std::shared_ptr<std::atomic<bool>> stop_;
-  std::thread listener_;
+  std::unique_ptr<util::ThreadGroup> listener_;
 };
 
 }  // namespace unix
