@@ -42,12 +42,22 @@ ApplicationWindow {
             decline_request(request_id)
     }
 
-    // The card holds the keyboard until Tab reaches a button, so Escape declines from the start;
-    // Return accepts only on a focused Accept, and on a focused Cancel declines.
+    // Each request shown, and the window each time it gets the keyboard, starts on Cancel: keys
+    // typed for another window when this one pops up decline at worst, and only Tab to Accept
+    // and Return accept. Escape declines from anywhere in the window.
+    function focus_decline() {
+        if (visible && request_id.length > 0)
+            decline_button.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    onRequest_idChanged: focus_decline()
+    // Once the show or the activation has settled: the toolkit gives the keyboard back to the
+    // control that had it before the window was hidden.
+    onVisibleChanged: Qt.callLater(focus_decline)
+    onActiveChanged: if (active) Qt.callLater(focus_decline)
+
     SmallWindowCard {
         id: card_frame
         dark_mode: root.dark_mode
-        focus: true
         Keys.onEscapePressed: {
             if (root.request_id.length > 0)
                 root.decline_request(root.request_id)
@@ -152,6 +162,7 @@ ApplicationWindow {
                 height: 36
 
                 SmallWindowButton {
+                    id: decline_button
                     objectName: "decline_button"
                     x: accept_button.x - 8 - width
                     width: 92

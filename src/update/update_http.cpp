@@ -1,9 +1,6 @@
 #include "update/update_http.h"
 
-#include <pthread.h>
-
 #include <system_error>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -26,20 +23,6 @@ std::string status_error_text(long status, std::string_view url) {
   return fmt::format("HTTP status {} error ({} {}) for url ({})",
                      status < 500 ? "client" : "server", status, service::reason_phrase(status),
                      url);
-}
-
-util::Result<void> start_named_thread(std::string name, std::function<void()> body) {
-  auto run = [name = std::move(name), body = std::move(body)] {
-    std::string shortened = name.substr(0, 15);
-    pthread_setname_np(pthread_self(), shortened.c_str());
-    body();
-  };
-  try {
-    rt::start_pool_joined_thread(std::move(run));
-  } catch (const std::system_error& e) {
-    return util::fail(util::Error::from_os(e.code()));
-  }
-  return {};
 }
 
 util::Result<void> start_on_runtime(asio::awaitable<void> task) {

@@ -21,11 +21,6 @@ util::Result<std::shared_ptr<service::HttpClient>> make_update_client(
 // The status failure of an answer: "HTTP status client error (404 Not Found) for url (...)".
 std::string status_error_text(long status, std::string_view url);
 
-// Runs `body` on a thread of that name (cut to the 15 bytes Linux allows). Once `body` has
-// returned, the runtime's blocking pool joins the thread. Fails only when no thread can be
-// started; then `body` never runs.
-util::Result<void> start_named_thread(std::string name, std::function<void()> body);
-
 // Runs `task` on the runtime with no request ids. Nothing waits for it: its end is its report.
 // Fails only when the runtime's threads cannot be started; then `task` never runs.
 util::Result<void> start_on_runtime(asio::awaitable<void> task);

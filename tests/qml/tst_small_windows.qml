@@ -135,20 +135,19 @@ TestCase {
         verify(w.visible)
     }
 
-    // The keyboard answers as the buttons do: Escape declines from the start, Return and Space
-    // press the focused button only, so Return accepts only on a focused Accept.
+    // The keyboard answers as the buttons do: a shown request starts with the keyboard on
+    // Cancel, Escape declines from anywhere, Return and Space press the focused button, so only
+    // Tab to Accept and Return accepts.
     function test_request_keys_data() {
         return [
-            { tag: "Return, nothing focused", tabs: 0, key: Qt.Key_Return, approves: 0, declines: 0 },
-            { tag: "Space, nothing focused", tabs: 0, key: Qt.Key_Space, approves: 0, declines: 0 },
+            { tag: "Return at the start, on Cancel", tabs: 0, key: Qt.Key_Return, approves: 0, declines: 1 },
+            { tag: "Space at the start, on Cancel", tabs: 0, key: Qt.Key_Space, approves: 0, declines: 1 },
             { tag: "Escape", tabs: 0, key: Qt.Key_Escape, approves: 0, declines: 1 },
-            { tag: "Return on Cancel", tabs: 1, key: Qt.Key_Return, approves: 0, declines: 1 },
-            { tag: "Space on Cancel", tabs: 1, key: Qt.Key_Space, approves: 0, declines: 1 },
-            { tag: "Return on Accept", tabs: 2, key: Qt.Key_Return, approves: 1, declines: 0 },
-            { tag: "Enter on Accept", tabs: 2, key: Qt.Key_Enter, approves: 1, declines: 0 },
-            { tag: "Space on Accept", tabs: 2, key: Qt.Key_Space, approves: 1, declines: 0 },
-            { tag: "Escape on Accept", tabs: 2, key: Qt.Key_Escape, approves: 0, declines: 1 },
-            { tag: "Tab goes round to Cancel", tabs: 3, key: Qt.Key_Return, approves: 0, declines: 1 }
+            { tag: "Return on Accept", tabs: 1, key: Qt.Key_Return, approves: 1, declines: 0 },
+            { tag: "Enter on Accept", tabs: 1, key: Qt.Key_Enter, approves: 1, declines: 0 },
+            { tag: "Space on Accept", tabs: 1, key: Qt.Key_Space, approves: 1, declines: 0 },
+            { tag: "Escape on Accept", tabs: 1, key: Qt.Key_Escape, approves: 0, declines: 1 },
+            { tag: "Tab goes round to Cancel", tabs: 2, key: Qt.Key_Return, approves: 0, declines: 1 }
         ]
     }
 
@@ -158,10 +157,10 @@ TestCase {
         tryVerify(function () { return w.active })
         var approved = spy(w, "approve_request")
         var declined = spy(w, "decline_request")
+        verify(find(w, "decline_button").activeFocus)
         for (var i = 0; i < data.tabs; ++i)
             keyClick(Qt.Key_Tab)
-        if (data.tabs > 0)
-            verify(find(w, data.tabs === 2 ? "accept_button" : "decline_button").activeFocus)
+        verify(find(w, data.tabs % 2 === 1 ? "accept_button" : "decline_button").activeFocus)
         keyClick(data.key)
         compare(approved.count, data.approves)
         compare(declined.count, data.declines)
@@ -169,6 +168,39 @@ TestCase {
             compare(approved.signalArguments[0][0], "lan-recv:7")
         if (data.declines > 0)
             compare(declined.signalArguments[0][0], "lan-recv:7")
+    }
+
+    // The next request, or the window shown again, puts the keyboard back on Cancel, even when it
+    // was left on Accept: a Return typed for another window as it pops up accepts nothing.
+    function test_request_focus_returns_to_cancel_data() {
+        return [
+            { tag: "next request", hide_first: false },
+            { tag: "shown again", hide_first: true }
+        ]
+    }
+
+    function test_request_focus_returns_to_cancel(data) {
+        var w = make(request_component, { request_id: "lan-recv:7", peer_name: "Bob" })
+        w.requestActivate()
+        tryVerify(function () { return w.active })
+        keyClick(Qt.Key_Tab)
+        verify(find(w, "accept_button").activeFocus)
+        if (data.hide_first) {
+            w.visible = false
+            w.request_id = "lan-recv:8"
+            w.visible = true
+            w.requestActivate()
+            tryVerify(function () { return w.active })
+        } else {
+            w.request_id = "lan-recv:8"
+        }
+        tryVerify(function () { return find(w, "decline_button").activeFocus })
+        var approved = spy(w, "approve_request")
+        var declined = spy(w, "decline_request")
+        keyClick(Qt.Key_Return)
+        compare(approved.count, 0)
+        compare(declined.count, 1)
+        compare(declined.signalArguments[0][0], "lan-recv:8")
     }
 
     function test_request_close_data() {

@@ -22,10 +22,14 @@ Rectangle {
 
     height: 34
     color: "transparent"
-    Accessible.role: Accessible.Button
+    // One of the direction filters: a radio choice, so that a reader says which one is in force.
+    Accessible.role: Accessible.RadioButton
     Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: selected
     activeFocusOnTab: true
     Accessible.onPressAction: tab.choose()
+    Accessible.onToggleAction: tab.choose()
 
     function choose() {
         if (window_root)

@@ -20,10 +20,14 @@ Item {
     signal activated()
 
     height: 30
-    Accessible.role: Accessible.Button
+    // One of the device groups: a radio choice, so that a reader says which group is shown.
+    Accessible.role: Accessible.RadioButton
     Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: active
     activeFocusOnTab: true
     Accessible.onPressAction: tab.activated()
+    Accessible.onToggleAction: tab.activated()
 
     // The face: a rectangle rounded on the outer side (6 px, inside the strip's 1 px border)
     // with a square patch over its inner side.

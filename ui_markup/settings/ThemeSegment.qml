@@ -21,10 +21,14 @@ Item {
     property color shown_fill: fill
     Behavior on shown_fill { ColorAnimation { duration: 140; easing.type: Easing.Linear } }
     signal select()
-    Accessible.role: Accessible.Button
+    // One of the three themes: a radio choice, so that a reader says which one is chosen.
+    Accessible.role: Accessible.RadioButton
     Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: selected
     activeFocusOnTab: true
     Accessible.onPressAction: segment.select()
+    Accessible.onToggleAction: segment.select()
     onSelect: {
         app.settings_feedback = feedback
         app.theme = key

@@ -20,8 +20,9 @@ Item {
     z: 1000000
     enabled: false
 
+    // The bindings of `shown` may not have caught up with a target that just went away.
     function place() {
-        if (!shown)
+        if (!shown || !target)
             return
         var p = target.mapToItem(ring, 0, 0)
         outline.x = p.x - 3
@@ -33,7 +34,7 @@ Item {
     // Scrolls every list and page that holds the newly focused control so that it is in view,
     // with 8 px to spare: Tab reaches controls below the fold as well.
     function reveal() {
-        if (!shown)
+        if (!shown || !target)
             return
         // What has to be in view: the control, then in an outer view the inner view holding it.
         var box = target

@@ -16,7 +16,6 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "service/route.h"
@@ -51,6 +50,7 @@
 #include "ui/windows/window_language.h"
 #include "ui/windows/windows.h"
 #include "util/runtime.h"
+#include "util/thread_group.h"
 
 namespace ui {
 namespace {
@@ -213,36 +213,28 @@ std::string joined_process_keys(const AppState& state) {
 // Once the event loop has ended, a quit ends within a bound even when background work is stuck
 // in a system call (a network request waiting out its own time-out, a folder walk on a slow
 // disk): past the bound the process leaves without it, as the user asked, instead of lingering
-// without a window and holding the single-instance lock.
+// without a window.
 constexpr auto kQuitDeadline = std::chrono::seconds(8);
 
 class QuitDeadline {
  public:
   void start() {
-    thread_ = std::thread([this] {
-      std::unique_lock lock(mutex_);
-      if (ended_.wait_for(lock, kQuitDeadline, [this] { return done_; })) return;
+    watch_.start("kavri-zori-quit-deadline", [](std::stop_token stop) {
+      std::mutex mutex;
+      std::condition_variable_any ended;
+      std::unique_lock lock(mutex);
+      ended.wait_for(lock, stop, kQuitDeadline, [] { return false; });
+      if (stop.stop_requested()) return;
       ui_lifecycle_log(fmt::format(
           "background work still running {} s after the event loop ended; leaving without it",
           kQuitDeadline.count()));
       std::_Exit(0);
     });
   }
-  void finish() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    ended_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-  ~QuitDeadline() { finish(); }
+  void finish() { watch_.stop_and_join(); }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  bool done_ = false;
-  std::thread thread_;
+  util::ThreadGroup watch_;
 };
 
 QuitDeadline& quit_deadline() {
@@ -255,17 +247,15 @@ void choose_window_system() {
   if (!env.qpa_platform && env.display) setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
-// After the event loop, with the state borrowed: nothing of the state runs on another thread
-// once this returns.
-void end_background_work(AppState& state) {
-  // Discovery's goodbye goes out, and its threads end within one receive time-out.
+// After the event loop, with the state borrowed, what a later start must not meet: discovery's
+// goodbye goes out and its sockets close (its threads end within one receive time-out), and the
+// children are gone. Normally none is left: the shutdown ended them. A child that still runs is
+// killed and waited for, so that its readers see the end of its output.
+void end_discovery_and_children(AppState& state) {
   state.lan_discovery.stop();
-  // Normally none is left: the shutdown ended them. A child that still runs is killed and
-  // waited for, so that its readers see the end of its output.
   for (auto& [key, process] : state.processes)
     if (process.child.kill()) process.child.wait();
   state.processes.clear();
-  state.workers->stop_and_join();
 }
 
 util::Result<void> run_application() {
@@ -286,14 +276,17 @@ util::Result<void> run_application() {
   }
 
   EventQueueHandle events = make_event_queue();
-  auto outcome = single_instance::try_start(data_dir, events, {});
+  auto gate = std::make_shared<ActivationGate>();
+  auto outcome = single_instance::try_start(data_dir, events, gate, {});
   if (!outcome) return util::fail(std::move(outcome.error()));
   if (std::holds_alternative<single_instance::Forwarded>(*outcome)) {
     ui_lifecycle_log("secondary instance forwarded activation and is exiting");
     return {};
   }
-  // Held until this function returns: dropping it releases the lock and removes the socket.
-  auto instance = std::get<single_instance::SingleInstance>(std::move(*outcome));
+  // Held until the state is saved after the event loop: dropping it releases the lock and removes
+  // the socket, and a start after that becomes the single instance.
+  std::optional<single_instance::SingleInstance> instance(
+      std::get<single_instance::SingleInstance>(std::move(*outcome)));
 
   if (service::enable_default_service_coordinator(data_dir / "service-route.txt"))
     ui_lifecycle_log(
@@ -310,6 +303,7 @@ util::Result<void> run_application() {
       QIcon(QPixmap::fromImage(render_glyph(QStringLiteral("app_icon"), QSize(256, 256)))));
 
   AppState built = AppState::create(data_dir, events);
+  built.activation_gate = gate;
 
   std::shared_ptr<AppWindow> main_window;
   std::shared_ptr<TransferTasksWindow> tasks_window;
@@ -416,15 +410,20 @@ util::Result<void> run_application() {
       state->shutting_down, main_window->window()->isVisible(), state->main_window_hidden,
       joined_process_keys(*state)));
   // The end, in this order: the event loop has ended the children (told to cancel, killed at
-  // the deadline); the timers stop; discovery, the children left and the background workers end
-  // and are joined (end_background_work); the state is saved. Returning destroys the windows, the
-  // state and the application object; then run() ends the route monitor and the runtime.
+  // the deadline); the timers stop; discovery and the children left end; the state is saved;
+  // the single-instance lock goes, so that a start from now on opens a window of its own while
+  // this process finishes; the background workers end and are joined (nothing of the state runs
+  // on another thread after that). Returning destroys the windows, the state and the application
+  // object; then run() ends the route monitor and the runtime.
   quit_deadline().start();
   heartbeat.stop();
   fast_timer.stop();
-  end_background_work(*state);
+  end_discovery_and_children(*state);
   state->persist_settings();
   state->persist_history();
+  instance.reset();
+  ui_lifecycle_log("single-instance lock released");
+  state->workers->stop_and_join();
   if (!shown) return util::fail(shown.error());
   ui_lifecycle_log("UI run function completed cleanly");
   return {};

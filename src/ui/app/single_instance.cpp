@@ -1,12 +1,14 @@
 #include "ui/app/single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -15,13 +17,17 @@
 #include <string_view>
 #include <system_error>
 
-#include "util/thread_name.h"
+#include "util/thread_group.h"
 
 namespace ui::single_instance {
 
 namespace {
 
 constexpr std::string_view kActivationMessage = "activate\n";
+constexpr std::string_view kTakenAnswer = "ok\n";
+// How long a start waits for a quitting instance to let go of its lock: its shutdown gives its
+// children two seconds, then saves and ends.
+constexpr auto kQuitWait = std::chrono::seconds(10);
 
 util::Error os_error(int err, const char* phrase) {
   return util::Error::from_errno(err).context(phrase);
@@ -37,18 +43,26 @@ util::Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
   return address;
 }
 
-// Sends the activation message; any failure is the caller's signal to try again.
-bool send_activation(const std::filesystem::path& socket_path) {
+enum class Answer {
+  Taken,       // the running instance shows its window
+  Refused,     // the running instance is quitting
+  NoListener,  // nothing listens yet or any more
+};
+
+// Bounds the wait for the running instance's answer, which its listener gives within one pass.
+constexpr int kAnswerWaitMs = 2000;
+
+// Sends the activation message and reads the answer: "ok" once the running instance has taken
+// it; an instance that is quitting closes the connection without a word.
+Answer send_activation(const std::filesystem::path& socket_path) {
   auto address = socket_address(socket_path);
-  if (!address) return false;
+  if (!address) return Answer::NoListener;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  if (fd < 0) return Answer::NoListener;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
     ::close(fd);
-    return false;
+    return Answer::NoListener;
   }
-  // Connected: the running instance counts the connection, so the write's outcome is not
-  // looked at and no further attempt is made.
   std::string_view rest = kActivationMessage;
   while (!rest.empty()) {
     ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
@@ -56,26 +70,66 @@ bool send_activation(const std::filesystem::path& socket_path) {
     if (n <= 0) break;
     rest.remove_prefix(size_t(n));
   }
+  std::string answer;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  while (answer.size() < kTakenAnswer.size()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd readable{fd, POLLIN, 0};
+    int ready = ::poll(&readable, 1, int(std::max<int64_t>(left.count(), 0)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[8];
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    answer.append(buffer, size_t(n));
+  }
   ::close(fd);
-  return true;
+  return answer.starts_with(kTakenAnswer) ? Answer::Taken : Answer::Refused;
 }
 
-void forward_to_running_instance() {
+// With the lock held elsewhere: hands the start to the running instance, or, while that instance
+// is quitting, waits for its lock. True when the lock was taken here after all.
+bool forward_or_take_over(int lock_fd) {
+  using Clock = std::chrono::steady_clock;
   std::filesystem::path socket_path = activation_socket_path();
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    if (send_activation(socket_path)) return;
+  // Without an answer at all: about one second, as an instance that is just starting binds its
+  // socket within that. A quitting instance lets go of its lock once it has saved its files.
+  auto deadline = Clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    switch (send_activation(socket_path)) {
+      case Answer::Taken:
+        return false;
+      case Answer::Refused:
+        deadline = std::max(deadline, Clock::now() + kQuitWait);
+        break;
+      case Answer::NoListener:
+        break;
+    }
+    if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0) return true;
   }
 }
 
-void listen_for_activations(int listener, std::shared_ptr<std::atomic<bool>> stop,
-                            EventQueueHandle queue) {
-  util::set_current_thread_name("kavri-zori-instance-activation");
-  while (!stop->load()) {
+// The activation is taken, and answered, only while the gate is open; what the later start wrote
+// is read first, since closing over unread bytes would reset the connection before the answer.
+void answer_activation(int connection, ActivationGate& gate, const EventQueueHandle& queue) {
+  char buffer[64];
+  while (::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+  }
+  if (gate.admit(queue))
+    (void)::send(connection, kTakenAnswer.data(), kTakenAnswer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::close(connection);
+}
+
+void listen_for_activations(int listener, const std::stop_token& stop,
+                            const EventQueueHandle& queue, ActivationGate& gate) {
+  while (!stop.stop_requested()) {
     int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection >= 0) {
-      ::close(connection);
-      push_event(queue, UiEvent::Activate{});
+      answer_activation(connection, gate, queue);
       continue;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -93,15 +147,13 @@ void listen_for_activations(int listener, std::shared_ptr<std::atomic<bool>> sto
 namespace unix {
 
 PlatformGuard::PlatformGuard(std::filesystem::path socket_path,
-                             std::shared_ptr<std::atomic<bool>> stop, std::thread listener)
-    : socket_path_(std::move(socket_path)),
-      stop_(std::move(stop)),
-      listener_(std::move(listener)) {}
+                             std::unique_ptr<util::ThreadGroup> listener)
+    : socket_path_(std::move(socket_path)), listener_(std::move(listener)) {}
 
 PlatformGuard::~PlatformGuard() {
-  if (!stop_) return;
-  stop_->store(true);
-  if (listener_.joinable()) listener_.join();
+  if (!listener_) return;
+  // The listener sees the stop within one 100 ms pause.
+  listener_->stop_and_join();
   std::error_code ignored;
   std::filesystem::remove(socket_path_, ignored);
 }
@@ -133,6 +185,7 @@ std::filesystem::path activation_socket_path() {
 }
 
 util::Result<StartOutcome> try_start(const std::filesystem::path& data_dir, EventQueueHandle queue,
+                                     ActivationGateHandle gate,
                                      const std::vector<std::filesystem::path>& /*paths*/) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
@@ -144,8 +197,7 @@ util::Result<StartOutcome> try_start(const std::filesystem::path& data_dir, Even
   int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (lock_fd < 0) return util::fail(os_error(errno, "open single-instance lock file"));
 
-  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
-    forward_to_running_instance();
+  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0 && !forward_or_take_over(lock_fd)) {
     ::close(lock_fd);
     return StartOutcome(Forwarded{});
   }
@@ -179,18 +231,20 @@ util::Result<StartOutcome> try_start(const std::filesystem::path& data_dir, Even
     return fail_with(errno, "configure single-instance activation socket", listener);
   }
 
-  auto stop = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread;
-  try {
-    thread = std::thread(listen_for_activations, listener, stop, std::move(queue));
-  } catch (const std::system_error& e) {
+  auto threads = std::make_unique<util::ThreadGroup>();
+  bool started = threads->start(
+      "kavri-zori-instance-activation",
+      [listener, queue = std::move(queue), gate = std::move(gate)](std::stop_token stop) {
+        listen_for_activations(listener, stop, queue, *gate);
+      });
+  if (!started) {
     ::close(listener);
     std::filesystem::remove(socket_path, ec);
     ::close(lock_fd);
-    return util::fail(util::Error::from_os(e.code()));
+    return util::fail(util::Error::from_errno(EAGAIN));
   }
   return StartOutcome(
-      SingleInstance(lock_fd, unix::PlatformGuard(socket_path, stop, std::move(thread))));
+      SingleInstance(lock_fd, unix::PlatformGuard(socket_path, std::move(threads))));
 }
 
 }  // namespace ui::single_instance

@@ -9,7 +9,6 @@
 #include "ui/devices/codes.h"
 #include "ui/service_calls/identity_lookup.h"
 #include "ui/transfers/identity_changes.h"
-#include "update/update_http.h"
 
 namespace ui {
 namespace {
@@ -46,9 +45,9 @@ void add_paired_device(AppWindow& window, AppState& state, const std::string& ty
   state.verifying_codes.insert(code);
   show_status(window, state, state.text("正在验证身份码…"));
   window.set_add_device_verifying(true);
-  auto started = update::start_named_thread(
+  bool started = state.workers->start(
       "kavri-zori-identity-code-check",
-      [events = state.events, rendezvous = state.setting("sendRendezvous"), code] {
+      [events = state.events, rendezvous = state.setting("sendRendezvous"), code](std::stop_token) {
         push_event(events, verify_identity_code(rendezvous, code));
       });
   if (!started) {

@@ -18,7 +18,7 @@ void bind_receive_callbacks(AppWindow& window, const SharedState& shared) {
     auto main = handle.upgrade();
     if (!main) return;
     if (auto state = shared->try_borrow("open task window"))
-      show_transfer_task_window(*main, *state);
+      open_transfer_task_window_with_keyboard(*main, *state);
   });
   window.on_cancel_pending_receive([handle, shared](const QString& id) {
     state_refresh_handler(

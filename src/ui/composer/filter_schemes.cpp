@@ -103,11 +103,12 @@ void preview_worker(std::vector<std::string> folders, FolderFilterRules filter, 
   uint64_t bytes = 0;
   for (const auto& folder : folders) {
     if (stop.stop_requested()) return;
-    FolderStats all = scan_folder_stats_with_filter(folder, FolderFilterRules{});
-    FolderStats kept = scan_folder_stats_with_filter(folder, filter);
+    FolderStats all = scan_folder_stats_with_filter(folder, FolderFilterRules{}, stop);
+    FolderStats kept = scan_folder_stats_with_filter(folder, filter, stop);
     files = saturating_add(files, all.files > kept.files ? all.files - kept.files : 0);
     bytes = saturating_add(bytes, all.bytes > kept.bytes ? all.bytes - kept.bytes : 0);
   }
+  if (stop.stop_requested()) return;
   push_event(events, UiEvent::FilterPreviewReady{request, files, bytes});
 }
 

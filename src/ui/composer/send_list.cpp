@@ -52,10 +52,10 @@ struct Entry {
 };
 
 template <typename Visit>
-void for_each_entry(const fs::path& folder, Visit visit) {
+void for_each_entry(const fs::path& folder, Visit visit, const std::stop_token& stop = {}) {
   std::error_code error;
   fs::directory_iterator it(folder, error), end;
-  for (; !error && it != end; it.increment(error)) {
+  for (; !error && it != end && !stop.stop_requested(); it.increment(error)) {
     std::error_code entry_error;
     auto status = it->symlink_status(entry_error);
     visit(Entry{it->path(), status, !entry_error});
@@ -148,9 +148,9 @@ void spawn_folder_scans(util::ThreadGroup& workers, const EventQueueHandle& even
                         std::vector<FolderScanRequest> scans) {
   for (auto& scan : scans) {
     // Without a thread the folder stays without counts; the send starter measures it itself.
-    workers.start("kavri-zori-folder-scan", [events, scan = std::move(scan)](std::stop_token) {
-      FolderStats stats = scan_folder_stats_with_filter(scan.path, FolderFilterRules{});
-      push_event(events, UiEvent::FolderScanned{scan.scan_id, stats});
+    workers.start("kavri-zori-folder-scan", [events, scan = std::move(scan)](std::stop_token stop) {
+      FolderStats stats = scan_folder_stats_with_filter(scan.path, FolderFilterRules{}, stop);
+      if (!stop.stop_requested()) push_event(events, UiEvent::FolderScanned{scan.scan_id, stats});
     });
   }
 }
@@ -266,30 +266,33 @@ uint64_t path_folder_count(const std::string& path) {
   return is_folder_following_links(path) ? folder_count_below(path) : 0;
 }
 
-FolderStats scan_folder_stats_with_filter(const std::string& path,
-                                          const FolderFilterRules& filter) {
+FolderStats scan_folder_stats_with_filter(const std::string& path, const FolderFilterRules& filter,
+                                          const std::stop_token& stop) {
   if (!is_folder_following_links(path)) return {};
   if (filter.excludes_root(last_component(path))) return {};
   FolderStats stats{1, 0, 0};
   std::vector<std::pair<fs::path, std::string>> stack = {{path, ""}};
-  while (!stack.empty()) {
+  while (!stack.empty() && !stop.stop_requested()) {
     auto [folder, prefix] = std::move(stack.back());
     stack.pop_back();
-    for_each_entry(folder, [&](const Entry& entry) {
-      if (!entry.readable) return;
-      std::string name = utf8::to_valid(entry.path.filename().string());
-      std::string relative = prefix.empty() ? name : prefix + "/" + name;
-      if (fs::is_regular_file(entry.status)) {
-        if (filter.excludes_file(entry.path.string(), relative)) return;
-        stats.files = saturating_add(stats.files, 1);
-        std::error_code size_error;
-        auto size = fs::file_size(entry.path, size_error);
-        if (!size_error) stats.bytes = saturating_add(stats.bytes, size);
-      } else if (fs::is_directory(entry.status) && !filter.excludes_directory(name, relative)) {
-        stats.folders = saturating_add(stats.folders, 1);
-        stack.emplace_back(entry.path, std::move(relative));
-      }
-    });
+    for_each_entry(
+        folder,
+        [&](const Entry& entry) {
+          if (!entry.readable) return;
+          std::string name = utf8::to_valid(entry.path.filename().string());
+          std::string relative = prefix.empty() ? name : prefix + "/" + name;
+          if (fs::is_regular_file(entry.status)) {
+            if (filter.excludes_file(entry.path.string(), relative)) return;
+            stats.files = saturating_add(stats.files, 1);
+            std::error_code size_error;
+            auto size = fs::file_size(entry.path, size_error);
+            if (!size_error) stats.bytes = saturating_add(stats.bytes, size);
+          } else if (fs::is_directory(entry.status) && !filter.excludes_directory(name, relative)) {
+            stats.folders = saturating_add(stats.folders, 1);
+            stack.emplace_back(entry.path, std::move(relative));
+          }
+        },
+        stop);
   }
   return stats;
 }

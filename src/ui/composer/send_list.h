@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,9 @@ uint64_t path_item_count(const std::string& path);
 uint64_t path_file_count(const std::string& path);
 uint64_t path_folder_count(const std::string& path);
 // The folder (counted itself), its subfolders, files and bytes that the filter keeps; zeros when
-// the path is no folder or the filter leaves the folder itself out.
-FolderStats scan_folder_stats_with_filter(const std::string& path, const FolderFilterRules& filter);
+// the path is no folder or the filter leaves the folder itself out. A walk asked to stop returns
+// at the next entry with what it has counted so far, which the caller then drops.
+FolderStats scan_folder_stats_with_filter(const std::string& path, const FolderFilterRules& filter,
+                                          const std::stop_token& stop = {});
 
 }  // namespace ui

@@ -8,7 +8,6 @@
 #include "ui/devices/codes.h"
 #include "ui/service_calls/identity_lookup.h"
 #include "ui/state/app_state.h"
-#include "update/update_http.h"
 #include "util/encoding.h"
 
 namespace ui {
@@ -100,11 +99,10 @@ void AppState::refresh_favorite_status() {
   favorite_status_running = true;
   std::vector<std::string> codes;
   for (const auto& [endpoint, favorite] : favorites) codes.push_back(favorite.code);
-  auto started = update::start_named_thread(
+  bool started = workers->start(
       "kavri-zori-favorite-status",
-      [events = events, rendezvous = setting("sendRendezvous"), codes = std::move(codes)] {
-        check_favorite_status(events, rendezvous, codes);
-      });
+      [events = events, rendezvous = setting("sendRendezvous"), codes = std::move(codes)](
+          std::stop_token) { check_favorite_status(events, rendezvous, codes); });
   if (!started) favorite_status_running = false;
 }
 

@@ -162,8 +162,13 @@ void dispatch_event(AppWindow& main_window, AppState& state, UiEvent event) {
           main_window.set_primary_server_state(kind.primary);
           main_window.set_backup_server_state(kind.backup);
         } else if constexpr (std::is_same_v<Kind, UiEvent::Activate>) {
-          ui_lifecycle_log("activation event polled; showing main window");
-          show_main_window(main_window, state);
+          // A start taken just before the quit was decided: the quit came later and wins.
+          if (state.shutting_down) {
+            ui_lifecycle_log("activation event polled during shutdown; window stays hidden");
+          } else {
+            ui_lifecycle_log("activation event polled; showing main window");
+            show_main_window(main_window, state);
+          }
         } else if constexpr (std::is_same_v<Kind, UiEvent::AddPaths>) {
           // Never pushed on this platform.
         } else if constexpr (std::is_same_v<Kind, UiEvent::ToggleMainWindow>) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <optional>
 
 #include "ui/settings/relay_settings.h"
@@ -31,6 +32,33 @@ bool keep_known_word(SettingsMap& settings, const char* key,
   std::string& value = settings[key];
   if (std::find(allowed.begin(), allowed.end(), value) != allowed.end()) return false;
   value = fallback;
+  return true;
+}
+
+// A number setting handed to the engine, its start value and the range the engine accepts.
+struct EngineNumber {
+  const char* key;
+  const char* start;
+  uint64_t least;
+  uint64_t most;
+};
+
+constexpr EngineNumber kEngineNumbers[] = {
+    {"sendBindPort", "0", 0, std::numeric_limits<uint16_t>::max()},
+    {"recvBindPort", "0", 0, std::numeric_limits<uint16_t>::max()},
+    {"tries", "4", 1, std::numeric_limits<uint32_t>::max()},
+    {"probeSecs", "8", 0, std::numeric_limits<uint64_t>::max()},
+    {"observeSecs", "0", 0, std::numeric_limits<uint64_t>::max()},
+};
+
+// Puts the start value in place of a missing value or one the engine would refuse; true when a
+// present value was replaced.
+bool keep_engine_number(SettingsMap& settings, const EngineNumber& number) {
+  auto [entry, inserted] = settings.try_emplace(number.key, number.start);
+  if (inserted) return false;
+  auto value = util::parse_unsigned_decimal(entry->second);
+  if (value && *value >= number.least && *value <= number.most) return false;
+  entry->second = number.start;
   return true;
 }
 
@@ -69,11 +97,11 @@ SettingsRepair repair_settings_at_start(SettingsMap& settings, std::string_view 
   }
   set_default(settings, "deviceId", new_id());
 
-  set_default(settings, "sendBindPort", "0");
-  set_default(settings, "recvBindPort", "0");
-  set_default(settings, "tries", "4");
-  set_default(settings, "probeSecs", "8");
-  set_default(settings, "observeSecs", "0");
+  // The engine options go on every child's command line as they stand, and an engine refuses a
+  // command line whose number it cannot read: a hand-edited value that no engine takes would make
+  // every transfer end before it starts.
+  for (const EngineNumber& number : kEngineNumbers)
+    if (keep_engine_number(settings, number)) repair.save_due = true;
 
   if (!settings.count("connectionMode")) {
     bool no_relay = is_true(settings, "sendNoRelay") || is_true(settings, "recvNoRelay");
@@ -107,6 +135,9 @@ SettingsRepair repair_settings_at_start(SettingsMap& settings, std::string_view 
 
   set_default(settings, "favoriteDevices", "");
   set_default(settings, "theme", "system");
+  if (keep_known_word(settings, "theme", std::array<std::string_view, 3>{"light", "dark", "system"},
+                      "system"))
+    repair.save_due = true;
   set_default(settings, "accentTheme", "teal");
   constexpr std::array<std::string_view, 10> kAccents = {
       "blue", "purple", "orange", "rose", "pine", "mustard", "coffee", "slate", "bean", "teal"};

@@ -1,5 +1,6 @@
 // The start values and repairs of the settings map at start-up that need nothing but the map: a
-// missing key gets its start value, a word the program does not know is replaced, retired keys go.
+// missing key gets its start value, a word the program does not know and a number the engine would
+// refuse are replaced, retired keys go.
 // The values that other parts make (device name, identity code, secret key, the folder-filter
 // scheme for the editor) are left to them.
 #pragma once

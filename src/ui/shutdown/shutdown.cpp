@@ -103,6 +103,8 @@ void show_quit_confirmation_window(AppWindow& main_window, AppState& state) {
 
 void begin_application_shutdown(AppState& state) {
   if (state.shutting_down) return;
+  // From here on a later start is told to wait for this instance's end, not handed to it.
+  if (state.activation_gate) state.activation_gate->close();
   ui_lifecycle_log("application shutdown requested; tracked_children=[" +
                    joined_process_keys(state.processes) + "]");
 

@@ -23,7 +23,6 @@
 #include "ui/localisation/localisation.h"
 #include "ui/service_calls/private_runtime.h"
 #include "ui/values/clock_ids.h"
-#include "update/update_http.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
 
@@ -309,9 +308,14 @@ bool start_staging_send(AppState& state, const std::string& text) {
   job.alias = device.alias;
   job.receiver_endpoint_id = device.endpoint_id;
   job.events = state.events;
-  auto started = update::start_named_thread(
+  // The application's end cancels the upload as the user's cancel does, so that the join at the
+  // end does not wait for the whole package.
+  bool started = state.workers->start(
       "kavri-zori-staging-upload",
-      [job = std::make_shared<UploadJob>(std::move(job))] { run_upload(std::move(*job)); });
+      [job = std::make_shared<UploadJob>(std::move(job)), cancel](std::stop_token stop) {
+        std::stop_callback on_stop(stop, [&cancel] { cancel->store(true); });
+        run_upload(std::move(*job));
+      });
   if (!started) {
     state.staging_upload_active = false;
     state.staging_upload_id = previous_generation;

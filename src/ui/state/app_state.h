@@ -26,6 +26,7 @@
 #include "staging/api.h"
 #include "ui/children/managed_process.h"
 #include "ui/discovery/lan_discovery.h"
+#include "ui/events/activation_gate.h"
 #include "ui/events/event_queue.h"
 #include "ui/settings/settings_file.h"
 #include "ui/state/transfer_tracking.h"
@@ -236,6 +237,8 @@ struct AppState {
   std::deque<update::announcement::Announcement> announcement_queue;
   std::optional<WeakWindow<QuitConfirmationWindow>> quit_window;
   EventQueueHandle events;
+  // Closed when a quit is decided: later starts then wait for this instance to end.
+  ActivationGateHandle activation_gate;
   std::unordered_set<std::string> closed_outputs;
   // When a child's exit was first seen while its output was still open: a descendant that kept
   // the pipe open must not keep the session from ending.

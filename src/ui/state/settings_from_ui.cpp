@@ -6,7 +6,6 @@
 #include "ui/settings/settings_page.h"
 #include "ui/windows/list_model.h"
 #include "ui/windows/windows.h"
-#include "update/update_http.h"
 
 namespace ui {
 
@@ -44,8 +43,8 @@ SettingsPageValues page_values(const AppWindow& window) {
 // effect, from a thread of its own as a real request would.
 void request_discovery_firewall_rule(AppState& state, bool requested) {
   state.enhanced_discovery_applying = true;
-  auto started = update::start_named_thread(
-      "kavri-zori-lan-firewall-request", [events = state.events, requested] {
+  bool started = state.workers->start(
+      "kavri-zori-lan-firewall-request", [events = state.events, requested](std::stop_token) {
         push_event(events, UiEvent::DiscoveryFirewallResult{requested, false});
       });
   if (started) return;

@@ -6,7 +6,6 @@
 #include "staging/api.h"
 #include "ui/service_calls/private_runtime.h"
 #include "ui/state/app_state.h"
-#include "update/update_http.h"
 #include "util/encoding.h"
 
 namespace ui {
@@ -34,10 +33,11 @@ void AppState::refresh_staging_capabilities(bool forced) {
   std::string url = setting("sendRendezvous");
   std::optional<std::string> rendezvous;
   if (!util::trim(url).empty()) rendezvous = std::move(url);
-  auto started = update::start_named_thread("kavri-zori-staging-capabilities",
-                                            [events = events, rendezvous = std::move(rendezvous)] {
-                                              push_event(events, query_capabilities(rendezvous));
-                                            });
+  bool started =
+      workers->start("kavri-zori-staging-capabilities",
+                     [events = events, rendezvous = std::move(rendezvous)](std::stop_token) {
+                       push_event(events, query_capabilities(rendezvous));
+                     });
   if (!started) {
     // Nothing will answer: the query is tried again in a minute.
     staging_capabilities_running = false;

@@ -95,15 +95,19 @@ std::optional<FolderStats> listed_folder_stats(const Attachment& item,
 }
 
 // A walk of every folder with the filter; blocking. A folder whose files the filter all left out
-// is also counted without it, so that the send can tell so.
+// is also counted without it, so that the send can tell so. Asked to stop, it ends early with
+// counts that are not to be used.
 UiEvent::SendFoldersCounted count_folders(uint64_t id, const std::vector<std::string>& paths,
-                                          const FolderFilterRules& filter) {
+                                          const FolderFilterRules& filter,
+                                          const std::stop_token& stop = {}) {
   UiEvent::SendFoldersCounted counted;
   counted.preparation_id = id;
   for (const auto& path : paths) {
+    if (stop.stop_requested()) break;
     const std::string key = normalized_path_key(path);
-    FolderStats stats = scan_folder_stats_with_filter(path, filter);
-    if (stats.files == 0 && !filter.empty() && scan_folder_stats_with_filter(path, {}).files > 0)
+    FolderStats stats = scan_folder_stats_with_filter(path, filter, stop);
+    if (stats.files == 0 && !filter.empty() &&
+        scan_folder_stats_with_filter(path, {}, stop).files > 0)
       counted.filtered_out.insert(key);
     counted.stats[key] = stats;
   }
@@ -386,8 +390,9 @@ bool start_send(AppState& state, const std::string& text) {
   card.batch = count > 1;
   PreparingSend preparing{text, list, *target, filter, std::move(stats), card.id, key};
   if (!state.workers->start("kavri-zori-send-count",
-                            [events = state.events, id, uncounted, filter](std::stop_token) {
-                              push_event(events, count_folders(id, uncounted, filter));
+                            [events = state.events, id, uncounted, filter](std::stop_token stop) {
+                              auto counted = count_folders(id, uncounted, filter, stop);
+                              if (!stop.stop_requested()) push_event(events, std::move(counted));
                             })) {
     // No thread to spare: counted here, as late as it can be.
     auto counted = count_folders(id, uncounted, filter);

@@ -138,10 +138,17 @@ void show_transfer_task_window(AppWindow& main_window, AppState& state) {
   start_slide(state, box, target, false);
 }
 
+void open_transfer_task_window_with_keyboard(AppWindow& main_window, AppState& state) {
+  show_transfer_task_window(main_window, state);
+  auto tasks = tasks_window_of(state);
+  if (tasks && tasks->window()->isVisible()) tasks->window()->requestActivate();
+}
+
 void begin_task_window_hide_animation(AppWindow& main_window, TransferTasksWindow& tasks_window,
                                       AppState& state) {
   QQuickWindow* window = tasks_window.window();
   if (!window->isVisible()) return;
+  if (window->isActive()) main_window.window()->requestActivate();
   if (state.task_window_animation && state.task_window_animation->hiding) return;
   WindowGeometry current = geometry_of(*window);
   if (!state.task_window_animation) state.task_window_geometry = current;

@@ -13,7 +13,10 @@ namespace ui {
 
 // Shows the transfer-tasks window: it grows out of the main window's tasks button to its place.
 void show_transfer_task_window(AppWindow& main_window, AppState& state);
-// Starts shrinking the window back into the tasks button.
+// Shows it as above and gives it the keyboard: opened by keys, it is used and closed by keys.
+void open_transfer_task_window_with_keyboard(AppWindow& main_window, AppState& state);
+// Starts shrinking the window back into the tasks button; when it held the keyboard, the keyboard
+// goes back to the main window.
 void begin_task_window_hide_animation(AppWindow& main_window, TransferTasksWindow& tasks_window,
                                       AppState& state);
 // One frame of the running slide, on every 16 ms tick.

@@ -18,8 +18,8 @@ namespace {
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 // State bits of the protocol's state set.
-constexpr int kStateChecked = 4, kStateEnabled = 8, kStateFocused = 12, kStateShowing = 25,
-              kStateVisible = 30;
+constexpr int kStateChecked = 4, kStateEditable = 7, kStateEnabled = 8, kStateFocused = 12,
+              kStateSelected = 23, kStateShowing = 25, kStateVisible = 30;
 
 }  // namespace
 
@@ -49,6 +49,8 @@ struct AccessibilityBus::Reader {
     node.enabled = bits >> kStateEnabled & 1;
     node.focused = bits >> kStateFocused & 1;
     node.checked = bits >> kStateChecked & 1;
+    node.selected = bits >> kStateSelected & 1;
+    node.editable = bits >> kStateEditable & 1;
     // Hidden parts of the window (closed pages, unloaded dialogs) hold nothing on screen.
     if (!node.showing && depth > 1) return;
     QDBusMessage name = call(service, path, "org.freedesktop.DBus.Properties", "Get",
@@ -184,6 +186,20 @@ bool AccessibilityBus::still_showing(const AccessibleNode& node) {
   return (bits >> kStateShowing & 1) && (bits >> kStateVisible & 1);
 }
 
+bool AccessibilityBus::set_text(const AccessibleNode& node, const std::string& text) {
+  QDBusMessage reply = reader_->call(
+      QString::fromStdString(node.service), QString::fromStdString(node.path),
+      "org.a11y.atspi.EditableText", "SetTextContents", {QString::fromStdString(text)});
+  return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+}
+
+bool AccessibilityBus::do_action(const AccessibleNode& node) {
+  QDBusMessage reply =
+      reader_->call(QString::fromStdString(node.service), QString::fromStdString(node.path),
+                    "org.a11y.atspi.Action", "DoAction", {QVariant::fromValue(0)});
+  return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+}
+
 std::string AccessibilityBus::dump() {
   std::ostringstream out;
   out << "on the bus:";
@@ -194,7 +210,8 @@ std::string AccessibilityBus::dump() {
     out << node.role << " '" << node.name << "'"
         << (node.text.empty() ? "" : " = '" + node.text + "'") << " at " << node.x << "," << node.y
         << " " << node.width << "x" << node.height << (node.enabled ? "" : " disabled")
-        << (node.focused ? " focused" : "") << (node.checked ? " checked" : "") << "\n";
+        << (node.focused ? " focused" : "") << (node.checked ? " checked" : "")
+        << (node.selected ? " selected" : "") << (node.editable ? " editable" : "") << "\n";
   return out.str();
 }
 

@@ -21,6 +21,7 @@ struct AccessibleNode {
   uint32_t role = 0;
   int x = 0, y = 0, width = 0, height = 0;  // on the screen
   bool showing = false, enabled = false, focused = false, checked = false;
+  bool selected = false, editable = false;
   std::string service, path;  // where the object lives on the bus
   int centre_x() const { return x + width / 2; }
   int centre_y() const { return y + height / 2; }
@@ -51,6 +52,10 @@ class AccessibilityBus {
   bool wait_gone(const std::string& name, std::chrono::milliseconds limit = 10s);
   // Whether this object still exists and is on screen: one call, for polling a single object.
   bool still_showing(const AccessibleNode& node);
+  // What a screen reader does to a control: replaces a field's text (true when the application
+  // took it), or runs the first of its actions.
+  bool set_text(const AccessibleNode& node, const std::string& text);
+  bool do_action(const AccessibleNode& node);
   // The objects on screen as lines, for a failure message.
   std::string dump();
 

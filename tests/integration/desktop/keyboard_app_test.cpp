@@ -127,10 +127,10 @@ TEST_F(KeyboardApp, AWholeSendByKeysAlone) {
                                           {"language", "en"}},
                                          std::chrono::seconds(120));
   start("en", "Desk K", {{"theme", "light"}});
-  ASSERT_TRUE(screen_reader->wait_for("Nearby (1)", kRolePushButton, 30s)) << logs_text();
+  ASSERT_TRUE(screen_reader->wait_for("Nearby (1)", kRoleRadioButton, 30s)) << logs_text();
   ASSERT_NO_FATAL_FAILURE(give_keyboard("RarorUvud"));
 
-  ASSERT_TRUE(key_to("Nearby (1)", kRolePushButton)) << visited_names() << logs_text();
+  ASSERT_TRUE(key_to("Nearby (1)", kRoleRadioButton)) << visited_names() << logs_text();
   press("Return");
   ASSERT_TRUE(key_to("Receiver Q", kRoleRadioButton)) << visited_names();
   EXPECT_FALSE(current->checked);
@@ -170,54 +170,67 @@ TEST_F(KeyboardApp, AWholeSendByKeysAlone) {
       << receiver.output() << logs_text();
 }
 
-// Two requests from a command-line sender, answered in the request window: Return while nothing
-// there has the focus accepts nothing; Tab, Tab reaches Accept and Return takes the first; Escape
-// declines the second. Run in both themes for the pictures of the window with its focus ring.
-class KeyboardReceive : public KeyboardApp, public testing::WithParamInterface<std::string> {};
+// Three requests from a command-line sender, answered in the request window: each opens with the
+// keyboard on Cancel, so Tab reaches Accept and Return takes the first; the second opens on Cancel
+// again although Accept had the keyboard last, and a Return as it pops up declines it; Escape
+// declines the third. Run in both themes for the pictures of the window with its focus ring.
+class KeyboardReceive : public KeyboardApp, public testing::WithParamInterface<std::string> {
+ protected:
+  // Waits for the window with a request in it, gives it the keyboard and returns the focused
+  // control.
+  std::optional<AccessibleNode> request_window_opened(ReadPeer& peer) {
+    EXPECT_TRUE(wait_until(
+        [&] {
+          auto shown = find_window(lab.display(), "Incoming transfer request");
+          auto info = shown ? window_info(lab.display(), *shown) : std::nullopt;
+          return info && info->viewable && screen_reader->find("Accept", kRolePushButton);
+        },
+        30s))
+        << peer.output() << logs_text();
+    give_keyboard("Incoming transfer request");
+    return current = focused();
+  }
+};
 
 TEST_P(KeyboardReceive, AWholeReceiveByKeysAlone) {
   const std::string theme = GetParam();
-  const fs::path first = fs::path(source.path()) / "first.bin";
-  const fs::path second = fs::path(source.path()) / "second.bin";
-  test_support::write_file(first, test_support::random_bytes(40'000, 3));
-  test_support::write_file(second, test_support::random_bytes(40'000, 4));
+  std::vector<fs::path> files;
+  for (int i = 0; i < 3; ++i) {
+    files.push_back(fs::path(source.path()) / ("file" + std::to_string(i) + ".bin"));
+    test_support::write_file(files.back(), test_support::random_bytes(40'000, 3 + i));
+  }
   start("en", "Desk R", {{"theme", theme}, {"autoAcceptRequests", "false"}});
   const std::string ticket = announced_ticket(ns, "Desk R");
   ASSERT_FALSE(ticket.empty()) << logs_text();
 
-  ReadPeer& accepted = send_to(ticket, first, std::chrono::seconds(90));
-  ASSERT_TRUE(wait_window(lab.display(), "Incoming transfer request", true, 30s))
-      << accepted.output() << logs_text();
-  ASSERT_NO_FATAL_FAILURE(give_keyboard("Incoming transfer request"));
-  ASSERT_TRUE(screen_reader->wait_for("Accept", kRolePushButton)) << screen_reader->dump();
-
-  press("Return");
-  std::this_thread::sleep_for(1500ms);
-  EXPECT_FALSE(fs::exists(inbox / "first.bin")) << "Return accepted without focus on Accept";
-  EXPECT_TRUE(screen_reader->find("Accept", kRolePushButton)) << screen_reader->dump();
-
-  ASSERT_TRUE(key_to("Cancel", kRolePushButton, "Tab", 1)) << visited_names();
+  ReadPeer& accepted = send_to(ticket, files[0], std::chrono::seconds(90));
+  auto opened = request_window_opened(accepted);
+  ASSERT_TRUE(opened) << "nothing in the request window has the keyboard\n"
+                      << screen_reader->dump();
+  EXPECT_EQ(opened->name, "Cancel");
+  keep_picture("keyboard_request_window_opened_" + theme);
   ASSERT_TRUE(key_to("Accept", kRolePushButton, "Tab", 1)) << visited_names();
   keep_picture("keyboard_request_window_" + theme);
   press("Return");
-  ASSERT_TRUE(wait_until([&] { return fs::exists(inbox / "first.bin"); }, 60s))
+  ASSERT_TRUE(wait_until([&] { return fs::exists(inbox / "file0.bin"); }, 60s))
       << accepted.output() << logs_text();
   ASSERT_TRUE(wait_until([&] { return accepted.exited(); }, 30s)) << accepted.output();
 
-  ReadPeer& declined = send_to(ticket, second, std::chrono::seconds(90));
-  ASSERT_TRUE(wait_until(
-      [&] {
-        auto shown = find_window(lab.display(), "Incoming transfer request");
-        auto info = shown ? window_info(lab.display(), *shown) : std::nullopt;
-        return info && info->viewable && screen_reader->find("Accept", kRolePushButton);
-      },
-      30s))
-      << declined.output() << logs_text();
-  ASSERT_NO_FATAL_FAILURE(give_keyboard("Incoming transfer request"));
+  ReadPeer& returned = send_to(ticket, files[1], std::chrono::seconds(90));
+  auto again = request_window_opened(returned);
+  ASSERT_TRUE(again) << screen_reader->dump();
+  EXPECT_EQ(again->name, "Cancel") << "the keyboard stayed on Accept from the last request";
+  press("Return");
+  ASSERT_TRUE(wait_until([&] { return returned.exited(); }, 30s)) << returned.output();
+  EXPECT_FALSE(fs::exists(inbox / "file1.bin"));
+  EXPECT_NE(returned.output().find("declined"), std::string::npos) << returned.output();
+
+  ReadPeer& escaped = send_to(ticket, files[2], std::chrono::seconds(90));
+  ASSERT_TRUE(request_window_opened(escaped)) << screen_reader->dump();
   press("Escape");
-  ASSERT_TRUE(wait_until([&] { return declined.exited(); }, 30s)) << declined.output();
-  EXPECT_FALSE(fs::exists(inbox / "second.bin"));
-  EXPECT_NE(declined.output().find("declined"), std::string::npos) << declined.output();
+  ASSERT_TRUE(wait_until([&] { return escaped.exited(); }, 30s)) << escaped.output();
+  EXPECT_FALSE(fs::exists(inbox / "file2.bin"));
+  EXPECT_NE(escaped.output().find("declined"), std::string::npos) << escaped.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, KeyboardReceive, testing::Values("light", "dark"),
@@ -265,8 +278,8 @@ TEST_F(KeyboardApp, EveryPageListsItsControlsWithRoleAndName) {
       }
     }
     if (page == "Settings") {
-      // The switches as check boxes with their state, the connection modes as radio buttons of
-      // which the chosen one is checked.
+      // The switches as check boxes with their state; the three themes and the three connection
+      // modes as radio buttons, of which the chosen one of each is checked.
       int boxes = 0, radios = 0, chosen = 0;
       for (const auto& node : visited) {
         boxes += node.role == kRoleCheckBox;
@@ -274,8 +287,8 @@ TEST_F(KeyboardApp, EveryPageListsItsControlsWithRoleAndName) {
         chosen += node.role == kRoleRadioButton && node.checked;
       }
       EXPECT_GE(boxes, 3) << visited_names();
-      EXPECT_EQ(radios, 3) << visited_names();
-      EXPECT_EQ(chosen, 1) << visited_names();
+      EXPECT_EQ(radios, 6) << visited_names();
+      EXPECT_EQ(chosen, 2) << visited_names();
     }
     if (page == "Send") {
       bool send_button = false;
@@ -284,6 +297,169 @@ TEST_F(KeyboardApp, EveryPageListsItsControlsWithRoleAndName) {
       EXPECT_TRUE(send_button) << visited_names();
     }
   }
+}
+
+// The tasks button of the main window is reached by Tab; Return opens the transfer-tasks window
+// with the keyboard in it, Escape closes it and the keyboard is back on the tasks button. In
+// German, whose texts differ from the English ones the other tests read.
+TEST_F(KeyboardApp, TheTasksWindowOpensByKeysTakesTheKeyboardAndClosesWithEscape) {
+  start("de", "Desk T", {{"theme", "light"}});
+  ASSERT_NO_FATAL_FAILURE(give_keyboard("RarorUvud"));
+  ASSERT_TRUE(key_to("Keine Aufträge", kRolePushButton)) << visited_names() << logs_text();
+  press("Return");
+  ASSERT_TRUE(wait_window(lab.display(), "Übertragungsaufgaben")) << logs_text();
+  EXPECT_TRUE(wait_until(
+      [&] { return here("xdotool getwindowfocus getwindowname") == "Übertragungsaufgaben\n"; }, 5s))
+      << "keyboard at: " << here("xdotool getwindowfocus getwindowname");
+  EXPECT_TRUE(screen_reader->wait_for("Keine Übertragungsaufgaben.", 0, 5s))
+      << screen_reader->dump();
+  keep_picture("keyboard_tasks_window_de");
+  press("Escape");
+  ASSERT_TRUE(wait_window(lab.display(), "Übertragungsaufgaben", false)) << logs_text();
+  EXPECT_TRUE(
+      wait_until([&] { return here("xdotool getwindowfocus getwindowname") == "RarorUvud\n"; }, 5s))
+      << "keyboard at: " << here("xdotool getwindowfocus getwindowname");
+  auto back = focused();
+  ASSERT_TRUE(back) << screen_reader->dump();
+  EXPECT_EQ(back->name, "Keine Aufträge");
+}
+
+// Every choice a screen reader meets says whether it is the chosen one: the device groups of
+// the Send page, the direction filter of History and the theme on Settings are radio choices
+// of which exactly the chosen one is checked, and the mark follows a choice made through the
+// reader's action. In English and in German.
+class ChoiceControls : public KeyboardApp,
+                       public testing::WithParamInterface<std::map<std::string, std::string>> {
+ protected:
+  // The radio choices on screen with these names, in tree order.
+  std::vector<AccessibleNode> radios(const std::vector<std::string>& names) {
+    std::vector<AccessibleNode> found;
+    for (const auto& name : names)
+      for (const auto& node : screen_reader->showing())
+        if (node.name == name && node.role == kRoleRadioButton) found.push_back(node);
+    return found;
+  }
+  // Waits until exactly the choice named `chosen` among `names` is checked.
+  void expect_checked(const std::vector<std::string>& names, const std::string& chosen) {
+    std::string marks;
+    EXPECT_TRUE(wait_until(
+        [&] {
+          auto found = radios(names);
+          marks.clear();
+          bool right = found.size() == names.size();
+          for (const auto& node : found) {
+            marks += node.name + (node.checked ? " checked" : "") + "; ";
+            right = right && node.checked == (node.name == chosen);
+          }
+          return right;
+        },
+        5s))
+        << "expected " << chosen << " alone checked: " << marks << "\n"
+        << screen_reader->dump();
+  }
+  void open_page(size_t index) {
+    std::vector<AccessibleNode> tabs;
+    ASSERT_TRUE(wait_until([&] {
+      tabs.clear();
+      for (const auto& node : screen_reader->showing())
+        if (node.role == kRolePageTab) tabs.push_back(node);
+      return tabs.size() == 5;
+    })) << screen_reader->dump();
+    click(tabs[index].centre_x(), tabs[index].centre_y());
+    // The rail marks the page shown.
+    EXPECT_TRUE(wait_until([&] {
+      int selected = 0;
+      bool this_one = false;
+      for (const auto& node : screen_reader->showing()) {
+        if (node.role != kRolePageTab || !node.selected) continue;
+        ++selected;
+        this_one = node.path == tabs[index].path;
+      }
+      return selected == 1 && this_one;
+    })) << screen_reader->dump();
+  }
+  void choose(const std::string& name) {
+    auto found = radios({name});
+    ASSERT_EQ(found.size(), 1u) << name << "\n" << screen_reader->dump();
+    ASSERT_TRUE(screen_reader->do_action(found[0])) << name;
+  }
+};
+
+TEST_P(ChoiceControls, EveryChoiceSaysWhetherItIsChosen) {
+  auto words = GetParam();
+  start(words["language"], "Desk C", {{"theme", "dark"}});
+  const std::vector<std::string> groups = {words["favorites"], words["nearby"], words["codes"]};
+  const std::vector<std::string> filters = {words["all"], words["sent"], words["received"]};
+  const std::vector<std::string> themes = {words["light"], words["dark"], words["system"]};
+
+  ASSERT_NO_FATAL_FAILURE(open_page(0));
+  expect_checked(groups, words["favorites"]);
+  ASSERT_NO_FATAL_FAILURE(choose(words["codes"]));
+  expect_checked(groups, words["codes"]);
+
+  ASSERT_NO_FATAL_FAILURE(open_page(2));
+  expect_checked(filters, words["all"]);
+  ASSERT_NO_FATAL_FAILURE(choose(words["received"]));
+  expect_checked(filters, words["received"]);
+
+  ASSERT_NO_FATAL_FAILURE(open_page(4));
+  expect_checked(themes, words["dark"]);
+  ASSERT_NO_FATAL_FAILURE(choose(words["light"]));
+  expect_checked(themes, words["light"]);
+  EXPECT_TRUE(wait_until([&] { return home.read_settings()["theme"] == "light"; }));
+  keep_picture("choice_controls_settings_" + words["language"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ChoiceControls,
+    testing::Values(std::map<std::string, std::string>{{"language", "en"},
+                                                       {"favorites", "Favorites (0)"},
+                                                       {"nearby", "Nearby (0)"},
+                                                       {"codes", "Pairing code"},
+                                                       {"all", "All"},
+                                                       {"sent", "Sent by me"},
+                                                       {"received", "Received by me"},
+                                                       {"light", "Light"},
+                                                       {"dark", "Dark"},
+                                                       {"system", "System"}},
+                    std::map<std::string, std::string>{{"language", "de"},
+                                                       {"favorites", "Favoriten (0)"},
+                                                       {"nearby", "Umgebung (0)"},
+                                                       {"codes", "Kopplungscode"},
+                                                       {"all", "Alle"},
+                                                       {"sent", "Von mir gesendet"},
+                                                       {"received", "Von mir empfangen"},
+                                                       {"light", "Hell"},
+                                                       {"dark", "Dunkel"},
+                                                       {"system", "System"}}),
+    [](const auto& info) { return info.param.at("language"); });
+
+// A screen reader types into History's search field through the accessibility interface: the
+// field takes the text, the page searches for it, and the text is still there when the page is
+// opened again.
+TEST_F(KeyboardApp, HistorySearchTakesTextFromAScreenReader) {
+  start("en", "Desk S", {{"theme", "light"}});
+  auto history = screen_reader->wait_for("History", kRolePageTab);
+  ASSERT_TRUE(history) << screen_reader->dump();
+  click(history->centre_x(), history->centre_y());
+  auto field = screen_reader->wait_for("Search history", kRoleText);
+  ASSERT_TRUE(field) << screen_reader->dump();
+  EXPECT_TRUE(field->editable) << screen_reader->dump();
+  ASSERT_TRUE(screen_reader->set_text(*field, "quarterly report")) << screen_reader->dump();
+  EXPECT_TRUE(wait_until([&] {
+    auto now = screen_reader->find("Search history", kRoleText);
+    return now && now->text == "quarterly report";
+  })) << screen_reader->dump();
+  auto send = screen_reader->find("Send", kRolePageTab);
+  ASSERT_TRUE(send);
+  click(send->centre_x(), send->centre_y());
+  ASSERT_TRUE(screen_reader->wait_gone("Search history"));
+  click(history->centre_x(), history->centre_y());
+  EXPECT_TRUE(wait_until([&] {
+    auto now = screen_reader->find("Search history", kRoleText);
+    return now && now->text == "quarterly report";
+  })) << screen_reader->dump();
+  keep_picture("history_search_from_reader");
 }
 
 }  // namespace

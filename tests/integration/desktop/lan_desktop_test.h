@@ -143,7 +143,7 @@ class LanDesktopTest : public testing::Test {
   // `device`, the folder through the folder dialog, Send.
   void send_folder_to_nearby(const std::string& device, const std::filesystem::path& folder) {
     click(86, kSendEntryY);
-    auto nearby = screen_reader->wait_for("Nearby (1)", kRolePushButton, std::chrono::seconds(20));
+    auto nearby = screen_reader->wait_for("Nearby (1)", kRoleRadioButton, std::chrono::seconds(20));
     ASSERT_TRUE(nearby) << screen_reader->dump();
     click(nearby->centre_x(), nearby->centre_y());
     auto listed = screen_reader->wait_for(device);

@@ -137,6 +137,40 @@ TEST(DesktopQuit, QuitFromTheTrayMenuExitsWithStatusZeroAndLeaksNothing) {
   EXPECT_EQ(starting_with(home.lifecycle(), "UI run function completed cleanly").size(), 1u);
 }
 
+// A start while the desktop quits, after the quit was decided, is not handed to the instance
+// that is going away: it waits for that instance to let go and opens a window of its own, which
+// quits in turn.
+TEST(DesktopQuit, AStartDuringAQuitOpensAWindow) {
+  Lab lab(true);
+  Home home;
+  Desktop dying(lab, home);
+  ASSERT_TRUE(dying.wait_for_lifecycle(kShown)) << dying.process().err();
+  ASSERT_TRUE(dying.wait_for_lifecycle("initial tray icon creation returned successfully"));
+  ASSERT_TRUE(dying.wait_for_lifecycle(kServiceStarted));
+  ASSERT_TRUE(choose_quit_in_tray_menu(lab));
+  ASSERT_TRUE(dying.wait_for_lifecycle("application shutdown requested", 10s));
+  Desktop next(lab, home);
+  EXPECT_EQ(dying.wait_exit(30s), 0) << dying.process().err();
+  auto count = [&](const std::string& prefix) {
+    next.process().pump(1ms);
+    return starting_with(home.lifecycle(), prefix).size();
+  };
+  auto log = [&] {
+    std::string text;
+    for (const auto& line : home.lifecycle()) text += line + "\n";
+    return text;
+  };
+  EXPECT_TRUE(wait_until([&] { return count(kShown) == 2; }, 30s)) << next.process().err() << log();
+  EXPECT_EQ(count("secondary instance forwarded activation"), 0u);
+  EXPECT_FALSE(next.process().exited());
+  EXPECT_TRUE(wait_window(lab.display(), "RarorUvud"));
+  ASSERT_TRUE(wait_until(
+      [&] { return count("initial tray icon creation returned successfully") == 2; }, 30s));
+  ASSERT_TRUE(wait_until([&] { return count(kServiceStarted) == 2; }, 30s));
+  EXPECT_TRUE(choose_quit_in_tray_menu(lab));
+  EXPECT_EQ(next.wait_exit(30s), 0) << next.process().err();
+}
+
 // The trace records when each thread of the desktop called exit and when its main thread called
 // exit_group: a thread still running then has no exit of its own before it. The leak check
 // cannot run under a tracer and is left to the test above.

@@ -605,7 +605,7 @@ TEST_F(SettingsActs, AnEditedSendingSchemeFiltersAFolderSend) {
 
   // The Send page: the receiver, the folder through the folder dialog, Send.
   open_page(kSendEntryY);
-  auto nearby = screen_reader->wait_for("Nearby (1)", kRolePushButton, 20s);
+  auto nearby = screen_reader->wait_for("Nearby (1)", kRoleRadioButton, 20s);
   ASSERT_TRUE(nearby) << screen_reader->dump() << receiver.output();
   click(nearby->centre_x(), nearby->centre_y());
   auto device = screen_reader->wait_for("Receiver Q");

@@ -323,7 +323,7 @@ TEST_F(SettingsHosts, TheIdentityCardTurnsReadyAndCopiesTheCode) {
   // comes after it.
   std::optional<ScreenObject> nearby;
   ASSERT_TRUE(wait_for_screen([&] {
-    return (nearby = in_window("Nearby (0)", "push button")).has_value();
+    return (nearby = in_window("Nearby (0)", "radio button")).has_value();
   })) << boxes();
   click(*nearby);
   ASSERT_TRUE(

@@ -14,7 +14,6 @@ namespace {
 using namespace desktop_lab;
 namespace fs = std::filesystem;
 
-
 size_t count(const Home& home, const std::string& prefix) {
   return starting_with(home.lifecycle(), prefix).size();
 }
@@ -80,6 +79,37 @@ TEST(DesktopSettings, StoredSettingsSurviveEveryStartAndShutdownAndDriveTheRecei
     for (const auto& [key, value] : chosen)
       EXPECT_EQ(saved[key], value) << key << ", start " << start;
   }
+}
+
+// Engine options and the theme edited by hand into values the program cannot take: the start puts
+// their start values in place and writes the file at once, before anything uses them (a send
+// would otherwise hand the engine a number it refuses); values it can take stay as written.
+TEST(DesktopSettings, HandEditedValuesTheProgramCannotTakeAreRepairedAtStart) {
+  Lab lab(false);
+  Home home;
+  home.write_settings({{"deviceName", "Desk"},
+                       {"language", "fr"},
+                       {"closeAction", "exit"},
+                       {"tries", "beaucoup"},
+                       {"probeSecs", "8s"},
+                       {"observeSecs", "-1"},
+                       {"recvBindPort", "70000"},
+                       {"sendBindPort", "40000"},
+                       {"theme", "bleu"}});
+  Desktop desktop(lab, home);
+  ASSERT_TRUE(desktop.wait_for_lifecycle(kShown)) << desktop.process().err();
+  const std::map<std::string, std::string> repaired = {
+      {"tries", "4"},        {"probeSecs", "8"},        {"observeSecs", "0"},
+      {"recvBindPort", "0"}, {"sendBindPort", "40000"}, {"theme", "system"}};
+  auto saved = home.read_settings();
+  for (const auto& [key, value] : repaired) EXPECT_EQ(saved[key], value) << key;
+  std::optional<uint32_t> window;
+  ASSERT_TRUE(
+      wait_until([&] { return (window = find_window(lab.display(), "RarorUvud")).has_value(); }));
+  ASSERT_TRUE(request_close(lab.display(), *window));
+  EXPECT_EQ(desktop.wait_exit(20s), 0) << desktop.process().err();
+  saved = home.read_settings();
+  for (const auto& [key, value] : repaired) EXPECT_EQ(saved[key], value) << key << ", after";
 }
 
 }  // namespace

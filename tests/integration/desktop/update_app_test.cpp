@@ -333,7 +333,15 @@ TEST_F(UpdateApp, TheStartupCheckLeadsThroughTheDialogToTheRestartedNewVersion) 
   for (const auto& entry : fs::directory_iterator(install_folder.path()))
     left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"kavri-zori"});
-  EXPECT_EQ(files_in(home.data_dir() / "updates"), std::vector<std::string>{kArchiveName});
+  // The installer removes its work folder and itself just after that line.
+  std::vector<std::string> updates;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        updates = files_in(home.data_dir() / "updates");
+        return updates == std::vector<std::string>{kArchiveName};
+      },
+      10s))
+      << testing::PrintToString(updates);
 
   // The new program runs from the installed path and shows its window.
   std::vector<pid_t> started;

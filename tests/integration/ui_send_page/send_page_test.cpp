@@ -284,6 +284,8 @@ TEST_F(SendPageGlue, AccessibleActionsFollowTheClicksAndTheirGuards) {
     std::function<std::vector<int>()> counts;
     std::vector<int> expected;  // clears, files, folders, dismissals, selects
     const char* group;
+    // The group tabs are a radio choice: the tab of the group shown is the checked one.
+    QAccessible::Role role = QAccessible::Button;
   };
   auto counts = [&] { return std::vector<int>{clears, files, folders, dismissals, selects}; };
   const Case cases[] = {
@@ -292,10 +294,16 @@ TEST_F(SendPageGlue, AccessibleActionsFollowTheClicksAndTheirGuards) {
       {"add_files_button", 0, "添加文件", counts, {1, 1, 0, 0, 0}, "favorites"},
       {"add_folder_button", 0, "添加文件夹", counts, {1, 1, 1, 0, 0}, "favorites"},
       {"dismiss_button", 0, "知道了", counts, {1, 1, 1, 1, 0}, "favorites"},
-      {"favorites_tab", 0, "常用设备 0", counts, {1, 1, 1, 1, 0}, "favorites"},
-      {"nearby_tab", 0, "附近设备 0", counts, {1, 1, 1, 1, 1}, "nearby"},
-      {"pairing_tab", 0, "配对码", counts, {1, 1, 1, 1, 2}, "pairing"},
-      {"pairing_tab", 0, "配对码", counts, {1, 1, 1, 1, 3}, "pairing"},
+      {"favorites_tab",
+       0,
+       "常用设备 0",
+       counts,
+       {1, 1, 1, 1, 0},
+       "favorites",
+       QAccessible::RadioButton},
+      {"nearby_tab", 0, "附近设备 0", counts, {1, 1, 1, 1, 1}, "nearby", QAccessible::RadioButton},
+      {"pairing_tab", 0, "配对码", counts, {1, 1, 1, 1, 2}, "pairing", QAccessible::RadioButton},
+      {"pairing_tab", 0, "配对码", counts, {1, 1, 1, 1, 3}, "pairing", QAccessible::RadioButton},
   };
   for (const auto& c : cases) {
     window->set_send_item_count(c.items);
@@ -304,13 +312,17 @@ TEST_F(SendPageGlue, AccessibleActionsFollowTheClicksAndTheirGuards) {
     ASSERT_NE(item, nullptr) << c.name;
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
     ASSERT_NE(face, nullptr) << c.name;
-    EXPECT_EQ(face->role(), QAccessible::Button) << c.name;
+    EXPECT_EQ(face->role(), c.role) << c.name;
     EXPECT_EQ(face->text(QAccessible::Name), c.label) << c.name;
     ASSERT_NE(face->actionInterface(), nullptr) << c.name;
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCoreApplication::processEvents();
     EXPECT_EQ(c.counts(), c.expected) << c.name << " with " << c.items << " items";
     EXPECT_EQ(window->get_device_group(), c.group) << c.name;
+    if (c.role == QAccessible::RadioButton) {
+      EXPECT_TRUE(face->state().checkable) << c.name;
+      EXPECT_TRUE(face->state().checked) << c.name;
+    }
   }
   // The text field presents its text and its placeholder.
   window->set_send_text(QStringLiteral("你好"));

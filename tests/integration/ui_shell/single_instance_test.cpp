@@ -37,6 +37,36 @@ TEST(SingleInstanceProcesses, SecondStartIsForwardedAndActivatesTheFirst) {
   EXPECT_EQ(result.out, "started\nactivated\n");
 }
 
+ProcessSpec quitting_instance(const std::string& data_dir, const std::string& runtime_dir,
+                              int quit_after_ms, int linger_ms) {
+  ProcessSpec spec = instance(data_dir, runtime_dir, 0);
+  spec.args.push_back(std::to_string(quit_after_ms));
+  spec.args.push_back(std::to_string(linger_ms));
+  return spec;
+}
+
+// A start while the running instance quits (its activations closed, its lock still held while it
+// saves) is not handed to it: the start waits for the lock and becomes the instance itself. A
+// start before the quit is still handed over.
+TEST(SingleInstanceProcesses, StartDuringAQuitBecomesTheNextInstance) {
+  test_support::TempDir runtime, data;
+  Child dying(quitting_instance(data.path(), runtime.path(), 0, 1500));
+  ASSERT_TRUE(dying.wait_for_output("quitting\n", std::chrono::seconds(10))) << dying.out();
+  auto begin = std::chrono::steady_clock::now();
+  Child next(instance(data.path(), runtime.path(), 15000));
+  ASSERT_TRUE(next.wait_for_output("started\n", std::chrono::seconds(10))) << next.out();
+  auto waited = std::chrono::steady_clock::now() - begin;
+  auto first = dying.wait(std::chrono::seconds(10));
+  EXPECT_EQ(first.exit_status, 0);
+  EXPECT_EQ(first.out, "started\nquitting\n") << "a closed instance took an activation";
+  // It could only start once the quitting one let go of the lock.
+  EXPECT_GE(waited, std::chrono::milliseconds(1000));
+
+  auto later = test_support::run_process(instance(data.path(), runtime.path(), 0));
+  EXPECT_EQ(later.out, "forwarded\n");
+  EXPECT_EQ(next.wait(std::chrono::seconds(15)).out, "started\nactivated\n");
+}
+
 TEST(SingleInstanceProcesses, CrashedInstanceLeavesNothingThatBlocksTheNextStart) {
   test_support::TempDir runtime, data;
   Child crashed(instance(data.path(), runtime.path(), 15000));

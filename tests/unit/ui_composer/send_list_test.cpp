@@ -1,6 +1,8 @@
 // The send list over real folders: repeats and links, nesting, walks, background counts, limits.
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
 #include <unistd.h>
 
 #include "composer_fixture.h"
@@ -78,6 +80,20 @@ TEST_F(Composer, WalksNeverFollowLinksBelowTheTop) {
   EXPECT_EQ(ui::path_file_count(link), 0u);
   EXPECT_EQ(ui::path_item_count(link), 0u);
   EXPECT_EQ(ui::path_size(link), 0u);
+}
+
+// A walk whose owner is stopping goes no further than where it is: asked before it starts, it
+// counts the folder itself and nothing below it; the same walk not asked counts everything.
+TEST_F(Composer, AWalkAskedToStopGoesNoFurther) {
+  for (int i = 0; i < 20; ++i)
+    write("tree/d" + std::to_string(i) + "/f.bin", std::string(size_t(i + 1), 'x'));
+  const std::string tree = (root / "tree").string();
+  std::stop_source stopping;
+  stopping.request_stop();
+  EXPECT_EQ(ui::scan_folder_stats_with_filter(tree, {}, stopping.get_token()),
+            (ui::FolderStats{1, 0, 0}));
+  EXPECT_EQ(ui::scan_folder_stats_with_filter(tree, {}, std::stop_source().get_token()),
+            (ui::FolderStats{21, 20, 210}));
 }
 
 TEST_F(Composer, FilteredWalkAppliesNamesExtensionsAndPatterns) {

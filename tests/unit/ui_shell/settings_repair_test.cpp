@@ -113,6 +113,52 @@ TEST(SettingsRepair, ReplacesUnknownWords) {
   for (const auto& c : cases) EXPECT_EQ(repaired(c.in).at(c.key), c.expected) << c.name;
 }
 
+// Hand-edited engine options and theme: what the engine or the window cannot take gets the start
+// value, and the file is written at once; what they take stays as it was written.
+TEST(SettingsRepair, EngineNumbersAndThemeTheProgramCannotTakeGetTheirStartValues) {
+  struct Case {
+    const char* key;
+    const char* stored;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"tries", "many", "4"},
+      {"tries", "", "4"},
+      {"tries", "0", "4"},
+      {"tries", "-2", "4"},
+      {"tries", " 3", "4"},
+      {"tries", "4294967296", "4"},
+      {"tries", "4294967295", "4294967295"},
+      {"tries", "+6", "+6"},
+      {"tries", "1", "1"},
+      {"probeSecs", "8s", "8"},
+      {"probeSecs", "1.5", "8"},
+      {"probeSecs", "18446744073709551616", "8"},
+      {"probeSecs", "0", "0"},
+      {"probeSecs", "30", "30"},
+      {"observeSecs", "soon", "0"},
+      {"observeSecs", "-1", "0"},
+      {"observeSecs", "5", "5"},
+      {"recvBindPort", "70000", "0"},
+      {"recvBindPort", "port", "0"},
+      {"recvBindPort", "40000", "40000"},
+      {"sendBindPort", "65536", "0"},
+      {"sendBindPort", "65535", "65535"},
+      {"theme", "blue", "system"},
+      {"theme", "Dark", "system"},
+      {"theme", "", "system"},
+      {"theme", "dark", "dark"},
+      {"theme", "light", "light"},
+  };
+  for (const auto& c : cases) {
+    ui::SettingsRepair repair;
+    auto settings =
+        repaired({{"announcementStartupDelaySeconds", "20"}, {c.key, c.stored}}, &repair);
+    EXPECT_EQ(settings.at(c.key), c.expected) << c.key << "=" << c.stored;
+    EXPECT_EQ(repair.save_due, std::string(c.stored) != c.expected) << c.key << "=" << c.stored;
+  }
+}
+
 TEST(SettingsRepair, SaysWhenTheFileMustBeWrittenAtOnce) {
   struct Case {
     const char* name;

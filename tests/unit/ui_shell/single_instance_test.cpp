@@ -52,7 +52,7 @@ TEST(SingleInstance, OwnsSocketAndLockUntilDropped) {
   auto queue = ui::make_event_queue();
   fs::path data_dir = fs::path(data.path()) / "nested" / "RarorUvud";
   {
-    auto started = si::try_start(data_dir, queue, {});
+    auto started = si::try_start(data_dir, queue, std::make_shared<ui::ActivationGate>(), {});
     ASSERT_TRUE(started) << started.error().chain();
     ASSERT_TRUE(std::holds_alternative<si::SingleInstance>(*started));
     EXPECT_TRUE(fs::exists(data_dir / "desktop-instance.lock"));
@@ -77,7 +77,7 @@ TEST(SingleInstance, OwnsSocketAndLockUntilDropped) {
   }
   EXPECT_FALSE(fs::exists(si::activation_socket_path()));
   // The lock is free again.
-  auto again = si::try_start(data_dir, queue, {});
+  auto again = si::try_start(data_dir, queue, std::make_shared<ui::ActivationGate>(), {});
   ASSERT_TRUE(again);
   EXPECT_TRUE(std::holds_alternative<si::SingleInstance>(*again));
 }
@@ -87,7 +87,7 @@ TEST(SingleInstance, AnyConnectionIsOneActivation) {
   EnvGuard env;
   env.set("XDG_RUNTIME_DIR", runtime.path());
   auto queue = ui::make_event_queue();
-  auto started = si::try_start(data.path(), queue, {});
+  auto started = si::try_start(data.path(), queue, std::make_shared<ui::ActivationGate>(), {});
   ASSERT_TRUE(started && std::holds_alternative<si::SingleInstance>(*started));
   for (const char* bytes : {"anything", ""}) {
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -114,7 +114,8 @@ TEST(SingleInstance, StaleSocketFileDoesNotBlockTheStart) {
   EnvGuard env;
   env.set("XDG_RUNTIME_DIR", runtime.path());
   std::ofstream(si::activation_socket_path()) << "left behind";
-  auto started = si::try_start(data.path(), ui::make_event_queue(), {});
+  auto started = si::try_start(data.path(), ui::make_event_queue(),
+                               std::make_shared<ui::ActivationGate>(), {});
   ASSERT_TRUE(started) << started.error().chain();
   EXPECT_TRUE(std::holds_alternative<si::SingleInstance>(*started));
 }
@@ -125,13 +126,15 @@ TEST(SingleInstance, TooLongSocketPathFailsToStart) {
   fs::create_directories(deep);
   EnvGuard env;
   env.set("XDG_RUNTIME_DIR", deep.string());
-  auto started = si::try_start(data.path(), ui::make_event_queue(), {});
+  auto started = si::try_start(data.path(), ui::make_event_queue(),
+                               std::make_shared<ui::ActivationGate>(), {});
   ASSERT_FALSE(started);
   EXPECT_TRUE(started.error().chain().starts_with("create single-instance activation socket: "))
       << started.error().chain();
   // The lock was given back with the failure.
   env.set("XDG_RUNTIME_DIR", runtime.path());
-  auto retried = si::try_start(data.path(), ui::make_event_queue(), {});
+  auto retried = si::try_start(data.path(), ui::make_event_queue(),
+                               std::make_shared<ui::ActivationGate>(), {});
   ASSERT_TRUE(retried);
   EXPECT_TRUE(std::holds_alternative<si::SingleInstance>(*retried));
 }
@@ -140,7 +143,8 @@ TEST(SingleInstance, UncreatableDataFolderIsAnError) {
   test_support::TempDir data;
   fs::path file = fs::path(data.path()) / "file";
   std::ofstream(file) << "x";
-  auto started = si::try_start(file / "RarorUvud", ui::make_event_queue(), {});
+  auto started = si::try_start(file / "RarorUvud", ui::make_event_queue(),
+                               std::make_shared<ui::ActivationGate>(), {});
   ASSERT_FALSE(started);
   EXPECT_TRUE(
       started.error().chain().starts_with("create application data directory for instance lock: "))

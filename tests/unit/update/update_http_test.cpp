@@ -75,41 +75,6 @@ std::string manifest_for(const UpdateServer& server, const std::string& version)
       .dump();
 }
 
-// The threads of this process whose name (cut to 15 bytes, as the system keeps it) is `name`'s.
-using test_support::threads_named;
-
-// Waits up to ten seconds for `done`.
-template <typename Done>
-void wait_for(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-// A named thread runs its body once and is joined when it has returned: none is left behind.
-TEST(NamedThread, RunsItsBodyAndIsJoined) {
-  rt::Runtime::get().start();
-  const std::string name = "kavri-zori-test-thread";
-  constexpr size_t kThreads = 4;
-  std::promise<void> go;
-  std::shared_future<void> released = go.get_future().share();
-  std::atomic<size_t> ran{0};
-  for (size_t i = 0; i < kThreads; ++i) {
-    ASSERT_TRUE(start_named_thread(name, [&ran, released] {
-      released.wait();
-      ++ran;
-    }));
-  }
-  // Each thread names itself once it runs.
-  wait_for([&] { return threads_named(name) == kThreads; });
-  EXPECT_EQ(threads_named(name), kThreads);
-  go.set_value();
-  wait_for([&] { return threads_named(name) == 0; });
-  EXPECT_EQ(ran.load(), kThreads);
-  EXPECT_EQ(threads_named(name), 0u);
-}
-
 TEST_F(UpdateServerTest, CheckFindsANewerVersion) {
   fake_.set("/downloads/raroruvud/latest.json", {200, {}, manifest_for(server(), "1.0.8")});
   std::promise<UpdateCheckOutcome> done;
