@@ -11,6 +11,7 @@
 #include "engine/receive/live_receives.h"
 #include "engine/receive/request_description.h"
 #include "engine/receive/session.h"
+#include "engine/storage/folder_file_system.h"
 #include "engine/storage/space.h"
 #include "engine/stream/stream_format.h"
 #include "fs/safe_fs.h"
@@ -128,7 +129,7 @@ asio::awaitable<util::Result<bool>> preflight(Session& s) {
     co_return false;
   }
   auto space = co_await storage::destination_space_failure(
-      s.receive_root, b.kinds, b.sizes, s.allocation.identical, s.allocation.partial_bytes);
+      s.receive_root, b.kinds, b.sizes, s.allocation.needs_no_room(), s.allocation.partial_bytes);
   if (!space) {
     log_line("could not check destination disk space: " + space.error().message());
     log_line("RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED");
@@ -449,18 +450,29 @@ asio::awaitable<util::Result<void>> decline_for_space(Session& s,
   co_return co_await decline_batch(s, reason, line);
 }
 
+// Names the receive folder's file system refuses are received under mended names: each is told.
+void log_mended_names(const storage::DestinationAllocation& allocation) {
+  for (const auto& [name, mended] : allocation.mended_names) {
+    log_line("WARNING: the receive folder's file system does not allow the name " +
+             util::quoted(name) + "; receiving it as " + util::quoted(mended));
+  }
+}
+
 asio::awaitable<util::Result<void>> allocate_and_reserve(Session& s, const fs::path& root) {
+  co_await storage::learn_receive_folder_file_system(root);
   KZ_CO_TRY(auto lock, co_await storage::lock_receive_allocation());
   const ReceivedBatch& b = s.batch;
   KZ_CO_TRY(s.allocation, co_await storage::allocate_destination_paths(
                               root, b.paths, b.kinds, b.sizes, b.hashes, b.feedback_capable));
   s.lease = storage::ReceivePathLease::reserve(s.allocation.final_path_keys);
+  log_mended_names(s.allocation);
   // The manifest's reading and the allocation freed about as much as the batch keeps.
   util::release_freed_memory();
   co_return util::Result<void>{};
 }
 
 asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s, fs::path dir) {
+  co_await storage::learn_receive_folder_file_system(dir);
   {
     KZ_CO_TRY(auto lock, co_await storage::lock_receive_allocation());
     s.lease = storage::ReceivePathLease();
@@ -469,10 +481,11 @@ asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s, 
                                 dir, b.paths, b.kinds, b.sizes, b.hashes, b.feedback_capable));
     s.lease = storage::ReceivePathLease::reserve(s.allocation.final_path_keys);
   }
+  log_mended_names(s.allocation);
   constexpr std::string_view declined =
       "receiver declined incoming transfer after receive directory changed";
   auto space = co_await storage::destination_space_failure(
-      dir, s.batch.kinds, s.batch.sizes, s.allocation.identical, s.allocation.partial_bytes);
+      dir, s.batch.kinds, s.batch.sizes, s.allocation.needs_no_room(), s.allocation.partial_bytes);
   if (!space) {
     log_line("could not check updated receive directory: " + space.error().chain());
     log_line("RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED");
