@@ -40,6 +40,26 @@ std::optional<SpaceShortfall> space_shortfall_of(const p2p::CloseError& close) {
   return SpaceShortfall{*needed, *available};
 }
 
+namespace {
+constexpr std::string_view kRetryAfterTag = " retry-after=";
+}  // namespace
+
+std::string receiver_busy_close_reason(std::chrono::seconds retry_after) {
+  return fmt::format("{}{}{}", kCloseReceiverBusy, kRetryAfterTag, retry_after.count());
+}
+
+std::optional<std::chrono::seconds> receiver_busy_wait_of(const p2p::CloseError& close) {
+  if (close.kind != p2p::CloseError::Kind::ApplicationClosed) return std::nullopt;
+  std::string_view rest = close.reason;
+  for (std::string_view prefix : {kCloseReceiverBusy, kRetryAfterTag}) {
+    if (!rest.starts_with(prefix)) return std::nullopt;
+    rest.remove_prefix(prefix.size());
+  }
+  auto seconds = util::parse_unsigned_decimal(rest);
+  if (!seconds || *seconds > 3600) return std::nullopt;
+  return std::chrono::seconds(*seconds);
+}
+
 std::string space_shortfall_text(const SpaceShortfall& shortfall) {
   constexpr double kMiB = 1048576.0;
   return fmt::format("{:.2f} MiB needed, {:.2f} MiB free", double(shortfall.needed) / kMiB,

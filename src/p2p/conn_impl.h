@@ -230,6 +230,8 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   void write();
   void schedule_write();
   void arm_timer();
+  // The keep-alive interval of an open connection; zero: the usual one.
+  void set_keep_alive(std::chrono::milliseconds interval);
   void on_timer();
   void handle_error(int rv);
   void close_local(uint64_t code, const std::string& reason);
@@ -312,6 +314,8 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
 
   // Counters.
   uint64_t udp_tx_bytes = 0, udp_rx_bytes = 0, udp_tx_datagrams = 0, udp_rx_datagrams = 0;
+  // When the peer was last heard from: any datagram of this connection.
+  std::chrono::steady_clock::time_point last_rx_at = std::chrono::steady_clock::now();
   uint64_t stream_frames = 0, congestion_events = 0;
   uint64_t last_recovery_ts = UINT64_MAX;
 

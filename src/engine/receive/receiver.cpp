@@ -11,6 +11,7 @@
 #include "engine/receive/live_receives.h"
 #include "engine/receive/request_description.h"
 #include "engine/receive/session.h"
+#include "engine/receive/silence_watch.h"
 #include "engine/storage/folder_file_system.h"
 #include "engine/storage/space.h"
 #include "engine/stream/stream_format.h"
@@ -406,7 +407,8 @@ asio::awaitable<util::Result<void>> send_verdict(Session& s) {
 // The phases after the header: manifest, destinations, preflight, approval, items, verdict.
 asio::awaitable<util::Result<ReceiveOutcome>> receive_batch(Session& s, uint8_t version,
                                                             Clock::time_point started,
-                                                            std::shared_ptr<PathObs> obs) {
+                                                            std::shared_ptr<PathObs> obs,
+                                                            SilenceWatch& silence) {
   KZ_CO_TRY(s.batch, co_await read_batch_manifest(s.in, version));
   s.receive_root = s.args.receive_dir;
   KZ_CO_TRY_VOID(co_await receive_detail::allocate_and_reserve(s, s.receive_root));
@@ -414,6 +416,8 @@ asio::awaitable<util::Result<ReceiveOutcome>> receive_batch(Session& s, uint8_t 
   if (!fits) co_return ReceiveOutcome::declined();
   KZ_CO_TRY(bool accepted, co_await approve(s, started));
   if (!accepted) co_return ReceiveOutcome::declined();
+  // From here on the data flows; a stall is the connection's idle time-out's to judge.
+  silence.stop();
   s.window = throughput::ThroughputWindow::started();
   KZ_CO_TRY_VOID(co_await receive_detail::receive_items(s));
   KZ_CO_TRY_VOID(co_await send_verdict(s));
@@ -527,6 +531,7 @@ asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Conn
       std::make_unique<ConnectionGuard>(connection, spawn_path_watcher(connection, started, obs));
 
   CloseWatch closes(connection);
+  SilenceWatch silence(connection);
   util::Result<ReceiveOutcome> ended = ReceiveOutcome::declined();
   auto stream = co_await accept_transfer_stream(connection, closes, ended);
   if (!stream) {
@@ -547,7 +552,7 @@ asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Conn
     co_return result;
   }
   Session s{connection, closes, args, in, out, {}, {}, {}, {}, true, {}, 0, {}, {}};
-  result.outcome = co_await receive_batch(s, *version, started, obs);
+  result.outcome = co_await receive_batch(s, *version, started, obs, silence);
   co_return result;
 }
 
