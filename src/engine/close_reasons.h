@@ -31,6 +31,8 @@ inline constexpr std::string_view kCloseReceiverBusy = "receiver-busy";
 std::string receiver_busy_close_reason(std::chrono::seconds retry_after);
 // The wait a "receiver-busy" close of the peer's application asks for; none for another close.
 std::optional<std::chrono::seconds> receiver_busy_wait_of(const p2p::CloseError& close);
+// The same in the text of an error, for a close that came before the connection was up.
+std::optional<std::chrono::seconds> receiver_busy_wait_in(std::string_view error_text);
 
 // The receiver's room shortage on the wire: the preflight rejection's reason followed by what the
 // batch needs and what is free, in bytes. A peer that only knows the bare reason still reads a

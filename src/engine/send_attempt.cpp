@@ -76,10 +76,8 @@ struct DialOutcome {
 // A receiver that had no free receive slot for dial `n` says when to try again: that wait is
 // taken here (unless it was the last try) and the error for a last try is returned; none for
 // any other close.
-asio::awaitable<std::optional<util::Error>> receiver_busy_wait(const p2p::Connection& connection,
-                                                               uint32_t n, uint32_t tries) {
-  auto close = connection.close_reason();
-  auto wait = close ? receiver_busy_wait_of(*close) : std::nullopt;
+asio::awaitable<std::optional<util::Error>> take_busy_wait(std::optional<std::chrono::seconds> wait,
+                                                           uint32_t n, uint32_t tries) {
   if (!wait) co_return std::nullopt;
   if (n >= tries) {
     co_return util::Error(
@@ -89,6 +87,13 @@ asio::awaitable<std::optional<util::Error>> receiver_busy_wait(const p2p::Connec
                        n, wait->count()));
   co_await rt::sleep_for(*wait);
   co_return util::Error("");
+}
+
+asio::awaitable<std::optional<util::Error>> receiver_busy_wait(const p2p::Connection& connection,
+                                                               uint32_t n, uint32_t tries) {
+  auto close = connection.close_reason();
+  co_return co_await take_busy_wait(close ? receiver_busy_wait_of(*close) : std::nullopt, n,
+                                    tries);
 }
 
 asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpoint>& endpoint,
@@ -103,8 +108,14 @@ asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpo
     log_line(fmt::format("dial #{}/{}: connecting to {} ...", n, opts.tries, receiver.id.to_hex()));
     Clock::time_point dial_start = Clock::now();
     auto connected = co_await endpoint->connect(receiver, std::string(kTransferAlpn));
-    if (!connected)
+    if (!connected) {
+      // A receiver with no free slot may close as soon as the handshake is done.
+      auto busy =
+          co_await take_busy_wait(receiver_busy_wait_in(connected.error().chain()), n, opts.tries);
+      if (busy && n < opts.tries) continue;
+      if (busy) co_return DialOutcome{util::fail(std::move(*busy)), {}};
       co_return DialOutcome{util::fail(std::move(connected.error()).context("connect")), {}};
+    }
     p2p::Connection connection = *connected;
     slot.set(connection);
     service::spawn_peer_signal_listener(connection);
