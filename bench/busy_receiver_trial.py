@@ -102,6 +102,11 @@ def sender_loop(n, killable):
                     proc.kill()
             killer = threading.Thread(target=kill_later, daemon=True)
             killer.start()
+        # A send that has not ended a minute after the trial's end is stopped and counted as
+        # failed.
+        hung = threading.Timer(max(1.0, deadline - time.monotonic()) + 60.0, p.kill)
+        hung.daemon = True
+        hung.start()
         first_data = None
         busy = False
         for line in p.stdout:
@@ -110,6 +115,7 @@ def sender_loop(n, killable):
             if "receiver busy" in line:
                 busy = True
         status = p.wait()
+        hung.cancel()
         with lock:
             results.append((n, killed.is_set(), status, time.monotonic() - started, busy,
                             after_kill, first_data))
@@ -122,7 +128,10 @@ for t in threads:
 for t in threads:
     t.join()
 receiver.stdin.close()
-receiver.wait(timeout=30)
+try:
+    receiver.wait(timeout=30)
+except subprocess.TimeoutExpired:
+    receiver.kill()
 
 not_killed = [r for r in results if not r[1]]
 ok = [r for r in not_killed if r[2] == 0]
