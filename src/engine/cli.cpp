@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,7 +84,50 @@ std::string needs_value(std::string_view option) {
   return util::quoted(option) + " needs a value";
 }
 
+// The words of one command's options, and which of them take the next word as their value.
+struct OptionWords {
+  std::vector<std::string_view> with_value;
+  std::vector<std::string_view> flags;
+  bool has(std::string_view word) const {
+    return std::find(with_value.begin(), with_value.end(), word) != with_value.end() ||
+           std::find(flags.begin(), flags.end(), word) != flags.end();
+  }
+  bool takes_value(std::string_view word) const {
+    return std::find(with_value.begin(), with_value.end(), word) != with_value.end();
+  }
+};
+
+const OptionWords kRecvWords{
+    {"--out", "--bind-port", "--claim", "--room-code", "--room-token", "--identity-code",
+     "--identity-token", "--rendezvous-url", "--relay-url"},
+    {"--loop", "--room", "--manual-accept", "--no-relay", "--lan-only"}};
+const OptionWords kHostWords{{"--room-code", "--tries", "--probe-secs", "--observe-secs",
+                              "--bind-port", "--rendezvous-url", "--relay-url"},
+                             {"--no-relay", "--lan-only"}};
+const OptionWords kPullWords{{"--room", "--out", "--bind-port", "--rendezvous-url", "--relay-url"},
+                             {"--no-relay", "--lan-only"}};
+const OptionWords kSendWords{
+    {"--tries", "--probe-secs", "--observe-secs", "--bind-port", "--text-file", "--image", "--room",
+     "--expected-peer-id", "--rendezvous-url", "--relay-url"},
+    {"--plan-stdin", "--cancel-stdin", "--no-relay", "--lan-only"}};
+
+// An option followed by another of the command's options has lost its value: "--out --no-relay"
+// is a forgotten folder, not a folder named "--no-relay" (which would also turn the relay off).
+std::optional<ShowUsage> value_taken_by_option(const std::vector<std::string>& args,
+                                               const OptionWords& words) {
+  for (size_t i = 1; i + 1 < args.size(); ++i) {
+    if (!words.takes_value(args[i])) continue;
+    if (words.has(args[i + 1])) {
+      return ShowUsage{needs_value(args[i]) + ", but " + util::quoted(args[i + 1]) +
+                       " is an option of " + args[0]};
+    }
+    ++i;
+  }
+  return std::nullopt;
+}
+
 util::Result<CliCommand> parse_recv(const std::vector<std::string>& args) {
+  if (auto bad = value_taken_by_option(args, kRecvWords)) return *bad;
   KZ_TRY(ParsedRelay relay, parse_relay(args, 1));
   RecvOptions o;
   o.relay = relay.choice;
@@ -133,6 +177,7 @@ util::Result<CliCommand> parse_recv(const std::vector<std::string>& args) {
 }
 
 util::Result<CliCommand> parse_host(const std::vector<std::string>& args) {
+  if (auto bad = value_taken_by_option(args, kHostWords)) return *bad;
   KZ_TRY(ParsedRelay relay, parse_relay(args, 1));
   if (relay.choice.kind == RelayChoice::Kind::LanOnly) {
     return util::fail(
@@ -172,6 +217,7 @@ util::Result<CliCommand> parse_host(const std::vector<std::string>& args) {
 }
 
 util::Result<CliCommand> parse_pull(const std::vector<std::string>& args) {
+  if (auto bad = value_taken_by_option(args, kPullWords)) return *bad;
   KZ_TRY(ParsedRelay relay, parse_relay(args, 1));
   if (relay.choice.kind == RelayChoice::Kind::LanOnly) {
     return util::fail(
@@ -221,6 +267,7 @@ bool is_send_value_option(std::string_view word) {
 }
 
 util::Result<CliCommand> parse_send(const std::vector<std::string>& args) {
+  if (auto bad = value_taken_by_option(args, kSendWords)) return *bad;
   KZ_TRY(ParsedRelay relay, parse_relay(args, 1));
   service::SendRoomArgs room = service::parse_send_room(args);
   SendCommandOptions o;

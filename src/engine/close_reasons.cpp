@@ -40,6 +40,40 @@ std::optional<SpaceShortfall> space_shortfall_of(const p2p::CloseError& close) {
   return SpaceShortfall{*needed, *available};
 }
 
+namespace {
+constexpr std::string_view kRetryAfterTag = " retry-after=";
+}  // namespace
+
+std::string receiver_busy_close_reason(std::chrono::seconds retry_after) {
+  return fmt::format("{}{}{}", kCloseReceiverBusy, kRetryAfterTag, retry_after.count());
+}
+
+namespace {
+// The wait in a text that begins with the busy reason.
+std::optional<std::chrono::seconds> busy_wait_at(std::string_view rest) {
+  for (std::string_view prefix : {kCloseReceiverBusy, kRetryAfterTag}) {
+    if (!rest.starts_with(prefix)) return std::nullopt;
+    rest.remove_prefix(prefix.size());
+  }
+  size_t digits = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+  auto seconds = util::parse_unsigned_decimal(rest.substr(0, digits));
+  if (!seconds || *seconds > 3600) return std::nullopt;
+  return std::chrono::seconds(*seconds);
+}
+}  // namespace
+
+std::optional<std::chrono::seconds> receiver_busy_wait_of(const p2p::CloseError& close) {
+  if (close.kind != p2p::CloseError::Kind::ApplicationClosed) return std::nullopt;
+  return busy_wait_at(close.reason);
+}
+
+std::optional<std::chrono::seconds> receiver_busy_wait_in(std::string_view error_text) {
+  size_t at = error_text.find(kCloseReceiverBusy);
+  if (at == std::string_view::npos) return std::nullopt;
+  return busy_wait_at(error_text.substr(at));
+}
+
 std::string space_shortfall_text(const SpaceShortfall& shortfall) {
   constexpr double kMiB = 1048576.0;
   return fmt::format("{:.2f} MiB needed, {:.2f} MiB free", double(shortfall.needed) / kMiB,

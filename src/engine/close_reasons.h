@@ -2,6 +2,7 @@
 // per-connection guard that closes with "session-end" on every exit path.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,16 @@ inline constexpr std::string_view kCloseReceiverDeclined = "receiver-declined";
 inline constexpr std::string_view kCloseReceiverCancelled = "receiver-cancelled";
 inline constexpr std::string_view kCloseReceiverFailed = "receiver-failed";
 inline constexpr std::string_view kCloseSessionEnd = "session-end";
+inline constexpr std::string_view kCloseReceiverBusy = "receiver-busy";
+
+// A receiver whose every receive slot is taken closes a new connection with "receiver-busy" and
+// the seconds after which to try again. A peer that only knows the other reasons sees a close
+// during its probe and dials again as it would anyway.
+std::string receiver_busy_close_reason(std::chrono::seconds retry_after);
+// The wait a "receiver-busy" close of the peer's application asks for; none for another close.
+std::optional<std::chrono::seconds> receiver_busy_wait_of(const p2p::CloseError& close);
+// The same in the text of an error, for a close that came before the connection was up.
+std::optional<std::chrono::seconds> receiver_busy_wait_in(std::string_view error_text);
 
 // The receiver's room shortage on the wire: the preflight rejection's reason followed by what the
 // batch needs and what is free, in bytes. A peer that only knows the bare reason still reads a

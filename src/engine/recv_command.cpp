@@ -15,6 +15,7 @@
 #include "engine/recv/recv_checks.h"
 #include "engine/recv/stdin_commands.h"
 #include "engine/recv/ticket_refresh.h"
+#include "engine/storage/folder_file_system.h"
 #include "service/keepalive.h"
 #include "service/room_client.h"
 #include "staging/pickup.h"
@@ -64,6 +65,7 @@ asio::awaitable<bool> wait_for_mapped_addr(const p2p::Endpoint& endpoint) {
 
 asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
   KZ_CO_TRY(RecvDerived d, check_recv_options(o));
+  co_await storage::learn_receive_folder_file_system(o.out_dir);
   std::optional<update::AnnouncementPoller> announcements =
       update::start_recv_announcement_poller(o.loop, d.lan_only, o.rendezvous_url);
   Clock::time_point start = Clock::now();

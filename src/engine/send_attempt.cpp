@@ -61,6 +61,7 @@ asio::awaitable<void> note_silent_receiver(std::shared_ptr<std::atomic<bool>> an
 
 // Where the attempt stands once a dial has settled.
 struct Settled {
+  uint32_t dial = 1;
   p2p::Connection connection;
   std::unique_ptr<ConnectionGuard> guard;
   std::shared_ptr<PathObs> observation;
@@ -73,20 +74,50 @@ struct DialOutcome {
   std::unique_ptr<ConnectionGuard> guard;
 };
 
+// A receiver that had no free receive slot for dial `n` says when to try again: that wait is
+// taken here (unless it was the last try) and the error for a last try is returned; none for
+// any other close.
+asio::awaitable<std::optional<util::Error>> take_busy_wait(std::optional<std::chrono::seconds> wait,
+                                                           uint32_t n, uint32_t tries) {
+  if (!wait) co_return std::nullopt;
+  if (n >= tries) {
+    co_return util::Error(
+        fmt::format("receiver busy: every receive slot was taken on each of {} tries", tries));
+  }
+  log_line(fmt::format("dial #{}: receiver busy (every receive slot is taken); trying again in {}s",
+                       n, wait->count()));
+  co_await rt::sleep_for(*wait);
+  co_return util::Error("");
+}
+
+asio::awaitable<std::optional<util::Error>> receiver_busy_wait(const p2p::Connection& connection,
+                                                               uint32_t n, uint32_t tries) {
+  auto close = connection.close_reason();
+  co_return co_await take_busy_wait(close ? receiver_busy_wait_of(*close) : std::nullopt, n,
+                                    tries);
+}
+
 asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpoint>& endpoint,
                                                 const p2p::EndpointAddr& receiver,
                                                 Clock::time_point attempt_start,
                                                 const SendOpts& opts, ConnectionSlot& slot,
                                                 const std::optional<CancelFlag::Reader>& cancel,
-                                                std::vector<DialRecord>& records) {
+                                                std::vector<DialRecord>& records,
+                                                uint32_t first_dial) {
   const auto probe = std::chrono::seconds(std::max<uint64_t>(opts.probe_secs, 1));
-  for (uint32_t n = 1;; ++n) {
+  for (uint32_t n = first_dial;; ++n) {
     log_line(fmt::format("dial #{}/{}: connecting to {} ...", n, opts.tries, receiver.id.to_hex()));
     events::print(events::StageReached{events::SenderStage::Connecting});
     Clock::time_point dial_start = Clock::now();
     auto connected = co_await endpoint->connect(receiver, std::string(kTransferAlpn));
-    if (!connected)
+    if (!connected) {
+      // A receiver with no free slot may close as soon as the handshake is done.
+      auto busy =
+          co_await take_busy_wait(receiver_busy_wait_in(connected.error().chain()), n, opts.tries);
+      if (busy && n < opts.tries) continue;
+      if (busy) co_return DialOutcome{util::fail(std::move(*busy)), {}};
       co_return DialOutcome{util::fail(std::move(connected.error()).context("connect")), {}};
+    }
     p2p::Connection connection = *connected;
     slot.set(connection);
     service::spawn_peer_signal_listener(connection);
@@ -128,7 +159,8 @@ asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpo
                         n, probe.count()));
       }
       records.push_back(record_dial(n, true, *observation));
-      co_return DialOutcome{Settled{connection, std::move(guard), observation, connected_at}, {}};
+      co_return DialOutcome{Settled{n, connection, std::move(guard), observation, connected_at},
+                            {}};
     }
 
     // Closed during its probe.
@@ -147,6 +179,12 @@ asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpo
     }
     records.push_back(record_dial(n, false, *observation));
     slot.clear();
+    auto busy = co_await receiver_busy_wait(connection, n, opts.tries);
+    if (busy) {
+      if (n >= opts.tries) co_return DialOutcome{util::fail(std::move(*busy)), std::move(guard)};
+      guard.reset();
+      continue;
+    }
     std::string reason =
         connection.close_reason() ? connection.close_reason()->to_string() : "None";
     if (n >= opts.tries) {
@@ -741,18 +779,38 @@ asio::awaitable<SendBatchResult> send_batch(std::shared_ptr<p2p::Endpoint> endpo
     hashes.emplace(HashProducer::start(items, digests_pending && !streamed_hashes));
   }
   std::vector<DialRecord> records;
-  auto dialed =
-      co_await dial_until_settled(endpoint, receiver, attempt_start, opts, *slot, cancel, records);
-  if (!dialed.settled)
-    co_return SendBatchResult{util::fail(std::move(dialed.settled.error())),
-                              std::move(dialed.guard)};
-  Settled settled = std::move(*dialed.settled);
-
-  TransferState st{settled.connection, items, streamed_hashes, hashes, {}};
-  Clock::time_point transfer_start = Clock::now();
-  auto window = co_await transfer(st, transfer_start);
-  if (!window)
-    co_return SendBatchResult{util::fail(std::move(window.error())), std::move(settled.guard)};
+  uint32_t first_dial = 1;
+  std::optional<Settled> settled_now;
+  std::optional<TransferState> state;
+  Clock::time_point transfer_start;
+  std::optional<throughput::ThroughputWindow> sent_window;
+  while (!sent_window) {
+    auto dialed = co_await dial_until_settled(endpoint, receiver, attempt_start, opts, *slot,
+                                              cancel, records, first_dial);
+    if (!dialed.settled)
+      co_return SendBatchResult{util::fail(std::move(dialed.settled.error())),
+                                std::move(dialed.guard)};
+    settled_now.emplace(std::move(*dialed.settled));
+    state.emplace(TransferState{settled_now->connection, items, streamed_hashes, hashes, {}});
+    transfer_start = Clock::now();
+    auto window = co_await transfer(*state, transfer_start);
+    if (window) {
+      sent_window.emplace(std::move(*window));
+      break;
+    }
+    // Refused for want of a free slot before anything was approved: another try, within the
+    // tries given.
+    auto busy = co_await receiver_busy_wait(settled_now->connection, settled_now->dial, opts.tries);
+    if (!busy || settled_now->dial >= opts.tries) {
+      util::Error why = busy ? std::move(*busy) : std::move(window.error());
+      co_return SendBatchResult{util::fail(std::move(why)), std::move(settled_now->guard)};
+    }
+    slot->clear();
+    first_dial = settled_now->dial + 1;
+    settled_now->guard.reset();
+  }
+  Settled settled = std::move(*settled_now);
+  TransferState& st = *state;
 
   double secs = seconds_since(transfer_start);
   // A remembered digest is confirmed by the file's bytes before the batch counts as sent: the
@@ -762,7 +820,7 @@ asio::awaitable<SendBatchResult> send_batch(std::shared_ptr<p2p::Endpoint> endpo
     if (!finished)
       co_return SendBatchResult{util::fail(std::move(finished.error())), std::move(settled.guard)};
   }
-  double rate = throughput::closing_rate(*window, st.batch_bytes, secs);
+  double rate = throughput::closing_rate(*sent_window, st.batch_bytes, secs);
   log_line(fmt::format("sender-batch-progress-bytes: {}", st.batch_bytes));
   events::print(events::BatchProgress{st.batch_bytes});
   log_line(fmt::format("done: {:.2f} MiB in {:.1f}s (avg {:.2f} MiB/s) receiver verdict: OK",

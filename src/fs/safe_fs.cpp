@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "fs/file_hash.h"
+#include "fs/fs_traits.h"
 #include "util/runtime.h"
 #include "util/utf8.h"
 
@@ -220,22 +221,58 @@ int access_mode(bool read, bool write) {
   return write ? O_WRONLY : O_RDONLY;
 }
 
-Result<void> rename_noreplace_at(int source_dir, const char* source, int destination_dir,
-                                 const char* destination) {
-  if (::renameat2(source_dir, source, destination_dir, destination, RENAME_NOREPLACE) == 0) {
-    return {};
-  }
-  int err = errno;
-  if (err != EINVAL && err != ENOSYS) return util::fail(Error::from_errno(err));
-  // A file system without exclusive rename: a hard link is just as exclusive, then the old name
-  // goes.
-  if (::linkat(source_dir, source, destination_dir, destination, 0) != 0) {
-    return util::fail(Error::last_os_error());
-  }
-  if (::unlinkat(source_dir, source, 0) != 0) {
-    return util::fail(Error::last_os_error().context("remove source name after linking"));
+// The kinds of error by which a file system says it lacks a call.
+bool lacks_call(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+// Where neither an exclusive rename nor a hard link exists: the final name is reserved by an
+// exclusive create, which fails when anything holds the name, and only that reservation, still
+// the empty file made here, is then replaced by a plain rename.
+Result<void> rename_onto_reservation(int dir, const char* source, const char* destination) {
+  int fd = ::openat(dir, destination, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return util::fail(Error::last_os_error());
+  struct stat made {};
+  const bool known = ::fstat(fd, &made) == 0;
+  ::close(fd);
+  auto still_reservation = [&] {
+    struct stat now {};
+    return known && ::fstatat(dir, destination, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(now.st_mode) && now.st_size == 0 && now.st_ino == made.st_ino &&
+           now.st_dev == made.st_dev;
+  };
+  if (!still_reservation()) return util::fail(Error::from_errno(EEXIST));
+  if (::renameat(dir, source, dir, destination) != 0) {
+    Error why = Error::last_os_error();
+    if (still_reservation()) ::unlinkat(dir, destination, 0);
+    return util::fail(std::move(why));
   }
   return {};
+}
+
+Result<void> rename_noreplace_at(int dir, const char* source, const char* destination) {
+  const std::optional<dev_t> device = device_of_directory(dir);
+  const FileSystemTraits traits = device ? file_system_traits(*device) : FileSystemTraits{};
+  if (traits.exclusive_rename) {
+    if (::renameat2(dir, source, dir, destination, RENAME_NOREPLACE) == 0) return {};
+    int err = errno;
+    if (!lacks_call(err)) return util::fail(Error::from_errno(err));
+    if (device) learn_no_exclusive_rename(*device);
+  }
+  if (traits.hard_links) {
+    // A hard link is just as exclusive, then the old name goes.
+    if (::linkat(dir, source, dir, destination, 0) == 0) {
+      if (::unlinkat(dir, source, 0) != 0) {
+        return util::fail(Error::last_os_error().context("remove source name after linking"));
+      }
+      return {};
+    }
+    int err = errno;
+    if (err != EPERM && err != EMLINK && !lacks_call(err))
+      return util::fail(Error::from_errno(err));
+    if (device) learn_no_hard_links(*device);
+  }
+  return rename_onto_reservation(dir, source, destination);
 }
 
 bool same_parent(const fs::path& a, const fs::path& b) {
@@ -372,18 +409,21 @@ Result<void> DestinationFolder::commit(const fs::path& source, const fs::path& d
   if (!S_ISREG(st.st_mode)) {
     return util::fail("refusing unsafe resumable file commit: " + display_path(source));
   }
-  return rename_noreplace_at(at.first, at.second.c_str(), at.first, destination_name.c_str());
+  return rename_noreplace_at(at.first, at.second.c_str(), destination_name.c_str());
 }
 
 Result<std::optional<File>> DestinationFolder::create_unnamed() const {
   if (!dir_) return util::fail(Error::from_errno(ENOENT));
 #ifdef O_TMPFILE
+  const std::optional<dev_t> device = device_of_directory(dir_->get());
+  if (device && !file_system_traits(*device).unnamed_files) return std::optional<File>();
   int fd = ::openat(dir_->get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd >= 0) return std::optional<File>(File(UniqueFd(fd)));
   // Kernels and file systems without unnamed files say so in one of these ways.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) {
     return util::fail(Error::last_os_error());
   }
+  if (device) learn_no_unnamed_files(*device);
 #endif
   return std::optional<File>();
 }
@@ -524,6 +564,17 @@ bool destination_file_matches(const fs::path& root, const fs::path& path,
   return hashed && hashed->size == expected_size && hashed->digest == expected_sha256;
 }
 
+std::optional<uint64_t> destination_file_size(const fs::path& root, const fs::path& path) {
+  auto parent = walk_to_parent(root, path);
+  if (!parent || !parent->dir) return std::nullopt;
+  struct stat st {};
+  if (::fstatat(parent->dir->get(), parent->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode)) {
+    return std::nullopt;
+  }
+  return static_cast<uint64_t>(st.st_size);
+}
+
 Result<void> commit_file_without_overwriting(const fs::path& root, const fs::path& source,
                                              const fs::path& destination) {
   if (!same_parent(source, destination)) return util::fail(different_folder_error());
@@ -539,7 +590,12 @@ namespace receive_commit {
 Result<void> rename_without_overwriting(const fs::path& source, const fs::path& destination) {
   if (!same_parent(source, destination)) return util::fail(different_folder_error());
   if (has_nul(source) || has_nul(destination)) return util::fail(nul_error());
-  return rename_noreplace_at(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str());
+  // Both names in the folder they share, held once: the fallbacks act on that one folder.
+  const fs::path folder = source.has_parent_path() ? source.parent_path() : fs::path(".");
+  int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return util::fail(Error::last_os_error());
+  UniqueFd held(dir);
+  return rename_noreplace_at(held.get(), source.filename().c_str(), destination.filename().c_str());
 }
 
 }  // namespace receive_commit

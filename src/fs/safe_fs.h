@@ -53,6 +53,8 @@ util::Result<EntryType> destination_entry_type(const fs::path& root, const fs::p
 bool destination_is_directory(const fs::path& root, const fs::path& path);
 bool destination_file_matches(const fs::path& root, const fs::path& path,
                               const util::Sha256& expected_sha256, uint64_t expected_size);
+// The size of the regular file at `path` (no link followed); none for anything else.
+std::optional<uint64_t> destination_file_size(const fs::path& root, const fs::path& path);
 util::Result<void> commit_file_without_overwriting(const fs::path& root, const fs::path& source,
                                                    const fs::path& destination);
 

@@ -393,6 +393,7 @@ void ConnImpl::on_datagram(const UdpSocket::Datagram& d) {
   ngtcp2_pkt_info pi{};
   udp_rx_bytes += d.len;
   ++udp_rx_datagrams;
+  last_rx_at = std::chrono::steady_clock::now();
   int rv = ngtcp2_conn_read_pkt(conn, &path, &pi, d.data, d.len, now_ts());
   if (rv != 0) {
     handle_error(rv);
@@ -586,6 +587,16 @@ void ConnImpl::write() {
   // A full quantum means more may be ready at once; writing again before the timer avoids its
   // wake-up latency.
   if (quantum_full) schedule_write();
+  arm_timer();
+}
+
+void ConnImpl::set_keep_alive(std::chrono::milliseconds interval) {
+  if (!conn || state != State::Open) return;
+  const uint64_t ns =
+      interval.count() > 0 ? uint64_t(interval.count()) * NGTCP2_MILLISECONDS : kKeepAlive;
+  ngtcp2_conn_set_keep_alive_timeout(conn, ns);
+  // The next ping may now be due sooner than the timer is set for.
+  armed_expiry = 0;
   arm_timer();
 }
 

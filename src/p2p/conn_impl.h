@@ -234,6 +234,8 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   void write();
   void schedule_write();
   void arm_timer();
+  // The keep-alive interval of an open connection; zero: the usual one.
+  void set_keep_alive(std::chrono::milliseconds interval);
   void on_timer();
   void handle_error(int rv);
   void close_local(uint64_t code, const std::string& reason);
@@ -316,6 +318,8 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
 
   // Counters.
   uint64_t udp_tx_bytes = 0, udp_rx_bytes = 0, udp_tx_datagrams = 0, udp_rx_datagrams = 0;
+  // When the peer was last heard from: any datagram of this connection.
+  std::chrono::steady_clock::time_point last_rx_at = std::chrono::steady_clock::now();
   uint64_t stream_frames = 0, congestion_events = 0;
   // Datagrams the route could not carry whole, sent in IP fragments, and the route's MTU then.
   uint64_t fragmented_datagrams = 0;

@@ -241,6 +241,15 @@ void Connection::close(uint64_t code, std::string_view reason) const {
                  [impl = impl_, code, text = std::move(text)] { impl->close_local(code, text); });
 }
 
+asio::awaitable<std::chrono::steady_clock::duration> Connection::silence() const {
+  auto fn = [impl = impl_] { return std::chrono::steady_clock::now() - impl->last_rx_at; };
+  co_return co_await run_on(impl_->strand, std::move(fn));
+}
+
+void Connection::keep_alive_every(std::chrono::milliseconds interval) const {
+  asio::dispatch(impl_->strand, [impl = impl_, interval] { impl->set_keep_alive(interval); });
+}
+
 std::optional<CloseError> Connection::close_reason() const {
   return impl_->close_error();
 }

@@ -3,6 +3,7 @@
 // lives on its endpoint's strand.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -180,6 +181,12 @@ class Connection {
   // The path list with current RTT and counters.
   asio::awaitable<PathList> current_paths() const;
   asio::awaitable<ConnectionStats> stats() const;
+
+  // How long the peer has not been heard from (no datagram of this connection).
+  asio::awaitable<std::chrono::steady_clock::duration> silence() const;
+  // Pings the peer whenever the connection has been idle for `interval`, so that a peer that
+  // still answers is never silent for long; zero restores the usual keep-alive.
+  void keep_alive_every(std::chrono::milliseconds interval) const;
 
   // Keeps `object` as long as the connection's state lives, that is until the connection has
   // ended and no handle is left. What other layers keep per connection can go with it, in the

@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 
+#include <fmt/format.h>
+
+#include "core/output.h"
+#include "service/response.h"
+#include "service/settings.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
 
@@ -72,7 +77,30 @@ asio::awaitable<HttpResult> ServiceClient::send_current(const RequestBuilder& bu
 }
 
 asio::awaitable<util::Result<HttpResponse>> ServiceClient::send(std::string label,
-                                                                RequestBuilder builder) const {
+                                                                RequestBuilder builder,
+                                                                RateLimits rate_limits) const {
+  for (int waited = 0;; ++waited) {
+    auto sent = co_await send_once(label, builder);
+    if (!sent || sent->status != 429 || rate_limits == RateLimits::Return) co_return sent;
+    const std::optional<uint64_t> asked = retry_after_secs(*sent);
+    const uint64_t wait = asked.value_or(uint64_t(kRateLimitDefaultWait.count()));
+    if (waited >= kRateLimitWaits || wait > uint64_t(kRateLimitLongestWait.count())) {
+      engine::log_line(fmt::format(
+          "WARNING: rendezvous service is still rate limiting {} (429 Too Many Requests{}); giving "
+          "up",
+          label, asked ? fmt::format(", retry after {}s", *asked) : std::string()));
+      co_return sent;
+    }
+    engine::log_line(fmt::format(
+        "rendezvous service is rate limiting {} (429 Too Many Requests); waiting {}s as {} "
+        "({}/{})",
+        label, wait, asked ? "it asks" : "it gave no Retry-After", waited + 1, kRateLimitWaits));
+    co_await clock_->sleep(std::chrono::seconds(wait));
+  }
+}
+
+asio::awaitable<util::Result<HttpResponse>> ServiceClient::send_once(
+    const std::string& label, const RequestBuilder& builder) const {
   RouteManager* manager = nullptr;
   std::shared_ptr<RouteManager> keep;
   if (auto* managed = std::get_if<ManagedRoute>(&route_)) {

@@ -49,8 +49,17 @@ class ServiceClient {
   static util::Result<ServiceClient> build(std::optional<std::string> base_url = std::nullopt);
   static util::Result<ServiceClient> with_route(Route route, ServiceClientOptions options = {});
 
-  // Up to three attempts on transport failures; the first HTTP answer of any status is returned.
-  asio::awaitable<util::Result<HttpResponse>> send(std::string label, RequestBuilder builder) const;
+  // What a "429 Too Many Requests" answer leads to.
+  enum class RateLimits {
+    WaitOut,  // wait the Retry-After it gives (bounded), saying so, and ask again a few times
+    Return,   // return it to the caller, which has its own pace
+  };
+
+  // Up to three attempts on transport failures; the first HTTP answer of any status is returned,
+  // after waiting out rate limits unless told otherwise.
+  asio::awaitable<util::Result<HttpResponse>> send(
+      std::string label, RequestBuilder builder,
+      RateLimits rate_limits = RateLimits::WaitOut) const;
   // One attempt on the current route, without retry or route bookkeeping.
   asio::awaitable<HttpResult> send_current(const RequestBuilder& builder) const;
 
@@ -59,6 +68,8 @@ class ServiceClient {
 
  private:
   ServiceClient() = default;
+  asio::awaitable<util::Result<HttpResponse>> send_once(const std::string& label,
+                                                        const RequestBuilder& builder) const;
   Route route_;
   std::shared_ptr<HttpClient> http_;
   std::array<std::chrono::milliseconds, 2> retry_waits_{};

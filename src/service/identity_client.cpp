@@ -85,8 +85,10 @@ util::Result<IdentityRecord> judge_get(const std::string& normalized,
   if (!sent->succeeded())
     return util::fail("get identity failed: " + service::err_body(sent->status, *text));
   auto json = service::parse_json(*text);
-  if (!json)
-    return util::fail(std::move(json.error()).context("identity response is not valid JSON"));
+  if (!json) {
+    return util::fail(util::Error(service::not_the_service(*sent, *text))
+                          .context("identity response is not valid JSON"));
+  }
 
   IdentityRecord record;
   auto state = service::text_member(*json, "state");
@@ -134,13 +136,13 @@ util::Result<std::string> judge_registration(const std::string& normalized,
   if (!sent->succeeded()) {
     return util::fail("register identity failed: " + service::err_body(sent->status, *text));
   }
-  if (!valid_edit_token(token)) {
-    return util::fail("register identity failed: server returned an invalid X-Edit-Token");
-  }
   auto json = service::parse_json(*text);
   if (!json) {
-    return util::fail(
-        std::move(json.error()).context("identity registration response is not valid JSON"));
+    return util::fail(util::Error(service::not_the_service(*sent, *text))
+                          .context("identity registration response is not valid JSON"));
+  }
+  if (!valid_edit_token(token)) {
+    return util::fail("register identity failed: server returned an invalid X-Edit-Token");
   }
   auto answered = service::text_member(*json, "code");
   if (!answered) return util::fail("identity registration response has no code");

@@ -1,5 +1,7 @@
 #include "service/response.h"
 
+#include "util/decimal.h"
+#include "util/encoding.h"
 #include "util/utf8.h"
 
 namespace service {
@@ -68,15 +70,36 @@ std::optional<bool> bool_member(const nlohmann::json& j, std::string_view key) {
   return m->get<bool>();
 }
 
+namespace {
+
+std::string first_characters(std::string_view body) {
+  std::u32string chars = utf8::decode_lossy(body);
+  if (chars.size() > 120) chars.resize(120);
+  return utf8::encode(chars);
+}
+
+}  // namespace
+
+std::optional<uint64_t> retry_after_secs(const HttpResponse& response) {
+  auto value = response.header_text("Retry-After");
+  if (!value) return std::nullopt;
+  return util::parse_unsigned_decimal(*value);
+}
+
+std::string not_the_service(const HttpResponse& response, std::string_view body) {
+  const std::string type = response.header_text("Content-Type").value_or("no content type");
+  return "the answer is not the rendezvous service's (" + std::to_string(response.status) + " " +
+         std::string(reason_phrase(response.status)) + ", " + type +
+         "): " + util::quoted(first_characters(body));
+}
+
 std::string err_body(long status, std::string_view body) {
   std::string message;
   auto parsed = nlohmann::json::parse(body, nullptr, false);
   if (auto error = parsed.is_discarded() ? std::nullopt : text_member(parsed, "error")) {
     message = *error;
   } else {
-    std::u32string chars = utf8::decode_lossy(body);
-    if (chars.size() > 120) chars.resize(120);
-    message = utf8::encode(chars);
+    message = first_characters(body);
   }
   return std::to_string(status) + " " + std::string(reason_phrase(status)) + " " + message;
 }

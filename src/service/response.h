@@ -28,6 +28,13 @@ std::optional<std::string> text_member(const nlohmann::json& j, std::string_view
 std::optional<uint64_t> u64_member(const nlohmann::json& j, std::string_view key);
 std::optional<bool> bool_member(const nlohmann::json& j, std::string_view key);
 
+// "Retry-After" in whole seconds: digits only with one optional leading "+", fitting 64 bits.
+std::optional<uint64_t> retry_after_secs(const HttpResponse& response);
+
+// Why an answer is not one the rendezvous service gives: its status, content type and first 120
+// characters, for an answer a proxy, captive portal or another server gave in its place.
+std::string not_the_service(const HttpResponse& response, std::string_view body);
+
 // "{status} {reason} {message}": the JSON "error" text of the body, else its first 120 characters.
 std::string err_body(long status, std::string_view body);
 

@@ -33,9 +33,12 @@ util::Result<std::string> body_text(const HttpResponse& response, const char* co
   return text;
 }
 
-util::Result<nlohmann::json> body_json(const std::string& text, const char* context) {
+// The body as JSON; an answer that is not JSON is not the service's, and is named as such.
+util::Result<nlohmann::json> body_json(const HttpResponse& response, const std::string& text,
+                                       const char* context) {
   auto json = service::parse_json(text);
-  if (!json) return util::fail(std::move(json.error()).context(context));
+  if (!json)
+    return util::fail(util::Error(service::not_the_service(response, text)).context(context));
   return json;
 }
 
@@ -56,23 +59,6 @@ util::Error unreachable(util::Error cause, std::string call) {
   return std::move(cause)
       .context("rendezvous unreachable (" + call + ")")
       .with_kind(util::ErrorKind::ServiceUnreachable);
-}
-
-// "Retry-After" in whole seconds: digits only with one optional leading "+", fitting 64 bits.
-std::optional<uint64_t> retry_after_secs(const HttpResponse& response) {
-  auto value = response.header_text("Retry-After");
-  if (!value) return std::nullopt;
-  std::string_view digits = *value;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  uint64_t n = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    uint64_t d = uint64_t(c - '0');
-    if (n > (UINT64_MAX - d) / 10) return std::nullopt;
-    n = n * 10 + d;
-  }
-  return n;
 }
 
 }  // namespace
@@ -100,10 +86,11 @@ asio::awaitable<util::Result<CreatedRoom>> RoomClient::create(std::string ticket
   KZ_CO_TRY(std::string text, body_text(*sent, "read create response"));
   if (!sent->succeeded())
     co_return util::fail("create room failed: " + err_body(sent->status, text));
+  // An answer that is not the service's carries no token either: it is named for what it is.
+  KZ_CO_TRY(nlohmann::json json, body_json(*sent, text, "create response is not JSON"));
   if (!valid_edit_token(token)) {
     co_return util::fail("create room failed: server returned an invalid X-Edit-Token");
   }
-  KZ_CO_TRY(nlohmann::json json, body_json(text, "create response is not JSON"));
   auto code = service::text_member(json, "code");
   if (!code) co_return util::fail("create response has no code");
   // The code goes into the paths of later updates and the close.
@@ -128,10 +115,10 @@ asio::awaitable<util::Result<EmptyRoom>> RoomClient::create_empty(std::string co
                              .with_kind(util::ErrorKind::CodeTaken));
   if (!sent->succeeded())
     co_return util::fail("create room failed: " + err_body(sent->status, text));
+  KZ_CO_TRY(nlohmann::json json, body_json(*sent, text, "empty-room response is not JSON"));
   if (!valid_edit_token(token)) {
     co_return util::fail("create room failed: server returned an invalid X-Edit-Token");
   }
-  KZ_CO_TRY(nlohmann::json json, body_json(text, "empty-room response is not JSON"));
   auto answered = service::text_member(json, "code");
   if (!answered) co_return util::fail("create response has no code");
   if (normalize_code(*answered) != normalized) {
@@ -167,6 +154,9 @@ asio::awaitable<util::Result<ClaimedRoom>> RoomClient::claim(std::string code,
   if (!sent->succeeded())
     co_return util::fail("claim room failed: " + err_body(sent->status, text));
   if (!valid_edit_token(token)) {
+    if (!service::parse_json(text)) {
+      co_return util::fail("claim room failed: " + service::not_the_service(*sent, text));
+    }
     co_return util::fail("claim room failed: server returned an invalid X-Edit-Token");
   }
   co_return ClaimedRoom{std::move(normalized), std::move(token)};
@@ -187,8 +177,16 @@ asio::awaitable<util::Result<std::string>> RoomClient::fetch(std::string code) c
   if (sent->status == 404) co_return util::fail(not_found(normalized));
   if (!sent->succeeded())
     co_return util::fail("fetch room failed: " + err_body(sent->status, text));
-  KZ_CO_TRY(nlohmann::json json, body_json(text, "fetch response is not JSON"));
+  KZ_CO_TRY(nlohmann::json json, body_json(*sent, text, "fetch response is not JSON"));
   auto ticket = service::text_member(json, "ticket");
+  if (!ticket && (service::text_member(json, "state") == std::optional<std::string>("waiting") ||
+                  service::bool_member(json, "waiting") == true)) {
+    // A room that `host` made holds no ticket until its receiver claims it.
+    co_return util::fail("room " + normalized +
+                         " belongs to a sender waiting for its receiver (made by host): receive "
+                         "from it with recv --claim " +
+                         normalized);
+  }
   if (!ticket) co_return util::fail("fetch response has no ticket");
   co_return std::move(*ticket);
 }
@@ -218,12 +216,13 @@ asio::awaitable<util::Result<RoomPollResult>> RoomClient::poll_ticket(std::strin
     r.url = base + path;
     return r;
   };
-  auto sending = client_.send("GET /room poll", builder);
+  auto sending =
+      client_.send("GET /room poll", builder, service::ServiceClient::RateLimits::Return);
   auto sent = co_await std::move(sending);
   if (!sent) {
     co_return util::fail(unreachable(std::move(sent.error()), "GET /room poll"));
   }
-  std::optional<uint64_t> retry_after = retry_after_secs(*sent);
+  std::optional<uint64_t> retry_after = service::retry_after_secs(*sent);
   KZ_CO_TRY(std::string text, body_text(*sent, "read poll response"));
   if (sent->status == 404) co_return util::fail(not_found(code));
   if (sent->status == 429) {
@@ -238,7 +237,7 @@ asio::awaitable<util::Result<RoomPollResult>> RoomClient::poll_ticket(std::strin
     co_return r;
   }
   if (!sent->succeeded()) co_return util::fail("poll room failed: " + err_body(sent->status, text));
-  KZ_CO_TRY(nlohmann::json json, body_json(text, "poll response is not JSON"));
+  KZ_CO_TRY(nlohmann::json json, body_json(*sent, text, "poll response is not JSON"));
   RoomPollResult r;
   auto ticket = service::text_member(json, "ticket");
   if (auto state = service::text_member(json, "state")) {

@@ -34,6 +34,11 @@ inline constexpr std::chrono::milliseconds kProbeInterval = 60s;
 inline constexpr uint64_t kDefaultRoomLifetimeSecs = 600;
 inline constexpr std::chrono::milliseconds kClaimPollInterval = 2s;
 inline constexpr std::chrono::seconds kMinRateLimitWait = 15s;
+// Any other call answered "429 Too Many Requests" waits the Retry-After it was given (this long
+// without one), up to this many times; a longer wait than the longest is not waited for.
+inline constexpr int kRateLimitWaits = 3;
+inline constexpr std::chrono::seconds kRateLimitDefaultWait = 5s;
+inline constexpr std::chrono::seconds kRateLimitLongestWait = 60s;
 
 // Keep-alive tasks of a long-running receiver.
 inline constexpr std::chrono::milliseconds kRoomReplacePeriod = 570s;

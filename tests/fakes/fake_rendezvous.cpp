@@ -100,7 +100,14 @@ void FakeRendezvous::serve(const std::string& address, int port) {
         return;
       }
       out.status = s->status;
-      for (const auto& [n, v] : s->headers) out.set_header(n, v);
+      std::string scripted_type = "application/json";
+      for (const auto& [n, v] : s->headers) {
+        if (iequals(n, "Content-Type")) {
+          scripted_type = v;
+        } else {
+          out.set_header(n, v);
+        }
+      }
       if (s->action == Scripted::Action::Truncated) {
         std::string part = s->body;
         out.set_content_provider(part.size() + 100, "application/json",
@@ -111,7 +118,7 @@ void FakeRendezvous::serve(const std::string& address, int port) {
                                  });
         return;
       }
-      out.set_content(s->body, "application/json");
+      out.set_content(s->body, scripted_type);
       return;
     }
     std::optional<Reply> added = handle_added(req);

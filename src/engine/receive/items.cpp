@@ -138,9 +138,11 @@ const fs::path& item_root(const Session& s, uint32_t index) {
                                                 : s.allocation.message_root;
 }
 
-// The identical file already at the destination stands for the item.
+// The identical file already at the destination stands for the item. `checked` when its content
+// was compared with the digest just now.
 asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t index,
-                                                        const util::Sha256& expected) {
+                                                        const util::Sha256& expected,
+                                                        bool checked = false) {
   const fs::path& destination = s.allocation.final_paths[index];
   const uint64_t size = s.batch.sizes[index];
   const ItemKind kind = s.batch.kinds[index];
@@ -149,7 +151,7 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
   // holds the receiver back, here and before more data, as an awaited write would.
   KZ_CO_TRY_VOID(co_await s.out.stream().wait_for_room());
   const bool still_identical =
-      co_await storage::destination_file_matches(root, destination, expected, size);
+      checked || co_await storage::destination_file_matches(root, destination, expected, size);
   if (!still_identical) {
     co_return util::fail("existing destination changed after verification: " +
                          storage::display_path(destination));
@@ -161,10 +163,29 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
   co_return util::Result<void>{};
 }
 
+// Moves the item to the next free name beside its destination, reserved for the batch like the
+// others, and says why (`what_is_there`).
+asio::awaitable<util::Result<void>> move_to_next_free_name(Session& s, uint32_t index,
+                                                           const storage::ItemData& item,
+                                                           const std::string& what_is_there) {
+  const fs::path& root = item_root(s, index);
+  const fs::path destination = s.allocation.final_paths[index];
+  KZ_CO_TRY(auto lock, co_await storage::lock_receive_allocation());
+  auto pick = [&] {
+    return storage::blocking::relocated_destination(root, destination, s.batch.paths[index], item);
+  };
+  KZ_CO_TRY(fs::path moved, co_await rt::run_blocking(pick));
+  s.lease.add(moved);
+  log_line(fmt::format("{}; receiving {} as {}", what_is_there, s.batch.paths[index],
+                       storage::display_path(moved)));
+  s.allocation.final_paths.replace(index, moved);
+  co_return util::Result<void>{};
+}
+
 // The digest of an item of a streamed batch comes only with its data, so the allocation could tell
 // the item's own partial file from another item's by size only. When the destination's partial
-// names turn out to hold another item's files, the item moves to the next free name, reserved for
-// the batch like the others; those files stay as they are, for the item they belong to.
+// names turn out to hold another item's files, the item moves to the next free name; those files
+// stay as they are, for the item they belong to.
 asio::awaitable<util::Result<void>> avoid_foreign_partial(Session& s, uint32_t index,
                                                           const util::Sha256& expected) {
   const fs::path& root = item_root(s, index);
@@ -175,17 +196,27 @@ asio::awaitable<util::Result<void>> avoid_foreign_partial(Session& s, uint32_t i
   };
   KZ_CO_TRY(storage::PartialOnDisk partial, co_await rt::run_blocking(look));
   if (!partial.foreign) co_return util::Result<void>{};
-  KZ_CO_TRY(auto lock, co_await storage::lock_receive_allocation());
-  auto pick = [&] {
-    return storage::blocking::relocated_destination(root, destination, s.batch.paths[index], item);
-  };
-  KZ_CO_TRY(fs::path moved, co_await rt::run_blocking(pick));
-  s.lease.add(moved);
-  log_line(fmt::format("partial file of another item at {}; receiving {} as {}",
-                       storage::display_path(storage::partial_file_paths(destination).partial),
-                       s.batch.paths[index], storage::display_path(moved)));
-  s.allocation.final_paths.replace(index, moved);
-  co_return util::Result<void>{};
+  co_return co_await move_to_next_free_name(
+      s, index, item,
+      "partial file of another item at " +
+          storage::display_path(storage::partial_file_paths(destination).partial));
+}
+
+// An item of a streamed batch whose destination is an existing file of its size: the digest now
+// at hand tells whether that file is the item, as it is for a folder sent again. True when it
+// is; otherwise the item moves to the next free name and the file stays as it is.
+asio::awaitable<util::Result<bool>> settle_maybe_identical(Session& s, uint32_t index,
+                                                           const util::Sha256& expected) {
+  const fs::path& root = item_root(s, index);
+  const fs::path destination = s.allocation.final_paths[index];
+  const storage::ItemData item{s.batch.sizes[index], expected};
+  if (co_await storage::destination_file_matches(root, destination, expected, item.size)) {
+    s.allocation.identical[index] = true;
+    co_return true;
+  }
+  KZ_CO_TRY_VOID(co_await move_to_next_free_name(
+      s, index, item, storage::display_path(destination) + " holds another file"));
+  co_return false;
 }
 
 // Before the receiving task waits for the peer or for room: the whole items gathered so far go to
@@ -297,7 +328,10 @@ asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookah
   std::vector<uint32_t> to_look;
   const std::vector<bool>& in_new_folder = s.allocation.in_new_folder;
   for (auto j = static_cast<uint32_t>(from); j < to; ++j) {
-    if (b.kinds[j] == ItemKind::Directory || s.allocation.identical[j]) continue;
+    if (b.kinds[j] == ItemKind::Directory || s.allocation.identical[j] ||
+        s.allocation.maybe_identical[j]) {
+      continue;
+    }
     if (in_new_folder[j]) {
       fresh.push_back(j);
     } else {
@@ -551,6 +585,14 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
     if (b.feedback_capable && s.allocation.identical[i]) {
       KZ_CO_TRY_VOID(co_await skip_identical_item(s, i, expected));
       continue;
+    }
+    if (b.feedback_capable && s.allocation.maybe_identical[i]) {
+      hand_over_before_waiting(writers);
+      KZ_CO_TRY(bool same, co_await settle_maybe_identical(s, i, expected));
+      if (same) {
+        KZ_CO_TRY_VOID(co_await skip_identical_item(s, i, expected, true));
+        continue;
+      }
     }
     KZ_CO_TRY_VOID(co_await receive_item_body(s, writers, ahead, carry, i, expected));
   }

@@ -12,6 +12,8 @@
 #include "engine/receive/live_receives.h"
 #include "engine/receive/request_description.h"
 #include "engine/receive/session.h"
+#include "engine/receive/silence_watch.h"
+#include "engine/storage/folder_file_system.h"
 #include "engine/storage/space.h"
 #include "engine/stream/stream_format.h"
 #include "fs/safe_fs.h"
@@ -132,7 +134,7 @@ asio::awaitable<util::Result<bool>> preflight(Session& s) {
     co_return false;
   }
   auto space = co_await storage::destination_space_failure(
-      s.receive_root, b.kinds, b.sizes, s.allocation.identical, s.allocation.partial_bytes);
+      s.receive_root, b.kinds, b.sizes, s.allocation.needs_no_room(), s.allocation.partial_bytes);
   if (!space) {
     log_line("could not check destination disk space: " + space.error().message());
     log_line("RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED");
@@ -422,7 +424,8 @@ asio::awaitable<util::Result<void>> send_verdict(Session& s) {
 // The phases after the header: manifest, destinations, preflight, approval, items, verdict.
 asio::awaitable<util::Result<ReceiveOutcome>> receive_batch(Session& s, uint8_t version,
                                                             Clock::time_point started,
-                                                            std::shared_ptr<PathObs> obs) {
+                                                            std::shared_ptr<PathObs> obs,
+                                                            SilenceWatch& silence) {
   KZ_CO_TRY(s.batch, co_await read_batch_manifest(s.in, version));
   s.receive_root = s.args.receive_dir;
   KZ_CO_TRY_VOID(co_await receive_detail::allocate_and_reserve(s, s.receive_root));
@@ -430,6 +433,8 @@ asio::awaitable<util::Result<ReceiveOutcome>> receive_batch(Session& s, uint8_t 
   if (!fits) co_return ReceiveOutcome::declined();
   KZ_CO_TRY(bool accepted, co_await approve(s, started));
   if (!accepted) co_return ReceiveOutcome::declined();
+  // From here on the data flows; a stall is the connection's idle time-out's to judge.
+  silence.stop();
   s.window = throughput::ThroughputWindow::started();
   KZ_CO_TRY_VOID(co_await receive_detail::receive_items(s));
   KZ_CO_TRY_VOID(co_await send_verdict(s));
@@ -469,18 +474,29 @@ asio::awaitable<util::Result<void>> decline_for_space(Session& s,
   co_return co_await decline_batch(s, reason, line);
 }
 
+// Names the receive folder's file system refuses are received under mended names: each is told.
+void log_mended_names(const storage::DestinationAllocation& allocation) {
+  for (const auto& [name, mended] : allocation.mended_names) {
+    log_line("WARNING: the receive folder's file system does not allow the name " +
+             util::quoted(name) + "; receiving it as " + util::quoted(mended));
+  }
+}
+
 asio::awaitable<util::Result<void>> allocate_and_reserve(Session& s, const fs::path& root) {
+  co_await storage::learn_receive_folder_file_system(root);
   KZ_CO_TRY(auto lock, co_await storage::lock_receive_allocation());
   const ReceivedBatch& b = s.batch;
   KZ_CO_TRY(s.allocation, co_await storage::allocate_destination_paths(
                               root, b.paths, b.kinds, b.sizes, b.hashes, b.feedback_capable));
   s.lease = storage::ReceivePathLease::reserve(s.allocation.final_path_keys);
+  log_mended_names(s.allocation);
   // The manifest's reading and the allocation freed about as much as the batch keeps.
   util::release_freed_memory();
   co_return util::Result<void>{};
 }
 
 asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s, fs::path dir) {
+  co_await storage::learn_receive_folder_file_system(dir);
   {
     KZ_CO_TRY(auto lock, co_await storage::lock_receive_allocation());
     s.lease = storage::ReceivePathLease();
@@ -489,10 +505,11 @@ asio::awaitable<util::Result<bool>> adopt_changed_receive_directory(Session& s, 
                                 dir, b.paths, b.kinds, b.sizes, b.hashes, b.feedback_capable));
     s.lease = storage::ReceivePathLease::reserve(s.allocation.final_path_keys);
   }
+  log_mended_names(s.allocation);
   constexpr std::string_view declined =
       "receiver declined incoming transfer after receive directory changed";
   auto space = co_await storage::destination_space_failure(
-      dir, s.batch.kinds, s.batch.sizes, s.allocation.identical, s.allocation.partial_bytes);
+      dir, s.batch.kinds, s.batch.sizes, s.allocation.needs_no_room(), s.allocation.partial_bytes);
   if (!space) {
     log_line("could not check updated receive directory: " + space.error().chain());
     log_line("RECEIVE_REJECTED_DISK_SPACE_CHECK_FAILED");
@@ -536,6 +553,7 @@ asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Conn
       std::make_unique<ConnectionGuard>(connection, spawn_path_watcher(connection, started, obs));
 
   CloseWatch closes(connection);
+  SilenceWatch silence(connection);
   util::Result<ReceiveOutcome> ended = ReceiveOutcome::declined();
   auto stream = co_await accept_transfer_stream(connection, closes, ended);
   if (!stream) {
@@ -556,7 +574,7 @@ asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Conn
     co_return result;
   }
   Session s{connection, closes, args, in, out, {}, {}, {}, {}, true, {}, 0, {}, {}};
-  result.outcome = co_await receive_batch(s, *version, started, obs);
+  result.outcome = co_await receive_batch(s, *version, started, obs, silence);
   co_return result;
 }
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <set>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -11,6 +14,7 @@
 #include "core/engine_events.h"
 #include "core/output.h"
 #include "core/ticket.h"
+#include "engine/close_reasons.h"
 #include "engine/receive/live_receives.h"
 #include "engine/recv/claimed_room_watch.h"
 #include "engine/recv/stdin_commands.h"
@@ -24,6 +28,12 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr size_t kMaxConcurrentReceives = 4;
+// What a sender refused for want of a free slot is told to wait before it tries again.
+constexpr std::chrono::seconds kBusyRetryAfter{3};
+// A sender's earlier connection that has not answered for this long while pinged this often has
+// ended with its sender, and a new connection of that sender takes its place.
+constexpr auto kReplacedPing = 250ms;
+constexpr auto kReplacedSilence = 1000ms;
 // How long the end of the desktop's input waits for the cancel notices to leave.
 constexpr auto kCancelNoticeWait = std::chrono::seconds(1);
 // Failed handshakes in a row that the sequential loop waits out before it gives up on a pass.
@@ -94,9 +104,11 @@ struct LoopEvent {
     FeedClosed,   // the host's feed has ended
     WorkerEnded,  // `normal_end` tells a worker's own end from an abort or a failure
     Deadline,     // a wait the loop set itself has run out
+    Admitted,     // `connection`, which takes the place of its sender's earlier one
   };
   Kind kind = Kind::LinesClosed;
   std::optional<p2p::Incoming> incoming;
+  std::optional<p2p::Connection> connection;
   std::string line;
   AndroidTransferCommand command;
   bool normal_end = false;
@@ -186,9 +198,12 @@ class WorkerEndReport {
 // The running receive workers and the one outstanding accept of a concurrent loop.
 class WorkerPool {
  public:
+  // `answers_busy`: the loop answers connections beyond the slots itself; otherwise they wait in
+  // the endpoint until a worker ends.
   WorkerPool(std::shared_ptr<p2p::Endpoint> endpoint, bool lan_only,
-             std::shared_ptr<LoopEvents> events)
-      : events_(std::move(events)),
+             std::shared_ptr<LoopEvents> events, bool answers_busy = false)
+      : answers_busy_(answers_busy),
+        events_(std::move(events)),
         permits_(std::make_shared<util::AsyncQueue<bool>>(rt::Runtime::get().executor())) {
     acceptor_ =
         rt::spawn_scoped(accept_on_permit(std::move(endpoint), lan_only, permits_, events_));
@@ -208,6 +223,11 @@ class WorkerPool {
   std::shared_ptr<const std::atomic<bool>> stopping() const { return stopping_; }
   void mark_stopping() { stopping_->store(true); }
 
+  // The accept granted earlier has delivered a connection that the loop answers itself.
+  void granted() {
+    accepting_ = false;
+    grant();
+  }
   // The accept granted earlier has delivered a connection, now a running worker.
   void started(rt::TaskHandle worker) {
     accepting_ = false;
@@ -215,6 +235,7 @@ class WorkerPool {
     ++running_;
     grant();
   }
+  size_t running() const { return running_; }
   void ended() {
     if (running_ > 0) --running_;
     std::erase_if(workers_, [](const rt::TaskHandle& w) { return w.finished(); });
@@ -232,13 +253,15 @@ class WorkerPool {
   }
 
  private:
-  // With four transfers running, connections wait in the endpoint until a worker ends.
+  // Connections are taken as they come, also while every slot is taken: those are answered that
+  // the receiver is busy (or replace their sender's dead connection) instead of waiting unheard.
   void grant() {
-    if (accepting_ || running_ >= kMaxConcurrentReceives) return;
+    if (accepting_ || (!answers_busy_ && running_ >= kMaxConcurrentReceives)) return;
     accepting_ = true;
     permits_->push(true);
   }
 
+  bool answers_busy_;
   std::shared_ptr<LoopEvents> events_;
   std::shared_ptr<util::AsyncQueue<bool>> permits_;
   std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
@@ -400,14 +423,110 @@ class FinalLines {
   std::set<uint64_t> ids_;
 };
 
-asio::awaitable<void> desktop_worker(p2p::Incoming incoming, ReceiveArgs args,
+// The connections of the running desktop requests, by request id, so that a sender that comes
+// back can be matched with the connection it left behind.
+class WorkerConnections {
+ public:
+  void add(uint64_t request_id, p2p::Connection connection) {
+    std::lock_guard lock(mutex_);
+    connections_[request_id] = std::move(connection);
+  }
+  void remove(uint64_t request_id) {
+    std::lock_guard lock(mutex_);
+    connections_.erase(request_id);
+  }
+  std::vector<p2p::Connection> of_peer(const p2p::EndpointId& peer) const {
+    std::lock_guard lock(mutex_);
+    std::vector<p2p::Connection> out;
+    for (const auto& [id, c] : connections_) {
+      if (c.remote_id() == peer && !c.close_reason()) out.push_back(c);
+    }
+    return out;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<uint64_t, p2p::Connection> connections_;
+};
+
+// Registers a worker's connection for as long as the worker runs.
+class RegisteredConnection {
+ public:
+  RegisteredConnection(std::shared_ptr<WorkerConnections> all, uint64_t request_id,
+                       p2p::Connection connection)
+      : all_(std::move(all)), request_id_(request_id) {
+    all_->add(request_id_, std::move(connection));
+  }
+  ~RegisteredConnection() { all_->remove(request_id_); }
+  RegisteredConnection(const RegisteredConnection&) = delete;
+  RegisteredConnection& operator=(const RegisteredConnection&) = delete;
+
+ private:
+  std::shared_ptr<WorkerConnections> all_;
+  uint64_t request_id_;
+};
+
+// A connection that came while every slot was taken. When its sender still holds one of them
+// through a connection that has stopped answering (its process crashed and came back), that one
+// is closed and the new one takes its slot; otherwise the sender is told that the receiver is
+// busy and when to try again. Each refusal is logged once.
+asio::awaitable<void> answer_beyond_slots(p2p::Incoming incoming,
+                                          std::shared_ptr<WorkerConnections> workers,
+                                          std::shared_ptr<LoopEvents> events) {
+  auto connection = co_await incoming.handshake();
+  if (!connection) co_return;
+  const p2p::EndpointId peer = connection->remote_id();
+  for (const p2p::Connection& earlier : workers->of_peer(peer)) {
+    earlier.keep_alive_every(std::chrono::duration_cast<std::chrono::milliseconds>(kReplacedPing));
+    co_await rt::sleep_for(kReplacedSilence);
+    const auto silent = co_await earlier.silence();
+    if (silent < kReplacedSilence) {
+      earlier.keep_alive_every(std::chrono::milliseconds(0));
+      continue;
+    }
+    log_line(fmt::format(
+        "sender {} came back while its earlier connection has not answered for {:.1f}s; closing "
+        "that one and taking the new one in its place",
+        peer.to_hex(), std::chrono::duration<double>(silent).count()));
+    earlier.close(0, kCloseSessionEnd);
+    LoopEvent e = event_of(LoopEvent::Kind::Admitted);
+    e.connection = std::move(*connection);
+    events->push(std::move(e));
+    co_return;
+  }
+  log_line(fmt::format(
+      "receiver busy: all {} receive slots are taken; told sender {} to try again in {}s",
+      kMaxConcurrentReceives, peer.to_hex(), kBusyRetryAfter.count()));
+  connection->close(0, receiver_busy_close_reason(kBusyRetryAfter));
+}
+
+// A request's connection: still to be handshaken, or one that already is.
+using WorkerLink = std::variant<p2p::Incoming, p2p::Connection>;
+
+asio::awaitable<void> desktop_worker(WorkerLink link, ReceiveArgs args,
                                      std::shared_ptr<LoopEvents> events,
                                      std::shared_ptr<const std::atomic<bool>> stopping,
-                                     std::shared_ptr<FinalLines> final_lines) {
+                                     std::shared_ptr<FinalLines> final_lines,
+                                     std::shared_ptr<WorkerConnections> workers) {
   const uint64_t request_id = args.request_id;
   WorkerEndReport report(std::move(events), request_id);
-  auto outcome = co_await receive_incoming(std::move(incoming), std::move(args),
-                                           "incoming connection handshake");
+  util::Result<p2p::Connection> connection = util::fail("no connection");
+  if (auto* incoming = std::get_if<p2p::Incoming>(&link)) {
+    connection = co_await incoming->handshake();
+    if (!connection) {
+      connection =
+          util::fail(std::move(connection.error()).context("incoming connection handshake"));
+    }
+  } else {
+    connection = std::get<p2p::Connection>(link);
+  }
+  util::Result<ReceiveOutcome> outcome = util::fail("no connection");
+  if (!connection) {
+    outcome = util::fail(std::move(connection.error()));
+  } else {
+    RegisteredConnection registered(workers, request_id, *connection);
+    outcome = co_await handle_connected_receiver(std::move(*connection), std::move(args));
+  }
   WorkerResult result = !outcome                                          ? WorkerResult::Stopped
                         : outcome->kind == ReceiveOutcome::Kind::Declined ? WorkerResult::Declined
                         : outcome->all_verified                           ? WorkerResult::Completed
@@ -459,7 +578,7 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
     std::shared_ptr<SharedReceiveDirectory> shared_dir, std::shared_ptr<DecisionLineQueue> lines,
     bool lan_only) {
   ApprovalChannel approvals;
-  WorkerPool pool(endpoint, lan_only, make_loop_events());
+  WorkerPool pool(endpoint, lan_only, make_loop_events(), true);
   rt::TaskHandle line_reader = rt::spawn_scoped(forward_lines(lines, pool.events()));
   // Requests with a running worker, and those of them the desktop has cancelled.
   std::set<uint64_t> running, cancelled;
@@ -521,6 +640,35 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
       events->push(event_of(LoopEvent::Kind::Deadline));
     }(pool.events()));
   };
+  auto workers = std::make_shared<WorkerConnections>();
+  // Connections that replace their sender's dead one, waiting for its slot to be given back.
+  std::deque<p2p::Connection> admitted;
+  auto start_worker = [&](WorkerLink link) {
+    uint64_t request_id = zori_transfer_request_id();
+    ReceiveArgs args;
+    args.receive_dir = shared_dir->get();
+    args.reference_instant = start;
+    args.request_id = request_id;
+    args.manual_approval = true;
+    args.command_broadcast = approvals.subscribe();
+    args.shared_receive_dir = shared_dir;
+    args.wait_for_close = false;
+    args.declines_are_ordinary = true;
+    rt::TaskLocals locals = rt::current_locals();
+    locals.desktop_request_id = request_id;
+    running.insert(request_id);
+    pool.started(
+        rt::spawn_with(locals, desktop_worker(std::move(link), std::move(args), pool.events(),
+                                              pool.stopping(), final_lines, workers)));
+  };
+  auto start_admitted = [&] {
+    while (!admitted.empty() && running.size() < kMaxConcurrentReceives && !input_ended) {
+      p2p::Connection next = std::move(admitted.front());
+      admitted.pop_front();
+      if (next.close_reason()) continue;
+      start_worker(std::move(next));
+    }
+  };
   for (;;) {
     auto event = co_await pool.events()->pop();
     if (!event)
@@ -575,6 +723,7 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         final_lines->forget(event->request_id);
         if (input_ended && running.empty()) co_return end_of_input();
         if (input_ended && only_cancelled_left()) start_grace();
+        start_admitted();
         break;
       case LoopEvent::Kind::Accepted: {
         if (!event->incoming) {
@@ -587,24 +736,23 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
           event->incoming->refuse();
           break;
         }
-        uint64_t request_id = zori_transfer_request_id();
-        ReceiveArgs args;
-        args.receive_dir = shared_dir->get();
-        args.reference_instant = start;
-        args.request_id = request_id;
-        args.manual_approval = true;
-        args.command_broadcast = approvals.subscribe();
-        args.shared_receive_dir = shared_dir;
-        args.wait_for_close = false;
-        args.declines_are_ordinary = true;
-        rt::TaskLocals locals = rt::current_locals();
-        locals.desktop_request_id = request_id;
-        running.insert(request_id);
-        pool.started(
-            rt::spawn_with(locals, desktop_worker(std::move(*event->incoming), std::move(args),
-                                                  pool.events(), pool.stopping(), final_lines)));
+        if (running.size() >= kMaxConcurrentReceives) {
+          pool.granted();
+          rt::spawn_scoped(
+              answer_beyond_slots(std::move(*event->incoming), workers, pool.events()));
+          break;
+        }
+        start_worker(std::move(*event->incoming));
         break;
       }
+      case LoopEvent::Kind::Admitted:
+        if (input_ended) {
+          event->connection->close(0, kCloseSessionEnd);
+        } else {
+          admitted.push_back(std::move(*event->connection));
+          start_admitted();
+        }
+        break;
       case LoopEvent::Kind::Command:
       case LoopEvent::Kind::FeedClosed:
         break;
@@ -659,6 +807,7 @@ asio::awaitable<util::Result<void>> run_android_lan_receive_loop(
       case LoopEvent::Kind::Line:
       case LoopEvent::Kind::LinesClosed:
       case LoopEvent::Kind::Deadline:
+      case LoopEvent::Kind::Admitted:
         break;
     }
   }

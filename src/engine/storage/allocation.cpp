@@ -1,5 +1,7 @@
 #include "engine/storage/allocation.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "engine/storage/names.h"
 #include "engine/storage/receive_partial.h"
 #include "engine/storage/space.h"
+#include "fs/fs_traits.h"
 #include "fs/safe_fs.h"
 #include "util/runtime.h"
 
@@ -140,6 +143,8 @@ class Allocator {
  public:
   Allocator(Roots roots, bool reuse)
       : roots_(std::move(roots)), reuse_(reuse), final_keys_(std::make_shared<ReceiveKeySet>()) {
+    traits_[kReceiveArea] = traits_of(roots_.receive);
+    traits_[kMessageArea] = traits_of(roots_.message);
     reserved_ = active_receive_paths_snapshot();
     used_top_keys_[kReceiveArea] = {destination_component_key(".raroruvud-partials"),
                                     destination_component_key("RarorUvud Messages")};
@@ -148,12 +153,15 @@ class Allocator {
   util::Result<void> add(const std::string& path, ItemKind kind, uint64_t size,
                          const std::optional<util::Sha256>& hash) {
     kept_ = 0;
+    maybe_identical_ = false;
     std::vector<std::string> as_sent = split_as_sent(normalize_manifest_separators(path));
     KZ_TRY(std::vector<std::string> names, safe_relative_parts(path));
     const Area area =
         (kind == ItemKind::Text || kind == ItemKind::Image) ? kMessageArea : kReceiveArea;
     const fs::path& root = area == kMessageArea ? roots_.message : roots_.receive;
-    const std::string& top = names.front();
+    mend_names(area, names);
+    // Names are looked up as sent: two names that mend to the same text are still two entries.
+    const std::string& top = as_sent.front();
     const bool top_is_folder = names.size() > 1 || kind == ItemKind::Directory;
     bool identical = false;
 
@@ -162,7 +170,8 @@ class Allocator {
     if (known != top_names_[area].end()) {
       top_name = known->second;
     } else {
-      KZ_TRY(top_name, choose_top_name(root, area, top, top_is_folder, size, hash, identical));
+      KZ_TRY(top_name,
+             choose_top_name(root, area, top, names.front(), top_is_folder, size, hash, identical));
     }
     fs::path top_path = root / top_name;
     if (top_is_folder) {
@@ -213,6 +222,7 @@ class Allocator {
     final_keys_->add_destination(keys);
     result_.final_paths.push_back(final_path);
     result_.identical.push_back(identical);
+    result_.maybe_identical.push_back(maybe_identical_);
     result_.partial_bytes.push_back(identical ? 0 : kept_);
     result_.in_new_folder.push_back(kind != ItemKind::Directory && names.size() > 1 &&
                                     missing_folders_.contains(final_path.parent_path().native()));
@@ -225,6 +235,7 @@ class Allocator {
     final_keys_->reserve(count);
     result_.final_paths.reserve(count);
     result_.identical.reserve(count);
+    result_.maybe_identical.reserve(count);
     result_.partial_bytes.reserve(count);
     result_.in_new_folder.reserve(count);
   }
@@ -236,7 +247,25 @@ class Allocator {
     return std::move(result_);
   }
 
+ public:
+  static FileSystemTraits traits_of(const fs::path& root) {
+    struct stat st {};
+    if (root.empty() || ::stat(root.c_str(), &st) != 0) return {};
+    return file_system_traits(st.st_dev);
+  }
+
  private:
+  // Names the area's file system refuses are received under a mended name; each mended name is
+  // told once per batch.
+  void mend_names(Area area, std::vector<std::string>& names) {
+    for (std::string& name : names) {
+      std::string mended = mend_refused_characters(name, traits_[area]);
+      if (mended == name) continue;
+      if (told_.insert(name).second) result_.mended_names.emplace_back(name, mended);
+      name = std::move(mended);
+    }
+  }
+
   // The keys of a final path, as made when it was looked at last.
   DestinationKeys final_path_keys(const fs::path& path) {
     if (last_keyed_ && last_keyed_->path.native() == path.native()) return last_keyed_->keys;
@@ -249,12 +278,12 @@ class Allocator {
   }
 
   util::Result<std::string> choose_top_name(const fs::path& root, Area area, const std::string& top,
-                                            bool top_is_folder, uint64_t size,
-                                            const std::optional<util::Sha256>& hash,
+                                            const std::string& name, bool top_is_folder,
+                                            uint64_t size, const std::optional<util::Sha256>& hash,
                                             bool& identical) {
     for (uint64_t counter = 0;; ++counter) {
       PathLimits limits = limits_for(root);
-      KZ_TRY(std::string candidate, candidate_name(root, top, counter, limits));
+      KZ_TRY(std::string candidate, candidate_name(root, name, counter, limits));
       std::string key = destination_component_key(candidate);
       if (used_top_keys_[area].contains(key)) continue;
       fs::path path = root / candidate;
@@ -266,8 +295,13 @@ class Allocator {
         if (top_is_folder) {
           if (!blocking::destination_is_directory(root, path)) continue;
         } else {
-          if (!hash || !blocking::destination_file_matches(root, path, *hash, size)) continue;
-          identical = true;
+          if (!hash) {
+            if (!may_be_the_item(root, path, size)) continue;
+            maybe_identical_ = true;
+          } else {
+            if (!blocking::destination_file_matches(root, path, *hash, size)) continue;
+            identical = true;
+          }
         }
       } else if (top_is_folder) {
         missing_folders_.insert(path.native());
@@ -328,6 +362,9 @@ class Allocator {
       if (!state.reserved && state.exists && reuse_ && hash &&
           blocking::destination_file_matches(root, state.path, *hash, size)) {
         identical = true;
+      } else if (!state.reserved && state.exists && reuse_ && !hash &&
+                 may_be_the_item(root, state.path, size)) {
+        maybe_identical_ = true;
       } else {
         KZ_TRY(std::string free_name,
                blocking::available_destination_component(root, parent, name, reserved_, &item));
@@ -337,6 +374,12 @@ class Allocator {
       }
     }
     return final_path;
+  }
+
+  // An existing regular file of the item's size, for an item whose digest is not known yet.
+  static bool may_be_the_item(const fs::path& root, const fs::path& path, uint64_t size) {
+    auto size_there = blocking::destination_file_size(root, path);
+    return size_there && *size_there == size;
   }
 
   // A folder found missing holds nothing: its entries need no look at the disk. The look this
@@ -369,6 +412,8 @@ class Allocator {
 
   Roots roots_;
   bool reuse_;
+  FileSystemTraits traits_[2];
+  std::set<std::string> told_;
   ReservedKeys reserved_;
   // Folders by their path's text: a path compares component by component, which costs more than
   // the rest of an item's allocation.
@@ -379,6 +424,8 @@ class Allocator {
   std::map<std::pair<int, std::string>, fs::path> folders_;
   // What the current item's partial file already holds for it.
   uint64_t kept_ = 0;
+  // The current item's final path is an existing file that only its digest can tell from it.
+  bool maybe_identical_ = false;
   DestinationAllocation result_;
   std::shared_ptr<ReceiveKeySet> final_keys_;
   std::optional<CandidateState> last_keyed_;
@@ -412,7 +459,8 @@ util::Result<fs::path> relocated_destination(const fs::path& root, const fs::pat
                                              const ItemData& item) {
   KZ_TRY(std::vector<std::string> names, safe_relative_parts(manifest_path));
   const fs::path parent = destination.parent_path();
-  KZ_TRY(std::string name, available_destination_component(root, parent, names.back(),
+  const std::string last = mend_refused_characters(names.back(), Allocator::traits_of(root));
+  KZ_TRY(std::string name, available_destination_component(root, parent, last,
                                                            active_receive_paths_snapshot(), &item));
   return parent / name;
 }

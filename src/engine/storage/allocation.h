@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/destination_paths.h"
@@ -24,6 +25,11 @@ struct DestinationAllocation {
   DestinationPaths final_paths;
   // Per item: the final path is an existing file that already has the item's size and SHA-256.
   std::vector<bool> identical;
+  // Per item of a streamed batch: the final path is an existing file of the item's size, which
+  // may be the item itself; only the digest that comes with the item's data can tell. A resent
+  // folder finds its finished files so, and such an item needs no room until it turns out to be
+  // another file (then it moves to the next free name).
+  std::vector<bool> maybe_identical;
   // Per item: bytes of it that a checkpoint vouches for in the final path's partial file. A resume
   // keeps them, so they need no room on the volume.
   std::vector<uint64_t> partial_bytes;
@@ -34,6 +40,17 @@ struct DestinationAllocation {
   std::filesystem::path receive_root;
   // The storage root of text and image items; empty for a batch without any.
   std::filesystem::path message_root;
+  // Names that the file system refuses (as sent) and the names they are received under.
+  std::vector<std::pair<std::string, std::string>> mended_names;
+  // Per item: nothing of it has to be written, as far as the allocation can tell (identical, or
+  // maybe identical), so the free-space check leaves it out.
+  std::vector<bool> needs_no_room() const {
+    std::vector<bool> out(identical);
+    for (size_t i = 0; i < out.size() && i < maybe_identical.size(); ++i) {
+      out[i] = out[i] || maybe_identical[i];
+    }
+    return out;
+  }
   // The keys of `final_paths`, in their order, for their reservation (ReceivePathLease::reserve):
   // made while each path was chosen.
   std::shared_ptr<const ReceiveKeySet> final_path_keys;

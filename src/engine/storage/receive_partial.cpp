@@ -437,6 +437,48 @@ void sync_group_blocking(std::span<const WholeFile> files,
 
 }  // namespace
 
+util::Result<ReceivePartial::Outcome> ReceivePartial::receive_whole_named_blocking(
+    const blocking::DestinationFolder& folder, const WholeFile& f) {
+  const PartialFilePaths paths = partial_file_paths(f.destination);
+  // The item is whole and verified before its first byte is written, so its partial file needs no
+  // checkpoint: it is synced and takes its final name at once. Each entry costs a walk of its
+  // folder on the file systems that come here (FAT keeps no index of names), so the entries made
+  // for the item are this one and its final name's. A partial file already there is an earlier
+  // attempt's: the item then goes the way of one that may resume.
+  auto created = folder.create_new(paths.partial);
+  if (!created && has_os_error(created.error(), std::errc::file_exists)) {
+    KZ_TRY(auto partial,
+           prepare_blocking(f.root, f.destination, f.bytes.size(), f.expected, false));
+    KZ_TRY_VOID(partial.write_only_blocking(f.bytes));
+    return partial.finish_whole_blocking();
+  }
+  if (!created) {
+    return util::fail(std::move(created.error())
+                          .context("open resumable partial " + display_path(paths.partial)));
+  }
+  File file = std::move(*created);
+  auto written = [&]() -> util::Result<void> {
+    if (auto done = file.write_all(f.bytes); !done) {
+      return util::fail(about(std::move(done.error()), "write", paths.partial));
+    }
+    if (auto synced = file.sync_data(); !synced) {
+      return util::fail(about(std::move(synced.error()), "sync", paths.partial));
+    }
+    return {};
+  }();
+  file.close();
+  if (!written) {
+    // Nothing of it is worth keeping: the item comes whole again next time.
+    (void)folder.remove_file(paths.partial);
+    return util::fail(std::move(written.error()));
+  }
+  if (auto committed = folder.commit(paths.partial, f.destination); !committed) {
+    return util::fail(std::move(committed.error())
+                          .context("commit verified file " + display_path(f.destination)));
+  }
+  return Outcome::Committed;
+}
+
 std::vector<util::Result<ReceivePartial::Outcome>> ReceivePartial::receive_whole_blocking(
     std::span<const WholeFile> files) {
   std::vector<util::Result<Outcome>> out(files.size(), Outcome::Committed);
@@ -454,12 +496,7 @@ std::vector<util::Result<ReceivePartial::Outcome>> ReceivePartial::receive_whole
     out[i] = [&]() -> util::Result<Outcome> {
       KZ_TRY(const blocking::DestinationFolder* folder, writing.of(f.root, f.destination, true));
       KZ_TRY(std::optional<File> file, folder->create_unnamed());
-      if (!file) {
-        KZ_TRY(auto partial,
-               prepare_blocking(f.root, f.destination, f.bytes.size(), f.expected, false));
-        KZ_TRY_VOID(partial.write_only_blocking(f.bytes));
-        return partial.finish_whole_blocking();
-      }
+      if (!file) return receive_whole_named_blocking(*folder, f);
       if (auto done = file->write_all(f.bytes); !done) {
         return util::fail(about(std::move(done.error()), "write", f.destination));
       }

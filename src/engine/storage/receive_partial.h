@@ -106,6 +106,11 @@ class ReceivePartial {
   // checkpoints. A failed commit keeps the partial and its checkpoints.
   asio::awaitable<util::Result<Outcome>> finish();
 
+  // One whole, verified item of a group on a file system that cannot make files without a name:
+  // written into its partial file, synced and committed, without checkpoints.
+  static util::Result<Outcome> receive_whole_named_blocking(
+      const blocking::DestinationFolder& folder, const WholeFile& f);
+
   // The blocking forms of the three steps.
   static util::Result<ReceivePartial> prepare_blocking(const std::filesystem::path& root,
                                                        const std::filesystem::path& destination,

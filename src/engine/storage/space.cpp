@@ -48,8 +48,10 @@ util::Result<VolumeMeasure> measure_volume(const std::filesystem::path& folder) 
   if (::statvfs(canonical.c_str(), &vfs) != 0) return util::fail(util::Error::last_os_error());
   struct stat st {};
   if (::stat(canonical.c_str(), &st) != 0) return util::fail(util::Error::last_os_error());
-  return VolumeMeasure{"unix:" + std::to_string(static_cast<uint64_t>(st.st_dev)),
-                       saturating_mul(vfs.f_bavail, vfs.f_frsize)};
+  // A volume of no blocks at all tells nothing about its space (several FUSE file systems answer
+  // so): it is not taken for a full one, and a write that finds it full still says so.
+  const uint64_t available = vfs.f_blocks == 0 ? kMax : saturating_mul(vfs.f_bavail, vfs.f_frsize);
+  return VolumeMeasure{"unix:" + std::to_string(static_cast<uint64_t>(st.st_dev)), available};
 }
 
 struct VolumeNeed {

@@ -319,6 +319,56 @@ TEST(EngineCli, EveryCommandAndOptionMisusedIsBadUsage) {
   }
 }
 
+// An option where a value belongs is a forgotten value, not the value: "recv --out --no-relay"
+// neither makes a folder named "--no-relay" nor turns the relay off. Every value option of every
+// command, followed by one of that command's options, is bad usage and leaves nothing behind.
+TEST(EngineCli, AnOptionWhereAValueBelongsIsBadUsage) {
+  struct Command {
+    std::vector<std::string> words;
+    std::vector<std::string> value_options;
+    std::vector<std::string> followers;  // options of the command that take a value's place
+  };
+  const std::vector<Command> commands = {
+      {{"recv"},
+       {"--out", "--bind-port", "--claim", "--room-code", "--room-token", "--identity-code",
+        "--identity-token", "--rendezvous-url", "--relay-url"},
+       {"--no-relay", "--loop", "--out"}},
+      {{"pull", "--room", "ABC123"},
+       {"--out", "--bind-port", "--rendezvous-url", "--relay-url"},
+       {"--lan-only", "--out"}},
+      {{"host", "--room-code", "ABC123"},
+       {"--tries", "--probe-secs", "--bind-port", "--rendezvous-url", "--relay-url"},
+       {"--no-relay", "--tries"}},
+      {{"send", "T", "f"},
+       {"--tries", "--text-file", "--image", "--room", "--expected-peer-id", "--rendezvous-url",
+        "--relay-url"},
+       {"--no-relay", "--plan-stdin", "--tries"}},
+  };
+  for (const auto& command : commands) {
+    // Each value option once, the followers taken in turn.
+    for (size_t k = 0; k < command.value_options.size(); ++k) {
+      const std::string& option = command.value_options[k];
+      const std::string& follower = command.followers[k % command.followers.size()];
+      std::vector<std::string> args = command.words;
+      args.push_back(option);
+      args.push_back(follower);
+      args.push_back("stray-word-after");
+      std::string shown;
+      for (const auto& a : args) shown += " [" + a + "]";
+      test_support::TempDir dir;
+      auto spec = engine(args);
+      spec.cwd = dir.path();
+      spec.timeout = std::chrono::seconds(20);
+      auto r = run_process(spec);
+      EXPECT_EQ(r.exit_status, 2) << shown << "\n" << r.out << r.err;
+      EXPECT_EQ(r.err, "\"" + option + "\" needs a value, but \"" + follower +
+                           "\" is an option of " + command.words[0] + "\n" + kUsage)
+          << shown;
+      EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << shown;
+    }
+  }
+}
+
 // A relay is reached over HTTP(S) only: a URL of another scheme is refused at once, before any
 // endpoint exists, by every command that takes relay options.
 TEST(EngineCli, RelayUrlOfAnotherSchemeIsRefused) {

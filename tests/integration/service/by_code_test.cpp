@@ -284,7 +284,9 @@ TEST_F(ByCode, PullFailuresNameTheCode) {
     std::string error;
   } cases[] = {
       {"zzz999", kResolve + "room ZZZ999 not found or expired (rooms live 10 minutes)"},
-      {"EMPTY1", kResolve + "fetch response has no ticket"},
+      {"EMPTY1", kResolve +
+                     "room EMPTY1 belongs to a sender waiting for its receiver (made by host): "
+                     "receive from it with recv --claim EMPTY1"},
       {"away-000001", kResolve + "identity code AWAY000001 is offline (last seen 75 seconds ago)"},
       {"GARBL1", "ERROR: sender room contains an invalid ticket: ticket is not valid base64url"},
   };
@@ -293,6 +295,85 @@ TEST_F(ByCode, PullFailuresNameTheCode) {
         engine({"pull", "--room", c.code, "--out", out_.string(), "--no-relay"}));
     EXPECT_EQ(r.exit_status, 1) << c.code;
     EXPECT_NE(r.out.find(c.error), std::string::npos) << c.code << "\n" << r.out;
+  }
+}
+
+// A service that misbehaves is told as it is: an answer that is not the service's (a proxy's or
+// captive portal's page) is named as such, a "429 Too Many Requests" is waited out for the time
+// it asks (when that is short) and said, and a code of the wrong kind says which command it is
+// for.
+TEST_F(ByCode, MisbehavingServiceIsToldAsItIs) {
+  const std::string page = "<html><body>Please log in to the hotel network</body></html>";
+  {
+    SCOPED_TRACE("a page instead of the service's answer");
+    fakes::Scripted portal;
+    portal.method = "POST";
+    portal.path_prefix = "/room";
+    portal.headers = {{"Content-Type", "text/html"}};
+    portal.body = page;
+    fake_.script(portal);
+    auto r =
+        test_support::run_process(engine({"recv", "--room", "--out", out_.string(), "--no-relay"}));
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_NE(r.out.find("create response is not JSON: the answer is not the rendezvous "
+                         "service's (200 OK, text/html): \"" +
+                         page + "\""),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("X-Edit-Token"), std::string::npos) << r.out;
+  }
+  auto receiver = start({"recv", "--room", "--loop", "--out", out_.string(), "--no-relay"});
+  ASSERT_TRUE(receiver->wait_for_output("(Ctrl-C to quit)", 30s)) << receiver->out();
+  const std::string code = line_value(receiver->out(), "room code: ");
+  // The next look-up of a room is answered "429 Too Many Requests" with this Retry-After.
+  auto rate_limit_next_lookup = [&](const std::string& retry_after) {
+    fakes::Scripted busy;
+    busy.method = "GET";
+    busy.path_prefix = "/room/";
+    busy.status = 429;
+    busy.headers = {{"Retry-After", retry_after}};
+    busy.body = R"({"error":"slow down"})";
+    fake_.script(busy);
+    return std::chrono::steady_clock::now();
+  };
+  {
+    SCOPED_TRACE("a short rate limit");
+    const auto started = rate_limit_next_lookup("1");
+    auto sent = send({"--room", code, (src_ / "one.bin").string()});
+    EXPECT_EQ(sent.exit_status, 0) << sent.out;
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 1s);
+    EXPECT_NE(sent.out.find("rendezvous service is rate limiting GET /room (429 Too Many "
+                            "Requests); waiting 1s as it asks (1/3)"),
+              std::string::npos)
+        << sent.out;
+    EXPECT_EQ(read_file(out_ / "one.bin"), "first file\n");
+  }
+  {
+    SCOPED_TRACE("a rate limit too long to wait for");
+    const auto started = rate_limit_next_lookup("900");
+    auto sent = send({"--room", code, (src_ / "two.bin").string()});
+    EXPECT_EQ(sent.exit_status, 1) << sent.out;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_NE(sent.out.find("WARNING: rendezvous service is still rate limiting GET /room (429 "
+                            "Too Many Requests, retry after 900s); giving up"),
+              std::string::npos)
+        << sent.out;
+    EXPECT_NE(sent.out.find("fetch room failed: 429 Too Many Requests slow down"),
+              std::string::npos)
+        << sent.out;
+  }
+  {
+    SCOPED_TRACE("a host's code given to send");
+    fakes::FakeRoom empty;
+    empty.empty_created = true;
+    empty.expires = std::chrono::steady_clock::now() + 10min;
+    fake_.put_room("HOSTED", empty);
+    auto sent = send({"--room", "HOSTED", (src_ / "one.bin").string()});
+    EXPECT_EQ(sent.exit_status, 1) << sent.out;
+    EXPECT_NE(sent.out.find("room HOSTED belongs to a sender waiting for its receiver (made by "
+                            "host): receive from it with recv --claim HOSTED"),
+              std::string::npos)
+        << sent.out;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "engine/storage/checkpoint.h"
 #include "engine/storage/partial_paths.h"
 #include "engine_processes.h"
+#include "interrupted_receives.h"
 #include "output_lines.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
@@ -32,23 +33,13 @@ using test_support::random_bytes;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
+using transfer_test::can_mount_a_volume_of_its_own;
+using transfer_test::leave_partial;
+using transfer_test::receiver_on_small_volume;
 using transfer_test::split_lines;
 using transfer_test::start_receiver;
 using transfer_test::start_sender;
 using transfer_test::tail;
-
-// What an interrupted receive leaves beside its destination: the first `kept` bytes of `content`
-// in the partial file and the checkpoint that vouches for them. Returns the checkpoint's path.
-fs::path leave_partial(const fs::path& destination, const std::string& content, uint64_t kept) {
-  auto paths = engine::storage::partial_file_paths(destination);
-  write_file(paths.partial, content.substr(0, kept));
-  auto record =
-      engine::storage::encode_partial_checkpoint(content.size(), util::sha256(content), kept);
-  // Where earlier versions put it: bit 20 of the offset chose the slot.
-  fs::path slot = ((kept >> 20) & 1) == 0 ? paths.meta0 : paths.meta1;
-  write_file(slot, std::string(record.begin(), record.end()));
-  return slot;
-}
 
 std::string error_line(const std::string& out) {
   for (const auto& line : split_lines(out)) {
@@ -133,10 +124,10 @@ TEST(ReceiveStorage, PartialFileOfAnotherFileNeverBlocksANewFileOfTheSameName) {
 }
 
 // A receiver killed between committing a file and removing its checkpoints leaves them beside the
-// file, with no partial file. The same file sent again clears them: as a plain file, whose digest
-// is in the manifest, it is recognised and its data is skipped; in a folder, whose digests come
-// only with the data, it arrives again under the next free name. The delivered file stays as it
-// is either way, and nothing of either receive stays beside it.
+// file, with no partial file. The same file sent again clears them and is recognised, its data
+// skipped: as a plain file by the digest in the manifest, in a folder by the digest that comes
+// with its data. The delivered file stays as it is either way, and nothing of either receive
+// stays beside it.
 TEST(ReceiveStorage, CheckpointsThatAKilledReceiverLeftBesideItsFileAreCleared) {
   struct Case {
     std::string name;
@@ -175,49 +166,12 @@ TEST(ReceiveStorage, CheckpointsThatAKilledReceiverLeftBesideItsFileAreCleared) 
       if (!entry.is_directory()) left.push_back(entry.path().lexically_relative(out));
     }
     std::sort(left.begin(), left.end());
-    const fs::path copy = name.parent_path() / "data(1).bin";
-    const std::vector<fs::path> expected =
-        c.in_folder ? std::vector<fs::path>{copy, name} : std::vector<fs::path>{name};
-    EXPECT_EQ(left, expected);
+    EXPECT_EQ(left, std::vector<fs::path>{name});
     EXPECT_TRUE(read_file(out / name) == content);
-    if (c.in_folder) {
-      EXPECT_TRUE(read_file(out / copy) == content);
-    } else {
-      EXPECT_NE(receiver.child->out().find("identical file already exists; skipping payload"),
-                std::string::npos)
-          << tail(receiver.child->out());
-    }
+    EXPECT_NE(receiver.child->out().find("identical file already exists; skipping payload"),
+              std::string::npos)
+        << tail(receiver.child->out());
   }
-}
-
-// `recv` in a mount namespace of its own, storing into a tmpfs with the mount `options` mounted on
-// `folder`, into which `stage` is copied before the receiver starts.
-test_support::ProcessSpec receiver_on_small_volume(const fs::path& folder, const fs::path& stage,
-                                                   const std::string& options,
-                                                   const TempDir& home) {
-  test_support::ProcessSpec spec;
-  spec.program = "/usr/bin/unshare";
-  spec.args = {"--mount",
-               "/bin/sh",
-               "-c",
-               "mount -t tmpfs -o " + options +
-                   " kavri-test \"$1\" && cp -a \"$2\"/. \"$1\"/ && exec \"$3\" recv --out \"$1\" "
-                   "--loop --no-relay",
-               "sh",
-               folder.string(),
-               stage.string(),
-               KAVRI_BINARY};
-  spec.env["HOME"] = home.path();
-  spec.env["XDG_DATA_HOME"] = std::nullopt;
-  return spec;
-}
-
-bool can_mount_a_volume_of_its_own(const TempDir& dir) {
-  test_support::ProcessSpec probe;
-  probe.program = "/usr/bin/unshare";
-  probe.args = {"--mount", "/bin/sh", "-c", "mount -t tmpfs -o size=1m kavri-test \"$0\"",
-                dir.path()};
-  return test_support::run_process(probe).exit_status == 0;
 }
 
 // A resumed file needs room only for what is still missing: on a volume with less room than the

@@ -432,8 +432,9 @@ TEST(SenderEnd, ResendAfterACrashSaysWhatItWaitsFor) {
   EXPECT_EQ(read_file(out / "small.txt"), "sent again\n");
 }
 
-// The desktop service takes up to four requests at once; a fifth sender waits until one of them
-// ends, and says so instead of waiting in silence.
+// The desktop service takes up to four requests at once; a fifth sender is told that the
+// receiver is busy and when to try again, and tries again within its tries. The service logs each
+// refusal once.
 TEST(SenderEnd, SenderBeyondTheFourRequestsOfABusyServiceIsToldWhyItWaits) {
   TempDir dir, home;
   const fs::path out = fs::path(dir.path()) / "out";
@@ -454,13 +455,15 @@ TEST(SenderEnd, SenderBeyondTheFourRequestsOfABusyServiceIsToldWhyItWaits) {
   Child& fifth = *senders.back();
   all.push_back(&fifth);
   EXPECT_TRUE(pump_until(
-      all,
-      [&] {
-        return fifth.out().find("receiver has not taken up the request after ") !=
-               std::string::npos;
-      },
-      30s))
+      all, [&] { return fifth.out().find("dial #2/4: connecting to ") != std::string::npos; }, 30s))
       << tail(fifth.out());
+  EXPECT_NE(fifth.out().find("dial #1: receiver busy (every receive slot is taken); trying again "
+                             "in 3s"),
+            std::string::npos)
+      << tail(fifth.out());
+  EXPECT_NE(service.out().find("receiver busy: all 4 receive slots are taken; told sender "),
+            std::string::npos)
+      << tail(service.out());
   // The four whose requests wait for the user hear so from the receiver instead.
   const std::string waiting = "receiver has received the request and is awaiting approval";
   EXPECT_TRUE(pump_until(

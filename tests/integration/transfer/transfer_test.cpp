@@ -415,17 +415,11 @@ size_t saved_files(const Child& recv) {
   return n;
 }
 
-// The name the next free counter gives a copy of `rel`.
-fs::path first_copy(const fs::path& rel) {
-  return rel.parent_path() / (rel.stem().string() + "(1)" + rel.extension().string());
-}
-
 // Sends the folder `src` (holding `files`) again and expects every file byte-identical under
-// out/many and nothing else: no partial file or checkpoint left behind, and no other file. A
-// folder's files come with their digests only after their data, so a file that was already
-// delivered cannot be told to be the same one and arrives again under its first counter name,
-// with the same content. `delivered`, when known, holds exactly the files that had been delivered
-// before the resend; else any file may have been.
+// out/many and nothing else: no partial file or checkpoint left behind, and no copy of a file that
+// was already there. A file already delivered is recognised by the digest that comes with its
+// data and is not sent again. `delivered`, when known, holds exactly the files that had been
+// delivered before the resend.
 void resend_and_expect_every_file(const Receiver& receiver, const TempDir& home,
                                   const fs::path& src, const fs::path& out,
                                   const std::map<fs::path, std::string>& files,
@@ -441,26 +435,22 @@ void resend_and_expect_every_file(const Receiver& receiver, const TempDir& home,
   ASSERT_TRUE(pump_until(
       {&recv}, [&] { return recv.out().find(" result: hash OK") != std::string::npos; }, 60s))
       << tail(recv.out());
-  std::map<fs::path, fs::path> copies;  // copy to original
   for (const auto& [rel, content] : files) {
     ASSERT_TRUE(fs::exists(out / "many" / rel)) << rel;
     EXPECT_TRUE(read_file(out / "many" / rel) == content) << rel;
-    copies[first_copy(rel)] = rel;
   }
   if (delivered) {
+    const std::string skipped = "identical file already exists; skipping payload: ";
     for (const auto& rel : *delivered) {
-      EXPECT_TRUE(fs::exists(out / "many" / first_copy(rel))) << first_copy(rel);
+      EXPECT_NE(recv.out().find(skipped + (fs::path("many") / rel).string()), std::string::npos)
+          << rel;
     }
   }
   for (const auto& entry : fs::recursive_directory_iterator(out)) {
     EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
     if (entry.is_directory()) continue;
     const fs::path rel = entry.path().lexically_relative(out / "many");
-    if (files.count(rel)) continue;
-    auto copy = copies.find(rel);
-    const bool a_copy = copy != copies.end() && (!delivered || delivered->count(copy->second));
-    ASSERT_TRUE(a_copy) << "a file that no item explains: " << entry.path();
-    EXPECT_TRUE(read_file(entry.path()) == files.at(copy->second)) << entry.path();
+    EXPECT_TRUE(files.count(rel)) << "a file that no item explains: " << entry.path();
   }
 }
 

@@ -14,7 +14,6 @@ namespace {
 
 using namespace service_test;
 
-
 struct Call {
   std::string label;         // the send's label
   std::string context;       // the call's context when the send gives up

@@ -99,7 +99,7 @@ TEST(ServiceClientSend, ReturnsAnyHttpAnswerWithoutRetry) {
   struct Case {
     int status;
     std::vector<std::pair<std::string, std::string>> headers;
-  } cases[] = {{500, {}}, {404, {}}, {302, {{"Location", "/announcements"}}}, {429, {}}};
+  } cases[] = {{500, {}}, {404, {}}, {302, {{"Location", "/announcements"}}}};
   auto clock = std::make_shared<FakeClock>();
   auto client = fixed_client(fake.url(), fast_options(clock));
   for (const auto& c : cases) {
@@ -111,6 +111,40 @@ TEST(ServiceClientSend, ReturnsAnyHttpAnswerWithoutRetry) {
     EXPECT_EQ(fake.request_count(), 1u) << "redirects are not followed, errors are not retried";
   }
   EXPECT_TRUE(clock->sleeps().empty());
+}
+
+// "429 Too Many Requests" is waited out for the Retry-After it gives (5 s without one), up to
+// three times, then returned; a wait above a minute is not waited for, and a caller with a pace
+// of its own gets the answer at once.
+TEST(ServiceClientSend, RateLimitsAreWaitedOutForTheTimeTheyAsk) {
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    std::string name;
+    Headers headers;
+    int times;  // answers of 429 before the service answers as usual
+    service::ServiceClient::RateLimits mode;
+    long status;
+    std::vector<std::chrono::milliseconds> sleeps;
+  };
+  using Mode = service::ServiceClient::RateLimits;
+  const std::vector<Case> cases = {
+      {"asked", {{"Retry-After", "7"}}, 2, Mode::WaitOut, 404, {7s, 7s}},
+      {"not told", {}, 1, Mode::WaitOut, 404, {5s}},
+      {"still limited", {{"Retry-After", "2"}}, 4, Mode::WaitOut, 429, {2s, 2s, 2s}},
+      {"too long", {{"Retry-After", "900"}}, 1, Mode::WaitOut, 429, {}},
+      {"own pace", {{"Retry-After", "7"}}, 1, Mode::Return, 429, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::FakeRendezvous fake;
+    auto clock = std::make_shared<FakeClock>();
+    auto client = fixed_client(fake.url(), fast_options(clock));
+    fake.script({fakes::Scripted::Action::Reply, "", "", 429, c.headers, "{}", c.times});
+    auto r = run(client.send("GET /room", get("/room/ABC123"), c.mode));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status);
+    EXPECT_EQ(clock->sleeps(), c.sleeps);
+  }
 }
 
 TEST(ServiceClientSend, EveryRequestCarriesTheUserAgent) {

@@ -15,9 +15,9 @@
 namespace {
 
 using namespace service_test;
-using service_test::reply;
 using fakes::Scripted;
 using room::IdentityClient;
+using service_test::reply;
 
 const std::string kHash = std::string(64, 'a');
 
@@ -293,7 +293,9 @@ TEST(ResolveCodeTicket, IdentityAndRoomCodes) {
       {"BADTICKET1", "ticket is not valid base64url: "},
       {"MISSING001", "identity code MISSING001 not found"},
       {"room-42", "= kn1.room-ticket"},
-      {"EMPTY42", "fetch response has no ticket"},
+      {"EMPTY42",
+       "room EMPTY42 belongs to a sender waiting for its receiver (made by host): receive from it "
+       "with recv --claim EMPTY42"},
       {"GONE42", "room GONE42 not found or expired (rooms live 10 minutes)"},
       {"abcde-123456", "bad room code \"ABCDE123456\": expected 6–8 characters"},
       {"-- !", "bad room code \"\": expected 6–8 characters"},

@@ -9,10 +9,9 @@
 namespace {
 
 using namespace service_test;
-using service_test::reply;
 using fakes::Scripted;
 using room::RoomClient;
-
+using service_test::reply;
 
 TEST(RoomCodes, NormalizeAndTokens) {
   EXPECT_EQ(RoomClient::normalize_code("ab-c 12"), "ABC12");
@@ -108,7 +107,9 @@ TEST(RoomClient, ServiceStateErrors) {
   EXPECT_EQ(again.error().chain(), "room ROOM01 already exists");
   auto unclaimed = run(rooms.fetch("ROOM01"));
   ASSERT_FALSE(unclaimed);
-  EXPECT_EQ(unclaimed.error().chain(), "fetch response has no ticket");
+  EXPECT_EQ(unclaimed.error().chain(),
+            "room ROOM01 belongs to a sender waiting for its receiver (made by host): receive from "
+            "it with recv --claim ROOM01");
   ASSERT_TRUE(run(rooms.claim("ROOM01", kTicket)));
   auto second = run(rooms.claim("ROOM01", kTicket));
   ASSERT_FALSE(second);
@@ -218,8 +219,15 @@ TEST(RoomClient, AnswersAsJudged) {
       {"fetch ok", fetch, reply(200, R"({"ticket":"kn1.x"})"), "= kn1.x"},
       {"fetch 404", fetch, reply(404, "{}"),
        "room ABC123 not found or expired (rooms live 10 minutes)"},
-      {"fetch 429", fetch, reply(429, R"({"error":"slow down"})"),
+      {"fetch 429 too long to wait", fetch,
+       reply(429, R"({"error":"slow down"})", {{"Retry-After", "3600"}}),
        "fetch room failed: 429 Too Many Requests slow down"},
+      {"create a page", create, reply(200, "<html>portal</html>", {{"Content-Type", "text/html"}}),
+       "create response is not JSON: the answer is not the rendezvous service's (200 OK, "
+       "text/html): \"<html>portal</html>\""},
+      {"claim a page", claim, reply(200, "<html>portal</html>", {{"Content-Type", "text/html"}}),
+       "claim room failed: the answer is not the rendezvous service's (200 OK, text/html): "
+       "\"<html>portal</html>\""},
       {"fetch not JSON", fetch, reply(200, "x"), "fetch response is not JSON: "},
       {"fetch no ticket", fetch, reply(200, R"({"ticket":5})"), "fetch response has no ticket"},
       {"update 204 unreadable",

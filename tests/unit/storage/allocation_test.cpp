@@ -224,12 +224,27 @@ TEST_F(AllocationTest, ALinkIsNeverMergedInto) {
   EXPECT_TRUE(fs::is_empty(outside.path()));
 }
 
-TEST_F(AllocationTest, WithoutHashesNothingIsIdentical) {
+// Without digests (a streamed batch) nothing is known to be identical, but an existing file of the
+// item's name and size may be: it is held for the item until the digest comes with its data. A
+// file of another size is not, and the item takes the next free name.
+TEST_F(AllocationTest, WithoutHashesAFileOfTheSameSizeMayBeTheItem) {
   write_file(receive() / "a.txt", "same");
-  auto result = allocate({{"a.txt", ItemKind::File, "same"}}, true, false);
-  ASSERT_TRUE(result);
-  EXPECT_EQ(relative(*result), std::vector<std::string>{"a(1).txt"});
-  EXPECT_EQ(result->identical, std::vector<bool>{false});
+  write_file(receive() / "d" / "b.txt", "same");
+  write_file(receive() / "c.txt", "other size");
+  auto result = allocate({{"a.txt", ItemKind::File, "same"},
+                          {"d/b.txt", ItemKind::File, "same"},
+                          {"c.txt", ItemKind::File, "same"}},
+                         true, false);
+  ASSERT_TRUE(result) << result.error().chain();
+  EXPECT_EQ(relative(*result), (std::vector<std::string>{"a.txt", "d/b.txt", "c(1).txt"}));
+  EXPECT_EQ(result->identical, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(result->maybe_identical, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(result->needs_no_room(), (std::vector<bool>{true, true, false}));
+  // Without the reuse flag an existing file is never held for an item.
+  auto plain = allocate({{"a.txt", ItemKind::File, "same"}}, false, false);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(relative(*plain), std::vector<std::string>{"a(1).txt"});
+  EXPECT_EQ(plain->maybe_identical, std::vector<bool>{false});
 }
 
 TEST_F(AllocationTest, ShortensLongNames) {
@@ -366,7 +381,9 @@ TEST_F(AllocationTest, PartialFilesOfAnotherItemTakeTheirName) {
 // the delivered file, with no partial file. They are removed when the name is met again, as long
 // as their record names that very file and nothing else could be using them: a partial file there,
 // a record of other content or a name another receive holds keep them. The item itself is placed
-// as for any existing file: kept as identical when its digest is known, else the next free name.
+// as for any existing file: kept as identical when its digest is known, held for the item until
+// its digest comes when the batch streams its digests (an existing file of the same size), else
+// the next free name.
 TEST_F(AllocationTest, CheckpointsThatACommitLeftBesideItsFileAreRemoved) {
   const std::string mine(3 << 20, 'm');
   const std::string other(mine.size(), 'o');
@@ -389,7 +406,7 @@ TEST_F(AllocationTest, CheckpointsThatACommitLeftBesideItsFileAreRemoved) {
   };
   const std::vector<Case> cases = {
       {"digest known", {{"a.bin", mine, mine}}, "a.bin", true, true, false, "a.bin", true, {}},
-      {"streamed", {{"a.bin", mine, mine}}, "a.bin", false, true, false, "a(1).bin", false, {}},
+      {"streamed", {{"a.bin", mine, mine}}, "a.bin", false, true, false, "a.bin", false, {}},
       {"sender cannot resume",
        {{"a.bin", mine, mine}},
        "a.bin",
@@ -405,18 +422,20 @@ TEST_F(AllocationTest, CheckpointsThatACommitLeftBesideItsFileAreRemoved) {
        false,
        true,
        false,
-       "d/a(1).bin",
+       "d/a.bin",
        false,
        {}},
+      // Held for the item, a.bin is not passed over: the name after it is met, and cleared, only
+      // once the digest has shown a.bin to be another file.
       {"at a counter name",
        {{"a.bin", other, other}, {"a(1).bin", mine, mine}},
        "a.bin",
        false,
        true,
        false,
-       "a(2).bin",
+       "a.bin",
        false,
-       {}},
+       {"a(1).bin.part.meta0", "a(1).bin.part.meta1"}},
       {"record of other content",
        {{"a.bin", mine, other}},
        "a.bin",

@@ -1,0 +1,221 @@
+#include "fs/fs_traits.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "util/utf8.h"
+
+namespace engine::storage {
+
+namespace {
+
+struct Learned {
+  std::mutex mutex;
+  std::map<dev_t, FileSystemTraits> traits;
+  std::set<dev_t> probed;
+};
+
+Learned& learned() {
+  static Learned state;
+  return state;
+}
+
+template <typename F>
+void change(dev_t device, F&& f) {
+  auto& state = learned();
+  std::lock_guard lock(state.mutex);
+  f(state.traits[device]);
+}
+
+// The characters that FAT and the file systems that follow its rules refuse in a name, besides
+// "/" and the control characters that no received name keeps anyway.
+constexpr std::string_view kCharactersToTry = "\\:*?\"<>|";
+
+// How a file system says it lacks a call, as opposed to a failure of this one attempt.
+bool unsupported(int error) {
+  return error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL ||
+         error == EPERM || error == EISDIR;
+}
+
+class ProbeEntries {
+ public:
+  ProbeEntries(int dir, std::string base) : dir_(dir), base_(std::move(base)) {}
+  ~ProbeEntries() {
+    for (const auto& name : made_) ::unlinkat(dir_, name.c_str(), 0);
+  }
+  ProbeEntries(const ProbeEntries&) = delete;
+  ProbeEntries& operator=(const ProbeEntries&) = delete;
+
+  std::string name(std::string_view suffix) const { return base_ + std::string(suffix); }
+  // Creates the entry exclusively; the error number when that fails.
+  int create(const std::string& name) {
+    int fd =
+        ::openat(dir_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    ::close(fd);
+    made_.push_back(name);
+    return 0;
+  }
+  void made(const std::string& name) { made_.push_back(name); }
+  void moved(const std::string& from, const std::string& to) {
+    std::erase(made_, from);
+    made_.push_back(to);
+  }
+
+ private:
+  int dir_;
+  std::string base_;
+  std::vector<std::string> made_;
+};
+
+FileSystemTraits try_calls(int dir, ProbeEntries& entries) {
+  FileSystemTraits traits;
+  const std::string file = entries.name("");
+  if (entries.create(file) != 0) return traits;
+#ifdef O_TMPFILE
+  int unnamed = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (unnamed >= 0) {
+    ::close(unnamed);
+  } else if (unsupported(errno)) {
+    traits.unnamed_files = false;
+  }
+#else
+  traits.unnamed_files = false;
+#endif
+  const std::string link = entries.name("-link");
+  if (::linkat(dir, file.c_str(), dir, link.c_str(), 0) == 0) {
+    entries.made(link);
+  } else if (unsupported(errno)) {
+    traits.hard_links = false;
+  }
+  const std::string moved = entries.name("-moved");
+  if (::renameat2(dir, file.c_str(), dir, moved.c_str(), RENAME_NOREPLACE) == 0) {
+    entries.moved(file, moved);
+  } else if (unsupported(errno)) {
+    traits.exclusive_rename = false;
+  }
+  const int colon = entries.create(entries.name("-a:b"));
+  if (colon != 0 && unsupported(colon)) {
+    for (char c : kCharactersToTry) {
+      const int refused = entries.create(entries.name(std::string("-c") + c));
+      if (refused != 0 && unsupported(refused)) traits.refused_name_characters += c;
+    }
+  }
+  return traits;
+}
+
+std::string and_list(const std::vector<std::string>& words) {
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += i + 1 == words.size() ? " or " : ", ";
+    out += words[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+FileSystemTraits file_system_traits(dev_t device) {
+  auto& state = learned();
+  std::lock_guard lock(state.mutex);
+  auto known = state.traits.find(device);
+  return known == state.traits.end() ? FileSystemTraits{} : known->second;
+}
+
+std::optional<dev_t> device_of_directory(int dir_fd) {
+  struct stat st {};
+  if (::fstat(dir_fd, &st) != 0) return std::nullopt;
+  return st.st_dev;
+}
+
+void learn_no_unnamed_files(dev_t device) {
+  change(device, [](FileSystemTraits& t) { t.unnamed_files = false; });
+}
+void learn_no_hard_links(dev_t device) {
+  change(device, [](FileSystemTraits& t) { t.hard_links = false; });
+}
+void learn_no_exclusive_rename(dev_t device) {
+  change(device, [](FileSystemTraits& t) { t.exclusive_rename = false; });
+}
+
+ProbedFileSystem probe_file_system(const std::filesystem::path& folder) {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return {};
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{dir};
+  auto device = device_of_directory(dir);
+  if (!device) return {};
+  {
+    auto& state = learned();
+    std::lock_guard lock(state.mutex);
+    if (!state.probed.insert(*device).second) return {state.traits[*device], false};
+  }
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  FileSystemTraits found;
+  {
+    ProbeEntries entries(
+        dir, ".raroruvud-probe-" + std::to_string(::getpid()) + "-" + std::to_string(ns));
+    found = try_calls(dir, entries);
+  }
+  FileSystemTraits merged;
+  change(*device, [&](FileSystemTraits& t) {
+    t.unnamed_files = t.unnamed_files && found.unnamed_files;
+    t.hard_links = t.hard_links && found.hard_links;
+    t.exclusive_rename = t.exclusive_rename && found.exclusive_rename;
+    t.refused_name_characters = found.refused_name_characters;
+    merged = t;
+  });
+  return {merged, true};
+}
+
+std::string mend_refused_characters(std::string_view name, const FileSystemTraits& traits) {
+  if (traits.refused_name_characters.empty()) return std::string(name);
+  std::string out(name);
+  for (char& c : out) {
+    if (traits.refused_name_characters.find(c) != std::string::npos) c = '_';
+  }
+  return out;
+}
+
+std::string describe_file_system(const std::filesystem::path& folder,
+                                 const FileSystemTraits& traits) {
+  std::vector<std::string> lacks;
+  if (!traits.unnamed_files) lacks.push_back("files without a name");
+  if (!traits.hard_links) lacks.push_back("hard links");
+  if (!traits.exclusive_rename) lacks.push_back("a rename that never replaces");
+  std::string line;
+  if (!lacks.empty()) {
+    line = "receive folder " + utf8::to_valid(folder.native()) + " is on a file system without " +
+           and_list(lacks) + "; ";
+    line += traits.needs_name_reservation()
+                ? "each received file first reserves its final name with an exclusive create "
+                  "and is then moved onto that reservation"
+                : "received files are written under a partial name first";
+  }
+  if (!traits.refused_name_characters.empty()) {
+    if (!line.empty()) line += "; ";
+    std::string shown;
+    for (char c : traits.refused_name_characters) {
+      if (!shown.empty()) shown += ' ';
+      shown += c;
+    }
+    line += (lacks.empty() ? "receive folder " + utf8::to_valid(folder.native()) + " " : "it ") +
+            "refuses these characters in names: " + shown + "; each is received as \"_\"";
+  }
+  return line;
+}
+
+}  // namespace engine::storage

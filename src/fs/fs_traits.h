@@ -1,0 +1,59 @@
+// What the file system under a receive folder can do. The calls that keep received files safe on
+// the usual Linux file systems (files without a name, hard links, a rename that never replaces)
+// are missing on FAT and exFAT and on several FUSE and network file systems, and some of those
+// refuse characters in names. Each file system is learned once per process, by device.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine::storage {
+
+struct FileSystemTraits {
+  bool unnamed_files = true;     // a file can be made without a name and named later
+  bool hard_links = true;        // a second name can be given to a file
+  bool exclusive_rename = true;  // a rename can refuse to replace an entry
+  // Characters (ASCII) that no name may hold there; empty where every character is allowed.
+  std::string refused_name_characters;
+
+  // Neither kind of exclusive move exists: a final name is first reserved by an exclusive
+  // create and then taken over by a plain rename.
+  bool needs_name_reservation() const { return !exclusive_rename && !hard_links; }
+  bool operator==(const FileSystemTraits&) const = default;
+};
+
+// The traits learned so far for the file system with device number `device`; the usual ones for
+// a file system not met yet.
+FileSystemTraits file_system_traits(dev_t device);
+// The device of the directory behind `dir_fd`; none when it cannot be read.
+std::optional<dev_t> device_of_directory(int dir_fd);
+
+// A call that failed for want of support records it for the rest of the process, so the next
+// file on that file system goes straight to the fallback.
+void learn_no_unnamed_files(dev_t device);
+void learn_no_hard_links(dev_t device);
+void learn_no_exclusive_rename(dev_t device);
+
+// Tries, once per file system, what `folder` (an existing directory) allows, with a few entries
+// of its own that it removes again; blocking. Returns the traits and whether this call was the
+// one that learned them (the caller then says what it learned, once).
+struct ProbedFileSystem {
+  FileSystemTraits traits;
+  bool newly_learned = false;
+};
+ProbedFileSystem probe_file_system(const std::filesystem::path& folder);
+
+// `name` with every character the file system refuses replaced by "_".
+std::string mend_refused_characters(std::string_view name, const FileSystemTraits& traits);
+
+// The line that tells the user what the folder's file system lacks and what the receiver does
+// instead; empty when it lacks nothing.
+std::string describe_file_system(const std::filesystem::path& folder,
+                                 const FileSystemTraits& traits);
+
+}  // namespace engine::storage

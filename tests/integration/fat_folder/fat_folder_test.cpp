@@ -1,0 +1,242 @@
+// A receive folder on a FAT32 volume, as on a USB stick or memory card: a real FAT32 image made
+// with mkfs.vfat and mounted with fusefat, a file system without files that have no name, hard
+// links or a rename that refuses to replace, which also refuses ":" and other characters in
+// names. Real `recv` and `send` processes on loopback store into it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <signal.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "integration/transfer/engine_processes.h"
+#include "integration/transfer/output_lines.h"
+#include "support/files_and_tickets.h"
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_support::Child;
+using test_support::files_below;
+using test_support::random_bytes;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+using transfer_test::split_lines;
+using transfer_test::start_receiver;
+using transfer_test::start_sender;
+using transfer_test::tail;
+
+constexpr long kFuseSuperMagic = 0x65735546;
+
+bool program_exists(const char* path) {
+  return ::access(path, X_OK) == 0;
+}
+
+// Why FUSE cannot be used here, or none when it can.
+std::optional<std::string> fuse_unavailable() {
+  int fd = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+  if (fd < 0) return std::string("/dev/fuse cannot be opened: ") + std::strerror(errno);
+  ::close(fd);
+  return std::nullopt;
+}
+
+// A FAT32 image of its own, mounted with fusefat for the life of the object. fusefat runs in the
+// foreground as this object's child, so it ends with the object.
+class FatVolume {
+ public:
+  FatVolume() {
+    image_ = dir_ / "volume.img";
+    mount_ = dir_ / "mnt";
+    fs::create_directories(mount_);
+    // 4 KiB clusters: fusefat reports no space at all for smaller ones.
+    {
+      test_support::ProcessSpec truncate;
+      truncate.program = "/usr/bin/truncate";
+      truncate.args = {"-s", "300M", image_.string()};
+      EXPECT_EQ(test_support::run_process(truncate).exit_status, 0);
+    }
+    test_support::ProcessSpec mkfs;
+    mkfs.program = "/usr/sbin/mkfs.vfat";
+    mkfs.args = {"-F", "32", "-s", "8", image_.string()};
+    auto made = test_support::run_process(mkfs);
+    EXPECT_EQ(made.exit_status, 0) << made.out << made.err;
+    // fusefat tells of its work on its standard output: into a file, so that it never waits for
+    // a reader (and with it every call on the volume).
+    test_support::ProcessSpec mount;
+    mount.program = "/bin/sh";
+    mount.args = {"-c", "exec /usr/bin/fusefat -f -o rw+ \"$0\" \"$1\" >\"$2\" 2>&1",
+                  image_.string(), mount_.string(), dir_ / "fusefat.log"};
+    fuse_ = std::make_unique<Child>(mount);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!mounted() && std::chrono::steady_clock::now() < deadline) fuse_->pump(20ms);
+    EXPECT_TRUE(mounted()) << read_file(dir_ / "fusefat.log");
+    folder_ = mount_ / "inbox";
+    fs::create_directories(folder_);
+  }
+  ~FatVolume() {
+    test_support::ProcessSpec unmount;
+    unmount.program = "/usr/bin/fusermount";
+    unmount.args = {"-u", mount_.string()};
+    test_support::run_process(unmount);
+    fuse_->wait(10s);
+  }
+  FatVolume(const FatVolume&) = delete;
+  FatVolume& operator=(const FatVolume&) = delete;
+
+  const fs::path& folder() const { return folder_; }
+
+ private:
+  bool mounted() const {
+    struct statfs st {};
+    return ::statfs(mount_.c_str(), &st) == 0 && st.f_type == kFuseSuperMagic;
+  }
+
+  TempDir dir_;
+  fs::path image_;
+  fs::path mount_;
+  fs::path folder_;
+  std::unique_ptr<Child> fuse_;
+};
+
+// Skips where FUSE is truly unavailable; the tools themselves come with scripts/setup.
+#define REQUIRE_FUSEFAT()                                                                    \
+  do {                                                                                       \
+    if (auto why = fuse_unavailable()) GTEST_SKIP() << "no FUSE on this machine: " << *why;  \
+    ASSERT_TRUE(program_exists("/usr/bin/fusefat") && program_exists("/usr/sbin/mkfs.vfat")) \
+        << "fusefat and dosfstools are missing: run scripts/setup";                          \
+  } while (0)
+
+std::vector<std::string> receiver_args(const fs::path& folder) {
+  return {"recv", "--out", folder.string(), "--loop", "--no-relay"};
+}
+
+// Every entry below `folder`, files and folders, relative to it.
+std::set<std::string> entries_below(const fs::path& folder) {
+  std::set<std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    out.insert(entry.path().lexically_relative(folder).string());
+  }
+  return out;
+}
+
+std::string send_and_wait(const transfer_test::Receiver& receiver, const TempDir& home,
+                          std::vector<std::string> sources, std::chrono::seconds limit) {
+  auto sender = start_sender(receiver, home, std::move(sources));
+  std::vector<Child*> both = {sender.get(), receiver.child.get()};
+  bool ended = transfer_test::pump_until(
+      both, [&] { return sender->exited(); }, limit);
+  auto result = sender->wait(1s);
+  EXPECT_TRUE(ended) << tail(result.out);
+  EXPECT_EQ(result.exit_status, 0) << tail(result.out) << "\n" << tail(receiver.child->out());
+  return result.out;
+}
+
+TEST(FatFolder, FileAndANameFatRefusesArriveAndTheUserIsTold) {
+  REQUIRE_FUSEFAT();
+  FatVolume volume;
+  TempDir home, source;
+  const std::string one = random_bytes(1 << 20, 1);
+  const std::string colon = random_bytes(1000, 2);
+  write_file(fs::path(source.path()) / "one.bin", one);
+  write_file(fs::path(source.path()) / "a:b", colon);
+  auto receiver = start_receiver(receiver_args(volume.folder()), home);
+  // What the folder's file system lacks is told once, at the start.
+  const std::string& start = receiver.child->out();
+  EXPECT_NE(start.find("note: receive folder " + volume.folder().string() +
+                       " is on a file system without files without a name, hard links or a "
+                       "rename that never replaces"),
+            std::string::npos)
+      << tail(start);
+  EXPECT_NE(start.find("refuses these characters in names: \\ : * ? \" < > |"), std::string::npos);
+
+  send_and_wait(receiver, home, {source / "one.bin", source / "a:b"}, 60s);
+  receiver.child->pump(100ms);
+  const std::string& out = receiver.child->out();
+  EXPECT_NE(out.find("WARNING: the receive folder's file system does not allow the name \"a:b\"; "
+                     "receiving it as \"a_b\""),
+            std::string::npos)
+      << tail(out);
+  EXPECT_EQ(read_file(volume.folder() / "one.bin"), one);
+  EXPECT_EQ(read_file(volume.folder() / "a_b"), colon);
+  // Nothing beside them: no partial file, checkpoint, reservation or probe of the file system.
+  EXPECT_EQ(entries_below(volume.folder()), (std::set<std::string>{"a_b", "one.bin"}));
+  EXPECT_EQ(out.find("note: receive folder", out.find("(Ctrl-C to quit)")), std::string::npos)
+      << "told more than once";
+}
+
+TEST(FatFolder, FolderOfTwoThousandFilesArrivesWhole) {
+  REQUIRE_FUSEFAT();
+  FatVolume volume;
+  TempDir home, source;
+  // FAT keeps no index of names: every entry costs a walk of its folder, so the files are spread
+  // over folders as a photo card spreads them.
+  std::set<std::string> expected;
+  for (int d = 0; d < 40; ++d) {
+    for (int f = 0; f < 50; ++f) {
+      const std::string name = fmt::format("album/d{:02}/p{:02}.jpg", d, f);
+      write_file(fs::path(source.path()) / name, random_bytes(64 + d * 50 + f, d * 50 + f));
+      expected.insert(name);
+    }
+  }
+  auto receiver = start_receiver(receiver_args(volume.folder()), home);
+  send_and_wait(receiver, home, {source / "album"}, 240s);
+  EXPECT_EQ(files_below(volume.folder()), expected);
+  for (const auto& name : expected) {
+    ASSERT_EQ(read_file(volume.folder() / name), read_file(fs::path(source.path()) / name)) << name;
+  }
+}
+
+TEST(FatFolder, LargeFileResumesAfterTheReceiverWasKilled) {
+  REQUIRE_FUSEFAT();
+  FatVolume volume;
+  TempDir home, source;
+  const uint64_t size = 100ull << 20;
+  const std::string big = random_bytes(size, 7);
+  write_file(fs::path(source.path()) / "big.bin", big);
+  {
+    auto receiver = start_receiver(receiver_args(volume.folder()), home);
+    auto sender = start_sender(receiver, home, {source / "big.bin"});
+    std::vector<Child*> both = {sender.get(), receiver.child.get()};
+    // Killed once a good part is on the volume: what its checkpoints vouch for stays.
+    auto written = [&] {
+      const std::string& out = receiver.child->out();
+      size_t at = out.rfind("item-progress-bytes: ");
+      return at != std::string::npos &&
+             std::stoull(out.substr(at + std::strlen("item-progress-bytes: "))) >= (40ull << 20);
+    };
+    ASSERT_TRUE(transfer_test::pump_until(both, written, 120s)) << tail(receiver.child->out());
+    ::kill(receiver.child->pid(), SIGKILL);
+    ::kill(sender->pid(), SIGKILL);
+  }
+  const auto left = entries_below(volume.folder());
+  EXPECT_EQ(left.count("big.bin.part"), 1u) << ::testing::PrintToString(left);
+  EXPECT_EQ(left.count("big.bin"), 0u);
+
+  auto receiver = start_receiver(receiver_args(volume.folder()), home);
+  const std::string out = send_and_wait(receiver, home, {source / "big.bin"}, 120s);
+  // The resend starts where the checkpoints said, not at 0.
+  std::optional<uint64_t> first;
+  for (const auto& line : split_lines(out)) {
+    if (line.rfind("item-progress-bytes: ", 0) == 0) {
+      first = std::stoull(line.substr(std::strlen("item-progress-bytes: ")));
+      break;
+    }
+  }
+  ASSERT_TRUE(first.has_value()) << tail(out);
+  EXPECT_GE(*first, 1ull << 20) << tail(out);
+  EXPECT_EQ(read_file(volume.folder() / "big.bin"), big);
+  EXPECT_EQ(entries_below(volume.folder()), (std::set<std::string>{"big.bin"}));
+}
+
+}  // namespace
