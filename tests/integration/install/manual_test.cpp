@@ -91,13 +91,13 @@ class Samples {
 // Runs a command of the engine with the option under test, followed by words that make the
 // command fail with an error of its own once its options were read, before it binds or dials
 // anything. Taken: that error (status 1) and no word of an unknown option; not taken: bad usage
-// (status 2) or the command's own "unknown ... option".
+// (status 2) or the command's own "unknown ... option" error.
 struct Probe {
   int status;
   std::string output;
   bool taken() const {
     return status == 1 && output.find("ERROR: ") != std::string::npos &&
-           output.find("unknown") == std::string::npos;
+           output.find("ERROR: unknown") == std::string::npos;
   }
 };
 
@@ -117,7 +117,7 @@ Probe probe_engine(const Samples& samples, const std::string& command,
   return {r.exit_status, r.out + r.err};
 }
 
-// What bash completes after "kavri-zori WORDS" and a word beginning with "-".
+// What bash completes after "PROGRAM WORDS" for the word being typed, `cur`.
 std::set<std::string> completed(const std::string& program, const std::string& function,
                                 const std::vector<std::string>& words, const std::string& cur) {
   std::string script =
