@@ -31,8 +31,11 @@ void send_notification(const QString& title, const QString& body) {
                                              QStringLiteral("/org/freedesktop/Notifications"),
                                              QStringLiteral("org.freedesktop.Notifications"),
                                              QStringLiteral("Notify"));
-  call << QStringLiteral("RarorUvud") << 0u << QString() << title << escape_markup(body)
-       << QStringList() << QVariantMap() << -1;
+  // The icon and the entry as installed (share/icons/hicolor, share/applications), by name, so
+  // that the notification shows the application's icon and groups under its entry.
+  call << QStringLiteral("RarorUvud") << 0u << QStringLiteral("kavri-zori") << title
+       << escape_markup(body) << QStringList()
+       << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("kavri-zori")}} << -1;
   // The answer (the notification's number) is of no use here, and a missing service is ignored.
   QDBusConnection::sessionBus().asyncCall(call);
 }

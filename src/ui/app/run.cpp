@@ -298,6 +298,9 @@ util::Result<void> run_application() {
   static char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("RarorUvud"));
+  // The installed desktop entry (kavri-zori.desktop): Wayland compositors and the portals find the
+  // window's icon and name through it.
+  QApplication::setDesktopFileName(QStringLiteral("kavri-zori"));
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(
       QIcon(QPixmap::fromImage(render_glyph(QStringLiteral("app_icon"), QSize(256, 256)))));

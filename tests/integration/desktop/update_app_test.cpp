@@ -6,8 +6,6 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
-#include <QImage>
-
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -72,7 +70,7 @@ std::vector<std::string> files_in(const fs::path& folder) {
 class UpdateApp : public testing::Test {
  protected:
   void SetUp() override {
-    if (auto why = netns::impossible({"xdotool", "import", "tar", "ps", "strip"}); !why.empty())
+    if (auto why = netns::impossible({"xdotool", "import", "tar", "ps", "flock"}); !why.empty())
       GTEST_SKIP() << why;
     if (auto why = accessibility_impossible(); !why.empty()) GTEST_SKIP() << why;
     ns = "kzupd" + netns::unique_tag();
@@ -84,25 +82,35 @@ class UpdateApp : public testing::Test {
       rendezvous =
           std::make_unique<fakes::FakeRendezvous>(redirect.certificates(), "127.0.0.2", 443);
     });
-    // The installed application, without its debugging sections so that the package stays
-    // small, and the new version: the same program with a mark at its end, which the loader
-    // ignores, so that the file the update leaves is told from the old one.
-    installed = fs::path(install_folder.path()) / "kavri-zori";
-    ASSERT_EQ(netns::sh("strip -o " + installed.string() + " " KAVRI_BINARY), "");
-    fs::permissions(installed, fs::perms::owner_all, fs::perm_options::replace);
-    old_program = test_support::read_file(installed);
-    new_program = old_program + "\nkavri-zori test build 1.0.8\n";
-    const fs::path staged = fs::path(package_folder.path());
-    test_support::write_file(staged / "RarorUvud", new_program);
-    fs::permissions(staged / "RarorUvud", fs::perms::owner_all, fs::perm_options::replace);
-    QImage icon(16, 16, QImage::Format_RGB32);
-    icon.fill(Qt::darkCyan);
-    ASSERT_TRUE(icon.save(QString::fromStdString((staged / "RarorUvud.png").string())));
-    ASSERT_EQ(netns::sh("tar -czf " + package_folder / "package.tar.gz" + " -C " +
-                        package_folder.path() + " RarorUvud RarorUvud.png"),
-              "");
-    archive = test_support::read_file(staged / "package.tar.gz");
+    // The new version is the release archive that scripts/release makes of this build; the
+    // installed application is its program with a mark at its end, which the loader ignores, so
+    // that the file the update leaves is told from the old one.
+    test_support::ProcessSpec release;
+    release.program = "/bin/bash";
+    release.args = {KAVRI_TEST_SOURCE_DIR "/../scripts/release"};
+    release.env["BUILD_DIR"] = KAVRI_TEST_BINARY_DIR;
+    release.env["OUT_DIR"] = package_folder.path();
+    release.timeout = 120s;
+    const auto made = test_support::run_process(release);
+    ASSERT_EQ(made.exit_status, 0) << made.out << made.err;
+    const fs::path made_archive = package_folder / ("RarorUvud-" KAVRI_VERSION "-linux.tar.gz");
+    ASSERT_NE(made.out.find("archive: " + made_archive.string() + "\n"), std::string::npos)
+        << made.out;
+    archive = test_support::read_file(made_archive);
     ASSERT_LE(archive.size(), update::kMaxUpdateSize);
+    // The manifest takes what the script printed for it.
+    EXPECT_NE(made.out.find("size: " + std::to_string(archive.size()) + "\n"), std::string::npos)
+        << made.out;
+    EXPECT_NE(made.out.find("sha256: " + sha256_hex(archive) + "\n"), std::string::npos)
+        << made.out;
+    // Exactly the members the installer unpacks.
+    EXPECT_EQ(netns::sh("tar -tzf " + made_archive.string()), "RarorUvud\nRarorUvud.png\n");
+    new_program = netns::sh("tar -xOzf " + made_archive.string() + " RarorUvud");
+    ASSERT_GT(new_program.size(), 1000000u);
+    installed = fs::path(install_folder.path()) / "kavri-zori";
+    old_program = new_program + "\nkavri-zori test build, the version before the update\n";
+    test_support::write_file(installed, old_program);
+    fs::permissions(installed, fs::perms::owner_all, fs::perm_options::replace);
     nlohmann::json manifest = {{"version", kNewVersion},
                                {"downloads",
                                 {{"linux",

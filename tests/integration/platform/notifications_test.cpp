@@ -31,6 +31,8 @@ std::vector<std::pair<QString, QString>> notifications(int count) {
     if (fields.size() < 5) continue;
     EXPECT_EQ(fields[0], QStringLiteral("Notify"));
     EXPECT_EQ(fields[1], QStringLiteral("RarorUvud"));
+    // The installed theme icon, by name.
+    EXPECT_EQ(fields[2], QStringLiteral("kavri-zori"));
     calls.emplace_back(fields[3], fields[4]);
   }
   return calls;
