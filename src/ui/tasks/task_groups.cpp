@@ -23,6 +23,12 @@ std::string_view kind_of(std::string_view key) {
 
 }  // namespace
 
+TransferTask* task_with_id(std::vector<TransferTask>& tasks, uint64_t id) {
+  auto found = std::find_if(tasks.rbegin(), tasks.rend(),
+                            [&](const TransferTask& task) { return task.id == id; });
+  return found == tasks.rend() ? nullptr : &*found;
+}
+
 std::unordered_set<std::string> active_task_groups(const std::vector<TransferTask>& tasks) {
   std::unordered_set<std::string> groups;
   for (const auto& task : tasks)

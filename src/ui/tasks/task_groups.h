@@ -12,6 +12,10 @@
 
 namespace ui {
 
+// The task with the id, or null. Looked for from the newest end: the task an engine event is about
+// is nearly always among the last rows, and a large transfer holds tens of thousands.
+TransferTask* task_with_id(std::vector<TransferTask>& tasks, uint64_t id);
+
 // The groups with at least one unfinished task.
 std::unordered_set<std::string> active_task_groups(const std::vector<TransferTask>& tasks);
 

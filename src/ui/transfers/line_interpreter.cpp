@@ -29,11 +29,7 @@ std::vector<TransferTask>& Line::tasks() const {
 TransferTask* Line::current_task() const {
   const TransferSession* own = session();
   if (!own || !own->progress_task_id) return nullptr;
-  auto& list = tasks();
-  auto it = std::find_if(list.begin(), list.end(), [&](const TransferTask& task) {
-    return task.id == *own->progress_task_id;
-  });
-  return it == list.end() ? nullptr : &*it;
+  return task_with_id(tasks(), *own->progress_task_id);
 }
 
 uint64_t json_count(const nlohmann::json& object, const char* name) {

@@ -38,12 +38,6 @@ const Attachment* attachment_named(const TransferSession* session, const std::st
   return nullptr;
 }
 
-TransferTask* task_with_id(std::vector<TransferTask>& tasks, uint64_t id) {
-  auto it = std::find_if(tasks.begin(), tasks.end(),
-                         [&](const TransferTask& task) { return task.id == id; });
-  return it == tasks.end() ? nullptr : &*it;
-}
-
 void close_previous_item(Line& line, TransferSession* session) {
   if (!session || !session->progress_task_id) return;
   TransferTask* previous = task_with_id(line.tasks(), *session->progress_task_id);

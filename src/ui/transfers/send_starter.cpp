@@ -120,12 +120,6 @@ struct PreparedCard {
   uint64_t task_id = 0;
 };
 
-TransferTask* card_with_id(std::vector<TransferTask>& tasks, uint64_t id) {
-  auto found = std::find_if(tasks.begin(), tasks.end(),
-                            [&](const TransferTask& task) { return task.id == id; });
-  return found == tasks.end() ? nullptr : &*found;
-}
-
 // The card's title for `count` items, the first of which is `first`.
 std::string send_title(size_t count, const Attachment& first) {
   return count == 1 ? attachment_name(first) : fmt::format("{} 个待发送项目", count);
@@ -263,7 +257,7 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
   };
   auto make_task = [&](const std::string& group, const char* status) {
     TransferTask fresh;
-    TransferTask* card = prepared ? card_with_id(state.send_tasks, prepared->task_id) : nullptr;
+    TransferTask* card = prepared ? task_with_id(state.send_tasks, prepared->task_id) : nullptr;
     TransferTask& task = card ? *card : fresh;
     task.group = group;
     task.title = send_title(items.size(), items.front());
@@ -416,7 +410,7 @@ void finish_send_preparation(AppState& state, UiEvent::SendFoldersCounted counte
   PreparingSend preparing = std::move(found->second);
   state.preparing_sends.erase(found);
   // Cancelled while it was being prepared: nothing is sent.
-  const TransferTask* card = card_with_id(state.send_tasks, preparing.task_id);
+  const TransferTask* card = task_with_id(state.send_tasks, preparing.task_id);
   if (!card || is_terminal_status(card->status)) return;
   preparing.stats.merge(counted.stats);
   // The send goes on with the list of the click; what was added since stays listed.
