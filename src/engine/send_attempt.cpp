@@ -93,8 +93,7 @@ asio::awaitable<std::optional<util::Error>> take_busy_wait(std::optional<std::ch
 asio::awaitable<std::optional<util::Error>> receiver_busy_wait(const p2p::Connection& connection,
                                                                uint32_t n, uint32_t tries) {
   auto close = connection.close_reason();
-  co_return co_await take_busy_wait(close ? receiver_busy_wait_of(*close) : std::nullopt, n,
-                                    tries);
+  co_return co_await take_busy_wait(close ? receiver_busy_wait_of(*close) : std::nullopt, n, tries);
 }
 
 asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpoint>& endpoint,
@@ -543,9 +542,16 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
       auto sought = co_await source.seek(memory_payload::SeekFrom::Start, int64_t(offset));
       if (!sought) co_return util::fail(input_unavailable(std::move(sought.error()), item.path));
     }
-    // An item whose rest takes more than one write is not held back by its lines.
-    if (item.size - offset > st.buffer.size()) lines.write();
-    auto after_write = [&](uint64_t, uint64_t) { return drain(lines); };
+    // An item whose rest takes more than one write is not held back by its lines, nor are the
+    // progress lines that come in while it is sent: they leave as they come, gathered only by the
+    // standard output's short wait.
+    const bool long_body = item.size - offset > st.buffer.size();
+    if (long_body) lines.write();
+    auto after_write = [&](uint64_t, uint64_t) -> util::Result<void> {
+      KZ_TRY_VOID(drain(lines));
+      if (long_body) lines.write();
+      return {};
+    };
     KZ_CO_TRY_VOID(
         co_await send_item_body(st, out, item, source, offset, prefilled, lead, after_write));
     if (offset == 0 && opened->longer) {

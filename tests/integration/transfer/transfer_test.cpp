@@ -454,6 +454,44 @@ void resend_and_expect_every_file(const Receiver& receiver, const TempDir& home,
   }
 }
 
+// While a large file is on its way, the sender's progress lines reach its reader as they come: the
+// first one read shows an early position, not the end of the file with all the others at once.
+TEST(Transfer, SenderProgressLinesLeaveWhileALargeFileIsSent) {
+  TempDir dir, home;
+  fs::path out = dir / "out";
+  fs::create_directories(out);
+  const uint64_t size = uint64_t{1} << 30;
+  {
+    std::ofstream(dir / "sparse.bin", std::ios::binary).put('x');
+    fs::resize_file(dir / "sparse.bin", size);
+  }
+  auto receiver = start_receiver({"recv", "--out", out.string(), "--no-relay"}, home);
+  Child& recv = *receiver.child;
+  auto sender = start_sender(receiver, home, {dir / "sparse.bin"});
+  const std::string progress = "item-progress-bytes: ";
+  uint64_t furthest = 0;
+  ASSERT_TRUE(pump_until(
+      {&recv, sender.get()},
+      [&] {
+        bool seen = false;
+        for (const auto& line : split_lines(sender->out())) {
+          if (line.rfind(progress, 0) != 0) continue;
+          seen = true;
+          furthest = std::max(furthest, progress_value(line));
+        }
+        return seen;
+      },
+      300s))
+      << tail(sender->out());
+  EXPECT_LT(furthest, size / 2) << tail(sender->out());
+  auto done = sender->wait(600s);
+  EXPECT_EQ(done.exit_status, 0) << tail(done.out);
+  ASSERT_TRUE(pump_until(
+      {&recv}, [&] { return recv.exited(); }, 60s))
+      << tail(recv.out());
+  EXPECT_EQ(fs::file_size(out / "sparse.bin"), size);
+}
+
 TEST(Transfer, KilledSenderResumesFromTheCheckpoint) {
   TempDir dir, home;
   fs::path out = dir / "out";
