@@ -63,7 +63,7 @@ std::string lower_case(std::string_view text) {
 std::vector<HistoryItemRecord> history_item_details(const TransferRecord& record) {
   if (!record.items.empty()) return record.items;
   std::vector<std::string> entries = record.item_names;
-  if (entries.empty()) entries = {record.title};
+  if (entries.empty() && record.kind != "batch") entries = {record.title};
   std::vector<HistoryItemRecord> items;
   for (const auto& entry : entries) {
     HistoryItemRecord item;

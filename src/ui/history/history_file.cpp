@@ -96,7 +96,9 @@ std::optional<TransferRecord> record_of_fields(const std::vector<std::string>& f
   r.bytes = f.size() > 8 ? parse_count(f[8]) : 0;
   r.peer = f.size() > 9 ? f[9] : "未知";
   if (f.size() > 10) r.item_names = parse_names(f[10]);
-  if (r.item_names.empty()) r.item_names = {r.title};
+  // A record of one item named it only in its title; a batch's title ("3 个项目", the receive
+  // that failed before any name came) is no item.
+  if (r.item_names.empty() && r.kind != "batch") r.item_names = {r.title};
   if (f.size() > 11) r.items = parse_items(f[11]);
   r.cancelled = f.size() > 12 && f[12] == "true";
   r.declined = f.size() > 13 && f[13] == "true";

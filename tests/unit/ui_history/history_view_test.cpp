@@ -514,6 +514,18 @@ TEST(HistoryDetails, ItemsOfOldRecordsAndTheSummary) {
   EXPECT_EQ(items[0].kind, "text");
   EXPECT_EQ(items[0].text, "hello");
 
+  // A receive that failed before the sender named anything: its title is the window's label for
+  // a receive, not an item, in the file as read back after a restart too.
+  auto early = record("接收任务", "received", "batch");
+  early.item_names.clear();
+  EXPECT_TRUE(ui::history_item_details(early).empty());
+  auto read_back = ui::parse_history_text(ui::history_file_text({early})).records;
+  ASSERT_EQ(read_back.size(), 1u);
+  EXPECT_TRUE(read_back[0].item_names.empty());
+  EXPECT_TRUE(ui::history_item_details(read_back[0]).empty());
+  EXPECT_EQ(ui::history_content_summary("de", ui::history_item_details(read_back[0])),
+            ui::history_content_summary("de", {}));
+
   std::vector<ui::HistoryItemRecord> mixed = {{"t", "", "text", "", "12345"},
                                               {"p1", "", "clipboard-image", "", ""},
                                               {"p2", "", "file", "/x/P2.PNG", ""}};
