@@ -13,28 +13,6 @@
 
 namespace engine {
 
-// Owns one background task of a command; dropping the guard aborts the task.
-class TaskGuard {
- public:
-  TaskGuard() = default;
-  explicit TaskGuard(rt::TaskHandle handle) : handle_(std::move(handle)) {}
-  ~TaskGuard() { handle_.abort(); }
-  TaskGuard(TaskGuard&&) = default;
-  TaskGuard& operator=(TaskGuard&& other) noexcept {
-    if (this != &other) {
-      handle_.abort();
-      handle_ = std::move(other.handle_);
-      other.handle_ = rt::TaskHandle();
-    }
-    return *this;
-  }
-  TaskGuard(const TaskGuard&) = delete;
-  TaskGuard& operator=(const TaskGuard&) = delete;
-
- private:
-  rt::TaskHandle handle_;
-};
-
 void log_network_snapshot();
 rt::TaskHandle spawn_endpoint_diagnostics(std::shared_ptr<p2p::Endpoint> endpoint);
 asio::awaitable<void> print_net_report(const p2p::Endpoint& endpoint,

@@ -155,7 +155,8 @@ std::optional<EndpointPortMapping> EndpointPortMapping::start(
   auto watcher = client.watch_external_address(rt::Runtime::get().executor());
   client.update_local_port(*port);
   std::weak_ptr<p2p::Endpoint> weak = endpoint;
-  rt::spawn_scoped(advertise_mapping(weak, client, std::move(watcher), refresh, longest_attempt));
+  rt::spawn_scoped(advertise_mapping(weak, client, std::move(watcher), refresh, longest_attempt))
+      .detach();
   auto state = std::make_shared<State>(State{0, client});
   auto& r = registry();
   std::lock_guard lock(r.mutex);
@@ -166,7 +167,7 @@ std::optional<EndpointPortMapping> EndpointPortMapping::start(
 
 EndpointPortMapping::~EndpointPortMapping() {
   if (!state_) return;
-  rt::spawn_scoped(shut_down_and_forget(state_->id, state_->client));
+  rt::spawn_scoped(shut_down_and_forget(state_->id, state_->client)).detach();
 }
 
 const port_mapping::Client& EndpointPortMapping::client() const {

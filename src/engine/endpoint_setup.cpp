@@ -111,11 +111,11 @@ asio::awaitable<util::Result<BoundEndpoint>> bind_endpoint_with_port_fallback(
   auto bound = bind_with_fallback(setup);
   if (!bound) co_return util::fail(std::move(bound.error()));
   std::shared_ptr<p2p::Endpoint> endpoint = *bound;
-  BoundEndpoint out{endpoint, TaskGuard(), std::nullopt};
+  BoundEndpoint out{endpoint, rt::TaskHandle(), std::nullopt};
   if (auto config = port_mapping_config_from_env()) {
     out.port_mapping = EndpointPortMapping::start(endpoint, std::move(*config));
   }
-  out.diagnostics = TaskGuard(spawn_endpoint_diagnostics(endpoint));
+  out.diagnostics = spawn_endpoint_diagnostics(endpoint);
   log_network_snapshot();
   if (setup.relay.uses_relays()) {
     co_await wait_online(*endpoint);

@@ -46,7 +46,7 @@ struct EndpointSetup {
 
 struct BoundEndpoint {
   std::shared_ptr<p2p::Endpoint> endpoint;
-  TaskGuard diagnostics;
+  rt::TaskHandle diagnostics;
   // None when port mapping is off (KAVRI_PORT_MAPPING) or the IPv4 port is unknown.
   std::optional<EndpointPortMapping> port_mapping;
 };

@@ -189,9 +189,9 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
     }
   }
   if (o.relay.uses_relays() && mapping_possible && !mapped) {
-    rt::spawn_scoped(refresh_ticket_on_port_mapping(endpoint, room_handle, o.bind_port));
+    rt::spawn_scoped(refresh_ticket_on_port_mapping(endpoint, room_handle, o.bind_port)).detach();
   }
-  rt::spawn_scoped(end_receiver_on_interrupt(room_handle));
+  rt::spawn_scoped(end_receiver_on_interrupt(room_handle)).detach();
   log_line(o.loop ? "loop mode: this endpoint stays alive for repeated transfers. (Ctrl-C to quit)"
                   : "waiting for a connection... (Ctrl-C to quit)");
 
@@ -202,7 +202,7 @@ asio::awaitable<util::Result<void>> run_recv(RecvOptions o) {
     auto input = sender_input::SenderInput::start(0, kMaxReceiverInputLine);
     if (!input)
       co_return util::fail(std::move(input.error()).context("start receiver input reader"));
-    rt::spawn_scoped(read_receiver_stdin(*input, shared_dir, lines));
+    rt::spawn_scoped(read_receiver_stdin(*input, shared_dir, lines)).detach();
   }
   // A request that ended just before the loop did has only asked for its close packet; closing
   // the endpoint sends it, so that its sender hears why at once instead of after the idle time-out.

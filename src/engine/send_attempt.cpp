@@ -119,7 +119,7 @@ asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpo
     }
     p2p::Connection connection = *connected;
     slot.set(connection);
-    service::spawn_peer_signal_listener(connection);
+    service::spawn_peer_signal_listener(connection).detach();
     Clock::time_point connected_at = Clock::now();
     log_line(fmt::format("[{:7.2f}s] connected", seconds_since(attempt_start)));
     events::print(events::StageReached{events::SenderStage::Connected});

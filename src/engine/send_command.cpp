@@ -245,7 +245,7 @@ asio::awaitable<util::Result<void>> run_sender_operation(
     asio::awaitable<util::Result<void>> operation, std::optional<CancelFlag::Reader> cancel,
     std::shared_ptr<ConnectionSlot> slot) {
   auto stop = std::make_shared<SignalStop>();
-  rt::spawn_scoped(end_sender_on_signal(slot, stop));
+  rt::spawn_scoped(end_sender_on_signal(slot, stop)).detach();
   util::Result<void> result = co_await run_until_cancel_or_end(std::move(operation), cancel, slot);
   if (const int signal = stop->signal.load()) {
     // The notice takes at most two seconds; the signal ends the process here if it has not yet.

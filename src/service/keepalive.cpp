@@ -29,7 +29,8 @@ void spawn_persistent_receiver_room(std::shared_ptr<p2p::Endpoint> endpoint,
     auto client = ServiceClient::build(in.rendezvous_url);
     co_await run_persistent_receiver_room(std::move(client), std::move(in),
                                           KeepAliveOutput::engine());
-  }(std::move(in)));
+  }(std::move(in)))
+      .detach();
 }
 
 void spawn_persistent_receiver_identity(IdentityKeepAliveArgs args) {
@@ -49,7 +50,8 @@ void spawn_persistent_receiver_identity(IdentityKeepAliveArgs args) {
     auto client = ServiceClient::build(in.rendezvous_url);
     co_await run_persistent_receiver_identity(std::move(client), std::move(in),
                                               KeepAliveOutput::engine());
-  }(std::move(in)));
+  }(std::move(in)))
+      .detach();
 }
 
 }  // namespace service

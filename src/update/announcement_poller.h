@@ -27,12 +27,6 @@ class AnnouncementPoller {
  public:
   AnnouncementPoller() = default;
   explicit AnnouncementPoller(rt::TaskHandle task) : task_(std::move(task)) {}
-  ~AnnouncementPoller() { task_.abort(); }
-  AnnouncementPoller(AnnouncementPoller&& other) noexcept : task_(std::move(other.task_)) {
-    other.task_ = rt::TaskHandle();
-  }
-  AnnouncementPoller& operator=(AnnouncementPoller&&) = delete;
-  AnnouncementPoller(const AnnouncementPoller&) = delete;
 
  private:
   rt::TaskHandle task_;

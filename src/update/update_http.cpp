@@ -31,8 +31,8 @@ util::Result<void> start_on_runtime(asio::awaitable<void> task) {
   } catch (const std::system_error& e) {
     return util::fail(util::Error::from_os(e.code()));
   }
-  // The task reports its own end; no caller aborts it, so its handle is not kept.
-  rt::spawn_with(rt::TaskLocals{}, std::move(task));
+  // The task reports its own end; no caller aborts it, so it runs detached.
+  rt::spawn_with(rt::TaskLocals{}, std::move(task)).detach();
   return {};
 }
 

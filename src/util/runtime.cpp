@@ -21,6 +21,8 @@ unsigned usable_cpus() {
 
 thread_local const TaskLocals* current_locals_tls = nullptr;
 
+std::atomic<bool> runtime_ending{false};
+
 const TaskLocals& empty_locals() {
   static const TaskLocals empty;
   return empty;
@@ -79,6 +81,7 @@ void Runtime::shut_down() {
   threads_.clear();
   // Without stop(): the queued joins of the threads above must run.
   pool_->join();
+  runtime_ending.store(true);
   io_.reset();
   pool_.reset();
 }
@@ -93,7 +96,9 @@ Executor scoped_executor(TaskLocals locals) {
 }
 
 void TaskHandle::abort() {
-  if (!state_ || state_->finished.load()) return;
+  // Handles held by tasks that the ending runtime destroys unrun have nothing left to cancel,
+  // and their io_context is going away.
+  if (!state_ || state_->finished.load() || runtime_ending.load()) return;
   auto state = state_;
   asio::post(state->executor, [state] {
     if (!state->finished.load()) state->signal.emit(asio::cancellation_type::terminal);

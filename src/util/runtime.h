@@ -134,12 +134,27 @@ class Runtime {
 // An executor of the runtime's io_context carrying `locals`, on a strand of its own.
 Executor scoped_executor(TaskLocals locals);
 
-// A handle to a spawned task. Dropping it detaches the task; abort() cancels the task at its next
-// cancellable wait.
-class TaskHandle {
+// The one owner of a spawned task. Dropping it, or assigning another task to it, aborts the task
+// at its next cancellable wait: a task never outlives what started it unless detach() says so.
+// abort() cancels it in the same way and keeps the handle.
+class [[nodiscard]] TaskHandle {
  public:
   TaskHandle() = default;
+  ~TaskHandle() { abort(); }
+  TaskHandle(TaskHandle&& other) noexcept = default;
+  TaskHandle& operator=(TaskHandle&& other) noexcept {
+    if (this != &other) {
+      abort();
+      state_ = std::move(other.state_);
+    }
+    return *this;
+  }
+  TaskHandle(const TaskHandle&) = delete;
+  TaskHandle& operator=(const TaskHandle&) = delete;
+
   void abort();
+  // Lets the task run on to its own end; the handle no longer refers to it.
+  void detach() { state_.reset(); }
   bool finished() const { return state_ && state_->finished.load(); }
 
   struct State {

@@ -63,7 +63,7 @@ awaitable<int> listen(Options o) {
   for (int i = 0; i < 2; ++i) {
     auto s = co_await conn->accept_bi();
     if (!s) break;
-    rt::spawn_scoped(echo_reversed(std::move(*s)));
+    rt::spawn_scoped(echo_reversed(std::move(*s))).detach();
   }
   auto why = co_await conn->closed();
   say("PEER_CLOSED " + why.to_string());

@@ -12,7 +12,8 @@ CloseWatch::CloseWatch(const p2p::Connection& connection) : state_(std::make_sha
       s->error = std::move(error);
     }
     s->wake.notify();
-  }(connection, state_));
+  }(connection, state_))
+      .detach();
 }
 
 asio::awaitable<p2p::CloseError> CloseWatch::wait() {

@@ -328,7 +328,8 @@ asio::awaitable<util::Result<bool>> approve(Session& s, Clock::time_point starte
   }
   if (s.args.command_broadcast) {
     rt::spawn_scoped(watch_receiver_cancel(s.connection, std::move(s.args.command_broadcast),
-                                           s.args.request_id, s.settled));
+                                           s.args.request_id, s.settled))
+        .detach();
   }
   const ReceivedBatch& b = s.batch;
   if (b.version >= 2) {
@@ -567,8 +568,8 @@ asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Conn
     result.outcome = util::fail(std::move(version.error()));
     co_return result;
   }
-  // Runs on its own for the rest of the connection; dropping the handle leaves it running.
-  service::spawn_peer_signal_listener(connection);
+  // Runs on its own for the rest of the connection.
+  service::spawn_peer_signal_listener(connection).detach();
   if (auto checked = check_batch_version(*version); !checked) {
     result.outcome = util::fail(std::move(checked.error()));
     co_return result;

@@ -738,8 +738,8 @@ asio::awaitable<util::Result<void>> run_desktop_concurrent_receive_loop(
         }
         if (running.size() >= kMaxConcurrentReceives) {
           pool.granted();
-          rt::spawn_scoped(
-              answer_beyond_slots(std::move(*event->incoming), workers, pool.events()));
+          rt::spawn_scoped(answer_beyond_slots(std::move(*event->incoming), workers, pool.events()))
+              .detach();
           break;
         }
         start_worker(std::move(*event->incoming));

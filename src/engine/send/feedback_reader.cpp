@@ -58,7 +58,7 @@ FeedbackReader spawn_receiver_feedback_reader(std::unique_ptr<RecvHalf> in) {
   auto ex = rt::Runtime::get().executor();
   auto messages = std::make_shared<MessageQueue>(ex);
   auto result = std::make_shared<ResultQueue>(ex);
-  rt::spawn_scoped(read_feedback(messages, result, std::move(in)));
+  rt::spawn_scoped(read_feedback(messages, result, std::move(in))).detach();
   return FeedbackReader{FeedbackReceiver(messages), FeedbackReaderJoin(result)};
 }
 

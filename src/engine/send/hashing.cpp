@@ -401,7 +401,7 @@ HashProducer HashProducer::start(std::span<const PreparedItem> items, bool remem
   }
   HashProducer producer;
   producer.shared_ = std::make_shared<Shared>();
-  rt::spawn_scoped(produce(producer.shared_, std::move(requests)));
+  rt::spawn_scoped(produce(producer.shared_, std::move(requests))).detach();
   return producer;
 }
 

@@ -70,7 +70,7 @@ asio::awaitable<SenderRecord> run_scripted_sender(std::shared_ptr<p2p::Endpoint>
   }
   // Like a real sender, it takes and acknowledges the receiver's cancel and failure signals;
   // unanswered, each would keep the receiver waiting through three attempts.
-  service::spawn_peer_signal_listener(*connection);
+  service::spawn_peer_signal_listener(*connection).detach();
   auto stream = co_await connection->open_bi();
   if (!stream) {
     record.error = stream.error().chain();

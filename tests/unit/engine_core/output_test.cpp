@@ -143,7 +143,8 @@ TEST(LogLine, RequestPrefixFollowsEachConcurrentTask) {
         rt::spawn_scoped([](uint64_t id) -> asio::awaitable<void> {
           engine::log_line("child " + std::to_string(id));
           co_return;
-        }(id));
+        }(id))
+            .detach();
       }
     }
   };

@@ -142,7 +142,7 @@ TEST(SenderCancel, WaiterWakesWhenSetLater) {
       co_await rt::sleep_for(50ms);
       w.set();
     };
-    rt::spawn_scoped(setter(std::move(w)));
+    rt::spawn_scoped(setter(std::move(w))).detach();
     co_await engine::wait_for_sender_cancel(reader);
   }());
   EXPECT_TRUE(reader.is_set());

@@ -43,7 +43,7 @@ awaitable<void> serve_two_streams(std::shared_ptr<p2p::Endpoint> server, p2p::En
     auto s = co_await conn->accept_bi();
     EXPECT_TRUE(s) << s.error().chain();
     if (!s) co_return;
-    rt::spawn_scoped(echo_reversed(std::move(*s)));
+    rt::spawn_scoped(echo_reversed(std::move(*s))).detach();
   }
   *seen = co_await conn->closed();
 }

@@ -85,9 +85,9 @@ TEST(EndpointLifetime, PeerCloseEndsWaitsRacedAgainstTheClose) {
       auto read = std::make_shared<Outcome>();
       auto accept = std::make_shared<Outcome>();
       auto write = std::make_shared<Outcome>();
-      rt::spawn_scoped(race_read(s, p.server, read));
-      rt::spawn_scoped(race_accept(p.server, accept));
-      rt::spawn_scoped(race_write(s, p.server, write));
+      rt::spawn_scoped(race_read(s, p.server, read)).detach();
+      rt::spawn_scoped(race_accept(p.server, accept)).detach();
+      rt::spawn_scoped(race_write(s, p.server, write)).detach();
       co_await rt::sleep_for(std::chrono::milliseconds(2));
       p.client.close(0, "done");
       co_await await_until([&] { return read->done() && accept->done() && write->done(); });

@@ -60,7 +60,7 @@ TEST(PeerSignalRecords, EntriesGoWithTheirConnection) {
       SignalPair p;
       rt::block_on(connect(p));
       ASSERT_TRUE(p.dialer && p.acceptor);
-      service::spawn_peer_signal_listener(*p.dialer);
+      service::spawn_peer_signal_listener(*p.dialer).detach();
       if (c.failure_signal) {
         rt::block_on(
             service::send_peer_signal(*p.acceptor, PeerSignalKind::ReceiverFailed, "disk full"));

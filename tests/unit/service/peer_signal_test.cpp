@@ -200,7 +200,7 @@ TEST(PeerSignal, TheLineIsPrintedBeforeTheReceiptGoesOut) {
   auto listener = service::spawn_peer_signal_listener(*pair.acceptor);
   auto busy = std::make_shared<std::atomic<bool>>(true);
   for (unsigned i = 0; i < 2 * std::max(2u, std::thread::hardware_concurrency()); ++i) {
-    rt::spawn_scoped(hog(busy));
+    rt::spawn_scoped(hog(busy)).detach();
   }
   asio::io_context apart;
   for (uint64_t id = 1; id <= 20; ++id) {

@@ -31,7 +31,7 @@ asio::awaitable<void> abort_waits_forever() {
 // Only run by the test below, in a program of its own.
 TEST(ProgramEnd, DISABLED_LeavesAbortedWaitsBehind) {
   rt::Runtime::get().start();
-  for (int i = 0; i < 8; ++i) rt::spawn_scoped(abort_waits_forever());
+  for (int i = 0; i < 8; ++i) rt::spawn_scoped(abort_waits_forever()).detach();
   std::this_thread::sleep_for(100ms);
 }
 
