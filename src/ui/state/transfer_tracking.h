@@ -33,6 +33,14 @@ struct FolderTransferInfo {
 // One row of the task list. Its `status` text is its state: "完成", "失败", "已取消" and
 // "接收方拒绝" end a task, every other text is unfinished.
 struct TransferTask {
+  TransferTask() = default;
+  TransferTask(const TransferTask&) = default;
+  TransferTask& operator=(const TransferTask&) = default;
+  // Declared noexcept (the rate window's deque moves only by allocating), so that a growing task
+  // list moves its rows instead of copying every one of them.
+  TransferTask(TransferTask&&) noexcept = default;
+  TransferTask& operator=(TransferTask&&) noexcept = default;
+
   std::string group;
   std::string title;
   // Sent: the local source path; received: the path inside the transfer; empty on placeholders.
