@@ -80,6 +80,8 @@ struct Options {
   // Where `perf record -g` writes 20 s of each desktop's profile from the send's click; empty for
   // none.
   std::string perf_dir;
+  // The time between two page clicks during a desktop leg.
+  int click_interval_ms = 3000;
   std::string work = fs::temp_directory_path();
   std::set<std::string> only;
   std::string shots;  // folder for screen pictures, empty for none
@@ -917,9 +919,11 @@ void bench_transfers(const Options& options, const Lab& lab) {
     click(lab, a, kSendAreaX, kSendAreaY);
     const uint64_t start = monotonic_ns();
     const fs::path out = work / "desktop-out";
-    // Every 3 s a page click on one of the two windows, raised for it: History, then Send.
+    // Every few seconds a page click on one of the two windows, raised for it: History, then
+    // Send.
     std::vector<uint64_t> clicks_a, clicks_b;
-    uint64_t next_click = start + 3'000'000'000ull;
+    const uint64_t click_interval = uint64_t(options.click_interval_ms) * 1'000'000ull;
+    uint64_t next_click = start + click_interval;
     int clicks = 0;
     bool done = desktop_lab::wait_until(
         [&] {
@@ -933,7 +937,7 @@ void bench_transfers(const Options& options, const Lab& lab) {
             (on_a ? clicks_a : clicks_b).push_back(monotonic_ns());
             click(lab, ns, kRailX, rail_y(entry));
             ++clicks;
-            next_click = monotonic_ns() + 3'000'000'000ull;
+            next_click = monotonic_ns() + click_interval;
           }
           return arrived(out, w.source, w.bytes, w.files);
         },
@@ -1335,6 +1339,8 @@ int main(int argc, char** argv) {
       options.sender_cpus = value();
     } else if (arg == "--receiver-cpus") {
       options.receiver_cpus = value();
+    } else if (arg == "--click-interval-ms") {
+      options.click_interval_ms = std::max(100, std::stoi(value()));
     } else if (arg == "--perf") {
       options.perf_dir = value();
     } else if (arg == "--receive-files") {
@@ -1353,7 +1359,7 @@ int main(int argc, char** argv) {
                    "[--idle-seconds N] [--growth-minutes M] [--warm-starts N] [--big-mib N] "
                    "[--files N] [--rounds N] [--send-click-files N] [--receive-files N] "
                    "[--page-clicks] [--desktop-only] [--sender-cpus LIST] [--receiver-cpus LIST] "
-                   "[--perf DIR] "
+                   "[--perf DIR] [--click-interval-ms N] "
                    "[--work DIR] [--shots DIR]\n";
       return 2;
     }
