@@ -71,6 +71,17 @@ struct Options {
   int send_click_files = 20000;
   int receive_files = 20000;
   bool page_clicks = false;
+  // With --desktop-only the command-line legs are left out, and a --big-mib of 0 leaves out the
+  // large file: a desktop-only run of the small files alone.
+  bool desktop_only = false;
+  // CPUs for desktop A (and the engine children it starts) and for desktop B, as taskset reads
+  // them; empty leaves them where the benchmark runs.
+  std::string sender_cpus, receiver_cpus;
+  // Where `perf record -g` writes 20 s of each desktop's profile from the send's click; empty for
+  // none.
+  std::string perf_dir;
+  // The time between two page clicks during a desktop leg.
+  int click_interval_ms = 3000;
   std::string work = fs::temp_directory_path();
   std::set<std::string> only;
   std::string shots;  // folder for screen pictures, empty for none
@@ -802,7 +813,7 @@ void bench_transfers(const Options& options, const Lab& lab) {
   std::cout << "making " << options.big_mib << " MiB and " << options.files << " × 4 KiB files in "
             << work << "\n"
             << std::flush;
-  make_file(big, big_bytes);
+  if (big_bytes > 0) make_file(big, big_bytes);
   make_folder(folder, options.files);
   // The new data reach the disk before any transfer reads them.
   ::sync();
@@ -832,6 +843,14 @@ void bench_transfers(const Options& options, const Lab& lab) {
     report("transfers", "FAILED: desktop A showed no window", "", false);
     return;
   }
+  // Each desktop on CPUs of its own, every thread, so that the engine children they start later
+  // inherit them: two computers, not one.
+  for (auto [pid, cpus] : {std::pair{desktop_a.process().pid(), options.sender_cpus},
+                           std::pair{desktop_b.process().pid(), options.receiver_cpus}})
+    if (!cpus.empty() && !spaces.run(fmt::format("taskset -a -p -c {} {} >/dev/null", cpus, pid))) {
+      report("transfers", "FAILED: taskset " + cpus, "", false);
+      return;
+    }
   pump_for(desktop_a, 4s);
   desktop_b.process().pump(1ms);
   // A's window: the mapped one of the two with the title, which is the later, upper one.
@@ -849,9 +868,11 @@ void bench_transfers(const Options& options, const Lab& lab) {
     uint64_t bytes;
     int files;
   };
-  const std::vector<Work> works = {{fmt::format("{} MiB file", options.big_mib), big, big_bytes, 0},
-                                   {fmt::format("{} × 4 KiB files", options.files), folder,
-                                    uint64_t(options.files) * 4096, options.files}};
+  std::vector<Work> works;
+  if (options.big_mib > 0)
+    works.push_back({fmt::format("{} MiB file", options.big_mib), big, big_bytes, 0});
+  works.push_back({fmt::format("{} × 4 KiB files", options.files), folder,
+                   uint64_t(options.files) * 4096, options.files});
   int round = 0;
   // Through the window: dropped on A's Send page, B's card chosen on the Nearby tab, sent.
   auto desktop_leg = [&](const Work& w) {
@@ -883,12 +904,26 @@ void bench_transfers(const Options& options, const Lab& lab) {
     }
     auto a_before = desktop_bench::sample_process(desktop_a.process().pid());
     auto b_before = desktop_bench::sample_process(desktop_b.process().pid());
+    // The profiles start with the click and end on their own 20 s later.
+    std::vector<std::unique_ptr<test_support::Child>> profilers;
+    if (!options.perf_dir.empty())
+      for (auto [pid, side] : {std::pair{desktop_a.process().pid(), "sender"},
+                               std::pair{desktop_b.process().pid(), "receiver"}})
+        profilers.push_back(std::make_unique<test_support::Child>(test_support::ProcessSpec{
+            .program = "/usr/bin/perf",
+            .args = {"record", "-q", "-F", "250", "--call-graph", "dwarf,8192", "-p",
+                     std::to_string(pid), "-o",
+                     fmt::format("{}/{}-{}.data", options.perf_dir, side, round), "--", "sleep",
+                     "20"},
+            .timeout = 2min}));
     click(lab, a, kSendAreaX, kSendAreaY);
     const uint64_t start = monotonic_ns();
     const fs::path out = work / "desktop-out";
-    // Every 3 s a page click on one of the two windows, raised for it: History, then Send.
+    // Every few seconds a page click on one of the two windows, raised for it: History, then
+    // Send.
     std::vector<uint64_t> clicks_a, clicks_b;
-    uint64_t next_click = start + 3'000'000'000ull;
+    const uint64_t click_interval = uint64_t(options.click_interval_ms) * 1'000'000ull;
+    uint64_t next_click = start + click_interval;
     int clicks = 0;
     bool done = desktop_lab::wait_until(
         [&] {
@@ -902,7 +937,7 @@ void bench_transfers(const Options& options, const Lab& lab) {
             (on_a ? clicks_a : clicks_b).push_back(monotonic_ns());
             click(lab, ns, kRailX, rail_y(entry));
             ++clicks;
-            next_click = monotonic_ns() + 3'000'000'000ull;
+            next_click = monotonic_ns() + click_interval;
           }
           return arrived(out, w.source, w.bytes, w.files);
         },
@@ -930,6 +965,13 @@ void bench_transfers(const Options& options, const Lab& lab) {
       leg.sender_cpu = a_after->cpu_seconds - a_before->cpu_seconds;
       leg.receiver_cpu = b_after->cpu_seconds - b_before->cpu_seconds;
     }
+    std::cout << fmt::format(
+                     "  desktop leg {}: {:.2f} s, desktop CPU {:.2f} s / {:.2f} s (sender / "
+                     "receiver), {:.1f} / {:.1f} % of the wall time\n",
+                     round, leg.seconds, leg.sender_cpu, leg.receiver_cpu,
+                     100 * leg.sender_cpu / leg.seconds, 100 * leg.receiver_cpu / leg.seconds)
+              << std::flush;
+    for (auto& profiler : profilers) profiler->wait(60s);
     std::error_code ignored;
     fs::remove_all(out / w.source.filename(), ignored);
     return leg;
@@ -946,7 +988,9 @@ void bench_transfers(const Options& options, const Lab& lab) {
     // Alternating, so that neither way always meets the disk's write-back of the one before.
     std::vector<Leg> cli, desktop;
     for (int pass = 0; pass < options.transfer_rounds; ++pass) {
-      if (pass % 2 == 0) {
+      if (options.desktop_only) {
+        desktop.push_back(desktop_leg(w));
+      } else if (pass % 2 == 0) {
         cli.push_back(cli_leg(w));
         desktop.push_back(desktop_leg(w));
       } else {
@@ -977,13 +1021,15 @@ void bench_transfers(const Options& options, const Lab& lab) {
       report("transfer " + w.name, "FAILED", "", false);
       continue;
     }
-    report("transfer " + w.name + ", command line", cli_list + " s", "", std::nullopt);
     report("transfer " + w.name + ", desktop", desktop_list + " s", "", std::nullopt);
-    double sum_cli = 0;
-    for (double t : cli_times) sum_cli += t;
-    const double ratio = sum_cli / desktop_total;
-    report("  desktop rate / command line rate (totals)", fmt::format("{:.1f} %", 100 * ratio),
-           "≥ 95 %", ratio >= 0.95);
+    if (!cli.empty()) {
+      report("transfer " + w.name + ", command line", cli_list + " s", "", std::nullopt);
+      double sum_cli = 0;
+      for (double t : cli_times) sum_cli += t;
+      const double ratio = sum_cli / desktop_total;
+      report("  desktop rate / command line rate (totals)", fmt::format("{:.1f} %", 100 * ratio),
+             "≥ 95 %", ratio >= 0.95);
+    }
     const double a_percent = 100 * cpu_a / desktop_total, b_percent = 100 * cpu_b / desktop_total;
     report("  desktop CPU, sender / receiver",
            fmt::format("{:.0f} / {:.0f} % of a core", a_percent, b_percent), "< 100 % each",
@@ -1000,6 +1046,14 @@ void bench_transfers(const Options& options, const Lab& lab) {
       report("  desktop CPU / wall time, sender / receiver",
              fmt::format("{:.1f} / {:.1f} %", a_percent, b_percent), "< 10 % each",
              a_percent < 10 && b_percent < 10);
+      std::vector<double> shares_a, shares_b;
+      for (const auto& leg : desktop) {
+        shares_a.push_back(100 * leg.sender_cpu / leg.seconds);
+        shares_b.push_back(100 * leg.receiver_cpu / leg.seconds);
+      }
+      const double median_a = median(shares_a), median_b = median(shares_b);
+      report("  the same, median of the legs", fmt::format("{:.1f} / {:.1f} %", median_a, median_b),
+             "< 10 % each", median_a < 10 && median_b < 10);
     }
   }
   std::error_code ignored;
@@ -1279,6 +1333,16 @@ int main(int argc, char** argv) {
       options.send_click_files = std::stoi(value());
     } else if (arg == "--page-clicks") {
       options.page_clicks = true;
+    } else if (arg == "--desktop-only") {
+      options.desktop_only = true;
+    } else if (arg == "--sender-cpus") {
+      options.sender_cpus = value();
+    } else if (arg == "--receiver-cpus") {
+      options.receiver_cpus = value();
+    } else if (arg == "--click-interval-ms") {
+      options.click_interval_ms = std::max(100, std::stoi(value()));
+    } else if (arg == "--perf") {
+      options.perf_dir = value();
     } else if (arg == "--receive-files") {
       options.receive_files = std::stoi(value());
     } else if (arg == "--rounds") {
@@ -1294,7 +1358,8 @@ int main(int argc, char** argv) {
       std::cerr << "usage: desktop [--only startup,idle,scale,transfer,sendclick,clireceive] "
                    "[--idle-seconds N] [--growth-minutes M] [--warm-starts N] [--big-mib N] "
                    "[--files N] [--rounds N] [--send-click-files N] [--receive-files N] "
-                   "[--page-clicks] "
+                   "[--page-clicks] [--desktop-only] [--sender-cpus LIST] [--receiver-cpus LIST] "
+                   "[--perf DIR] [--click-interval-ms N] "
                    "[--work DIR] [--shots DIR]\n";
       return 2;
     }

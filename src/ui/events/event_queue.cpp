@@ -1,7 +1,5 @@
 #include "ui/events/event_queue.h"
 
-#include <iterator>
-
 namespace ui {
 
 EventQueueHandle make_event_queue() {
@@ -14,13 +12,10 @@ void push_event(const EventQueueHandle& queue, UiEvent event) {
 }
 
 std::vector<UiEvent> drain_events(EventQueue& queue) {
-  std::deque<UiEvent> taken;
-  {
-    std::lock_guard lock(queue.mutex);
-    taken.swap(queue.events);
-  }
-  return std::vector<UiEvent>(std::make_move_iterator(taken.begin()),
-                              std::make_move_iterator(taken.end()));
+  std::vector<UiEvent> taken;
+  std::lock_guard lock(queue.mutex);
+  taken.swap(queue.events);
+  return taken;
 }
 
 }  // namespace ui

@@ -2,7 +2,6 @@
 // unbounded, guarded by a mutex that is held only for one append or one take-all.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -13,7 +12,8 @@ namespace ui {
 
 struct EventQueue {
   std::mutex mutex;
-  std::deque<UiEvent> events;
+  // A vector: a deque of events this large would allocate a block for every one.
+  std::vector<UiEvent> events;
 };
 
 // Each thread holds its own copy of the handle while it runs.

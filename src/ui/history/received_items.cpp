@@ -111,7 +111,7 @@ void record_received(AppState& state, const std::string& key, const std::string&
   if (session) {
     // A repeated line for the same item counts its bytes once. Folders are no files of the
     // card's counts.
-    if (content != ContentKind::Folder && session->completed_paths.insert(manifest_path).second)
+    if (content != ContentKind::Folder && session->completed_paths.insert(manifest_path))
       session->saved_bytes =
           size > UINT64_MAX - session->saved_bytes ? UINT64_MAX : session->saved_bytes + size;
     if (content == ContentKind::Text) session->collected_texts.push_back(text);
@@ -120,12 +120,13 @@ void record_received(AppState& state, const std::string& key, const std::string&
       folder_expects_items = session->folders[manifest_path].item_count > 0;
     }
     if (content != ContentKind::Folder) count_in_folder(state, *session, manifest_path);
-    // Saved-item lines may come after later items began: the row is found by its path.
-    auto row = std::find_if(state.receive_tasks.begin(), state.receive_tasks.end(),
+    // Saved-item lines may come after later items began: the row is found by its path, from the
+    // newest end, where it nearly always is.
+    auto row = std::find_if(state.receive_tasks.rbegin(), state.receive_tasks.rend(),
                             [&](const TransferTask& task) {
-                              return task.group == session->group && task.path == manifest_path;
+                              return task.path == manifest_path && task.group == session->group;
                             });
-    if (row != state.receive_tasks.end()) {
+    if (row != state.receive_tasks.rend()) {
       if (!(top_level_folder && folder_expects_items)) row->status = "完成";
       row->total_bytes = std::max(row->total_bytes, size);
       row->done_bytes = row->total_bytes;

@@ -16,6 +16,7 @@
 
 #include "core/throughput.h"
 #include "ui/values/attachment.h"
+#include "ui/values/completed_paths.h"
 #include "ui/values/content_kind.h"
 
 namespace ui {
@@ -32,6 +33,14 @@ struct FolderTransferInfo {
 // One row of the task list. Its `status` text is its state: "完成", "失败", "已取消" and
 // "接收方拒绝" end a task, every other text is unfinished.
 struct TransferTask {
+  TransferTask() = default;
+  TransferTask(const TransferTask&) = default;
+  TransferTask& operator=(const TransferTask&) = default;
+  // Declared noexcept (the rate window's deque moves only by allocating), so that a growing task
+  // list moves its rows instead of copying every one of them.
+  TransferTask(TransferTask&&) noexcept = default;
+  TransferTask& operator=(TransferTask&&) noexcept = default;
+
   std::string group;
   std::string title;
   // Sent: the local source path; received: the path inside the transfer; empty on placeholders.
@@ -87,7 +96,7 @@ struct TransferSession {
   std::map<std::string, std::string> item_kinds;
   std::map<std::string, FolderTransferInfo> folders;
   std::map<std::string, std::set<std::string>> folder_completed;
-  std::set<std::string> completed_paths;
+  CompletedPaths completed_paths;
   uint64_t total_items = 0;
   uint64_t total_files = 0;
   uint64_t total_bytes = 0;
@@ -96,6 +105,8 @@ struct TransferSession {
   uint64_t transferred_bytes = 0;
   // What the saved items held, each item counted once.
   uint64_t saved_bytes = 0;
+  // A send's items closed as complete: the part of the batch's bytes before the current item.
+  uint64_t completed_item_bytes = 0;
   // Bytes that were already on disk when an item resumed: no part of this transfer's rate.
   uint64_t resumed_bytes = 0;
   // When the first item began and when the session ended (0 until then), in wall milliseconds.

@@ -51,21 +51,14 @@ double sample_task_progress(TransferTask& task, uint64_t done, uint64_t total, I
 void update_sender_batch_progress_speed(AppState& state, const std::string& key, uint64_t bytes) {
   auto session = state.sessions.find(key);
   if (session == state.sessions.end() || !session->second.progress_task_id) return;
-  uint64_t id = *session->second.progress_task_id;
-  const std::string& group = session->second.group;
-  uint64_t done_before = 0;
-  for (auto& task : state.send_tasks) {
-    if (task.id == id) {
-      uint64_t current = bytes > done_before ? bytes - done_before : 0;
-      if (task.total_bytes != 0 && current >= task.total_bytes) current = task.total_bytes;
-      task.speed =
-          sample_task_progress(task, current, task.total_bytes, state.now(), &session->second);
-      task.done_bytes = current;
-      return;
-    }
-    if (task.group == group && task.status == "完成")
-      done_before = util::saturating_add(done_before, task.total_bytes);
-  }
+  TransferTask* task = task_with_id(state.send_tasks, *session->second.progress_task_id);
+  if (!task) return;
+  const uint64_t done_before = session->second.completed_item_bytes;
+  uint64_t current = bytes > done_before ? bytes - done_before : 0;
+  if (task->total_bytes != 0 && current >= task->total_bytes) current = task->total_bytes;
+  task->speed =
+      sample_task_progress(*task, current, task->total_bytes, state.now(), &session->second);
+  task->done_bytes = current;
 }
 
 void schedule_failed_task_archive_if_terminal(AppState& state, std::string_view group) {

@@ -205,10 +205,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
     moved =
         send_ ? session_->transferred_bytes
               : saturating_add(moved, std::max(session_->transferred_bytes, session_->saved_bytes));
-    uint64_t loose_paths = 0;
-    for (const auto& path : session_->completed_paths)
-      if (!names_folder(path)) ++loose_paths;
-    loose_done = std::max(loose_done, loose_paths);
+    loose_done = std::max(loose_done, session_->completed_paths.counts(folders_).outside);
   }
   const uint64_t shown_bytes = complete ? total_bytes : std::min(moved, total_bytes);
 
@@ -227,7 +224,8 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   }
 
   uint64_t folder_files = 0, folder_done = 0;
-  for (const auto& folder : folders_) {
+  for (size_t i = 0; i < folders_.size(); ++i) {
+    const std::string& folder = folders_[i];
     uint64_t files = 0, done = 0;
     for (const auto* task : tasks_)
       if (under(*task, folder)) {
@@ -237,11 +235,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
     if (session_) {
       if (auto it = session_->folders.find(folder); it != session_->folders.end())
         files = std::max(files, it->second.item_count);
-      uint64_t paths = 0;
-      for (const auto& path : session_->completed_paths)
-        if (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/')
-          ++paths;
-      done = std::max(done, paths);
+      done = std::max(done, session_->completed_paths.counts(folders_).inside[i]);
       if (auto it = session_->folder_completed.find(folder); it != session_->folder_completed.end())
         done = std::max<uint64_t>(done, it->second.size());
     }

@@ -113,13 +113,17 @@ void record_send(AppState& state, const TransferSession& session, const Outcome&
     } else if (item.kind == ContentKind::Image) {
       summary = record.item_names.front();
     } else if (record.kind == "folder") {
-      auto [folders, files] = tree_entries(item.path);
-      // The scan counts the folder itself among its folders; an empty count has none to drop.
-      uint64_t count = item.folder_stats
-                           ? saturating_add(item.folder_stats->files,
-                                            item.folder_stats->folders -
-                                                std::min<uint64_t>(item.folder_stats->folders, 1))
-                           : saturating_add(folders, files);
+      // The send list's scan counts the folder itself among its folders; an empty count has
+      // none to drop. Only without that scan is the folder walked again.
+      uint64_t count = 0;
+      if (item.folder_stats) {
+        count = saturating_add(
+            item.folder_stats->files,
+            item.folder_stats->folders - std::min<uint64_t>(item.folder_stats->folders, 1));
+      } else {
+        auto [folders, files] = tree_entries(item.path);
+        count = saturating_add(folders, files);
+      }
       summary = state.format("包含 {0} 个项目", {std::to_string(count)});
     } else {
       summary = item.path;

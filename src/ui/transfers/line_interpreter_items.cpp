@@ -46,8 +46,10 @@ void close_previous_item(Line& line, TransferSession* session) {
   if (previous->kind == ContentKind::Folder && !contains(previous->path, "/")) return;
   previous->status = "完成";
   previous->done_bytes = previous->total_bytes;
-  if (line.sender && previous->kind != ContentKind::Folder)
-    session->completed_paths.insert(previous->path);
+  if (!line.sender) return;
+  session->completed_item_bytes =
+      util::saturating_add(session->completed_item_bytes, previous->total_bytes);
+  if (previous->kind != ContentKind::Folder) session->completed_paths.insert(previous->path);
 }
 
 void start_sent_item(Line& line, TransferSession* session, const events::ItemStarted& header,

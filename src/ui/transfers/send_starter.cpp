@@ -288,6 +288,7 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
     fill_session(session->second);
     session->second.folder_completed.clear();
     session->second.completed_paths.clear();
+    session->second.completed_item_bytes = 0;
     session->second.task_id = make_task(key, "等待对方接收");
     if (!start_plan_write(*state.workers, process->second, std::move(plan), key, state.events,
                           std::string(kPlanWriteFailed))) {

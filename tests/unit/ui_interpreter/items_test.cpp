@@ -180,7 +180,7 @@ TEST_F(Items, SenderClosesEachFileWhenTheNextBeginsButNotATopLevelFolder) {
   EXPECT_FALSE(ui::is_terminal_status(tasks[0]->status));
   EXPECT_EQ(tasks[1]->status, "完成");
   EXPECT_EQ(tasks[1]->done_bytes, 5u);
-  EXPECT_EQ(session("send:1")->completed_paths, std::set<std::string>{"docs/a.txt"});
+  EXPECT_EQ(session("send:1")->completed_paths.paths(), std::set<std::string>{"docs/a.txt"});
   EXPECT_EQ(state.status_text, "正在传输：b.txt");
   // The folder the engine had not announced took the batch's counts.
   EXPECT_TRUE(session("send:1")->folders.contains("docs"));

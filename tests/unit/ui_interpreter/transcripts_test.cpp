@@ -202,7 +202,7 @@ TEST_F(Transcripts, SendOfAFolderClosesEachItemWhenTheNextBegins) {
   EXPECT_EQ(tasks[2]->status, "完成");
   EXPECT_EQ(tasks[2]->location, "photos/trip");
   EXPECT_EQ(tasks[3]->path, "photos/trip/b.txt");
-  EXPECT_EQ(session("send:1")->completed_paths,
+  EXPECT_EQ(session("send:1")->completed_paths.paths(),
             (std::set<std::string>{"photos/a.txt"}));  // a finished subfolder is no file
   EXPECT_EQ(session("send:1")->folders.at("photos"), (ui::FolderTransferInfo{3, 126}));
 }

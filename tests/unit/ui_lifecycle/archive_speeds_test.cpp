@@ -89,6 +89,8 @@ TEST_F(Archive, BatchProgressOfTheCurrentItem) {
     current.throughput = throughput::ThroughputWindow::started_at(steady_);
     state.sessions["send:b"].group = "send:b";
     state.sessions["send:b"].progress_task_id = current.id;
+    // The two items of the group closed before the current one.
+    state.sessions["send:b"].completed_item_bytes = 60 + 40;
     ui::update_sender_batch_progress_speed(state, "send:b", c.batch);
     EXPECT_EQ(state.send_tasks.back().done_bytes, c.done) << c.batch << "/" << c.current_total;
   }
