@@ -7,8 +7,12 @@ namespace p2p::relay {
 namespace {
 
 constexpr size_t kReadChunk = 64 << 10;
+constexpr size_t kReadBurst = 256 << 10;
 constexpr size_t kWriteBatch = 256 << 10;
 constexpr size_t kEagerWrite = kWriteBatch;
+constexpr const char* kCipherOrder =
+    "-CIPHER-ALL:+AES-128-GCM:+AES-256-GCM:+CHACHA20-POLY1305:+AES-128-CCM:+AES-256-CCM:"
+    "+AES-256-CBC:+AES-128-CBC";
 
 util::Error tls_error(const std::string& what, int rc) {
   return util::Error(what + ": " + gnutls_strerror(rc));
@@ -85,7 +89,11 @@ asio::awaitable<util::Result<void>> Link::handshake_server() {
 }
 
 asio::awaitable<util::Result<void>> Link::handshake() {
-  int rc = gnutls_set_default_priority(session_);
+  // Every datagram is encrypted once more on each hop of a relay path; AES-128-GCM costs less per
+  // byte than the default's first choice, AES-256-GCM, and the datagrams are end-to-end encrypted
+  // by QUIC anyway. The other ciphers stay, so either side may be of an older build.
+  const char* err_pos = nullptr;
+  int rc = gnutls_set_default_priority_append(session_, kCipherOrder, &err_pos, 0);
   if (rc >= 0) rc = gnutls_credentials_set(session_, GNUTLS_CRD_CERTIFICATE, creds_->get());
   if (rc < 0) co_return util::fail(tls_error("configure TLS session", rc));
   gnutls_transport_set_int(session_, socket_.native_handle());
@@ -141,12 +149,8 @@ asio::awaitable<util::Result<Frame>> Link::read_frame() {
       in_len_ -= in_used_;
       in_used_ = 0;
     }
-    if (in_.size() - in_len_ < kReadChunk) in_.resize(in_len_ + kReadChunk);
-    ssize_t n = gnutls_record_recv(session_, in_.data() + in_len_, in_.size() - in_len_);
-    if (n > 0) {
-      in_len_ += size_t(n);
-      continue;
-    }
+    ssize_t n = receive_burst();
+    if (n > 0) continue;
     if (n == 0)
       co_return util::fail(util::Error("relay connection closed by the other side")
                                .with_kind(util::ErrorKind::Connection));
@@ -158,6 +162,22 @@ asio::awaitable<util::Result<Frame>> Link::read_frame() {
       continue;
     }
     co_return util::fail(tls_error("relay connection", int(n)));
+  }
+}
+
+ssize_t Link::receive_burst() {
+  // A record holds at most 16 KiB, a dozen datagrams. Taking all that has arrived before the
+  // frames are handed on lets the reader act once per burst (the relay writes it on in one go,
+  // an endpoint acknowledges it once) instead of once per record.
+  size_t burst = 0;
+  for (;;) {
+    if (in_.size() - in_len_ < kReadChunk) in_.resize(in_len_ + kReadChunk);
+    ssize_t n = gnutls_record_recv(session_, in_.data() + in_len_, in_.size() - in_len_);
+    // What came before an error or the end is handed on first; the next call meets them again.
+    if (n <= 0) return burst > 0 ? ssize_t(burst) : n;
+    in_len_ += size_t(n);
+    burst += size_t(n);
+    if (burst >= kReadBurst) return ssize_t(burst);
   }
 }
 

@@ -65,6 +65,9 @@ class Link : public std::enable_shared_from_this<Link> {
 
  private:
   asio::awaitable<util::Result<void>> handshake();
+  // Decrypts what the socket holds into `in_`, up to a burst: the bytes taken, else what
+  // gnutls_record_recv returned (0 at the end of the connection, an error code).
+  ssize_t receive_burst();
   enum class WriteStep { Done, Again, Failed };
   asio::awaitable<void> write_loop();
   // Writes `busy_` from `busy_off_`, then what was queued since, until done or the socket is full.
