@@ -1,5 +1,9 @@
 #include "p2p/relay_link.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +12,7 @@ namespace {
 
 constexpr size_t kReadChunk = 64 << 10;
 constexpr size_t kReadBurst = 256 << 10;
+constexpr size_t kRawChunk = 256 << 10;
 constexpr size_t kWriteBatch = 256 << 10;
 constexpr size_t kEagerWrite = kWriteBatch;
 constexpr const char* kCipherOrder =
@@ -96,7 +101,12 @@ asio::awaitable<util::Result<void>> Link::handshake() {
   int rc = gnutls_set_default_priority_append(session_, kCipherOrder, &err_pos, 0);
   if (rc >= 0) rc = gnutls_credentials_set(session_, GNUTLS_CRD_CERTIFICATE, creds_->get());
   if (rc < 0) co_return util::fail(tls_error("configure TLS session", rc));
-  gnutls_transport_set_int(session_, socket_.native_handle());
+  // GnuTLS reads a record's header and its body with a call each; through our own buffer one
+  // receive call takes many records.
+  gnutls_transport_set_ptr(session_, this);
+  gnutls_transport_set_pull_function(session_, &Link::pull);
+  gnutls_transport_set_pull_timeout_function(session_, &Link::pull_timeout);
+  gnutls_transport_set_push_function(session_, &Link::push);
   for (;;) {
     rc = gnutls_handshake(session_);
     if (rc == GNUTLS_E_SUCCESS) break;
@@ -179,6 +189,38 @@ ssize_t Link::receive_burst() {
     burst += size_t(n);
     if (burst >= kReadBurst) return ssize_t(burst);
   }
+}
+
+ssize_t Link::pull(gnutls_transport_ptr_t ptr, void* data, size_t size) {
+  auto* self = static_cast<Link*>(ptr);
+  if (self->raw_off_ == self->raw_len_) {
+    if (self->raw_.size() < kRawChunk) self->raw_.resize(kRawChunk);
+    ssize_t n = ::recv(self->socket_.native_handle(), self->raw_.data(), self->raw_.size(), 0);
+    if (n < 0) {
+      gnutls_transport_set_errno(self->session_, errno);
+      return -1;
+    }
+    self->raw_off_ = 0;
+    self->raw_len_ = size_t(n);
+  }
+  size_t n = std::min(size, self->raw_len_ - self->raw_off_);
+  std::memcpy(data, self->raw_.data() + self->raw_off_, n);
+  self->raw_off_ += n;
+  return ssize_t(n);
+}
+
+int Link::pull_timeout(gnutls_transport_ptr_t ptr, unsigned int ms) {
+  auto* self = static_cast<Link*>(ptr);
+  if (self->raw_off_ < self->raw_len_) return 1;
+  pollfd p{self->socket_.native_handle(), POLLIN, 0};
+  return ::poll(&p, 1, ms == GNUTLS_INDEFINITE_TIMEOUT ? -1 : int(ms));
+}
+
+ssize_t Link::push(gnutls_transport_ptr_t ptr, const void* data, size_t size) {
+  auto* self = static_cast<Link*>(ptr);
+  ssize_t n = ::send(self->socket_.native_handle(), data, size, MSG_NOSIGNAL);
+  if (n < 0) gnutls_transport_set_errno(self->session_, errno);
+  return n;
 }
 
 bool Link::send(FrameType type, std::span<const uint8_t> a, std::span<const uint8_t> b,

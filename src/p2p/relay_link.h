@@ -68,6 +68,10 @@ class Link : public std::enable_shared_from_this<Link> {
   // Decrypts what the socket holds into `in_`, up to a burst: the bytes taken, else what
   // gnutls_record_recv returned (0 at the end of the connection, an error code).
   ssize_t receive_burst();
+  // The session's transport: the socket, read through `raw_`.
+  static ssize_t pull(gnutls_transport_ptr_t ptr, void* data, size_t size);
+  static int pull_timeout(gnutls_transport_ptr_t ptr, unsigned int ms);
+  static ssize_t push(gnutls_transport_ptr_t ptr, const void* data, size_t size);
   enum class WriteStep { Done, Again, Failed };
   asio::awaitable<void> write_loop();
   // Writes `busy_` from `busy_off_`, then what was queued since, until done or the socket is full.
@@ -87,6 +91,9 @@ class Link : public std::enable_shared_from_this<Link> {
   bool writer_running_ = false;
   bool waiting_writable_ = false;  // GnuTLS holds a partly sent record until the socket has room
   bool closed_ = false;
+  std::vector<uint8_t> raw_;  // bytes received from the socket: [raw_off_, raw_len_) not yet
+  size_t raw_off_ = 0;        // given to GnuTLS
+  size_t raw_len_ = 0;
   std::vector<uint8_t> in_;  // received bytes: [in_used_, in_len_) not yet taken as frames
   size_t in_used_ = 0;
   size_t in_len_ = 0;
