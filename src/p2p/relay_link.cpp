@@ -218,6 +218,15 @@ int Link::pull_timeout(gnutls_transport_ptr_t ptr, unsigned int ms) {
 
 ssize_t Link::push(gnutls_transport_ptr_t ptr, const void* data, size_t size) {
   auto* self = static_cast<Link*>(ptr);
+  // Once the session is up, records gather and leave a batch at a time with one send call
+  // (write_pending); the writer is woken for any that GnuTLS writes on its own (a key update
+  // answered while reading).
+  if (self->writer_running_) {
+    auto* bytes = static_cast<const uint8_t*>(data);
+    self->sealed_.insert(self->sealed_.end(), bytes, bytes + size);
+    self->write_wake_.cancel();
+    return ssize_t(size);
+  }
   ssize_t n = ::send(self->socket_.native_handle(), data, size, MSG_NOSIGNAL);
   if (n < 0) gnutls_transport_set_errno(self->session_, errno);
   return n;
@@ -266,23 +275,36 @@ asio::awaitable<void> Link::write_loop() {
 
 Link::WriteStep Link::write_pending() {
   for (;;) {
-    while (busy_off_ < busy_.size()) {
+    if (auto step = flush_sealed(); step != WriteStep::Done) return step;
+    while (busy_off_ < busy_.size() && sealed_.size() < kWriteBatch) {
       size_t n = std::min(busy_.size() - busy_off_, kWriteBatch);
+      // The record goes into `sealed_` (push never finds the socket full).
       ssize_t rc = gnutls_record_send(session_, busy_.data() + busy_off_, n);
-      if (rc > 0) {
-        busy_off_ += size_t(rc);
-        queued_ -= size_t(rc);
-        continue;
-      }
-      // GnuTLS wants the same data again once the socket can take it.
-      if (rc == GNUTLS_E_AGAIN || rc == GNUTLS_E_INTERRUPTED) return WriteStep::Again;
-      return WriteStep::Failed;
+      if (rc <= 0) return WriteStep::Failed;
+      busy_off_ += size_t(rc);
+      queued_ -= size_t(rc);
     }
+    if (!sealed_.empty()) continue;
     if (out_.empty()) return WriteStep::Done;
     busy_.clear();
     busy_off_ = 0;
     std::swap(busy_, out_);
   }
+}
+
+Link::WriteStep Link::flush_sealed() {
+  while (sealed_off_ < sealed_.size()) {
+    ssize_t n = ::send(socket_.native_handle(), sealed_.data() + sealed_off_,
+                       sealed_.size() - sealed_off_, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return WriteStep::Again;
+      return WriteStep::Failed;
+    }
+    sealed_off_ += size_t(n);
+  }
+  sealed_.clear();
+  sealed_off_ = 0;
+  return WriteStep::Done;
 }
 
 void Link::flush_and_close() {
