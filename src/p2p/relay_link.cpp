@@ -1,5 +1,9 @@
 #include "p2p/relay_link.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,8 +11,13 @@ namespace p2p::relay {
 namespace {
 
 constexpr size_t kReadChunk = 64 << 10;
+constexpr size_t kReadBurst = 256 << 10;
+constexpr size_t kRawChunk = 256 << 10;
 constexpr size_t kWriteBatch = 256 << 10;
 constexpr size_t kEagerWrite = kWriteBatch;
+constexpr const char* kCipherOrder =
+    "-CIPHER-ALL:+AES-128-GCM:+AES-256-GCM:+CHACHA20-POLY1305:+AES-128-CCM:+AES-256-CCM:"
+    "+AES-256-CBC:+AES-128-CBC";
 
 util::Error tls_error(const std::string& what, int rc) {
   return util::Error(what + ": " + gnutls_strerror(rc));
@@ -85,10 +94,19 @@ asio::awaitable<util::Result<void>> Link::handshake_server() {
 }
 
 asio::awaitable<util::Result<void>> Link::handshake() {
-  int rc = gnutls_set_default_priority(session_);
+  // Every datagram is encrypted once more on each hop of a relay path; AES-128-GCM costs less per
+  // byte than the default's first choice, AES-256-GCM, and the datagrams are end-to-end encrypted
+  // by QUIC anyway. The other ciphers stay, so either side may be of an older build.
+  const char* err_pos = nullptr;
+  int rc = gnutls_set_default_priority_append(session_, kCipherOrder, &err_pos, 0);
   if (rc >= 0) rc = gnutls_credentials_set(session_, GNUTLS_CRD_CERTIFICATE, creds_->get());
   if (rc < 0) co_return util::fail(tls_error("configure TLS session", rc));
-  gnutls_transport_set_int(session_, socket_.native_handle());
+  // GnuTLS reads a record's header and its body with a call each; through our own buffer one
+  // receive call takes many records.
+  gnutls_transport_set_ptr(session_, this);
+  gnutls_transport_set_pull_function(session_, &Link::pull);
+  gnutls_transport_set_pull_timeout_function(session_, &Link::pull_timeout);
+  gnutls_transport_set_push_function(session_, &Link::push);
   for (;;) {
     rc = gnutls_handshake(session_);
     if (rc == GNUTLS_E_SUCCESS) break;
@@ -141,12 +159,8 @@ asio::awaitable<util::Result<Frame>> Link::read_frame() {
       in_len_ -= in_used_;
       in_used_ = 0;
     }
-    if (in_.size() - in_len_ < kReadChunk) in_.resize(in_len_ + kReadChunk);
-    ssize_t n = gnutls_record_recv(session_, in_.data() + in_len_, in_.size() - in_len_);
-    if (n > 0) {
-      in_len_ += size_t(n);
-      continue;
-    }
+    ssize_t n = receive_burst();
+    if (n > 0) continue;
     if (n == 0)
       co_return util::fail(util::Error("relay connection closed by the other side")
                                .with_kind(util::ErrorKind::Connection));
@@ -159,6 +173,63 @@ asio::awaitable<util::Result<Frame>> Link::read_frame() {
     }
     co_return util::fail(tls_error("relay connection", int(n)));
   }
+}
+
+ssize_t Link::receive_burst() {
+  // A record holds at most 16 KiB, a dozen datagrams. Taking all that has arrived before the
+  // frames are handed on lets the reader act once per burst (the relay writes it on in one go,
+  // an endpoint acknowledges it once) instead of once per record.
+  size_t burst = 0;
+  for (;;) {
+    if (in_.size() - in_len_ < kReadChunk) in_.resize(in_len_ + kReadChunk);
+    ssize_t n = gnutls_record_recv(session_, in_.data() + in_len_, in_.size() - in_len_);
+    // What came before an error or the end is handed on first; the next call meets them again.
+    if (n <= 0) return burst > 0 ? ssize_t(burst) : n;
+    in_len_ += size_t(n);
+    burst += size_t(n);
+    if (burst >= kReadBurst) return ssize_t(burst);
+  }
+}
+
+ssize_t Link::pull(gnutls_transport_ptr_t ptr, void* data, size_t size) {
+  auto* self = static_cast<Link*>(ptr);
+  if (self->raw_off_ == self->raw_len_) {
+    if (self->raw_.size() < kRawChunk) self->raw_.resize(kRawChunk);
+    ssize_t n = ::recv(self->socket_.native_handle(), self->raw_.data(), self->raw_.size(), 0);
+    if (n < 0) {
+      gnutls_transport_set_errno(self->session_, errno);
+      return -1;
+    }
+    self->raw_off_ = 0;
+    self->raw_len_ = size_t(n);
+  }
+  size_t n = std::min(size, self->raw_len_ - self->raw_off_);
+  std::memcpy(data, self->raw_.data() + self->raw_off_, n);
+  self->raw_off_ += n;
+  return ssize_t(n);
+}
+
+int Link::pull_timeout(gnutls_transport_ptr_t ptr, unsigned int ms) {
+  auto* self = static_cast<Link*>(ptr);
+  if (self->raw_off_ < self->raw_len_) return 1;
+  pollfd p{self->socket_.native_handle(), POLLIN, 0};
+  return ::poll(&p, 1, ms == GNUTLS_INDEFINITE_TIMEOUT ? -1 : int(ms));
+}
+
+ssize_t Link::push(gnutls_transport_ptr_t ptr, const void* data, size_t size) {
+  auto* self = static_cast<Link*>(ptr);
+  // Once the session is up, records gather and leave a batch at a time with one send call
+  // (write_pending); the writer is woken for any that GnuTLS writes on its own (a key update
+  // answered while reading).
+  if (self->writer_running_) {
+    auto* bytes = static_cast<const uint8_t*>(data);
+    self->sealed_.insert(self->sealed_.end(), bytes, bytes + size);
+    self->write_wake_.cancel();
+    return ssize_t(size);
+  }
+  ssize_t n = ::send(self->socket_.native_handle(), data, size, MSG_NOSIGNAL);
+  if (n < 0) gnutls_transport_set_errno(self->session_, errno);
+  return n;
 }
 
 bool Link::send(FrameType type, std::span<const uint8_t> a, std::span<const uint8_t> b,
@@ -204,23 +275,36 @@ asio::awaitable<void> Link::write_loop() {
 
 Link::WriteStep Link::write_pending() {
   for (;;) {
-    while (busy_off_ < busy_.size()) {
+    if (auto step = flush_sealed(); step != WriteStep::Done) return step;
+    while (busy_off_ < busy_.size() && sealed_.size() < kWriteBatch) {
       size_t n = std::min(busy_.size() - busy_off_, kWriteBatch);
+      // The record goes into `sealed_` (push never finds the socket full).
       ssize_t rc = gnutls_record_send(session_, busy_.data() + busy_off_, n);
-      if (rc > 0) {
-        busy_off_ += size_t(rc);
-        queued_ -= size_t(rc);
-        continue;
-      }
-      // GnuTLS wants the same data again once the socket can take it.
-      if (rc == GNUTLS_E_AGAIN || rc == GNUTLS_E_INTERRUPTED) return WriteStep::Again;
-      return WriteStep::Failed;
+      if (rc <= 0) return WriteStep::Failed;
+      busy_off_ += size_t(rc);
+      queued_ -= size_t(rc);
     }
+    if (!sealed_.empty()) continue;
     if (out_.empty()) return WriteStep::Done;
     busy_.clear();
     busy_off_ = 0;
     std::swap(busy_, out_);
   }
+}
+
+Link::WriteStep Link::flush_sealed() {
+  while (sealed_off_ < sealed_.size()) {
+    ssize_t n = ::send(socket_.native_handle(), sealed_.data() + sealed_off_,
+                       sealed_.size() - sealed_off_, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return WriteStep::Again;
+      return WriteStep::Failed;
+    }
+    sealed_off_ += size_t(n);
+  }
+  sealed_.clear();
+  sealed_off_ = 0;
+  return WriteStep::Done;
 }
 
 void Link::flush_and_close() {

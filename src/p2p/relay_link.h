@@ -65,10 +65,19 @@ class Link : public std::enable_shared_from_this<Link> {
 
  private:
   asio::awaitable<util::Result<void>> handshake();
+  // Decrypts what the socket holds into `in_`, up to a burst: the bytes taken, else what
+  // gnutls_record_recv returned (0 at the end of the connection, an error code).
+  ssize_t receive_burst();
+  // The session's transport: the socket, read through `raw_`.
+  static ssize_t pull(gnutls_transport_ptr_t ptr, void* data, size_t size);
+  static int pull_timeout(gnutls_transport_ptr_t ptr, unsigned int ms);
+  static ssize_t push(gnutls_transport_ptr_t ptr, const void* data, size_t size);
   enum class WriteStep { Done, Again, Failed };
   asio::awaitable<void> write_loop();
   // Writes `busy_` from `busy_off_`, then what was queued since, until done or the socket is full.
   WriteStep write_pending();
+  // Sends the sealed records, as far as the socket takes them.
+  WriteStep flush_sealed();
   asio::awaitable<bool> wait(asio::socket_base::wait_type type);
 
   asio::ip::tcp::socket socket_;
@@ -76,14 +85,19 @@ class Link : public std::enable_shared_from_this<Link> {
   gnutls_session_t session_ = nullptr;
   asio::ip::tcp::endpoint remote_;
   size_t queue_limit_;
-  std::vector<uint8_t> out_;   // frames waiting to be written
-  std::vector<uint8_t> busy_;  // the buffer being written
-  size_t busy_off_ = 0;        // how much of it is written
+  std::vector<uint8_t> out_;     // frames waiting to be written
+  std::vector<uint8_t> busy_;    // the buffer being written
+  size_t busy_off_ = 0;          // how much of it is written
+  std::vector<uint8_t> sealed_;  // TLS records of it, waiting for the socket
+  size_t sealed_off_ = 0;        // how much of them is sent
   size_t queued_ = 0;
   asio::steady_timer write_wake_;
   bool writer_running_ = false;
-  bool waiting_writable_ = false;  // GnuTLS holds a partly sent record until the socket has room
+  bool waiting_writable_ = false;  // sealed records wait for room in the socket
   bool closed_ = false;
+  std::vector<uint8_t> raw_;  // bytes received from the socket: [raw_off_, raw_len_) not yet
+  size_t raw_off_ = 0;        // given to GnuTLS
+  size_t raw_len_ = 0;
   std::vector<uint8_t> in_;  // received bytes: [in_used_, in_len_) not yet taken as frames
   size_t in_used_ = 0;
   size_t in_len_ = 0;
