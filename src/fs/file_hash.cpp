@@ -91,6 +91,8 @@ class BlockReadAhead {
  private:
   static constexpr size_t kBlocks = 4;
   static constexpr size_t kRingAlign = size_t(2) << 20;
+  static_assert(kBlocks * kReadAheadBlockBytes % kRingAlign == 0,
+                "aligned_alloc takes a whole number of alignments");
 
   struct FreeRing {
     void operator()(uint8_t* p) const { std::free(p); }
