@@ -79,17 +79,18 @@ class BlockReadAhead {
   }
   // Gives the block of the last `next` back for another read.
   void release() {
-    bool reader_waits = false;
+    bool wake_reader = false;
     {
       std::lock_guard lock(mutex_);
-      reader_waits = filled_ - released_ == kBlocks;
       ++released_;
+      wake_reader = filled_ - released_ == kBlocks - kRefill;
     }
-    if (reader_waits) changed_.notify_all();
+    if (wake_reader) changed_.notify_all();
   }
 
  private:
   static constexpr size_t kBlocks = 4;
+  static constexpr size_t kRefill = kBlocks / 2;
   static constexpr size_t kRingAlign = size_t(2) << 20;
   static_assert(kBlocks * kReadAheadBlockBytes % kRingAlign == 0,
                 "aligned_alloc takes a whole number of alignments");
@@ -112,7 +113,12 @@ class BlockReadAhead {
       size_t slot = 0;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return filled_ - released_ < kBlocks || stopped_; });
+        // A full ring is refilled only once several blocks are free again: the reader is faster
+        // than the hashing, and would otherwise be woken for every block.
+        if (filled_ - released_ == kBlocks) {
+          changed_.wait(lock,
+                        [this] { return filled_ - released_ <= kBlocks - kRefill || stopped_; });
+        }
         if (stopped_) return;
         slot = size_t(filled_ % kBlocks);
       }
