@@ -79,18 +79,17 @@ class BlockReadAhead {
   }
   // Gives the block of the last `next` back for another read.
   void release() {
-    bool wake_reader = false;
+    bool reader_waits = false;
     {
       std::lock_guard lock(mutex_);
+      reader_waits = filled_ - released_ == kBlocks;
       ++released_;
-      wake_reader = filled_ - released_ == kBlocks - kRefill;
     }
-    if (wake_reader) changed_.notify_all();
+    if (reader_waits) changed_.notify_all();
   }
 
  private:
   static constexpr size_t kBlocks = 4;
-  static constexpr size_t kRefill = kBlocks / 2;
   static constexpr size_t kRingAlign = size_t(2) << 20;
   static_assert(kBlocks * kReadAheadBlockBytes % kRingAlign == 0,
                 "aligned_alloc takes a whole number of alignments");
@@ -113,12 +112,7 @@ class BlockReadAhead {
       size_t slot = 0;
       {
         std::unique_lock lock(mutex_);
-        // A full ring is refilled only once several blocks are free again: the reader is faster
-        // than the hashing, and would otherwise be woken for every block.
-        if (filled_ - released_ == kBlocks) {
-          changed_.wait(lock,
-                        [this] { return filled_ - released_ <= kBlocks - kRefill || stopped_; });
-        }
+        changed_.wait(lock, [this] { return filled_ - released_ < kBlocks || stopped_; });
         if (stopped_) return;
         slot = size_t(filled_ % kBlocks);
       }
