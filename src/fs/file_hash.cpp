@@ -2,14 +2,20 @@
 
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <condition_variable>
-#include <deque>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -35,12 +41,16 @@ util::Error unavailable(const std::string& path, util::Error cause) {
       .with_kind(util::ErrorKind::FileUnavailable, path);
 }
 
-// Reads the file on a thread of its own into a few blocks while the caller hashes the blocks
+// Reads the file on a thread of its own into a ring of blocks while the caller hashes the blocks
 // already read: reading from the page cache costs about a fifth of hashing, and the two overlap.
+// The ring is one allocation aligned to a huge page, so that neither the copy out of the page cache
+// nor the hashing walks a thousand small pages' translations per GiB, and it is never reallocated.
 class BlockReadAhead {
  public:
-  explicit BlockReadAhead(int fd) : fd_(fd) {
-    for (int i = 0; i < kBlocks; ++i) free_.emplace_back(kReadAheadBlockBytes);
+  explicit BlockReadAhead(int fd) : fd_(fd), ring_(allocate_ring()) {
+    if (!ring_) throw std::bad_alloc();
+    // A file read once from start to end: the kernel may read further ahead on a disk.
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     reader_ = std::thread([this] { read_all(); });
   }
   ~BlockReadAhead() {
@@ -54,67 +64,90 @@ class BlockReadAhead {
   BlockReadAhead(const BlockReadAhead&) = delete;
   BlockReadAhead& operator=(const BlockReadAhead&) = delete;
 
-  // The next block in file order; an empty one at the end of the file, or the read's failure.
-  util::Result<std::vector<uint8_t>> next() {
+  // The next block in file order, valid until `release`; an empty one at the end of the file, or
+  // the read's failure.
+  util::Result<std::span<const uint8_t>> next() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !full_.empty() || ended_; });
-    if (!full_.empty()) {
-      std::vector<uint8_t> block = std::move(full_.front());
-      full_.pop_front();
-      return block;
+    changed_.wait(lock, [this] { return filled_ > taken_ || ended_; });
+    if (filled_ > taken_) {
+      const size_t slot = size_t(taken_ % kBlocks);
+      ++taken_;
+      return std::span<const uint8_t>(block(slot), sizes_[slot]);
     }
     if (error_) return util::fail(*error_);
-    return std::vector<uint8_t>{};
+    return std::span<const uint8_t>();
   }
-  // Gives a hashed block back for another read.
-  void recycle(std::vector<uint8_t> block) {
-    block.resize(kReadAheadBlockBytes);
+  // Gives the block of the last `next` back for another read.
+  void release() {
+    bool reader_waits = false;
     {
       std::lock_guard lock(mutex_);
-      free_.push_back(std::move(block));
+      reader_waits = filled_ - released_ == kBlocks;
+      ++released_;
     }
-    changed_.notify_all();
+    if (reader_waits) changed_.notify_all();
   }
 
  private:
-  static constexpr int kBlocks = 4;
+  static constexpr size_t kBlocks = 4;
+  static constexpr size_t kRingAlign = size_t(2) << 20;
+  static_assert(kBlocks * kReadAheadBlockBytes % kRingAlign == 0,
+                "aligned_alloc takes a whole number of alignments");
+
+  struct FreeRing {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+
+  static std::unique_ptr<uint8_t, FreeRing> allocate_ring() {
+    constexpr size_t bytes = kBlocks * kReadAheadBlockBytes;
+    auto* p = static_cast<uint8_t*>(std::aligned_alloc(kRingAlign, bytes));
+    if (p != nullptr) ::madvise(p, bytes, MADV_HUGEPAGE);
+    return std::unique_ptr<uint8_t, FreeRing>(p);
+  }
+
+  uint8_t* block(size_t slot) const { return ring_.get() + slot * kReadAheadBlockBytes; }
 
   void read_all() {
     for (;;) {
-      std::vector<uint8_t> block;
+      size_t slot = 0;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !free_.empty() || stopped_; });
+        changed_.wait(lock, [this] { return filled_ - released_ < kBlocks || stopped_; });
         if (stopped_) return;
-        block = std::move(free_.back());
-        free_.pop_back();
+        slot = size_t(filled_ % kBlocks);
       }
       ssize_t n = 0;
       do {
-        n = ::read(fd_, block.data(), block.size());
+        n = ::read(fd_, block(slot), kReadAheadBlockBytes);
       } while (n < 0 && errno == EINTR);
       std::optional<util::Error> failure;
       if (n < 0) failure = util::Error::last_os_error();
+      bool hasher_waits = false;
       {
         std::lock_guard lock(mutex_);
+        hasher_waits = filled_ == taken_;
         if (n > 0) {
-          block.resize(size_t(n));
-          full_.push_back(std::move(block));
+          sizes_[slot] = size_t(n);
+          ++filled_;
         } else {
           error_ = std::move(failure);
           ended_ = true;
         }
       }
-      changed_.notify_all();
+      if (hasher_waits || n <= 0) changed_.notify_all();
       if (n <= 0) return;
     }
   }
 
   int fd_;
+  std::unique_ptr<uint8_t, FreeRing> ring_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<std::vector<uint8_t>> free_;
-  std::deque<std::vector<uint8_t>> full_;
+  // Blocks counted since the start: read into, handed to the hasher, and given back by it.
+  uint64_t filled_ = 0;
+  uint64_t taken_ = 0;
+  uint64_t released_ = 0;
+  std::array<size_t, kBlocks> sizes_{};
   std::optional<util::Error> error_;
   bool ended_ = false;
   bool stopped_ = false;
@@ -136,6 +169,8 @@ util::Result<HashedContent> hash_open_file(int fd, const std::string& path) {
       blocks.emplace(fd);
     } catch (const std::system_error&) {
       // No thread to spare: the file is read here instead.
+    } catch (const std::bad_alloc&) {
+      // No room for the ring: likewise.
     }
   }
   if (blocks) {
@@ -146,7 +181,7 @@ util::Result<HashedContent> hash_open_file(int fd, const std::string& path) {
       if (block->empty()) break;
       hasher.update(*block);
       out.size = saturating_add(out.size, uint64_t(block->size()));
-      blocks->recycle(std::move(*block));
+      blocks->release();
     }
     out.digest = hasher.finish();
     return out;

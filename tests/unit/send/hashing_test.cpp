@@ -16,48 +16,68 @@ using engine::HashProducer;
 using engine::ItemKind;
 using engine::PreparedItem;
 
+// A file's digest whatever its size falls on: the 256 KiB piece of a small file, the 1 MiB block
+// of a large one read ahead on a second thread, the threshold between the two, and many blocks.
 TEST(HashSource, FilesAndPayloads) {
   send_test::TempDir dir;
-  const std::string empty = dir.write("empty", "");
-  // Larger than one 256 KiB read, and not a multiple of it.
-  std::string big(262144 * 2 + 17, '\0');
-  for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 31 + 7);
-  const std::string big_path = dir.write("big", big);
-  // Large enough to be read ahead on a second thread, and around that threshold.
   auto patterned = [](size_t n) {
     std::string out(n, '\0');
     for (size_t i = 0; i < n; ++i) out[i] = char((i * 131) ^ (i >> 12));
     return out;
   };
-  const std::string at_threshold = patterned(size_t(4) << 20);
-  const std::string below_threshold = patterned((size_t(4) << 20) - 1);
-  const std::string large = patterned((size_t(9) << 20) + 262143);
-  const std::string at_threshold_path = dir.write("at", at_threshold);
-  const std::string below_threshold_path = dir.write("below", below_threshold);
-  const std::string large_path = dir.write("large", large);
-  memory_payload::own("/virtual/hash/p.txt", {'p', 'a', 'y'});
-
+  constexpr size_t kPiece = 262144;
+  constexpr size_t kBlock = size_t(1) << 20;
+  constexpr size_t kThreshold = size_t(4) << 20;
+  const size_t sizes[] = {0,
+                          1,
+                          kPiece - 1,
+                          kPiece,
+                          kPiece + 1,
+                          2 * kPiece + 17,
+                          kThreshold - 1,
+                          kThreshold,
+                          kThreshold + 1,
+                          kThreshold + kBlock - 1,
+                          kThreshold + kBlock + 1,
+                          9 * kBlock + kPiece - 1,
+                          17 * kBlock};
   struct Case {
     std::string source;
     uint64_t size;
     util::Sha256 digest;
   };
-  const Case cases[] = {
-      {empty, 0, util::sha256("")},
-      {big_path, big.size(), util::sha256(big)},
-      {below_threshold_path, below_threshold.size(), util::sha256(below_threshold)},
-      {at_threshold_path, at_threshold.size(), util::sha256(at_threshold)},
-      {large_path, large.size(), util::sha256(large)},
-      {"/virtual/hash/p.txt", 3, util::sha256("pay")},
-  };
+  std::vector<Case> cases;
+  for (size_t size : sizes) {
+    const std::string content = patterned(size);
+    cases.push_back({dir.write("f" + std::to_string(size), content), size, util::sha256(content)});
+  }
+  memory_payload::own("/virtual/hash/p.txt", {'p', 'a', 'y'});
+  cases.push_back({"/virtual/hash/p.txt", 3, util::sha256("pay")});
   for (const auto& c : cases) {
     auto hashed = engine::hash_source_file(c.source);
     ASSERT_TRUE(hashed) << hashed.error().chain();
     EXPECT_EQ(hashed->size, c.size) << c.source;
     EXPECT_EQ(hashed->digest, c.digest) << c.source;
   }
-  EXPECT_EQ(util::hex(util::sha256("")),
-            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+// The digests themselves, fixed: the standard values for these contents.
+TEST(HashSource, KnownDigests) {
+  send_test::TempDir dir;
+  const struct {
+    std::string content;
+    const char* hex;
+  } cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {std::string(size_t(5) << 20, 'a'),
+       "a29968fad2e782aa9f2040a35f05adb97ed8979eb1f572c8c8ea78637e275f3c"},
+  };
+  for (const auto& c : cases) {
+    auto hashed = engine::hash_source_file(dir.write("k", c.content));
+    ASSERT_TRUE(hashed) << hashed.error().chain();
+    EXPECT_EQ(util::hex(hashed->digest), c.hex) << c.content.size();
+  }
 }
 
 TEST(HashSource, Refusals) {
