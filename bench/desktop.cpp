@@ -33,10 +33,10 @@
 #include "desktop_probes.h"
 #include "file_drop.h"
 #include "integration/desktop/desktop_lab.h"
+#include "integration/desktop/lan_peers.h"
 #include "support/netns.h"
 #include "support/process.h"
 #include "ui/devices/favorites.h"
-#include "ui/discovery/discovery_datagrams.h"
 #include "ui/history/history_file.h"
 
 namespace {
@@ -464,39 +464,15 @@ std::string favourites_setting(int count) {
   return ui::favorite_devices_json(favourites);
 }
 
-std::string hex(const std::string& bytes) {
-  std::string text;
-  for (unsigned char c : bytes) text += fmt::format("{:02x}", c);
-  return text;
-}
-
 // Announces `count` devices into namespace `ns` every second, as the desktop's own announcer does.
 std::unique_ptr<test_support::Child> fake_lan_devices(const std::string& ns, int count,
                                                       const fs::path& folder) {
-  const fs::path list = folder / "announcements.hex";
-  {
-    std::ofstream out(list);
-    for (int i = 0; i < count; ++i) {
-      // A ticket of the form the desktop accepts; no device answers at it.
-      auto packets = ui::discovery_announcements(fmt::format("benchdevice{:02d}", i),
-                                                 fmt::format("Nearby {}", i),
-                                                 fmt::format("kn1.bench{:02d}", i));
-      for (const auto& packet : packets) out << hex(packet) << "\n";
-    }
-  }
-  test_support::ProcessSpec spec;
-  spec.program = "/usr/bin/python3";
-  spec.args = {"-c",
-               "import socket, sys, time\n"
-               "packets = [bytes.fromhex(l) for l in open(sys.argv[1]).read().split()]\n"
-               "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
-               "s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_TTL, 1)\n"
-               "while True:\n"
-               "    for p in packets: s.sendto(p, ('239.255.77.77', 47777))\n"
-               "    time.sleep(1)\n",
-               list.string()};
-  spec.timeout = 24h;
-  return std::make_unique<test_support::Child>(netns::inside(ns, spec));
+  std::vector<desktop_lab::AnnouncedDevice> devices;
+  // Tickets of the form the desktop accepts; no device answers at them.
+  for (int i = 0; i < count; ++i)
+    devices.push_back({fmt::format("benchdevice{:02d}", i), fmt::format("Nearby {}", i),
+                       fmt::format("kn1.bench{:02d}", i)});
+  return desktop_lab::announce_devices(ns, devices, folder);
 }
 
 // Statistics of call durations in milliseconds.

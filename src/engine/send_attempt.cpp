@@ -459,8 +459,10 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
   // Several lines per item, each its own write otherwise; they go out before every wait for the
   // receiver.
   GatheredOutput gathered;
+  uint64_t feedback_taken = 0;
   auto drain = [&](LogLineGroup& lines) -> util::Result<void> {
     while (auto message = reader.messages.try_receive()) {
+      ++feedback_taken;
       KZ_TRY_VOID(apply_receiver_feedback(*message, st.items, state, &lines));
     }
     return {};
@@ -543,13 +545,18 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
       if (!sought) co_return util::fail(input_unavailable(std::move(sought.error()), item.path));
     }
     // An item whose rest takes more than one write is not held back by its lines, nor are the
-    // progress lines that come in while it is sent: they leave as they come, gathered only by the
-    // standard output's short wait.
+    // progress lines that come in while it is sent: they leave as the receiver's reports come (one
+    // every 256 KiB or 500 ms), so that a reader (the desktop's sending card) is not a gathering
+    // wait behind the receiver. Small items keep their lines gathered.
     const bool long_body = item.size - offset > st.buffer.size();
     if (long_body) lines.write();
     auto after_write = [&](uint64_t, uint64_t) -> util::Result<void> {
+      const uint64_t taken = feedback_taken;
       KZ_TRY_VOID(drain(lines));
-      if (long_body) lines.write();
+      if (long_body) {
+        lines.write();
+        if (feedback_taken != taken) GatheredOutput::flush();
+      }
       return {};
     };
     KZ_CO_TRY_VOID(

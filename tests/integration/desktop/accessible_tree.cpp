@@ -186,6 +186,14 @@ bool AccessibilityBus::still_showing(const AccessibleNode& node) {
   return (bits >> kStateShowing & 1) && (bits >> kStateVisible & 1);
 }
 
+std::optional<std::string> AccessibilityBus::name_now(const AccessibleNode& node) {
+  QDBusMessage name = reader_->call(
+      QString::fromStdString(node.service), QString::fromStdString(node.path),
+      "org.freedesktop.DBus.Properties", "Get", {QString(kAccessible), QString("Name")});
+  if (name.type() != QDBusMessage::ReplyMessage) return std::nullopt;
+  return name.arguments().value(0).value<QDBusVariant>().variant().toString().toStdString();
+}
+
 bool AccessibilityBus::set_text(const AccessibleNode& node, const std::string& text) {
   QDBusMessage reply = reader_->call(
       QString::fromStdString(node.service), QString::fromStdString(node.path),

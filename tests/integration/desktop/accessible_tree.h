@@ -52,6 +52,8 @@ class AccessibilityBus {
   bool wait_gone(const std::string& name, std::chrono::milliseconds limit = 10s);
   // Whether this object still exists and is on screen: one call, for polling a single object.
   bool still_showing(const AccessibleNode& node);
+  // The name this object shows now, or none when it is gone: one call, for following a text.
+  std::optional<std::string> name_now(const AccessibleNode& node);
   // What a screen reader does to a control: replaces a field's text (true when the application
   // took it), or runs the first of its actions.
   bool set_text(const AccessibleNode& node, const std::string& text);

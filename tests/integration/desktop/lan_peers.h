@@ -1,14 +1,22 @@
-// A desktop's LAN ticket as its announcements carry it, and a command-line peer whose output is
-// read all the while, for tests that send to a running desktop from the command line.
+// A desktop's LAN ticket as its announcements carry it, devices announcing themselves to a desktop,
+// and a command-line peer whose output is read all the while, for tests that send to a running
+// desktop from the command line or from it to a command-line receiver.
 #pragma once
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "desktop_lab.h"
 #include "discovery_listener.h"
+#include "support/netns.h"
 #include "support/process.h"
 #include "ui/discovery/discovery_datagrams.h"
 
@@ -29,6 +37,40 @@ inline std::string announced_ticket(const std::string& ns, const std::string& na
       },
       std::chrono::seconds(30));
   return ticket;
+}
+
+struct AnnouncedDevice {
+  std::string id, name, ticket;
+};
+
+// Announces `devices` into namespace `ns` every second, as a desktop's own announcer does, until
+// the returned process goes; the announcements are written into `folder` first.
+inline std::unique_ptr<test_support::Child> announce_devices(
+    const std::string& ns, const std::vector<AnnouncedDevice>& devices,
+    const std::filesystem::path& folder) {
+  const std::filesystem::path list = folder / "announcements.hex";
+  {
+    std::ofstream out(list);
+    for (const auto& device : devices)
+      for (const auto& packet :
+           ui::discovery_announcements(device.id, device.name, device.ticket)) {
+        for (unsigned char c : packet) out << fmt::format("{:02x}", c);
+        out << "\n";
+      }
+  }
+  test_support::ProcessSpec spec;
+  spec.program = "/usr/bin/python3";
+  spec.args = {"-c",
+               "import socket, sys, time\n"
+               "packets = [bytes.fromhex(l) for l in open(sys.argv[1]).read().split()]\n"
+               "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+               "s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_TTL, 1)\n"
+               "while True:\n"
+               "    for p in packets: s.sendto(p, ('239.255.77.77', 47777))\n"
+               "    time.sleep(1)\n",
+               list.string()};
+  spec.timeout = std::chrono::hours(24);
+  return std::make_unique<test_support::Child>(netns::inside(ns, spec));
 }
 
 // A command-line peer whose output is read all the while. A sender prints a few lines for every
