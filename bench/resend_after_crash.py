@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""How soon a send started again after its sender crashed moves data.
+
+One `recv --loop --no-relay` on loopback receives a large file. Each round starts a send of it,
+kills the sender (SIGKILL) once the receiver has stored part of it, and at once starts the same
+send again with the same HOME and the same endpoint key (KAVRI_ENDPOINT_SECRET, as the desktop
+gives its send children). The time measured runs from the second
+sender's start to its first progress line beyond the offset it resumed from, and, for the
+receiver, to its first progress line of the resumed item. Every round ends with the file whole.
+
+Usage: bench/resend_after_crash.py BUILD_DIR [ROUNDS] [MIB]  (BUILD_DIR holds kavri-zori)
+Run it under the benchmark lock on the benchmark CPUs:
+  flock /work/bench.lock taskset -c 0-5 bench/resend_after_crash.py build 10 1024
+"""
+import base64
+import hashlib
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+build = sys.argv[1]
+rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+mib = int(sys.argv[3]) if len(sys.argv) > 3 else 1024
+engine = os.path.join(build, "kavri-zori")
+work = tempfile.mkdtemp(prefix="kavri-resend-")
+recv_home = os.path.join(work, "recv-home")
+send_home = os.path.join(work, "send-home")
+os.makedirs(recv_home)
+os.makedirs(send_home)
+base_env = dict(os.environ, KAVRI_PORT_MAPPING="off")
+base_env.pop("XDG_DATA_HOME", None)
+base_env.pop("KAVRI_ENDPOINT_SECRET", None)
+
+source = os.path.join(work, "big.bin")
+with open(source, "wb") as f:
+    block = os.urandom(1 << 20)
+    for _ in range(mib):
+        f.write(block)
+with open(source, "rb") as f:
+    digest = hashlib.file_digest(f, "sha256").hexdigest()
+
+
+def loopback_ticket(ticket):
+    body = ticket[4:]
+    addr = json.loads(base64.urlsafe_b64decode(body + "=" * (-len(body) % 4)))
+    addr["addrs"] = [a for a in addr.get("addrs", []) if str(a.get("Ip", "")).startswith("127.")]
+    text = base64.urlsafe_b64encode(json.dumps(addr, separators=(",", ":")).encode()).decode()
+    return "kn1." + text.rstrip("=")
+
+
+out = os.path.join(work, "in")
+receiver = subprocess.Popen(
+    [engine, "recv", "--out", out, "--loop", "--no-relay"], stdout=subprocess.PIPE,
+    stderr=subprocess.STDOUT, env=dict(base_env, HOME=recv_home), text=True, bufsize=1)
+ticket = None
+recv_lines = []  # (monotonic time, line)
+recv_cond = threading.Condition()
+
+
+def read_receiver():
+    global ticket
+    for line in receiver.stdout:
+        with recv_cond:
+            if ticket is None and line.startswith("kn1."):
+                ticket = loopback_ticket(line.strip())
+            recv_lines.append((time.monotonic(), line.rstrip("\n")))
+            recv_cond.notify_all()
+
+
+threading.Thread(target=read_receiver, daemon=True).start()
+with recv_cond:
+    if not recv_cond.wait_for(lambda: ticket is not None, timeout=30):
+        sys.exit("receiver printed no ticket")
+
+
+def receiver_progress_after(since, at_least, timeout):
+    """The time of the first receiver progress line after index `since` of at least `at_least`
+    bytes."""
+    deadline = time.monotonic() + timeout
+    with recv_cond:
+        while True:
+            for t, line in recv_lines[since:]:
+                m = re.match(r"item-progress-bytes: (\d+)/", line)
+                if m and int(m.group(1)) >= at_least:
+                    return t
+            left = deadline - time.monotonic()
+            if left <= 0 or not recv_cond.wait(left):
+                return None
+
+
+sender_secret = os.urandom(32).hex()
+
+
+def start_sender():
+    return subprocess.Popen([engine, "send", ticket, source, "--no-relay"],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            env=dict(base_env, HOME=send_home, KAVRI_ENDPOINT_SECRET=sender_secret),
+                            text=True, bufsize=1)
+
+
+sender_figures, receiver_figures = [], []
+for n in range(rounds):
+    for name in os.listdir(out) if os.path.isdir(out) else []:
+        path = os.path.join(out, name)
+        shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
+    with recv_cond:
+        mark = len(recv_lines)
+    first = start_sender()
+    # Killed once the receiver holds at least a quarter of the file.
+    quarter = mib * (1 << 20) // 4
+    if receiver_progress_after(mark, quarter, 120) is None:
+        first.kill()
+        with recv_cond:
+            tail = "\n".join(line for _, line in recv_lines[-30:])
+        sys.exit("round %d: the first send moved no data\n%s\n--- receiver:\n%s" % (
+            n, first.stdout.read()[-3000:], tail))
+    first.kill()
+    first.wait()
+    with recv_cond:
+        mark = len(recv_lines)
+    started = time.monotonic()
+    second = start_sender()
+    resumed_from = None
+    sender_first = None
+    sender_out = []
+    for line in second.stdout:
+        sender_out.append(line)
+        m = re.match(r"item-progress-bytes: (\d+)/", line)
+        if m and sender_first is None:
+            if resumed_from is None:
+                resumed_from = int(m.group(1))
+            elif int(m.group(1)) > resumed_from:
+                sender_first = time.monotonic() - started
+    status = second.wait()
+    t = receiver_progress_after(mark, 0, 1)
+    receiver_first = t - started if t is not None else None
+    with open(os.path.join(out, "big.bin"), "rb") as f:
+        whole = hashlib.file_digest(f, "sha256").hexdigest() == digest
+    extra = sorted(os.listdir(out))
+    if status != 0 or not whole or extra != ["big.bin"]:
+        sys.exit("round %d: status %d, whole %s, folder %s\n%s" % (n, status, whole, extra,
+                                                                  "".join(sender_out[-20:])))
+    sender_figures.append(sender_first)
+    receiver_figures.append(receiver_first)
+    print("round %d: resumed from %s, sender's first data after %.2fs, receiver's first progress "
+          "after %.2fs" % (n, resumed_from, sender_first, receiver_first), flush=True)
+
+receiver.kill()
+receiver.wait()
+for name, figures in (("sender's first data", sender_figures),
+                      ("receiver's first progress", receiver_figures)):
+    print("%s: min %.2f s, median %.2f s, max %.2f s (%d rounds)" % (
+        name, min(figures), statistics.median(figures), max(figures), len(figures)))
+shutil.rmtree(work, ignore_errors=True)
