@@ -6,6 +6,7 @@
 
 #include "core/output.h"
 #include "engine/close_reasons.h"
+#include "engine/receive/silence_watch.h"
 #include "engine/recv/receive_loops.h"
 
 namespace engine {
@@ -65,7 +66,9 @@ asio::awaitable<std::optional<std::chrono::steady_clock::duration>> stopped_answ
     silent = co_await earlier.silence();
   }
   if (silent >= kGoneSilence) co_return silent;
-  earlier.keep_alive_every(std::chrono::milliseconds(0));
+  // Pinged once a second from then on: a connection still waiting for its approval is watched
+  // for that long a silence, which the usual keep-alive would exceed.
+  earlier.keep_alive_every(kSilenceWatchPing);
   co_return std::nullopt;
 }
 

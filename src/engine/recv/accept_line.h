@@ -28,7 +28,7 @@ asio::awaitable<std::optional<util::Result<p2p::Connection>>> accept_handshaken(
 
 // The silence of an earlier connection of a sender that has just connected again, when that
 // connection has ended with its sender: it is pinged four times a second and given until it has
-// been silent for a second. None when it answered; its usual keep-alive is then restored.
+// been silent for a second. None when it answered; it is then pinged once a second.
 asio::awaitable<std::optional<std::chrono::steady_clock::duration>> stopped_answering(
     const p2p::Connection& earlier);
 
