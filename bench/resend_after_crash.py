@@ -12,6 +12,7 @@ Usage: bench/resend_after_crash.py BUILD_DIR [ROUNDS] [MIB]  (BUILD_DIR holds ka
 Run it under the benchmark lock on the benchmark CPUs:
   flock /work/bench.lock taskset -c 0-5 bench/resend_after_crash.py build 10 1024
 """
+import atexit
 import base64
 import hashlib
 import json
@@ -29,7 +30,10 @@ build = sys.argv[1]
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 10
 mib = int(sys.argv[3]) if len(sys.argv) > 3 else 1024
 engine = os.path.join(build, "kavri-zori")
-work = tempfile.mkdtemp(prefix="kavri-resend-")
+# In memory where there is room: two copies of the file per run, and no disk in the figures.
+work = tempfile.mkdtemp(prefix="kavri-resend-",
+                        dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+atexit.register(shutil.rmtree, work, True)
 recv_home = os.path.join(work, "recv-home")
 send_home = os.path.join(work, "send-home")
 os.makedirs(recv_home)
@@ -59,6 +63,7 @@ out = os.path.join(work, "in")
 receiver = subprocess.Popen(
     [engine, "recv", "--out", out, "--loop", "--no-relay"], stdout=subprocess.PIPE,
     stderr=subprocess.STDOUT, env=dict(base_env, HOME=recv_home), text=True, bufsize=1)
+atexit.register(receiver.kill)
 ticket = None
 recv_lines = []  # (monotonic time, line)
 recv_cond = threading.Condition()
@@ -152,10 +157,7 @@ for n in range(rounds):
     print("round %d: resumed from %s, sender's first data after %.2fs, receiver's first progress "
           "after %.2fs" % (n, resumed_from, sender_first, receiver_first), flush=True)
 
-receiver.kill()
-receiver.wait()
 for name, figures in (("sender's first data", sender_figures),
                       ("receiver's first progress", receiver_figures)):
     print("%s: min %.2f s, median %.2f s, max %.2f s (%d rounds)" % (
         name, min(figures), statistics.median(figures), max(figures), len(figures)))
-shutil.rmtree(work, ignore_errors=True)
