@@ -540,8 +540,9 @@ TEST(Transfer, KilledSenderResumesFromTheCheckpoint) {
       << tail(recv.out());
   EXPECT_FALSE(fs::exists(out / "large.bin"));
 
-  // The receiver gives the dead connection up on its own; the second send waits in the
-  // endpoint until then.
+  // The second send comes with another endpoint key, so it is not known as the same sender: the
+  // receiver gives the dead connection up on its own, and the second send waits in line until
+  // then.
   auto second = start_sender(receiver, home, {dir / "large.bin"});
   auto done = second->wait(600s);
   EXPECT_EQ(done.exit_status, 0) << tail(done.out);
