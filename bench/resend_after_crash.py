@@ -103,9 +103,11 @@ def receiver_progress_after(since, at_least, timeout):
 sender_secret = os.urandom(32).hex()
 
 
-def start_sender():
+def start_sender(read):
+    # A sender whose output nobody reads would stop at a full pipe, and its transfer with it.
     return subprocess.Popen([engine, "send", ticket, source, "--no-relay"],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            stdout=subprocess.PIPE if read else subprocess.DEVNULL,
+                            stderr=subprocess.STDOUT,
                             env=dict(base_env, HOME=send_home, KAVRI_ENDPOINT_SECRET=sender_secret),
                             text=True, bufsize=1)
 
@@ -117,21 +119,20 @@ for n in range(rounds):
         shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
     with recv_cond:
         mark = len(recv_lines)
-    first = start_sender()
+    first = start_sender(False)
     # Killed once the receiver holds at least a quarter of the file.
     quarter = mib * (1 << 20) // 4
     if receiver_progress_after(mark, quarter, 120) is None:
         first.kill()
         with recv_cond:
             tail = "\n".join(line for _, line in recv_lines[-30:])
-        sys.exit("round %d: the first send moved no data\n%s\n--- receiver:\n%s" % (
-            n, first.stdout.read()[-3000:], tail))
+        sys.exit("round %d: the first send moved no data\n--- receiver:\n%s" % (n, tail))
     first.kill()
     first.wait()
     with recv_cond:
         mark = len(recv_lines)
     started = time.monotonic()
-    second = start_sender()
+    second = start_sender(True)
     resumed_from = None
     sender_first = None
     sender_out = []
