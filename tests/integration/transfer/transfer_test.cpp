@@ -493,9 +493,10 @@ TEST(Transfer, SenderProgressLinesLeaveWhileALargeFileIsSent) {
   EXPECT_EQ(fs::file_size(out / "sparse.bin"), size);
 }
 
-// Kills `sender` once the receiver's progress lines (as `lines` gives them) have reached
-// `at_least` bytes. The receiver is held while the sender dies, so that on a busy machine the rest
-// of the file cannot arrive between the progress line and the kill. False when it never got there.
+// Kills `sender` once the progress lines that `lines` gives (the receiver's or the sender's) have
+// reached `at_least` bytes. The receiver is held while the sender dies, so that on a busy machine
+// the rest of the file cannot arrive between the progress line and the kill. False when it never
+// got there.
 bool kill_sender_at(Child& recv, Child& sender,
                     const std::function<std::vector<std::string>()>& lines, uint64_t at_least) {
   const bool reached = pump_until(
@@ -598,14 +599,26 @@ TEST(Transfer, ResentAfterACrashReplacesItsDeadConnectionAtOnce) {
     auto request_lines = [&](Child& sender,
                              size_t index) -> std::function<std::vector<std::string>()> {
       if (!c.desktop) return [&] { return split_lines(recv.out()); };
-      const std::string id = transfer_test::accept_until_data_flows(recv, sender, index, 60s);
-      EXPECT_FALSE(id.empty()) << tail(recv.out());
+      // Accepted as soon as it is asked: the receiver's own progress lines of so small a file
+      // may come only at its end.
+      EXPECT_TRUE(pump_until(
+          {&recv, &sender}, [&] { return desktop_requests(recv.out()).size() > index; }, 60s))
+          << tail(recv.out());
+      const std::string id =
+          desktop_requests(recv.out()).size() > index ? desktop_requests(recv.out())[index].id : "";
+      recv.write_stdin("ACCEPT\t" + id + "\n");
       return [&recv, id] { return lines_of_request(recv.out(), id); };
     };
 
     auto first = start_sender(receiver, home, {dir / "large.bin"}, key);
-    auto first_lines = request_lines(*first, 0);
-    ASSERT_TRUE(kill_sender_at(recv, *first, first_lines, size / 4)) << tail(recv.out());
+    request_lines(*first, 0);
+    // Early, and by the sender's lines, which come while the file is sent: what arrives before
+    // the kill takes effect is far from the whole file.
+    ASSERT_TRUE(kill_sender_at(
+        recv, *first, [&] { return split_lines(first->out()); }, size / 8))
+        << tail(first->out());
+    ASSERT_EQ(recv.out().find("saved item: file\tlarge.bin"), std::string::npos)
+        << tail(recv.out());
 
     const auto resent = std::chrono::steady_clock::now();
     auto second = start_sender(receiver, home, {dir / "large.bin"}, key);
