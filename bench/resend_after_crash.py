@@ -5,8 +5,8 @@ One `recv --loop --no-relay` on loopback receives a large file. Each round start
 kills the sender (SIGKILL) once the receiver has stored part of it, and at once starts the same
 send again with the same HOME and the same endpoint key (KAVRI_ENDPOINT_SECRET, as the desktop
 gives its send children). The time measured runs from the second
-sender's start to its first progress line beyond the offset it resumed from, and, for the
-receiver, to its first progress line of the resumed item. Every round ends with the file whole.
+sender's start to its first progress line beyond the offset it resumed from. Every round ends
+with the file whole and nothing beside it.
 
 Usage: bench/resend_after_crash.py BUILD_DIR [ROUNDS] [MIB]  (BUILD_DIR holds kavri-zori)
 Run it under the benchmark lock on the benchmark CPUs:
@@ -85,68 +85,57 @@ with recv_cond:
         sys.exit("receiver printed no ticket")
 
 
-def receiver_progress_after(since, at_least, timeout):
-    """The time of the first receiver progress line after index `since` of at least `at_least`
-    bytes."""
-    deadline = time.monotonic() + timeout
-    with recv_cond:
-        while True:
-            for t, line in recv_lines[since:]:
-                m = re.match(r"item-progress-bytes: (\d+)/", line)
-                if m and int(m.group(1)) >= at_least:
-                    return t
-            left = deadline - time.monotonic()
-            if left <= 0 or not recv_cond.wait(left):
-                return None
-
-
 sender_secret = os.urandom(32).hex()
 
 
-def start_sender(read):
-    # A sender whose output nobody reads would stop at a full pipe, and its transfer with it.
+def start_sender():
     return subprocess.Popen([engine, "send", ticket, source, "--no-relay"],
-                            stdout=subprocess.PIPE if read else subprocess.DEVNULL,
-                            stderr=subprocess.STDOUT,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                             env=dict(base_env, HOME=send_home, KAVRI_ENDPOINT_SECRET=sender_secret),
                             text=True, bufsize=1)
 
 
-sender_figures, receiver_figures = [], []
+sender_figures = []
 for n in range(rounds):
     for name in os.listdir(out) if os.path.isdir(out) else []:
         path = os.path.join(out, name)
         shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
-    with recv_cond:
-        mark = len(recv_lines)
-    first = start_sender(False)
-    # Killed once the receiver holds at least a quarter of the file.
+    first = start_sender()
+    # Killed once the sender has heard that a quarter of the file is stored: its lines come while
+    # the file is sent, the receiver's own may come only at the end.
     quarter = mib * (1 << 20) // 4
-    if receiver_progress_after(mark, quarter, 120) is None:
-        first.kill()
-        with recv_cond:
-            tail = "\n".join(line for _, line in recv_lines[-30:])
-        sys.exit("round %d: the first send moved no data\n--- receiver:\n%s" % (n, tail))
+    stored = threading.Event()
+
+    def read_first(proc=first):
+        for line in proc.stdout:
+            m = re.match(r"item-progress-bytes: (\d+)/", line)
+            if m and int(m.group(1)) >= quarter:
+                stored.set()
+
+    threading.Thread(target=read_first, daemon=True).start()
+    if not stored.wait(120):
+        sys.exit("round %d: the first send moved no data" % n)
     first.kill()
     first.wait()
-    with recv_cond:
-        mark = len(recv_lines)
     started = time.monotonic()
-    second = start_sender(True)
+    second = start_sender()
     resumed_from = None
     sender_first = None
     sender_out = []
+    first_line = None
     for line in second.stdout:
         sender_out.append(line)
         m = re.match(r"item-progress-bytes: (\d+)/", line)
         if m and sender_first is None:
             if resumed_from is None:
                 resumed_from = int(m.group(1))
+                first_line = time.monotonic() - started
             elif int(m.group(1)) > resumed_from:
                 sender_first = time.monotonic() - started
+    # A rest that went in one piece has only the one line.
+    if sender_first is None:
+        sender_first = first_line
     status = second.wait()
-    t = receiver_progress_after(mark, 0, 1)
-    receiver_first = t - started if t is not None else None
     with open(os.path.join(out, "big.bin"), "rb") as f:
         whole = hashlib.file_digest(f, "sha256").hexdigest() == digest
     extra = sorted(os.listdir(out))
@@ -154,11 +143,9 @@ for n in range(rounds):
         sys.exit("round %d: status %d, whole %s, folder %s\n%s" % (n, status, whole, extra,
                                                                   "".join(sender_out[-20:])))
     sender_figures.append(sender_first)
-    receiver_figures.append(receiver_first)
-    print("round %d: resumed from %s, sender's first data after %.2fs, receiver's first progress "
-          "after %.2fs" % (n, resumed_from, sender_first, receiver_first), flush=True)
+    print("round %d: resumed from %s, first data after %.2fs" % (n, resumed_from, sender_first),
+          flush=True)
 
-for name, figures in (("sender's first data", sender_figures),
-                      ("receiver's first progress", receiver_figures)):
-    print("%s: min %.2f s, median %.2f s, max %.2f s (%d rounds)" % (
-        name, min(figures), statistics.median(figures), max(figures), len(figures)))
+print("first data after the resend: min %.2f s, median %.2f s, max %.2f s (%d rounds)" % (
+    min(sender_figures), statistics.median(sender_figures), max(sender_figures),
+    len(sender_figures)))
