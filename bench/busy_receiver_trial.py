@@ -150,5 +150,11 @@ print("receiver: busy refusals logged %d, dead connections replaced %d, silent s
 if resend_first:
     print("resend after a kill, seconds to first data: median %.2f, max %.2f (%d resends)" % (
         resend_first[len(resend_first) // 2], resend_first[-1], len(resend_first)))
+    # A resend that was told the receiver is busy waited for a slot, not for its dead connection.
+    for told, name in ((False, "never told busy"), (True, "told busy")):
+        part = sorted(r[6] for r in resends if r[6] is not None and r[4] == told)
+        if part:
+            print("  of them %s: median %.2f, max %.2f (%d resends)" % (
+                name, part[len(part) // 2], part[-1], len(part)))
 failed = [r for r in not_killed if r[2] != 0]
 print("failed sends (not killed): %d" % len(failed))

@@ -100,6 +100,11 @@ bool connection_closed_by_receiver_cancel(const p2p::Connection& c) {
 bool connection_closed_by_receiver_failure(const p2p::Connection& c) {
   return closed_with(c, kCloseReceiverFailed);
 }
+bool connection_closed_by_a_receiver(const p2p::Connection& c) {
+  auto error = c.close_reason();
+  return error && error->kind == p2p::CloseError::Kind::ApplicationClosed &&
+         error->reason.starts_with("receiver-");
+}
 
 ConnectionGuard::~ConnectionGuard() {
   if (!armed_) return;

@@ -24,6 +24,7 @@ inline constexpr std::string_view kCloseReceiverCancelled = "receiver-cancelled"
 inline constexpr std::string_view kCloseReceiverFailed = "receiver-failed";
 inline constexpr std::string_view kCloseSessionEnd = "session-end";
 inline constexpr std::string_view kCloseReceiverBusy = "receiver-busy";
+inline constexpr std::string_view kCloseReceiverNotASender = "receiver-not-a-sender";
 
 // A receiver whose every receive slot is taken closes a new connection with "receiver-busy" and
 // the seconds after which to try again. A peer that only knows the other reasons sees a close
@@ -55,6 +56,9 @@ bool connection_closed_by_sender_cancel(const p2p::Connection& connection);
 bool connection_closed_by_sender_failure(const p2p::Connection& connection);
 bool connection_closed_by_receiver_cancel(const p2p::Connection& connection);
 bool connection_closed_by_receiver_failure(const p2p::Connection& connection);
+// Whether the peer's application closed with one of the receiver's reasons ("receiver-…"): the
+// peer is a receiver, whichever reason it gave.
+bool connection_closed_by_a_receiver(const p2p::Connection& connection);
 
 // Closes its connection with code 0 and "session-end" when dropped (a no-op for the peer when the
 // connection was closed before), then aborts the connection's path watcher.

@@ -2,14 +2,57 @@
 // receive protocol on that connection with automatic acceptance.
 #include "core/identity.h"
 #include "core/output.h"
+#include "core/p2p_stream.h"
 #include "core/ticket.h"
 #include "engine/commands.h"
 #include "engine/endpoint_setup.h"
 #include "engine/receive/receiver.h"
+#include "engine/stream/stream_words.h"
 #include "service/resolve.h"
 #include "service/room_code.h"
+#include "util/runtime.h"
 
 namespace engine {
+namespace {
+
+using namespace asio::experimental::awaitable_operators;
+
+// A receiver waits to be dialled and sent to just as `pull` does: told at once, so that neither
+// side waits for the other until a time-out.
+asio::awaitable<util::Result<void>> write_pull_magic(p2p::Connection connection) {
+  auto bi = co_await connection.open_bi();
+  if (!bi) co_return util::fail(std::move(bi.error()));
+  P2pSendHalf out(std::move(bi->send));
+  KZ_CO_TRY_VOID(co_await out.write_all(kPullMagic));
+  co_return co_await out.finish();
+}
+
+// A peer that refuses the stream or is slow to take it is left to the receive protocol, which
+// sees its close or its transfer either way.
+asio::awaitable<void> announce_pull(p2p::Connection connection) {
+  constexpr auto kAnnounceWait = std::chrono::seconds(2);
+  auto r = co_await (write_pull_magic(std::move(connection)) || rt::sleep_for(kAnnounceWait));
+  if (r.index() == 0 && !std::get<0>(r)) {
+    log_line("could not tell the peer that this side pulls: " + std::get<0>(r).error().chain());
+  }
+}
+
+// The code led to a receiver: which command sends to it.
+util::Error code_of_a_receiver(const std::string& code) {
+  const std::string normalized = room::normalize_code(code);
+  if (normalized.size() == 10) {
+    return util::Error("identity code " + normalized +
+                       " belongs to a receiver waiting for its senders (made by recv "
+                       "--identity-code): send to it with send --room " +
+                       normalized);
+  }
+  return util::Error("room " + normalized +
+                     " belongs to a receiver waiting for its sender (made by recv --room): send "
+                     "to it with send --room " +
+                     normalized);
+}
+
+}  // namespace
 
 asio::awaitable<util::Result<void>> run_pull(PullOptions o) {
   auto resolved = co_await service::resolve_code_ticket(o.rendezvous_url, o.room_code);
@@ -34,6 +77,8 @@ asio::awaitable<util::Result<void>> run_pull(PullOptions o) {
   if (!connection) {
     co_return util::fail(std::move(connection.error()).context("connect to sender room"));
   }
+  const p2p::Connection dialled = *connection;
+  co_await announce_pull(dialled);
   ReceiveArgs args;
   args.receive_dir = o.out_dir;
   args.reference_instant = std::chrono::steady_clock::now();
@@ -44,6 +89,9 @@ asio::awaitable<util::Result<void>> run_pull(PullOptions o) {
   KZ_CO_TRY(ReceiveOutcome outcome,
             co_await handle_connected_receiver(std::move(*connection), std::move(args)));
   co_await bound.endpoint->close();
+  if (outcome.kind == ReceiveOutcome::Kind::Declined && connection_closed_by_a_receiver(dialled)) {
+    co_return util::fail(code_of_a_receiver(o.room_code));
+  }
   if (outcome.kind == ReceiveOutcome::Kind::Declined) {
     co_return util::fail(util::Error("sender closed before starting the transfer")
                              .with_kind(util::ErrorKind::Connection));

@@ -116,6 +116,15 @@ asio::awaitable<std::optional<p2p::BiStream>> accept_transfer_stream(
     if (**header == kTransferMagic) {
       co_return p2p::BiStream{std::move(out.stream()), std::move(in.stream())};
     }
+    if (**header == kPullMagic) {
+      log_line(
+          fmt::format("receiver {} dialled this receiver to be sent to (pull); told it this "
+                      "side receives too",
+                      conn.remote_id().to_hex()));
+      conn.close(0, kCloseReceiverNotASender);
+      ended = ReceiveOutcome::declined();
+      co_return std::nullopt;
+    }
     ended = util::fail("unsupported transfer batch header");
     co_return std::nullopt;
   }

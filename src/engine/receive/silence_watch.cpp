@@ -10,11 +10,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kPing = 1000ms;
 constexpr auto kLook = 500ms;
 
 asio::awaitable<void> watch(p2p::Connection connection) {
-  connection.keep_alive_every(kPing);
+  connection.keep_alive_every(kSilenceWatchPing);
   for (;;) {
     co_await rt::sleep_for(kLook);
     if (connection.close_reason()) co_return;

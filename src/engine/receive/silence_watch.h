@@ -13,6 +13,7 @@ namespace engine {
 // How long a sender may stay silent before its approval; it is pinged every second meanwhile, so
 // one that still answers is never silent for that long.
 inline constexpr std::chrono::seconds kSilentBeforeApproval{4};
+inline constexpr std::chrono::milliseconds kSilenceWatchPing{1000};
 
 class SilenceWatch {
  public:

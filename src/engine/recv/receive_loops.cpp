@@ -16,6 +16,7 @@
 #include "core/ticket.h"
 #include "engine/close_reasons.h"
 #include "engine/receive/live_receives.h"
+#include "engine/recv/accept_line.h"
 #include "engine/recv/claimed_room_watch.h"
 #include "engine/recv/stdin_commands.h"
 #include "util/async_queue.h"
@@ -30,14 +31,8 @@ using namespace std::chrono_literals;
 constexpr size_t kMaxConcurrentReceives = 4;
 // What a sender refused for want of a free slot is told to wait before it tries again.
 constexpr std::chrono::seconds kBusyRetryAfter{3};
-// A sender's earlier connection that has not answered for this long while pinged this often has
-// ended with its sender, and a new connection of that sender takes its place.
-constexpr auto kReplacedPing = 250ms;
-constexpr auto kReplacedSilence = 1000ms;
 // How long the end of the desktop's input waits for the cancel notices to leave.
 constexpr auto kCancelNoticeWait = std::chrono::seconds(1);
-// Failed handshakes in a row that the sequential loop waits out before it gives up on a pass.
-constexpr uint32_t kMaxHandshakeFailures = 8;
 
 std::string first_direct_suffix(const PathObs& obs) {
   uint64_t ms = obs.direct_after_ms.load();
@@ -50,44 +45,6 @@ std::string result_line(uint64_t number, const ReceiveOutcome& outcome) {
   return fmt::format("transfer #{} result: hash {} | ever_direct={} current_path={}{}", number,
                      outcome.all_verified ? "OK" : "FAIL", obs.ever_direct.load(),
                      obs.current_direct.load() ? "DIRECT" : "RELAY", first_direct_suffix(obs));
-}
-
-// Waits for the next connection, refusing those from outside the local networks in LAN-only
-// mode before their handshake completes. None when the endpoint accepts no more.
-asio::awaitable<std::optional<p2p::Incoming>> accept_next(p2p::Endpoint& endpoint, bool lan_only) {
-  for (;;) {
-    auto incoming = co_await endpoint.accept_incoming();
-    if (!incoming) co_return std::nullopt;
-    if (lan_only && !incoming_is_on_local_lan(*incoming)) {
-      log_line("rejected non-local incoming connection in LAN-only mode: " +
-               incoming->remote_addr().debug());
-      incoming->refuse();
-      continue;
-    }
-    co_return incoming;
-  }
-}
-
-// The sequential loop's accept: the next connection with a completed handshake. A peer whose
-// handshake fails leaves the listener open for the next one, up to a limit of failures in a row.
-asio::awaitable<util::Result<p2p::Connection>> accept_handshaken(p2p::Endpoint& endpoint,
-                                                                 bool lan_only) {
-  uint32_t failures = 0;
-  for (;;) {
-    auto incoming = co_await accept_next(endpoint, lan_only);
-    if (!incoming) co_return util::fail("accept returned None");
-    auto connection = co_await incoming->handshake();
-    if (connection) co_return std::move(*connection);
-    ++failures;
-    log_line(
-        fmt::format("incoming QUIC handshake failed ({}/{}); keeping listener open for retry: {}",
-                    failures, kMaxHandshakeFailures, connection.error().chain()));
-    if (failures >= kMaxHandshakeFailures) {
-      co_return util::fail(
-          std::move(connection.error()).context("too many incoming connection handshake failures"));
-    }
-    co_await rt::sleep_for(250ms);
-  }
 }
 
 // How a receive worker's request ended.
@@ -298,11 +255,12 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
   rt::TaskHandle room_watch;
   bool watching_room = in.room && in.room_claimed;
   if (watching_room) room_watch = watch_claimed_room(*in.room, room_ended);
+  AcceptLine line(in.endpoint, in.lan_only);
   for (;;) {
     if (in.loop) log_line(fmt::format("=== waiting for transfer #{} ===", completed + 1));
     util::Result<p2p::Connection> connection = util::fail("accept returned None");
     if (watching_room) {
-      auto accepted = co_await (accept_handshaken(*in.endpoint, in.lan_only) || room_ended->pop());
+      auto accepted = co_await (line.next() || room_ended->pop());
       if (accepted.index() == 1) {
         auto why = std::move(std::get<1>(accepted));
         // Named: GCC 12 destroys a temporary inside a co_await expression twice.
@@ -313,12 +271,15 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
       room_watch.abort();
       watching_room = false;
     } else {
-      connection = co_await accept_handshaken(*in.endpoint, in.lan_only);
+      connection = co_await line.next();
     }
     util::Result<ReceiveOutcome> outcome = util::fail("accept returned None");
+    bool replaced = false;
     if (!connection) {
       outcome = util::fail(std::move(connection.error()));
     } else {
+      const p2p::Connection current = *connection;
+      line.receiving(current);
       uint64_t request_id = zori_transfer_request_id();
       ReceiveArgs args;
       args.receive_dir = in.shared_dir ? in.shared_dir->get() : in.out_dir;
@@ -332,6 +293,13 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
       args.declines_are_ordinary = false;
       outcome = co_await rt::with_android_request_id(
           request_id, handle_connected_receiver(std::move(*connection), std::move(args)));
+      line.receiving(std::nullopt);
+      replaced = line.was_replaced(current);
+    }
+    if (replaced && (!outcome || outcome->kind == ReceiveOutcome::Kind::Declined)) {
+      // Its sender is back on the connection next in line, which resumes what this one left.
+      log_line("(connection given up for its sender's new one - not counted)");
+      continue;
     }
     if (outcome && outcome->kind == ReceiveOutcome::Kind::Declined && in.lines &&
         in.lines->closed_and_empty()) {
@@ -435,13 +403,28 @@ class WorkerConnections {
     std::lock_guard lock(mutex_);
     connections_.erase(request_id);
   }
-  std::vector<p2p::Connection> of_peer(const p2p::EndpointId& peer) const {
+  // The open connections of `peer`, by request id.
+  std::map<uint64_t, p2p::Connection> of_peer(const p2p::EndpointId& peer) const {
     std::lock_guard lock(mutex_);
-    std::vector<p2p::Connection> out;
+    std::map<uint64_t, p2p::Connection> out;
     for (const auto& [id, c] : connections_) {
-      if (c.remote_id() == peer && !c.close_reason()) out.push_back(c);
+      if (c.remote_id() == peer && !c.close_reason()) out.emplace(id, c);
     }
     return out;
+  }
+  // Waits, at most `limit`, until the worker of `request_id` has ended; its destinations and
+  // partial files are released by then.
+  asio::awaitable<void> ended(uint64_t request_id,
+                              std::chrono::steady_clock::duration limit) const {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (!connections_.count(request_id)) co_return;
+      }
+      if (std::chrono::steady_clock::now() >= until) co_return;
+      co_await rt::sleep_for(20ms);
+    }
   }
 
  private:
@@ -466,6 +449,16 @@ class RegisteredConnection {
   uint64_t request_id_;
 };
 
+// Closes a sender's earlier connection when it has stopped answering, the sender having just
+// connected again.
+asio::awaitable<bool> closed_as_gone(const p2p::Connection& earlier) {
+  const auto silent = co_await stopped_answering(earlier);
+  if (!silent) co_return false;
+  log_sender_came_back(earlier.remote_id(), *silent);
+  earlier.close(0, kCloseSessionEnd);
+  co_return true;
+}
+
 // A connection that came while every slot was taken. When its sender still holds one of them
 // through a connection that has stopped answering (its process crashed and came back), that one
 // is closed and the new one takes its slot; otherwise the sender is told that the receiver is
@@ -476,19 +469,8 @@ asio::awaitable<void> answer_beyond_slots(p2p::Incoming incoming,
   auto connection = co_await incoming.handshake();
   if (!connection) co_return;
   const p2p::EndpointId peer = connection->remote_id();
-  for (const p2p::Connection& earlier : workers->of_peer(peer)) {
-    earlier.keep_alive_every(std::chrono::duration_cast<std::chrono::milliseconds>(kReplacedPing));
-    co_await rt::sleep_for(kReplacedSilence);
-    const auto silent = co_await earlier.silence();
-    if (silent < kReplacedSilence) {
-      earlier.keep_alive_every(std::chrono::milliseconds(0));
-      continue;
-    }
-    log_line(fmt::format(
-        "sender {} came back while its earlier connection has not answered for {:.1f}s; closing "
-        "that one and taking the new one in its place",
-        peer.to_hex(), std::chrono::duration<double>(silent).count()));
-    earlier.close(0, kCloseSessionEnd);
+  for (const auto& [id, earlier] : workers->of_peer(peer)) {
+    if (!co_await closed_as_gone(earlier)) continue;
     LoopEvent e = event_of(LoopEvent::Kind::Admitted);
     e.connection = std::move(*connection);
     events->push(std::move(e));
@@ -498,6 +480,18 @@ asio::awaitable<void> answer_beyond_slots(p2p::Incoming incoming,
       "receiver busy: all {} receive slots are taken; told sender {} to try again in {}s",
       kMaxConcurrentReceives, peer.to_hex(), kBusyRetryAfter.count()));
   connection->close(0, receiver_busy_close_reason(kBusyRetryAfter));
+}
+
+// A sender that connects again while a slot is free: an earlier connection of it that has stopped
+// answering (its process crashed and came back) is closed, and its worker's end waited for, so
+// that the new request resumes the partial files that one held instead of storing copies.
+asio::awaitable<void> give_way_to_returning_sender(const WorkerConnections& workers,
+                                                   const p2p::EndpointId& peer) {
+  constexpr auto kWorkerEndWait = std::chrono::seconds(5);
+  for (const auto& [id, earlier] : workers.of_peer(peer)) {
+    if (!co_await closed_as_gone(earlier)) continue;
+    co_await workers.ended(id, kWorkerEndWait);
+  }
 }
 
 // A request's connection: still to be handshaken, or one that already is.
@@ -524,6 +518,7 @@ asio::awaitable<void> desktop_worker(WorkerLink link, ReceiveArgs args,
   if (!connection) {
     outcome = util::fail(std::move(connection.error()));
   } else {
+    co_await give_way_to_returning_sender(*workers, connection->remote_id());
     RegisteredConnection registered(workers, request_id, *connection);
     outcome = co_await handle_connected_receiver(std::move(*connection), std::move(args));
   }

@@ -17,6 +17,10 @@
 namespace engine {
 
 inline constexpr Word kTransferMagic = {'K', 'A', 'V', 'R'};
+// The first stream of a connection dialled by `pull`, which waits to be sent to: a receiver that
+// gets it closes at once with "receiver-not-a-sender", so that the puller learns straight away
+// that the code it was given leads to another receiver. A sender never reads it.
+inline constexpr Word kPullMagic = {'K', 'P', 'U', 'L'};
 // The last byte of the sender-name field: resume and feedback, or feedback only.
 inline constexpr uint8_t kCapabilityResumeFeedback = 0x1F;
 inline constexpr uint8_t kCapabilityFeedbackOnly = 0x1E;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -296,6 +297,71 @@ TEST_F(ByCode, PullFailuresNameTheCode) {
     EXPECT_EQ(r.exit_status, 1) << c.code;
     EXPECT_NE(r.out.find(c.error), std::string::npos) << c.code << "\n" << r.out;
   }
+}
+
+// `pull` of a code that leads elsewhere says which command takes it, at once: a host's room
+// holds no ticket yet, and a receiver's room or identity code leads to a receiver that waits to
+// be sent to just as the puller does. The receivers stay available for a real send.
+TEST_F(ByCode, PullOfAnotherKindOfCodeSaysWhichCommandItIsFor) {
+  fakes::FakeRoom empty;
+  empty.empty_created = true;
+  empty.expires = std::chrono::steady_clock::now() + 10min;
+  fake_.put_room("HOSTED", empty);
+  auto room_receiver =
+      start({"recv", "--room", "--loop", "--out", (out_ / "room").string(), "--no-relay"});
+  auto identity_receiver = start({"recv", "--loop", "--identity-code", "abcde-12345", "--out",
+                                  (out_ / "identity").string(), "--no-relay"},
+                                 {{"KAVRI_IDENTITY_TOKEN_IPC", "1"}});
+  ASSERT_TRUE(room_receiver->wait_for_output("(Ctrl-C to quit)", 30s)) << room_receiver->out();
+  ASSERT_TRUE(identity_receiver->wait_for_output("REMOTE_IDENTITY_ONLINE\n", 30s))
+      << identity_receiver->out();
+  const std::string code = line_value(room_receiver->out(), "room code: ");
+  ASSERT_FALSE(code.empty()) << room_receiver->out();
+
+  struct Case {
+    std::string code;
+    std::string error;
+    Child* receiver;
+  } cases[] = {
+      {"hosted",
+       "ERROR: resolve sender room code or identity code: room HOSTED belongs to a "
+       "sender waiting for its receiver (made by host): receive from it with recv "
+       "--claim HOSTED",
+       nullptr},
+      {code,
+       "ERROR: room " + code +
+           " belongs to a receiver waiting for its sender (made by recv "
+           "--room): send to it with send --room " +
+           code,
+       room_receiver.get()},
+      {"abcde-12345",
+       "ERROR: identity code ABCDE12345 belongs to a receiver waiting for its "
+       "senders (made by recv --identity-code): send to it with send --room "
+       "ABCDE12345",
+       identity_receiver.get()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const auto started = std::chrono::steady_clock::now();
+    auto r = test_support::run_process(
+        engine({"pull", "--room", c.code, "--out", out_.string(), "--no-relay"}));
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_NE(r.out.find(c.error + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("sender closed before starting the transfer"), std::string::npos) << r.out;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    if (!c.receiver) continue;
+    EXPECT_TRUE(c.receiver->wait_for_output("dialled this receiver to be sent to (pull)", 10s))
+        << c.receiver->out();
+    auto sent = send({"--room", c.code, (src_ / "one.bin").string()});
+    EXPECT_EQ(sent.exit_status, 0) << sent.out;
+  }
+  EXPECT_EQ(read_file(out_ / "room" / "one.bin"), "first file\n");
+  EXPECT_EQ(read_file(out_ / "identity" / "one.bin"), "first file\n");
+  // The pulls stored nothing.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(out_)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"identity", "room"}));
 }
 
 // A service that misbehaves is told as it is: an answer that is not the service's (a proxy's or

@@ -56,14 +56,15 @@ inline Receiver start_receiver(const std::vector<std::string>& args,
   return start_receiver_process(spec);
 }
 
-inline std::unique_ptr<test_support::Child> start_sender(const Receiver& receiver,
-                                                         const test_support::TempDir& home,
-                                                         std::vector<std::string> sources) {
+inline std::unique_ptr<test_support::Child> start_sender(
+    const Receiver& receiver, const test_support::TempDir& home, std::vector<std::string> sources,
+    std::map<std::string, std::optional<std::string>> env = {}) {
   std::vector<std::string> args = {"send", receiver.ticket};
   args.insert(args.end(), sources.begin(), sources.end());
   args.push_back("--no-relay");
   auto spec = test_support::engine(args);
   spec.env["HOME"] = home.path();
+  for (const auto& [name, value] : env) spec.env[name] = value;
   return std::make_unique<test_support::Child>(spec);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -492,6 +493,39 @@ TEST(Transfer, SenderProgressLinesLeaveWhileALargeFileIsSent) {
   EXPECT_EQ(fs::file_size(out / "sparse.bin"), size);
 }
 
+// Kills `sender` once the progress lines that `lines` gives (the receiver's or the sender's) have
+// reached `at_least` bytes. The receiver is held while the sender dies, so that on a busy machine
+// the rest of the file cannot arrive between the progress line and the kill. False when it never
+// got there.
+bool kill_sender_at(Child& recv, Child& sender,
+                    const std::function<std::vector<std::string>()>& lines, uint64_t at_least) {
+  const bool reached = pump_until(
+      {&recv, &sender},
+      [&] {
+        for (const auto& line : lines()) {
+          if (line.rfind("item-progress-bytes: ", 0) == 0 && progress_value(line) >= at_least) {
+            return true;
+          }
+        }
+        return false;
+      },
+      300s);
+  if (!reached) return false;
+  kill(recv.pid(), SIGSTOP);
+  kill(sender.pid(), SIGKILL);
+  sender.wait(30s);
+  kill(recv.pid(), SIGCONT);
+  return true;
+}
+
+// The first confirmed position a resumed sender hears of, which is where the receiver resumed.
+std::optional<uint64_t> first_confirmed_position(const std::string& sender_out) {
+  for (const auto& line : split_lines(sender_out)) {
+    if (line.rfind("item-progress-bytes: ", 0) == 0) return progress_value(line);
+  }
+  return std::nullopt;
+}
+
 TEST(Transfer, KilledSenderResumesFromTheCheckpoint) {
   TempDir dir, home;
   fs::path out = dir / "out";
@@ -502,38 +536,18 @@ TEST(Transfer, KilledSenderResumesFromTheCheckpoint) {
   Child& recv = *receiver.child;
 
   auto first = start_sender(receiver, home, {dir / "large.bin"});
-  const std::string half = "item-progress-bytes: ";
-  ASSERT_TRUE(pump_until(
-      {&recv, first.get()},
-      [&] {
-        for (const auto& line : split_lines(recv.out())) {
-          if (line.rfind(half, 0) == 0 && progress_value(line) >= size / 2) return true;
-        }
-        return false;
-      },
-      300s))
+  ASSERT_TRUE(kill_sender_at(
+      recv, *first, [&] { return split_lines(recv.out()); }, size / 2))
       << tail(recv.out());
-  // The receiver is held while the sender dies, so that on a busy machine the rest of the file
-  // cannot arrive between the progress line and the kill.
-  kill(recv.pid(), SIGSTOP);
-  kill(first->pid(), SIGKILL);
-  first->wait(30s);
-  kill(recv.pid(), SIGCONT);
   EXPECT_FALSE(fs::exists(out / "large.bin"));
 
-  // The receiver gives the dead connection up on its own; the second send waits in the
-  // endpoint until then.
+  // The second send comes with another endpoint key, so it is not known as the same sender: the
+  // receiver gives the dead connection up on its own, and the second send waits in line until
+  // then.
   auto second = start_sender(receiver, home, {dir / "large.bin"});
   auto done = second->wait(600s);
   EXPECT_EQ(done.exit_status, 0) << tail(done.out);
-  // The first confirmed position the second sender hears of is where the receiver resumed.
-  std::optional<uint64_t> resumed;
-  for (const auto& line : split_lines(done.out)) {
-    if (line.rfind(half, 0) == 0) {
-      resumed = progress_value(line);
-      break;
-    }
-  }
+  std::optional<uint64_t> resumed = first_confirmed_position(done.out);
   ASSERT_TRUE(resumed);
   EXPECT_GT(*resumed, 0u);
   EXPECT_LT(*resumed, size);
@@ -555,6 +569,82 @@ TEST(Transfer, KilledSenderResumesFromTheCheckpoint) {
   EXPECT_FALSE(fs::exists(out / "large.bin.part"));
   fs::remove(dir / "large.bin");
   fs::remove(out / "large.bin");
+}
+
+// A sender that crashed and is started again with its endpoint key (as the desktop starts every
+// send) finds its dead connection still held by the receiver; the receiver gives that one up as
+// soon as the same sender connects again, instead of at the dead connection's idle time-out,
+// and the new send resumes the partial file: one file, whole, no copy beside it. Both the
+// sequential loop and the desktop service, which has free slots here.
+TEST(Transfer, ResentAfterACrashReplacesItsDeadConnectionAtOnce) {
+  TempDir dir;
+  const uint64_t size = uint64_t{256} << 20;
+  write_pattern_file(dir / "large.bin", size);
+  const std::map<std::string, std::optional<std::string>> key = {
+      {"KAVRI_ENDPOINT_SECRET", std::string(64, '7')}};
+  struct Case {
+    std::string name;
+    bool desktop;
+  } cases[] = {{"recv --loop", false}, {"the desktop service", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    fs::path out = dir / ("out-" + std::to_string(c.desktop));
+    fs::create_directories(out);
+    std::vector<std::string> args = {"recv", "--out", out.string(), "--loop", "--no-relay"};
+    auto receiver = start_receiver(c.desktop ? desktop_service_args(out) : args, home);
+    Child& recv = *receiver.child;
+    // The receiver's lines of the request numbered `index` (from 0), accepted as the desktop
+    // does; the loop's own lines for the sequential loop.
+    auto request_lines = [&](Child& sender,
+                             size_t index) -> std::function<std::vector<std::string>()> {
+      if (!c.desktop) return [&] { return split_lines(recv.out()); };
+      // Accepted as soon as it is asked: the receiver's own progress lines of so small a file
+      // may come only at its end.
+      EXPECT_TRUE(pump_until(
+          {&recv, &sender}, [&] { return desktop_requests(recv.out()).size() > index; }, 60s))
+          << tail(recv.out());
+      const std::string id =
+          desktop_requests(recv.out()).size() > index ? desktop_requests(recv.out())[index].id : "";
+      recv.write_stdin("ACCEPT\t" + id + "\n");
+      return [&recv, id] { return lines_of_request(recv.out(), id); };
+    };
+
+    auto first = start_sender(receiver, home, {dir / "large.bin"}, key);
+    request_lines(*first, 0);
+    // Early, and by the sender's lines, which come while the file is sent: what arrives before
+    // the kill takes effect is far from the whole file.
+    ASSERT_TRUE(kill_sender_at(
+        recv, *first, [&] { return split_lines(first->out()); }, size / 8))
+        << tail(first->out());
+    ASSERT_EQ(recv.out().find("saved item: file\tlarge.bin"), std::string::npos)
+        << tail(recv.out());
+
+    const auto resent = std::chrono::steady_clock::now();
+    auto second = start_sender(receiver, home, {dir / "large.bin"}, key);
+    const std::string came_back = "came back while its earlier connection has not answered";
+    ASSERT_TRUE(pump_until(
+        {&recv, second.get()}, [&] { return recv.out().find(came_back) != std::string::npos; },
+        60s))
+        << tail(recv.out());
+    // Well before the dead connection's 30 s idle time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - resent, 20s);
+    auto second_lines = request_lines(*second, 1);
+    auto done = second->wait(600s);
+    EXPECT_EQ(done.exit_status, 0) << tail(done.out);
+    std::optional<uint64_t> resumed = first_confirmed_position(done.out);
+    ASSERT_TRUE(resumed);
+    EXPECT_GT(*resumed, 0u);
+    const std::string verified =
+        c.desktop ? "DESKTOP_REQUEST_FINISHED\tOK" : "transfer #1 result: hash OK";
+    ASSERT_TRUE(pump_until(
+        {&recv}, [&] { return any_starts_with(second_lines(), verified); }, 60s))
+        << tail(recv.out());
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"large.bin"});
+    EXPECT_EQ(fs::file_size(out / "large.bin"), size);
+  }
 }
 
 // A sender killed among many small files leaves the items in flight as partial files; a second
