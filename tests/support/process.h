@@ -36,8 +36,8 @@ struct ProcessSpec {
   // nullopt removes the variable. Engines never ask the machine's real gateway for a port
   // mapping unless a test turns it on.
   std::map<std::string, std::optional<std::string>> env{{"KAVRI_PORT_MAPPING", "off"}};
-  std::optional<std::string> stdin_text;  // none: standard input is /dev/null
-  std::string cwd;
+  std::optional<std::string> stdin_text{};  // none: standard input is /dev/null
+  std::string cwd{};
   std::chrono::milliseconds timeout{30000};
 };
 
