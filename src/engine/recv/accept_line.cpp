@@ -84,10 +84,6 @@ AcceptLine::AcceptLine(std::shared_ptr<p2p::Endpoint> endpoint, bool lan_only)
     : shared_(std::make_shared<Shared>(rt::Runtime::get().executor())),
       task_(rt::spawn_scoped(take_all(std::move(endpoint), lan_only, shared_))) {}
 
-AcceptLine::~AcceptLine() {
-  task_.abort();
-}
-
 asio::awaitable<util::Result<p2p::Connection>> AcceptLine::next() {
   if (std::exchange(shared_->pass_ended, false)) shared_->next_pass.push(true);
   for (;;) {

@@ -42,9 +42,6 @@ void log_sender_came_back(const p2p::EndpointId& sender,
 class AcceptLine {
  public:
   AcceptLine(std::shared_ptr<p2p::Endpoint> endpoint, bool lan_only);
-  ~AcceptLine();
-  AcceptLine(const AcceptLine&) = delete;
-  AcceptLine& operator=(const AcceptLine&) = delete;
 
   // The next connection in line that is still open; the accept's failure once the endpoint
   // accepts no more. A cancelled wait loses no connection.
