@@ -1,5 +1,9 @@
 #include "engine/storage/checkpoint.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -57,6 +61,29 @@ std::filesystem::path checkpoint_temporary_path(const std::filesystem::path& slo
 }
 
 namespace blocking {
+
+void remove_stale_checkpoint_temporaries(const DestinationFolder& folder,
+                                         const PartialFilePaths& paths) {
+  // "<partial>.tmp-<process id>-<nanoseconds>", as checkpoint_temporary_path names them.
+  const std::string prefix = paths.partial.filename().string() + ".tmp-";
+  const std::string own = prefix + std::to_string(::getpid()) + "-";
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(paths.partial.parent_path(), error), end;
+       !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || name.rfind(own, 0) == 0) continue;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const size_t dash = rest.find('-');
+    const auto digits = [](std::string_view s) {
+      return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) ||
+        !digits(rest.substr(dash + 1))) {
+      continue;
+    }
+    (void)folder.remove_file(it->path());
+  }
+}
 
 util::Result<std::optional<CheckpointRecord>> read_checkpoint_record(
     const DestinationFolder& folder, const std::filesystem::path& slot) {

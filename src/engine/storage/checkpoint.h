@@ -23,6 +23,11 @@ namespace engine::storage {
 std::filesystem::path checkpoint_temporary_path(const std::filesystem::path& slot_path);
 
 namespace blocking {
+// Removes the temporary records that another process, ended while it wrote one, left beside the
+// slots of `paths` (only where the file system has no unnamed files are they named). Called by
+// the receive that has taken the partial file over.
+void remove_stale_checkpoint_temporaries(const DestinationFolder& folder,
+                                         const PartialFilePaths& paths);
 // The record in one slot of a resolved folder, whatever item it is for: none for a missing slot or
 // one that is not a record's length; an error for a slot that cannot be read or is not a regular
 // file.

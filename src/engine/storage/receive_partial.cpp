@@ -199,6 +199,7 @@ util::Result<void> ReceivePartial::start(const blocking::DestinationFolder& fold
     return util::fail("partial exists without a matching checkpoint; refusing to overwrite " +
                       display_path(paths_.partial));
   }
+  if (partial_existed) blocking::remove_stale_checkpoint_temporaries(folder, paths_);
   resume_offset_ = resume_capable ? select_resume_checkpoint(slot0, slot1) : 0;
   KZ_TRY_VOID(file_.set_length(resume_offset_));
   KZ_TRY_VOID(rehash_prefix(file_, resume_offset_, hasher_));

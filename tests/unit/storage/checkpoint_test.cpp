@@ -159,6 +159,24 @@ TEST_F(CheckpointFiles, SaveWritesTheNamedSlotAndNoTemporaryFile) {
   EXPECT_EQ(*short_partial, std::nullopt);
 }
 
+// A receiver killed while it wrote a record by name (a file system without unnamed files) leaves
+// the temporary file; the receive that takes the partial file over removes it, and nothing else.
+TEST_F(CheckpointFiles, StaleTemporaryRecordsOfEndedReceiversAreRemoved) {
+  const std::string own = "a.bin.part.tmp-" + std::to_string(::getpid()) + "-5";
+  const std::vector<std::string> kept = {"a.bin.part", "a.bin.part.meta0", own,
+                                         "a.bin.part.tmp-x-1", "b.bin.part.tmp-1-2",
+                                         "a.bin.part.tmp-12-"};
+  for (const auto& name : kept) write_file(dir_ / name, "k");
+  write_file(dir_ / "a.bin.part.tmp-999999999-1798386501256417373", "stale");
+  write_file(dir_ / "a.bin.part.tmp-1-2", "stale");
+  auto folder = blocking::DestinationFolder::of(root(), paths().partial);
+  ASSERT_TRUE(folder);
+  blocking::remove_stale_checkpoint_temporaries(*folder, paths());
+  std::vector<std::string> sorted = kept;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(names_in(root()), sorted);
+}
+
 TEST_F(CheckpointFiles, ReadTellsMissingAndInvalidFromUnsafe) {
   auto missing = blocking::read_partial_checkpoint(root(), paths().meta0, sha_, 1, 1);
   ASSERT_TRUE(missing);
