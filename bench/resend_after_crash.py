@@ -8,6 +8,8 @@ gives its send children). The time measured runs from the second
 sender's start to its first progress line beyond the offset it resumed from. Every round ends
 with the file whole and nothing beside it.
 
+With NEW_KEY=1 each send has a key of its own instead, as a command-line send started again has.
+
 Usage: bench/resend_after_crash.py BUILD_DIR [ROUNDS] [MIB]  (BUILD_DIR holds kavri-zori)
 Run it under the benchmark lock on the benchmark CPUs:
   flock /work/bench.lock taskset -c 0-5 bench/resend_after_crash.py build 10 1024
@@ -86,12 +88,15 @@ with recv_cond:
 
 
 sender_secret = os.urandom(32).hex()
+new_key = os.environ.get("NEW_KEY") == "1"
 
 
 def start_sender():
+    env = dict(base_env, HOME=send_home)
+    if not new_key:
+        env["KAVRI_ENDPOINT_SECRET"] = sender_secret
     return subprocess.Popen([engine, "send", ticket, source, "--no-relay"],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                            env=dict(base_env, HOME=send_home, KAVRI_ENDPOINT_SECRET=sender_secret),
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
                             text=True, bufsize=1)
 
 

@@ -15,7 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kGonePing = 250ms;
-constexpr auto kGoneSilence = 1000ms;
 // Failed handshakes in a row that the sequential loop waits out before it gives up on a pass.
 constexpr uint32_t kMaxHandshakeFailures = 8;
 
@@ -57,15 +56,15 @@ asio::awaitable<std::optional<util::Result<p2p::Connection>>> accept_handshaken(
 }
 
 asio::awaitable<std::optional<std::chrono::steady_clock::duration>> stopped_answering(
-    const p2p::Connection& earlier) {
+    const p2p::Connection& earlier, std::chrono::milliseconds limit) {
   earlier.keep_alive_every(kGonePing);
   // A sender killed just before it came back has been silent since; only the rest is waited.
   auto silent = co_await earlier.silence();
-  if (silent < kGoneSilence) {
-    co_await rt::sleep_for(kGoneSilence - silent);
+  if (silent < limit) {
+    co_await rt::sleep_for(limit - silent);
     silent = co_await earlier.silence();
   }
-  if (silent >= kGoneSilence) co_return silent;
+  if (silent >= limit) co_return silent;
   // Pinged once a second from then on: a connection still waiting for its approval is watched
   // for that long a silence, which the usual keep-alive would exceed.
   earlier.keep_alive_every(kSilenceWatchPing);
@@ -125,22 +124,32 @@ asio::awaitable<bool> AcceptLine::replaces_current(Shared& shared, const p2p::Co
     std::lock_guard lock(shared.mutex);
     current = shared.current;
   }
-  if (!current || current->close_reason() || current->remote_id() != next.remote_id()) {
-    co_return false;
-  }
-  auto silent = co_await stopped_answering(*current);
+  if (!current || current->close_reason()) co_return false;
+  const bool same_sender = current->remote_id() == next.remote_id();
+  auto silent =
+      co_await stopped_answering(*current, same_sender ? kSenderBackSilence : kOtherWaitsSilence);
   if (!silent) co_return false;
   {
     std::lock_guard lock(shared.mutex);
     // The transfer ended meanwhile: the new connection is just the next one.
     if (!shared.current || shared.current->stable_id() != current->stable_id()) co_return false;
-    shared.replacement = next;
-    shared.replaced_id = current->stable_id();
+    if (same_sender) {
+      shared.replacement = next;
+      shared.replaced_id = current->stable_id();
+    }
   }
-  log_sender_came_back(next.remote_id(), *silent);
+  if (same_sender) {
+    log_sender_came_back(next.remote_id(), *silent);
+  } else {
+    log_line(fmt::format(
+        "sender {} waits while the connection of sender {} has not answered for {:.1f}s; "
+        "closing that one",
+        next.remote_id().to_hex(), current->remote_id().to_hex(),
+        std::chrono::duration<double>(*silent).count()));
+  }
   // Closed after the new one is next in line: the loop that sees the old one end takes it.
   current->close(0, kCloseSessionEnd);
-  co_return true;
+  co_return same_sender;
 }
 
 asio::awaitable<void> AcceptLine::take_all(std::shared_ptr<p2p::Endpoint> endpoint, bool lan_only,

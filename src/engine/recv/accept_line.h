@@ -26,11 +26,17 @@ asio::awaitable<std::optional<p2p::Incoming>> accept_next(p2p::Endpoint& endpoin
 asio::awaitable<std::optional<util::Result<p2p::Connection>>> accept_handshaken(
     p2p::Endpoint& endpoint, bool lan_only);
 
-// The silence of an earlier connection of a sender that has just connected again, when that
-// connection has ended with its sender: it is pinged four times a second and given until it has
-// been silent for a second. None when it answered; it is then pinged once a second.
+// How long an earlier connection may stay silent, while pinged, before a newcomer takes it for
+// gone: a second when its own sender has connected again; longer when another sender waits, since
+// that one cannot know that the earlier sender is not merely on a path that dropped for a moment.
+inline constexpr std::chrono::milliseconds kSenderBackSilence{1000};
+inline constexpr std::chrono::milliseconds kOtherWaitsSilence{3000};
+
+// The silence of an earlier connection when it has ended with its sender: it is pinged four times
+// a second and given until it has been silent for `limit`. None when it answered; it is then
+// pinged once a second.
 asio::awaitable<std::optional<std::chrono::steady_clock::duration>> stopped_answering(
-    const p2p::Connection& earlier);
+    const p2p::Connection& earlier, std::chrono::milliseconds limit = kSenderBackSilence);
 
 // The line that says a sender's new connection takes the place of its earlier, silent one.
 void log_sender_came_back(const p2p::EndpointId& sender,
@@ -38,7 +44,9 @@ void log_sender_came_back(const p2p::EndpointId& sender,
 
 // Takes every connection as it comes, for the sequential loop, which receives on one at a time.
 // While it receives on one, a new connection of the same sender whose current one has stopped
-// answering closes that one and is next; every other waits in line, in the order they came.
+// answering closes that one and is next; every other waits in line, in the order they came. A
+// current connection silent for longer while another sender waits is closed too (a sender that
+// crashed and was started again under a new key), so that the line moves on.
 class AcceptLine {
  public:
   AcceptLine(std::shared_ptr<p2p::Endpoint> endpoint, bool lan_only);

@@ -400,36 +400,37 @@ TEST(SenderEnd, InterruptTerminationOrHangUpTellsTheReceiverAtOnce) {
   }
 }
 
-// A sender that crashed leaves its receiver waiting out the dead connection for up to 30 s; the
-// sender sent again meanwhile says what it waits for, and gets through once the receiver is free.
-TEST(SenderEnd, ResendAfterACrashSaysWhatItWaitsFor) {
+// A sender that waits in line behind another sender's transfer, here one still waiting for the
+// receiver's approval, says after 12 s what it waits for. (A sender that crashed no longer holds
+// the line: its silent connection is closed once another sender waits.)
+TEST(SenderEnd, SenderWaitingInLineSaysWhatItWaitsFor) {
   TempDir dir, home;
   const fs::path out = fs::path(dir.path()) / "out";
   fs::create_directories(out);
-  const fs::path big = sparse_file(fs::path(dir.path()) / "big.bin", uint64_t{1} << 30);
-  write_file(fs::path(dir.path()) / "small.txt", "sent again\n");
-  auto receiver = start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home);
+  write_file(fs::path(dir.path()) / "first.txt", "first\n");
+  write_file(fs::path(dir.path()) / "second.txt", "second\n");
+  auto receiver =
+      start_receiver({"recv", "--out", out.string(), "--manual-accept", "--no-relay"}, home);
   Child& service = *receiver.child;
-  auto crashed = start_sender(receiver, home, {big.string()});
+  auto first = start_sender(receiver, home, {(fs::path(dir.path()) / "first.txt").string()});
   ASSERT_TRUE(pump_until(
-      {&service, crashed.get()},
-      [&] { return crashed->out().find("item-progress-bytes: ") != std::string::npos; }, 60s))
-      << tail(service.out()) << tail(crashed->out());
-  kill(crashed->pid(), SIGKILL);
-  crashed->wait(10s);
-  auto again = start_sender(receiver, home, {(fs::path(dir.path()) / "small.txt").string()});
+      {&service, first.get()},
+      [&] { return first->out().find("waiting for receiver approval") != std::string::npos; }, 60s))
+      << tail(service.out()) << tail(first->out());
+  auto again = start_sender(receiver, home, {(fs::path(dir.path()) / "second.txt").string()});
   // The seconds in the line may come out a little over the 12 s it waits.
   const std::string note =
       "s; it is still busy with another transfer, or waits up to 30s for an earlier sender's "
       "connection that stopped answering";
   EXPECT_TRUE(pump_until(
-      {&service, again.get()}, [&] { return again->out().find(note) != std::string::npos; }, 25s))
+      {&service, first.get(), again.get()},
+      [&] { return again->out().find(note) != std::string::npos; }, 40s))
       << tail(again->out());
   EXPECT_NE(again->out().find("receiver has not taken up the request after 12."), std::string::npos)
       << tail(again->out());
-  auto sent = again->wait(60s);
-  EXPECT_EQ(sent.exit_status, 0) << tail(sent.out);
-  EXPECT_EQ(read_file(out / "small.txt"), "sent again\n");
+  // The first sender, still answering, kept its place.
+  EXPECT_EQ(service.out().find("has not answered for"), std::string::npos) << tail(service.out());
+  EXPECT_FALSE(first->exited());
 }
 
 // The desktop service takes up to four requests at once; a fifth sender is told that the

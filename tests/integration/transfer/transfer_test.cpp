@@ -585,11 +585,16 @@ TEST(Transfer, ResentAfterACrashReplacesItsDeadConnectionAtOnce) {
   struct Case {
     std::string name;
     bool desktop;
-  } cases[] = {{"recv --loop", false}, {"the desktop service", true}};
+    // The resend comes under the first sender's key; otherwise under a key of its own, as a
+    // command-line send started again has.
+    bool same_key;
+  } cases[] = {{"recv --loop", false, true},
+               {"the desktop service", true, true},
+               {"recv --loop, resent under a new key", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir home;
-    fs::path out = dir / ("out-" + std::to_string(c.desktop));
+    fs::path out = dir / ("out-" + std::to_string(&c - cases));
     fs::create_directories(out);
     std::vector<std::string> args = {"recv", "--out", out.string(), "--loop", "--no-relay"};
     auto receiver = start_receiver(c.desktop ? desktop_service_args(out) : args, home);
@@ -621,8 +626,11 @@ TEST(Transfer, ResentAfterACrashReplacesItsDeadConnectionAtOnce) {
         << tail(recv.out());
 
     const auto resent = std::chrono::steady_clock::now();
-    auto second = start_sender(receiver, home, {dir / "large.bin"}, key);
-    const std::string came_back = "came back while its earlier connection has not answered";
+    auto second =
+        start_sender(receiver, home, {dir / "large.bin"}, c.same_key ? key : decltype(key){});
+    const std::string came_back = c.same_key
+                                      ? "came back while its earlier connection has not answered"
+                                      : "waits while the connection of sender";
     ASSERT_TRUE(pump_until(
         {&recv, second.get()}, [&] { return recv.out().find(came_back) != std::string::npos; },
         60s))
