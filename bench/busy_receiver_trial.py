@@ -12,8 +12,6 @@ Usage: bench/busy_receiver_trial.py BUILD_DIR [SECONDS] [SENDERS]
 Run it under the benchmark lock on the benchmark CPUs:
   flock /work/bench.lock taskset -c 0-5 bench/busy_receiver_trial.py build 60 30
 """
-import base64
-import json
 import os
 import random
 import re
@@ -23,6 +21,8 @@ import tempfile
 import threading
 import time
 
+from loopback import loopback_ticket
+
 build = sys.argv[1]
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60.0
 senders = int(sys.argv[3]) if len(sys.argv) > 3 else 30
@@ -30,14 +30,6 @@ engine = os.path.join(build, "kavri-zori")
 work = tempfile.mkdtemp(prefix="kavri-busy-trial-")
 env = dict(os.environ, HOME=work, KAVRI_PORT_MAPPING="off")
 env.pop("XDG_DATA_HOME", None)
-
-
-def loopback_ticket(ticket):
-    body = ticket[4:] if ticket.startswith("kn1.") else ticket
-    addr = json.loads(base64.urlsafe_b64decode(body + "=" * (-len(body) % 4)))
-    addr["addrs"] = [a for a in addr.get("addrs", []) if str(a.get("Ip", "")).startswith("127.")]
-    text = base64.urlsafe_b64encode(json.dumps(addr, separators=(",", ":")).encode()).decode()
-    return "kn1." + text.rstrip("=")
 
 
 receiver = subprocess.Popen(

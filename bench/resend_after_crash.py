@@ -15,9 +15,7 @@ Run it under the benchmark lock on the benchmark CPUs:
   flock /work/bench.lock taskset -c 0-5 bench/resend_after_crash.py build 10 1024
 """
 import atexit
-import base64
 import hashlib
-import json
 import os
 import re
 import shutil
@@ -27,6 +25,8 @@ import sys
 import tempfile
 import threading
 import time
+
+from loopback import loopback_ticket
 
 build = sys.argv[1]
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 10
@@ -51,14 +51,6 @@ with open(source, "wb") as f:
         f.write(block)
 with open(source, "rb") as f:
     digest = hashlib.file_digest(f, "sha256").hexdigest()
-
-
-def loopback_ticket(ticket):
-    body = ticket[4:]
-    addr = json.loads(base64.urlsafe_b64decode(body + "=" * (-len(body) % 4)))
-    addr["addrs"] = [a for a in addr.get("addrs", []) if str(a.get("Ip", "")).startswith("127.")]
-    text = base64.urlsafe_b64encode(json.dumps(addr, separators=(",", ":")).encode()).decode()
-    return "kn1." + text.rstrip("=")
 
 
 out = os.path.join(work, "in")
