@@ -36,6 +36,10 @@ class Feed {
                      return reply_;
                    });
   }
+  // The fake's handler thread copies the reply under the lock; taking it here orders that copy
+  // before the reply is freed (the answer that followed it came through a socket, which the
+  // thread checker does not see as ordering).
+  ~Feed() { std::lock_guard lock(mutex_); }
   void set(fakes::FakeReply reply) {
     std::lock_guard lock(mutex_);
     reply_ = std::move(reply);
