@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -193,12 +194,22 @@ inline ProcessResult run_process(const ProcessSpec& spec) {
   return child.wait(spec.timeout);
 }
 
-// The arguments of a running process as /proc shows them, its program first.
+// The arguments of a running process as /proc shows them, its program first. A child just
+// started may still be this program (forked, not yet exec'd) or in the middle of its exec, where
+// /proc shows no arguments at all: that is waited out, for up to ten seconds.
 inline std::vector<std::string> process_arguments(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::vector<std::string> args;
-  for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
-  return args;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  const auto own = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::ifstream in(proc + "/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+    const bool started = !args.empty() && std::filesystem::read_symlink(proc + "/exe", ec) != own;
+    if (started || std::chrono::steady_clock::now() >= deadline) return args;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 // The engine executable built with the tests.

@@ -5,21 +5,43 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
 #include <thread>
 
 namespace test_support {
 
+inline std::map<std::string, std::string> one_thread_listing() {
+  std::map<std::string, std::string> threads;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    threads.emplace(task.path().filename().string(), std::move(name));
+  }
+  return threads;
+}
+
+// The threads of this process, id to name. One listing of /proc/self/task ends early when the
+// thread it is passing ends meanwhile, and every thread after that one is missing: so it is
+// listed again until two listings agree.
+inline std::map<std::string, std::string> threads_by_id() {
+  auto threads = one_thread_listing();
+  for (int i = 0; i < 100; ++i) {
+    auto again = one_thread_listing();
+    if (again == threads) break;
+    threads = std::move(again);
+  }
+  return threads;
+}
+
 // How many threads of this process carry `name` (cut to the 15 bytes the kernel keeps). Counting
 // by name, not every thread, leaves out runtime or sanitizer threads that start at any moment.
 inline size_t threads_named(std::string_view name) {
   const std::string_view kept = name.substr(0, 15);
   size_t n = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string seen;
-    std::getline(comm, seen);
+  for (const auto& [id, seen] : threads_by_id()) {
     if (seen == kept) ++n;
   }
   return n;

@@ -13,6 +13,7 @@
 #include "child_events.h"
 #include "fakes/fake_rendezvous.h"
 #include "support/files_and_tickets.h"
+#include "support/threads.h"
 #include "support/process.h"
 #include "ui/children/child_start.h"
 #include "ui/children/children_shutdown.h"
@@ -27,12 +28,7 @@ using ui_process_test::ChildEvents;
 
 std::multiset<std::string> thread_names() {
   std::multiset<std::string> names;
-  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    names.insert(name);
-  }
+  for (const auto& [id, name] : test_support::threads_by_id()) names.insert(name);
   return names;
 }
 

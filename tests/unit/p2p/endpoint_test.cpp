@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "support/threads.h"
 #include "unit/p2p/loopback.h"
 #include "util/runtime.h"
 
@@ -104,9 +105,7 @@ TEST(Endpoint, ConnectsWithPinnedIdsAndCarriesStreamsBothWays) {
 
 std::set<std::string> thread_ids() {
   std::set<std::string> ids;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    ids.insert(task.path().filename().string());
-  }
+  for (const auto& [id, name] : test_support::threads_by_id()) ids.insert(id);
   return ids;
 }
 

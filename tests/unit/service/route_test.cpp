@@ -12,6 +12,7 @@
 
 #include "fakes/fake_rendezvous.h"
 #include "service/client.h"
+#include "support/threads.h"
 #include "service/route.h"
 #include "support.h"
 
@@ -266,14 +267,6 @@ TEST(Monitor, AFailedPrimaryProbeResetsTheCount) {
   manager->shutdown();
 }
 
-size_t thread_count() {
-  size_t n = 0;
-  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    ++n;
-  }
-  return n;
-}
-
 TEST(Monitor, ShutdownDuringAProbeEndsAtOnceAndLetsTheManagerGo) {
   fakes::FakeRendezvous primary;
   fakes::FakeRendezvous backup;
@@ -287,7 +280,7 @@ TEST(Monitor, ShutdownDuringAProbeEndsAtOnceAndLetsTheManagerGo) {
     ASSERT_TRUE(run(manager->probe(primary.url())));
     ASSERT_TRUE(run(manager->probe(backup.url())));
     primary.script({fakes::Scripted::Action::Hang, "GET", "/announcements", 0, {}, "", 1});
-    threads_before = thread_count();
+    threads_before = test_support::threads_by_id().size();
     ASSERT_TRUE(manager->switch_to_backup(0, std::nullopt));
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while (probes(primary) == 1 && std::chrono::steady_clock::now() < deadline) {
@@ -308,7 +301,7 @@ TEST(Monitor, ShutdownDuringAProbeEndsAtOnceAndLetsTheManagerGo) {
   }
   EXPECT_TRUE(weak.expired()) << "the monitor keeps no reference once it has ended";
   // Threads of earlier tests may still be ending, never starting.
-  EXPECT_LE(thread_count(), threads_before) << "the monitor runs on the runtime's threads";
+  EXPECT_LE(test_support::threads_by_id().size(), threads_before) << "the monitor runs on the runtime's threads";
 }
 
 TEST(SharedRoute, TwoManagersFollowOneFile) {

@@ -14,6 +14,7 @@
 
 #include "env_guard.h"
 #include "support/process.h"
+#include "support/threads.h"
 
 namespace {
 
@@ -65,12 +66,7 @@ TEST(SingleInstance, OwnsSocketAndLockUntilDropped) {
     bool named = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!named && std::chrono::steady_clock::now() < deadline) {
-      for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        named = named || name == "kavri-zori-inst";
-      }
+      named = test_support::threads_named("kavri-zori-inst") > 0;
       if (!named) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(named) << "the listener thread carries its name, cut to 15 bytes";
