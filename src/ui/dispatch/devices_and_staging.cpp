@@ -166,7 +166,7 @@ TransferRecord staging_history_record(const AppState& state,
                                       const UiEvent::StagingSendResult& event) {
   TransferRecord record;
   record.time_ms = state.now_ms();
-  record.direction = "sent";
+  record.direction = TransferDirection::Sent;
   record.kind = "staging";
   record.title = state.text("暂存包");
   record.status = state.text("仅对方设备可取");

@@ -217,7 +217,7 @@ void handle_staging_received(AppState& state, std::string_view line) {
 
   TransferRecord record;
   record.time_ms = state.now_ms();
-  record.direction = "received";
+  record.direction = TransferDirection::Received;
   record.kind = "staging-received";
   record.title = items->size() == 1 ? items->front().name
                                     : state.format("{0} 个项目", {std::to_string(items->size())});

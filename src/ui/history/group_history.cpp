@@ -72,7 +72,7 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
   if (rows.empty()) return;
 
   TransferRecord record;
-  record.direction = sent ? "sent" : "received";
+  record.direction = sent ? TransferDirection::Sent : TransferDirection::Received;
   bool any_done = false;
   uint64_t bytes = 0, largest_folder = 0;
   bool all_folders = true;
@@ -151,7 +151,7 @@ std::optional<TransferRecord> receive_record(AppState& state, const std::string&
   std::string single_kind = session.summary_kind.empty() ? "file" : session.summary_kind;
 
   TransferRecord record;
-  record.direction = "received";
+  record.direction = TransferDirection::Received;
   record.target = session.partner;
   record.peer = session.partner;
   record.peer_endpoint_id = session.code;

@@ -290,7 +290,7 @@ bool start_staging_send(AppState& state, const std::string& text) {
   task.partner = device.alias;
   task.target = device.alias;
   task.status = std::string(kPackaging);
-  task.method = "staging";
+  task.method = TransferRoute::Staging;
   task.started_at_ms = state.now_ms();
   state.send_tasks.push_back(std::move(task));
 

@@ -18,6 +18,7 @@
 #include "ui/values/attachment.h"
 #include "ui/values/completed_paths.h"
 #include "ui/values/content_kind.h"
+#include "ui/values/transfer_route.h"
 
 namespace ui {
 
@@ -50,7 +51,7 @@ struct TransferTask {
   std::string error;
   // The text itself for a text item.
   std::string note;
-  std::string method = "P2P";
+  TransferRoute method = TransferRoute::Direct;
   std::string location;
   // The peer's name, or the label it was reached under until the name is known.
   std::string partner;
@@ -84,7 +85,7 @@ struct TransferSession {
   std::string partner;
   std::string target;
   std::string activity_text;
-  std::string method = "P2P";
+  TransferRoute method = TransferRoute::Direct;
   std::string current_path;
   std::vector<std::string> top_level_names;
   // "folder", "batch", a single item's kind word, or "file".

@@ -14,6 +14,8 @@
 #include "ui/values/content_kind.h"
 #include "ui/values/format.h"
 #include "ui/values/qt_values.h"
+#include "ui/values/transfer_direction.h"
+#include "ui/values/transfer_route.h"
 #include "util/saturating.h"
 
 namespace ui {
@@ -22,7 +24,8 @@ namespace {
 using util::saturating_add;
 
 bool is_item_task(const TransferTask& task) {
-  return task.kind != ContentKind::Folder && (!task.location.empty() || task.method == "staging");
+  return task.kind != ContentKind::Folder &&
+         (!task.location.empty() || task.method == TransferRoute::Staging);
 }
 
 bool is_flowing(std::string_view status) {
@@ -88,11 +91,6 @@ std::optional<double> average_rate(const TransferSession& session, uint64_t tota
   const uint64_t moved = total_bytes - std::min(total_bytes, session.resumed_bytes);
   if (moved == 0) return std::nullopt;
   return double(moved) * 1000.0 / double(session.ended_at_ms - session.first_item_at_ms);
-}
-
-bool is_staging_method(std::string_view method) {
-  return method == "暂存" || method == "staging" || method == "Staging" || method == "发送到暂存" ||
-         method == "Send to staging";
 }
 
 // One group's tasks, oldest first, with what the card is built from.
@@ -273,8 +271,8 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   const int percent = complete ? 100 : std::clamp(int(std::floor(fraction * 100)), 0, 100);
 
   const bool cancelling = any_status("正在取消…");
-  bool show_progress = is_staging_method(newest.method) || complete || is_flowing(group_status) ||
-                       (group_status == "正在取消…" && fraction > 0);
+  bool show_progress = newest.method == TransferRoute::Staging || complete ||
+                       is_flowing(group_status) || (group_status == "正在取消…" && fraction > 0);
 
   std::string remaining;
   if (!active_ && any_status("失败")) {
@@ -352,13 +350,13 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   TransferRow row;
   row.completed_count = qt(std::to_string(completed));
   row.detail = qt(detail);
-  row.direction = send_ ? "sent" : "received";
+  row.direction = qt(direction_word(send_ ? TransferDirection::Sent : TransferDirection::Received));
   row.expanded = expanded;
   // With folders the count takes in their files beside the text and the images: worded in items.
   row.counts_items = !folders_.empty();
   row.fraction_done = float(fraction);
   row.id = qt(group);
-  row.method = qt(newest.method);
+  row.method = qt(route_key(newest.method));
   row.partner_name = qt(shown_label(language_, newest.partner));
   row.path = send_ ? "" : qt(location());
   row.can_open_location = !row.path.isEmpty();
@@ -412,7 +410,8 @@ std::optional<TransferItemRow> Card::item_line(AppState& state) const {
         fmt::format("{} / {} · {}%", format_bytes(done), format_bytes(task.total_bytes), percent));
   } else {
     line.progress_percent = "0";
-    line.detail = qt(task.method == "staging" ? ui(task.status) : ui(kind_label(task.kind)));
+    line.detail =
+        qt(task.method == TransferRoute::Staging ? ui(task.status) : ui(kind_label(task.kind)));
   }
   line.kind = kind_word(task.kind, KindWordFor::ItemRow);
   line.path = qt(task.location);

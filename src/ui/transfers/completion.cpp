@@ -89,7 +89,7 @@ std::string parent_key(const std::string& path) {
 void record_send(AppState& state, const TransferSession& session, const Outcome& outcome) {
   const auto& items = session.attachments;
   TransferRecord record;
-  record.direction = "sent";
+  record.direction = TransferDirection::Sent;
   record.time_ms = state.now_ms();
   // Pasted images are copied out of memory here, so the entry keeps its picture.
   record.items = send_history_item_details(items, state.data_dir, record.time_ms);
@@ -210,7 +210,7 @@ TransferNotificationFacts transfer_notification_facts(const AppState& state,
       if (task.group == session.group && (task.status == "已取消" || task.status == "正在取消…"))
         facts.cancelled = true;
 
-  if (!session.method.empty()) facts.method = QString::fromStdString(session.method);
+  facts.method = session.method;
   // A send counted its items when it started (and the engine's summary counted them again): the
   // card tells those counts, and so does the notification. A file gone since it was added is
   // none of them, and no folder is walked here.

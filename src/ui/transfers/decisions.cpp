@@ -60,7 +60,8 @@ void activate_accepted_request(AppState& state, const std::string& key, AppWindo
   state.pending_requests.erase(state.pending_requests.begin() +
                                (pending - state.pending_requests.data()));
 
-  std::string group = key, method = "P2P";
+  std::string group = key;
+  TransferRoute method = TransferRoute::Direct;
   std::optional<uint64_t> id;
   auto session = state.sessions.find(key);
   if (session != state.sessions.end()) {

@@ -135,7 +135,7 @@ void on(Line& line, const events::PeerConnected& connected) {
   const std::string name = safe_display_filename(connected.peer);
   if (TransferSession* session = line.session()) {
     session->partner = name;
-    session->method = "连接中";
+    session->method = TransferRoute::Connecting;
   }
   line.state.status_text = "接收端已连接：" + name;
 }

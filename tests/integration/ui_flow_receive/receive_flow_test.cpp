@@ -246,7 +246,7 @@ TEST_F(ReceiveFlow, TheSecondOfTwoRequestsIsApprovedAndTheFirstDeclinedByTheWind
   tick();
   std::vector<ui::TransferRecord> records = new_records();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].direction, "received");
+  EXPECT_EQ(records[0].direction, ui::TransferDirection::Received);
   EXPECT_TRUE(records[0].success);
   EXPECT_FALSE(records[0].cancelled);
   EXPECT_FALSE(records[0].declined);
@@ -293,7 +293,7 @@ TEST_F(ReceiveFlow, AFileNamedLikeCancelsAndFailuresIsReceivedAsASuccess) {
   EXPECT_EQ(state().status_text, "接收任务已完成");
   std::vector<ui::TransferRecord> records = new_records();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].direction, "received");
+  EXPECT_EQ(records[0].direction, ui::TransferDirection::Received);
   EXPECT_TRUE(records[0].success);
   EXPECT_FALSE(records[0].cancelled);
   EXPECT_EQ(records[0].cancelling_side, "");
@@ -578,7 +578,7 @@ TEST_F(ReceivePageFlow, AFirstRecordIsListedOnceWithOneThumbnailPerPicture) {
     ui::TransferRecord r;
     r.id = "r-image";
     r.time_ms = 1;
-    r.direction = "received";
+    r.direction = ui::TransferDirection::Received;
     r.kind = "image";
     r.title = "photo.png";
     r.success = true;

@@ -205,12 +205,13 @@ class Desk {
   }
 
   size_t sent_records() {
-    return size_t(std::count_if(state().history.begin(), state().history.end(),
-                                [](const ui::TransferRecord& r) { return r.direction == "sent"; }));
+    return size_t(std::count_if(
+        state().history.begin(), state().history.end(),
+        [](const ui::TransferRecord& r) { return r.direction == ui::TransferDirection::Sent; }));
   }
   const ui::TransferRecord* last_sent_record() {
     for (auto it = state().history.rbegin(); it != state().history.rend(); ++it)
-      if (it->direction == "sent") return &*it;
+      if (it->direction == ui::TransferDirection::Sent) return &*it;
     return nullptr;
   }
 

@@ -194,7 +194,7 @@ TEST(StagingEndToEnd, AnOfflineFavouriteGetsTheFolderTextAndImageAtItsNextStart)
   EXPECT_EQ(objects[0].receiver_code, "BBBBB22222");
   const ui::TransferRecord* sent = a.record_of_kind("staging");
   ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->direction, "sent");
+  EXPECT_EQ(sent->direction, ui::TransferDirection::Sent);
   EXPECT_TRUE(sent->success);
   EXPECT_EQ(sent->title, "暂存包");
   EXPECT_EQ(sent->status, "仅对方设备可取");

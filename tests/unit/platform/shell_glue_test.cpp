@@ -106,13 +106,13 @@ TEST(TransferNotification, TitleAndBody) {
   sent_files.succeeded = true;
   sent_files.files = 3;
   sent_files.folders = 1;
-  sent_files.method = QStringLiteral("P2P");
+  sent_files.method = ui::TransferRoute::Direct;
 
   ui::TransferNotificationFacts declined_and_cancelled;
   declined_and_cancelled.is_send = true;
   declined_and_cancelled.cancelled = true;
   declined_and_cancelled.declined = true;
-  declined_and_cancelled.method = QStringLiteral("relay");
+  declined_and_cancelled.method = ui::TransferRoute::Relay;
 
   ui::TransferNotificationFacts received_everything;
   received_everything.succeeded = true;
@@ -120,17 +120,17 @@ TEST(TransferNotification, TitleAndBody) {
   received_everything.images = 2;
   received_everything.files = 5;
   received_everything.folders = 2;
-  received_everything.method = QStringLiteral("中继");
+  received_everything.method = ui::TransferRoute::Relay;
 
   ui::TransferNotificationFacts empty_text;
   empty_text.cancelled = true;
   empty_text.has_text_item = true;
-  empty_text.method = QStringLiteral("direct");
+  empty_text.method = ui::TransferRoute::Unknown;
 
   // A failure's reason comes last; an outcome other than failure keeps it out.
   ui::TransferNotificationFacts failed_with_reason;
   failed_with_reason.files = 1;
-  failed_with_reason.method = QStringLiteral("P2P");
+  failed_with_reason.method = ui::TransferRoute::Direct;
   failed_with_reason.reason = QStringLiteral("write /in/a.bin.part: No space left on device");
   ui::TransferNotificationFacts cancelled_with_reason = failed_with_reason;
   cancelled_with_reason.cancelled = true;

@@ -205,7 +205,7 @@ TEST_F(Dispatch, FailedRequestTellsItsReasonOnCardHistoryAndNotification) {
     EXPECT_NE(card.group, "lan-recv") << c.name;
     ASSERT_EQ(state.history.size(), 1u) << c.name;
     EXPECT_FALSE(state.history[0].success) << c.name;
-    EXPECT_EQ(state.history[0].direction, "received") << c.name;
+    EXPECT_EQ(state.history[0].direction, ui::TransferDirection::Received) << c.name;
     EXPECT_EQ(state.history[0].status, c.reason) << c.name;
     EXPECT_EQ(state.toast, c.reason) << c.name;
     ASSERT_EQ(notified.size(), 1u) << c.name;
@@ -551,7 +551,7 @@ TEST_F(Dispatch, StagedItemsBecomeOneHistoryRecord) {
   const ui::TransferRecord& record = state.history[0];
   EXPECT_FALSE(record.id.empty());
   EXPECT_EQ(record.time_ms, wall_ms);
-  EXPECT_EQ(record.direction, "received");
+  EXPECT_EQ(record.direction, ui::TransferDirection::Received);
   EXPECT_EQ(record.kind, "staging-received");
   EXPECT_EQ(record.title, "4 个项目");
   EXPECT_EQ(record.status, "经暂存");

@@ -58,7 +58,7 @@ TEST_F(Transcripts, ServiceReceivesAFile) {
   ASSERT_NE(own, nullptr);
   EXPECT_TRUE(own->group.starts_with(key + ":")) << own->group;
   EXPECT_EQ(own->partner, "vm");
-  EXPECT_EQ(own->method, "P2P");
+  EXPECT_EQ(own->method, ui::TransferRoute::Direct);
   EXPECT_TRUE(own->path_reported);
   EXPECT_EQ(own->summary_kind, "file");
   EXPECT_EQ(own->total_files, 1u);
@@ -157,7 +157,7 @@ TEST_F(Transcripts, SendOfAFileEndsOnItsBatchResult) {
   EXPECT_EQ(session("send:1")->total_items, 1u);
   EXPECT_EQ(session("send:1")->total_files, 1u);
   EXPECT_EQ(session("send:1")->transferred_bytes, 1152u);
-  EXPECT_EQ(session("send:1")->method, "P2P");
+  EXPECT_EQ(session("send:1")->method, ui::TransferRoute::Direct);
   EXPECT_TRUE(session("send:1")->path_reported);
   auto tasks = tasks_of(state.send_tasks, "send:1");
   ASSERT_EQ(tasks.size(), 1u);  // the waiting task gave way to the item's

@@ -132,7 +132,7 @@ TEST_F(Cancellation, FinishedGroupWithoutSessionIsRecordedCancelled) {
   ui::cancel_transfer_task(state, "send:old");
   EXPECT_EQ(state.send_tasks[1].status, "已取消");
   ASSERT_EQ(state.history.size(), 1u);
-  EXPECT_EQ(state.history[0].direction, "sent");
+  EXPECT_EQ(state.history[0].direction, ui::TransferDirection::Sent);
   EXPECT_TRUE(state.history[0].cancelled);
   EXPECT_FALSE(state.history[0].success);
   EXPECT_EQ(state.history[0].cancelling_side, "sender");

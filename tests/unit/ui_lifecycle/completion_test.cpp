@@ -39,7 +39,7 @@ TEST_P(SendEnd, SettlesRecordsOnceAndTells) {
   ui::TransferSession session;
   session.group = key;
   session.partner = "Desk";
-  session.method = "P2P";
+  session.method = ui::TransferRoute::Direct;
   session.last_error = c.engine_error;
   session.attachments.push_back(file_item(data_dir_ / "src" / "a.txt", "hello"));
   state.sessions[key] = session;
@@ -67,7 +67,7 @@ TEST_P(SendEnd, SettlesRecordsOnceAndTells) {
   EXPECT_EQ(state.toast, c.toast);
   ASSERT_EQ(state.history.size(), 1u);
   const auto& record = state.history[0];
-  EXPECT_EQ(record.direction, "sent");
+  EXPECT_EQ(record.direction, ui::TransferDirection::Sent);
   EXPECT_EQ(record.title, "a.txt");
   EXPECT_EQ(record.kind, "file");
   // A single file's summary is its path.
@@ -84,7 +84,7 @@ TEST_P(SendEnd, SettlesRecordsOnceAndTells) {
   EXPECT_EQ(notifications[0].cancelled, c.cancelled);
   EXPECT_EQ(notifications[0].declined, c.declined_flag);
   EXPECT_EQ(notifications[0].files, 1u);
-  EXPECT_EQ(notifications[0].method, QStringLiteral("P2P"));
+  EXPECT_EQ(notifications[0].method, ui::TransferRoute::Direct);
   // A failure's reason goes with its notification: the sender learns it without the window.
   if (!c.success && !c.cancelled && !c.declined_flag)
     EXPECT_EQ(notifications[0].reason,

@@ -62,7 +62,7 @@ TEST_F(History, ReceiveSessionIsRecordedOnce) {
   ui::append_receive_history(state, "lan-recv:2", true, false);
   ASSERT_EQ(state.history.size(), 1u);
   const auto& record = state.history[0];
-  EXPECT_EQ(record.direction, "received");
+  EXPECT_EQ(record.direction, ui::TransferDirection::Received);
   EXPECT_EQ(record.title, "2 个项目");
   EXPECT_EQ(record.status, "包含 2 个项目");
   EXPECT_EQ(record.location, "/downloads");

@@ -410,7 +410,7 @@ TEST_F(Staging, AReceiptFinishesTheTasksClearsTheSentItemsAndRecordsTheHistory) 
   ui::TransferRecord expected;
   expected.id = state.history[0].id;
   expected.time_ms = wall_ms();
-  expected.direction = "sent";
+  expected.direction = ui::TransferDirection::Sent;
   expected.kind = "staging";
   expected.title = "暂存包";
   expected.status = "仅对方设备可取";
@@ -437,7 +437,7 @@ TEST_F(Staging, ACancelledSendShowsNoNoticeNorToastAndIsArchived) {
   // The group's history, as a cancelled send.
   ASSERT_EQ(state.history.size(), 1u);
   EXPECT_TRUE(state.history[0].cancelled);
-  EXPECT_EQ(state.history[0].direction, "sent");
+  EXPECT_EQ(state.history[0].direction, ui::TransferDirection::Sent);
   EXPECT_TRUE(state.archive_due.contains("staging:1"));
   EXPECT_EQ(state.attachments.size(), 3u);
 }

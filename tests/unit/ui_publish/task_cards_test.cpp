@@ -193,7 +193,7 @@ TEST_F(Cards, GroupsAreOrderedByTheirNewestTaskAndTasksByTime) {
 TEST_F(Cards, ALanPartnerIsTranslatedOthersShownAsStored) {
   auto lan = task("g", "传输中", 1);
   lan.partner = "局域网设备";
-  lan.method = "中继";
+  lan.method = ui::TransferRoute::Relay;
   auto row = card({lan});
   EXPECT_EQ(row.partner_name.toStdString(), ui::ui_text("zh-CN", "局域网设备"));
   EXPECT_EQ(row.method, "中继");
@@ -243,18 +243,19 @@ TEST_F(Cards, TheItemLinesNameAndDetailByKind) {
   struct Case {
     ui::ContentKind kind;
     bool batch;
-    const char* method;
+    ui::TransferRoute method;
     const char *name, *detail, *kind_word;
   } cases[] = {
-      {ui::ContentKind::Text, false, "P2P", "文本消息", "文本", "text"},
-      {ui::ContentKind::Image, false, "P2P", "剪贴板图片", "剪贴板图片", "image"},
-      {ui::ContentKind::File, false, "P2P", "report.pdf", "文件", "file"},
-      {ui::ContentKind::File, true, "P2P", "3 个项目", "文件", "file"},
-      {ui::ContentKind::File, false, "staging", "report.pdf", "上传中", "file"},
+      {ui::ContentKind::Text, false, ui::TransferRoute::Direct, "文本消息", "文本", "text"},
+      {ui::ContentKind::Image, false, ui::TransferRoute::Direct, "剪贴板图片", "剪贴板图片",
+       "image"},
+      {ui::ContentKind::File, false, ui::TransferRoute::Direct, "report.pdf", "文件", "file"},
+      {ui::ContentKind::File, true, ui::TransferRoute::Direct, "3 个项目", "文件", "file"},
+      {ui::ContentKind::File, false, ui::TransferRoute::Staging, "report.pdf", "上传中", "file"},
   };
   for (const auto& c : cases) {
-    auto item =
-        task("g", c.method == std::string("staging") ? "上传中" : "等待对方接收", 1, "report.pdf");
+    auto item = task("g", c.method == ui::TransferRoute::Staging ? "上传中" : "等待对方接收", 1,
+                     "report.pdf");
     item.kind = c.kind;
     item.batch = c.batch;
     item.method = c.method;
@@ -353,10 +354,10 @@ TEST_F(Cards, ASendSessionCountsItsBytesAndShowsItsActivity) {
 
 TEST_F(Cards, AFailedStagingCardTellsTheNewestError) {
   auto first = task("g", "失败", 1);
-  first.method = "staging";
+  first.method = ui::TransferRoute::Staging;
   first.error = "旧的错误";
   auto second = task("g", "失败", 2);
-  second.method = "staging";
+  second.method = ui::TransferRoute::Staging;
   second.error = "服务器拒绝了上传";
   EXPECT_EQ(card({first, second}).detail, "服务器拒绝了上传");
   second.error.clear();
