@@ -18,6 +18,7 @@
 #include "ui/values/attachment.h"
 #include "ui/values/completed_paths.h"
 #include "ui/values/content_kind.h"
+#include "ui/values/task_status.h"
 #include "ui/values/transfer_route.h"
 
 namespace ui {
@@ -31,8 +32,7 @@ struct FolderTransferInfo {
   bool operator==(const FolderTransferInfo&) const = default;
 };
 
-// One row of the task list. Its `status` text is its state: "完成", "失败", "已取消" and
-// "接收方拒绝" end a task, every other text is unfinished.
+// One row of the task list. Its `status` is its state (see `is_terminal_status`).
 struct TransferTask {
   TransferTask() = default;
   TransferTask(const TransferTask&) = default;
@@ -47,7 +47,7 @@ struct TransferTask {
   // Sent: the local source path; received: the path inside the transfer; empty on placeholders.
   std::string path;
   throughput::ThroughputWindow throughput;
-  std::string status;
+  TaskStatus status = TaskStatus::None;
   std::string error;
   // The text itself for a text item.
   std::string note;
@@ -157,8 +157,5 @@ struct PendingRequest {
   uint64_t total_files = 0;
   uint8_t decision = kUndecided;
 };
-
-// "完成", "失败", "已取消" and "接收方拒绝", compared as bytes.
-bool is_terminal_status(std::string_view status);
 
 }  // namespace ui

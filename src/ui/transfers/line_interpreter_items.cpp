@@ -44,7 +44,7 @@ void close_previous_item(Line& line, TransferSession* session) {
   if (!previous) return;
   // A top-level folder's task stays open while the files inside it follow.
   if (previous->kind == ContentKind::Folder && !contains(previous->path, "/")) return;
-  previous->status = "完成";
+  previous->status = TaskStatus::Complete;
   previous->done_bytes = previous->total_bytes;
   if (!line.sender) return;
   session->completed_item_bytes =
@@ -94,7 +94,7 @@ void start_sent_item(Line& line, TransferSession* session, const events::ItemSta
   task.title = task_item_name(kind, header.path);
   task.path = header.path;
   task.throughput = throughput::ThroughputWindow::started_at(state.now());
-  task.status = route == TransferRoute::Relay ? "中继发送中" : "传输中";
+  task.status = route == TransferRoute::Relay ? TaskStatus::RelaySending : TaskStatus::Transferring;
   task.method = route;
   task.started_at_ms = state.now_ms();
   task.kind = kind;
@@ -125,7 +125,8 @@ void start_received_item(Line& line, TransferSession* session, const events::Ite
     placeholder->done_bytes = 0;
     placeholder->preview.reset();
     reset_task_speed(*placeholder, state.now());
-    placeholder->status = route == TransferRoute::Relay ? "中继接收中" : "传输中";
+    placeholder->status =
+        route == TransferRoute::Relay ? TaskStatus::RelayReceiving : TaskStatus::Transferring;
     placeholder->method = route;
     placeholder->location = header.path;
     placeholder->kind = kind;
@@ -137,7 +138,7 @@ void start_received_item(Line& line, TransferSession* session, const events::Ite
     task.title = task_item_name(kind, header.path);
     task.path = header.path;
     task.throughput = throughput::ThroughputWindow::started_at(state.now());
-    task.status = "传输中";
+    task.status = TaskStatus::Transferring;
     task.method = route;
     task.location = header.path;
     task.partner = session ? session->partner : std::string();
@@ -277,7 +278,7 @@ void on(Line& line, const events::ReceiveFinished& finished) {
       session->transferred_bytes = session->total_bytes;
     for (TransferTask& task : state.receive_tasks) {
       if (task.group != group || is_terminal_status(task.status)) continue;
-      task.status = "完成";
+      task.status = TaskStatus::Complete;
       task.done_bytes = task.total_bytes;
       reset_task_speed(task, state.now());
     }

@@ -82,11 +82,12 @@ TEST(IconAnimation, PhasesAdvanceEvery120msAndRestOnceWhenIdle) {
 }
 
 TEST(IconAnimation, ActiveTaskStatuses) {
-  for (const char* status : {"中继发送中", "中继接收中", "正在取消…", "传输中"}) {
-    EXPECT_TRUE(ui::animates_icons(QString::fromUtf8(status))) << status;
-  }
-  for (const char* status : {"已完成", "In progress", "", "传输中 "}) {
-    EXPECT_FALSE(ui::animates_icons(QString::fromUtf8(status))) << status;
+  using S = ui::TaskStatus;
+  for (int value = 0; value <= int(S::AwaitingConnection); ++value) {
+    const S status = S(value);
+    const bool moving = status == S::RelaySending || status == S::RelayReceiving ||
+                        status == S::Cancelling || status == S::Transferring;
+    EXPECT_EQ(ui::animates_icons(status), moving) << ui::status_text(status);
   }
 }
 

@@ -182,7 +182,7 @@ TEST_F(Dispatch, FailedRequestTellsItsReasonOnCardHistoryAndNotification) {
       state.sessions["lan-recv:5"] = session("lan-recv:5", "lan-recv:5:g", true);
       ui::TransferTask task;
       task.group = "lan-recv:5:g";
-      task.status = "正在接收";
+      task.status = ui::TaskStatus::Transferring;
       task.id = 77;
       state.sessions["lan-recv:5"].task_id = 77;
       state.receive_tasks.push_back(task);
@@ -199,7 +199,7 @@ TEST_F(Dispatch, FailedRequestTellsItsReasonOnCardHistoryAndNotification) {
     }
     ASSERT_EQ(state.receive_tasks.size(), 1u) << c.name;
     const ui::TransferTask& card = state.receive_tasks.front();
-    EXPECT_EQ(card.status, "失败") << c.name;
+    EXPECT_EQ(card.status, ui::TaskStatus::Failed) << c.name;
     EXPECT_EQ(card.error, c.reason) << c.name;
     // Never the service's own group, which the next request would share.
     EXPECT_NE(card.group, "lan-recv") << c.name;
@@ -502,7 +502,7 @@ TEST_F(Dispatch, MachineMismatchClearsTheIdentityAndOpensTheDialog) {
 TEST_F(Dispatch, PortFallbackShowsThePortOnTheChildsSession) {
   ui::TransferTask task;
   task.group = "send:1";
-  task.status = "传输中";
+  task.status = ui::TaskStatus::Transferring;
   state.send_tasks.push_back(task);
   state.sessions["send:1"].group = "send:1";
   line("send:1", "BIND_PORT_FALLBACK\t51234");
@@ -510,7 +510,7 @@ TEST_F(Dispatch, PortFallbackShowsThePortOnTheChildsSession) {
   EXPECT_EQ(state.status_text, text);
   // The status line becomes the activity text of the child's session; the task keeps its state.
   EXPECT_EQ(state.sessions["send:1"].activity_text, text);
-  EXPECT_EQ(state.send_tasks[0].status, "传输中");
+  EXPECT_EQ(state.send_tasks[0].status, ui::TaskStatus::Transferring);
   EXPECT_EQ(log(), std::vector<std::string>{"[send:1] BIND_PORT_FALLBACK\t51234"});
 }
 

@@ -59,7 +59,7 @@ TEST_F(Items, HeadersNameTheKindAndPath) {
     EXPECT_EQ(task.kind, c.kind);
     EXPECT_EQ(task.path, c.path);
     EXPECT_EQ(task.location, c.path);
-    EXPECT_EQ(task.status, "传输中");
+    EXPECT_EQ(task.status, ui::TaskStatus::Transferring);
     EXPECT_EQ(task.group, "recv:1");
     EXPECT_EQ(task.started_at_ms, wall_ms);
     EXPECT_EQ(session("recv:1")->current_path, c.path);
@@ -92,7 +92,7 @@ TEST_F(Items, AcceptedRequestsPlaceholderBecomesTheFirstItem) {
   const ui::TransferTask& task = state.receive_tasks.front();
   EXPECT_EQ(task.id, id);
   EXPECT_EQ(task.path, "a.txt");
-  EXPECT_EQ(task.status, "中继接收中");
+  EXPECT_EQ(task.status, ui::TaskStatus::RelayReceiving);
   EXPECT_EQ(task.method, ui::TransferRoute::Relay);
   EXPECT_EQ(task.total_bytes, 0u);
   EXPECT_EQ(task.partner, "vm");
@@ -102,8 +102,8 @@ TEST_F(Items, AcceptedRequestsPlaceholderBecomesTheFirstItem) {
   // The next item is a task of its own; a new item on the relay still counts as in progress.
   event("recv:1", ev::ItemStarted{"file", "b.txt"});
   ASSERT_EQ(state.receive_tasks.size(), 2u);
-  EXPECT_EQ(state.receive_tasks[0].status, "完成");
-  EXPECT_EQ(state.receive_tasks[1].status, "传输中");
+  EXPECT_EQ(state.receive_tasks[0].status, ui::TaskStatus::Complete);
+  EXPECT_EQ(state.receive_tasks[1].status, ui::TaskStatus::Transferring);
   EXPECT_EQ(state.receive_tasks[1].method, ui::TransferRoute::Relay);
 }
 
@@ -178,7 +178,7 @@ TEST_F(Items, SenderClosesEachFileWhenTheNextBeginsButNotATopLevelFolder) {
   auto tasks = tasks_of(state.send_tasks, "send:1");
   ASSERT_EQ(tasks.size(), 3u);
   EXPECT_FALSE(ui::is_terminal_status(tasks[0]->status));
-  EXPECT_EQ(tasks[1]->status, "完成");
+  EXPECT_EQ(tasks[1]->status, ui::TaskStatus::Complete);
   EXPECT_EQ(tasks[1]->done_bytes, 5u);
   EXPECT_EQ(session("send:1")->completed_paths.paths(), std::set<std::string>{"docs/a.txt"});
   EXPECT_EQ(state.status_text, "正在传输：b.txt");

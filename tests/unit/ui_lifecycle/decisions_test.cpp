@@ -86,7 +86,7 @@ TEST_F(Decisions, UnconfirmedDecisionIsGivenUpAfterTwentySeconds) {
   ui::run_periodic_work(*window, state);
   EXPECT_TRUE(state.pending_requests.empty());
   EXPECT_EQ(state.notice, "接收服务未确认操作，这次接收已取消，请重试。");
-  EXPECT_EQ(state.receive_tasks[0].status, "正在取消…");
+  EXPECT_EQ(state.receive_tasks[0].status, ui::TaskStatus::Cancelling);
   EXPECT_EQ(wait_for_content(record, 17), "ACCEPT\t9\nCANCEL\t9\n");
   EXPECT_FALSE(state.processes["lan-recv"].child.try_exit_code());
 }
@@ -114,7 +114,7 @@ TEST_F(Decisions, ActivationReusesThePlaceholder) {
 
   ASSERT_EQ(state.receive_tasks.size(), 1u);
   EXPECT_EQ(state.receive_tasks[0].title, "来自：Phone");
-  EXPECT_EQ(state.receive_tasks[0].status, "已接受，等待文件");
+  EXPECT_EQ(state.receive_tasks[0].status, ui::TaskStatus::AcceptedAwaitingFiles);
   EXPECT_EQ(state.receive_tasks[0].method, ui::TransferRoute::Relay);
   EXPECT_EQ(state.zori_task_id, next);
   EXPECT_TRUE(state.sessions["lan-recv:4"].accepted);

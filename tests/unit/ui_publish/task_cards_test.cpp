@@ -251,11 +251,13 @@ TEST_F(Cards, TheItemLinesNameAndDetailByKind) {
        "image"},
       {ui::ContentKind::File, false, ui::TransferRoute::Direct, "report.pdf", "文件", "file"},
       {ui::ContentKind::File, true, ui::TransferRoute::Direct, "3 个项目", "文件", "file"},
-      {ui::ContentKind::File, false, ui::TransferRoute::Staging, "report.pdf", "上传中", "file"},
+      {ui::ContentKind::File, false, ui::TransferRoute::Staging, "report.pdf",
+       "正在打包并加密暂存内容", "file"},
   };
   for (const auto& c : cases) {
-    auto item = task("g", c.method == ui::TransferRoute::Staging ? "上传中" : "等待对方接收", 1,
-                     "report.pdf");
+    auto item = task(
+        "g", c.method == ui::TransferRoute::Staging ? "正在打包并加密暂存内容" : "等待对方接收", 1,
+        "report.pdf");
     item.kind = c.kind;
     item.batch = c.batch;
     item.method = c.method;
@@ -344,7 +346,7 @@ TEST_F(Cards, ASendSessionCountsItsBytesAndShowsItsActivity) {
   EXPECT_EQ(row.summary, "文件 1 个 · 共 1000 B");
 
   // Finished, the card counts everything and the activity gives way.
-  moving.status = "完成";
+  moving.status = ui::TaskStatus::Complete;
   session.transferred_bytes = 900;
   row = card({moving});
   EXPECT_EQ(row.progress_text, "已传 1000 B / 1000 B · 总进度 100%");
@@ -408,20 +410,23 @@ TEST_F(Cards, TextAndImageParts) {
   EXPECT_EQ(card({placeholder}).summary, "等待传输内容");
 }
 
-TEST(TransferStateIcon, ByExactStatusText) {
+TEST(TransferStateIcon, ByStatus) {
+  using S = ui::TaskStatus;
   struct Icon {
-    const char *status, *icon;
-  } icons[] = {{"完成", "success"},
-               {"失败", "failed"},
-               {"接收方拒绝", "failed"},
-               {"传输中", "transferring"},
-               {"中继发送中", "transferring"},
-               {"中继接收中", "transferring"},
-               {"正在取消…", "transferring"},
-               {"已取消", "waiting"},
-               {"完成 ", "waiting"},
-               {"", "waiting"}};
-  for (const auto& c : icons) EXPECT_EQ(ui::transfer_state_icon(c.status), c.icon) << c.status;
+    S status;
+    const char* icon;
+  } icons[] = {{S::Complete, "success"},
+               {S::Failed, "failed"},
+               {S::Declined, "failed"},
+               {S::Transferring, "transferring"},
+               {S::RelaySending, "transferring"},
+               {S::RelayReceiving, "transferring"},
+               {S::Cancelling, "transferring"},
+               {S::Cancelled, "waiting"},
+               {S::AwaitingConnection, "waiting"},
+               {S::None, "waiting"}};
+  for (const auto& c : icons)
+    EXPECT_EQ(ui::transfer_state_icon(c.status), c.icon) << ui::status_text(c.status);
 }
 
 TEST_F(Publish, CardsOfBothDirectionsAreMergedNewestGroupFirst) {

@@ -279,7 +279,7 @@ TEST_F(StartStaging, ASecondPressWhileOneRunsDoesNothing) {
   EXPECT_EQ(task.group, "staging:1");
   EXPECT_EQ(task.title, "暂存包");
   EXPECT_EQ(task.partner, "Laptop");
-  EXPECT_EQ(task.status, "正在打包并加密暂存内容");
+  EXPECT_EQ(task.status, ui::TaskStatus::PackagingStaging);
   EXPECT_EQ(task.method, ui::TransferRoute::Staging);
   EXPECT_EQ(task.started_at_ms, wall_ms);
 
