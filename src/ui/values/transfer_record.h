@@ -16,7 +16,7 @@ struct TransferRecord {
   uint64_t time_ms = 0;
   TransferDirection direction = TransferDirection::Other;
   // The stored word of an `Other` direction, written back as it was read.
-  std::string other_direction_word;
+  std::string other_direction_word{};
   std::string kind;
   std::string title;
   std::string status;
