@@ -171,7 +171,7 @@ void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, H
     bool active = state->staging_upload_active;
     for (const auto* tasks : {&state->send_tasks, &state->receive_tasks})
       for (const auto& task : *tasks)
-        if (animates_icons(QString::fromStdString(task.status))) active = true;
+        if (animates_icons(task.status)) active = true;
     update_application_icons(window->window(), state->menu_bar_icon.get(), active, now,
                              state->icon_animation_started, state->icon_phase);
     if (!state->shutting_down) {

@@ -29,7 +29,7 @@ void retry_history_record(AppState& state, AppWindow& window, const std::string&
                             [&](const TransferRecord& r) { return r.id == id; });
   if (found == state.history.end()) return;
   const TransferRecord record = *found;
-  if (record.direction != "sent") return;
+  if (record.direction != TransferDirection::Sent) return;
   if (record.kind == "staging") {
     if (!staging_history_can_retry(record, state.now_ms())) return;
   } else if (record.success || record.declined) {

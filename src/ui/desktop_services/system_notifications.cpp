@@ -20,11 +20,9 @@ QString outcome_word(const TransferNotificationFacts& facts) {
   return QStringLiteral("失败");
 }
 
-QString method_text(const std::optional<QString>& method) {
-  if (method == QStringLiteral("P2P")) return QStringLiteral("P2P 直连");
-  if (method == QStringLiteral("relay") || method == QStringLiteral("中继")) {
-    return QStringLiteral("中继传输");
-  }
+QString method_text(TransferRoute method) {
+  if (method == TransferRoute::Direct) return QStringLiteral("P2P 直连");
+  if (method == TransferRoute::Relay) return QStringLiteral("中继传输");
   return QStringLiteral("连接方式未知");
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ui/values/callbacks.h"
+#include "ui/values/transfer_route.h"
 
 namespace ui {
 
@@ -23,8 +24,7 @@ struct TransferNotificationFacts {
   std::uint64_t images = 0;
   std::uint64_t files = 0;
   std::uint64_t folders = 0;
-  // The connection method text, when one is known.
-  std::optional<QString> method;
+  TransferRoute method = TransferRoute::Unknown;
   // Why a failed session failed, in the words it was recorded with; told after the counts so the
   // person a failure concerns learns it without opening the window.
   std::optional<QString> reason;

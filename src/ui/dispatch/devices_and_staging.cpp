@@ -166,7 +166,7 @@ TransferRecord staging_history_record(const AppState& state,
                                       const UiEvent::StagingSendResult& event) {
   TransferRecord record;
   record.time_ms = state.now_ms();
-  record.direction = "sent";
+  record.direction = TransferDirection::Sent;
   record.kind = "staging";
   record.title = state.text("暂存包");
   record.status = state.text("仅对方设备可取");
@@ -194,7 +194,7 @@ void staging_send_succeeded(AppState& state, const std::optional<std::string>& t
   if (task_id) {
     for (auto& task : state.send_tasks) {
       if (task.group != *task_id) continue;
-      task.status = "完成";
+      task.status = TaskStatus::Complete;
       task.total_bytes = receipt.file_size;
       task.done_bytes = receipt.file_size;
       task.speed = 0;
@@ -291,7 +291,7 @@ void handle_staging_progress(AppState& state, const UiEvent::StagingUploadProgre
                    [&](const TransferTask& t) { return t.group == *state.staging_task_id; });
   if (task == state.send_tasks.end()) return;
   task->total_bytes = total;
-  task->status = "传输中";
+  task->status = TaskStatus::Transferring;
   task->speed = task->throughput.sample_at(sent, state.now());
   task->done_bytes = sent;
 }

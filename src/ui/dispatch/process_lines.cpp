@@ -112,8 +112,8 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
       // nothing, and the tasks it marked as cancelling are complete.
       if (success && state.cancel_requested.erase(key) > 0) {
         for (TransferTask& task : state.receive_tasks)
-          if (task.group == session->second.group && task.status == "正在取消…") {
-            task.status = "完成";
+          if (task.group == session->second.group && task.status == TaskStatus::Cancelling) {
+            task.status = TaskStatus::Complete;
             task.done_bytes = task.total_bytes;
           }
       }
@@ -217,7 +217,7 @@ void handle_staging_received(AppState& state, std::string_view line) {
 
   TransferRecord record;
   record.time_ms = state.now_ms();
-  record.direction = "received";
+  record.direction = TransferDirection::Received;
   record.kind = "staging-received";
   record.title = items->size() == 1 ? items->front().name
                                     : state.format("{0} 个项目", {std::to_string(items->size())});

@@ -54,25 +54,28 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
                                bool cancelled, bool declined, bool peer_cancelled,
                                const std::string& message) {
   auto& tasks = sent ? state.send_tasks : state.receive_tasks;
-  const char* outcome = cancelled ? "已取消" : declined ? "接收方拒绝" : success ? "完成" : "失败";
+  const TaskStatus outcome = cancelled  ? TaskStatus::Cancelled
+                             : declined ? TaskStatus::Declined
+                             : success  ? TaskStatus::Complete
+                                        : TaskStatus::Failed;
   // Only noted groups are looked through for a cancelled task.
   if (cancelled) state.cancelling_task_groups.emplace(group);
   std::vector<const TransferTask*> rows;
   for (auto& task : tasks) {
     if (task.group != group) continue;
     rows.push_back(&task);
-    if (task.status == "已取消" || task.status == "接收方拒绝") continue;
-    if (task.status != "完成" && task.status != "失败") {
+    if (task.status == TaskStatus::Cancelled || task.status == TaskStatus::Declined) continue;
+    if (task.status != TaskStatus::Complete && task.status != TaskStatus::Failed) {
       task.status = outcome;
       if (success) task.done_bytes = task.total_bytes;
       if (cancelled || declined) continue;
     }
-    if (task.status == "失败" && task.error.empty()) task.error = message;
+    if (task.status == TaskStatus::Failed && task.error.empty()) task.error = message;
   }
   if (rows.empty()) return;
 
   TransferRecord record;
-  record.direction = sent ? "sent" : "received";
+  record.direction = sent ? TransferDirection::Sent : TransferDirection::Received;
   bool any_done = false;
   uint64_t bytes = 0, largest_folder = 0;
   bool all_folders = true;
@@ -82,7 +85,7 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
     record.item_names.push_back(name);
     record.items.push_back({name, sent ? std::string() : sender_name(row->path),
                             kind_word(row->kind, KindWordFor::History), row->location, row->note});
-    any_done = any_done || row->status == "完成";
+    any_done = any_done || row->status == TaskStatus::Complete;
     if (row->kind == ContentKind::Folder) {
       largest_folder = std::max(largest_folder, row->total_bytes);
     } else {
@@ -144,14 +147,15 @@ std::optional<TransferRecord> receive_record(AppState& state, const std::string&
   std::vector<const TransferTask*> rows;
   for (const auto& task : state.receive_tasks)
     if (task.group == session.group) rows.push_back(&task);
-  bool any_done = std::any_of(rows.begin(), rows.end(),
-                              [](const TransferTask* row) { return row->status == "完成"; });
+  bool any_done = std::any_of(rows.begin(), rows.end(), [](const TransferTask* row) {
+    return row->status == TaskStatus::Complete;
+  });
   const auto& names = session.top_level_names;
   std::string receive_folder = state.setting("recvOut");
   std::string single_kind = session.summary_kind.empty() ? "file" : session.summary_kind;
 
   TransferRecord record;
-  record.direction = "received";
+  record.direction = TransferDirection::Received;
   record.target = session.partner;
   record.peer = session.partner;
   record.peer_endpoint_id = session.code;

@@ -203,19 +203,19 @@ HistoryVisibility::HistoryVisibility(const std::vector<TransferRecord>& records,
                                      std::string_view filter, std::string_view search)
     : filter_(filter), search_(search) {
   for (const auto& folder : records)
-    if (folder.direction == "received" && folder.kind == "folder")
+    if (folder.direction == TransferDirection::Received && folder.kind == "folder")
       received_folders_.push_back(&folder);
 }
 
 bool HistoryVisibility::operator()(const TransferRecord& record) const {
-  if (record.direction == "received" && record.kind != "folder") {
+  if (record.direction == TransferDirection::Received && record.kind != "folder") {
     for (const TransferRecord* folder : received_folders_)
       if (folder->target == record.target && folder->time_ms <= record.time_ms &&
           strictly_leads(folder->location, record.location))
         return false;
   }
-  if (filter_ != "all" &&
-      !((filter_ == "sent" || filter_ == "received") && record.direction == filter_))
+  if (const TransferDirection wanted = direction_from_word(filter_);
+      filter_ != "all" && (wanted == TransferDirection::Other || record.direction != wanted))
     return false;
   if (search_.empty()) return true;
   std::string haystack = record.title + " " + record.status + " " + record.target + " ";

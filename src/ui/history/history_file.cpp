@@ -86,7 +86,8 @@ std::optional<TransferRecord> record_of_fields(const std::vector<std::string>& f
   if (f.size() < 8) return std::nullopt;
   TransferRecord r;
   r.time_ms = parse_count(f[0]);
-  r.direction = f[1];
+  r.direction = direction_from_word(f[1]);
+  if (r.direction == TransferDirection::Other) r.other_direction_word = f[1];
   r.kind = f[2];
   r.title = f[3];
   r.status = f[4];
@@ -157,7 +158,7 @@ std::optional<std::string> saved_received_filename(const std::string& path) {
 
 std::string history_line(const TransferRecord& r) {
   const std::string values[kFieldCount] = {std::to_string(r.time_ms),
-                                           r.direction,
+                                           stored_direction_word(r),
                                            r.kind,
                                            r.title,
                                            r.status,
@@ -280,7 +281,8 @@ LoadedHistory parse_history_text(std::string_view text) {
     for (uint64_t n = 1; ids.contains(record->id); ++n)
       record->id = fmt::format("{}-{}", chosen, n);
     ids.insert(record->id);
-    if (record->direction == "received" && repair_received_record(*record)) loaded.repaired = true;
+    if (record->direction == TransferDirection::Received && repair_received_record(*record))
+      loaded.repaired = true;
     loaded.records.push_back(std::move(*record));
   }
   if (loaded.records.size() > kHistoryLimit)

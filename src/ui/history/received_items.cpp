@@ -65,7 +65,7 @@ void record_top_level_folder(AppState& state, TransferSession& session,
   row.group = session.group;
   row.title = task_item_name(ContentKind::Folder, manifest_path);
   row.path = manifest_path;
-  row.status = "传输中";
+  row.status = TaskStatus::Transferring;
   row.kind = ContentKind::Folder;
   row.location = destination;
   row.partner = session.partner;
@@ -127,7 +127,7 @@ void record_received(AppState& state, const std::string& key, const std::string&
                               return task.path == manifest_path && task.group == session->group;
                             });
     if (row != state.receive_tasks.rend()) {
-      if (!(top_level_folder && folder_expects_items)) row->status = "完成";
+      if (!(top_level_folder && folder_expects_items)) row->status = TaskStatus::Complete;
       row->total_bytes = std::max(row->total_bytes, size);
       row->done_bytes = row->total_bytes;
       row->partner = session->partner;

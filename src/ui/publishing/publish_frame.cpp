@@ -42,7 +42,7 @@ void publish_task_counts(AppWindow& window, AppState& state, const std::string&)
   window.set_transfer_task_count(clamped_count(active_application_task_count(state)));
   bool failed = false;
   for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
-    for (const auto& task : *tasks) failed = failed || task.status == "失败";
+    for (const auto& task : *tasks) failed = failed || task.status == TaskStatus::Failed;
   window.set_has_failed_tasks(failed);
   window.set_has_tasks(!state.send_tasks.empty() || !state.receive_tasks.empty() ||
                        !state.pending_code_receives.empty());

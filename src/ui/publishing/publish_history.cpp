@@ -150,13 +150,14 @@ HistoryRow record_row(const AppState& state, const TransferRecord& record,
   row.status_text = qt(ui_text(language, status_text_of(record, expired)));
   row.kind_label = qt(ui_text(language, kind_label_of(record.kind)));
   row.title = qt(title_of(record, language));
-  row.direction = qt(record.direction);
-  row.direction_text =
-      qt(translated(language, record.direction == "sent" ? "发送给 {0}" : "接收自 {0}",
-                    {shown_label(language, peer_name_for_id(state, record.target))}));
+  row.direction = qt(stored_direction_word(record));
+  row.direction_text = qt(translated(
+      language, record.direction == TransferDirection::Sent ? "发送给 {0}" : "接收自 {0}",
+      {shown_label(language, peer_name_for_id(state, record.target))}));
   // A key for the method icon, which compares it: translated, it would match no icon.
-  row.method = qt(record.method.empty() ? "未知" : record.method);
-  row.can_retry = record.direction == "sent" && !record.success && !record.declined;
+  row.method = qt(route_key(record.method));
+  row.can_retry =
+      record.direction == TransferDirection::Sent && !record.success && !record.declined;
   if (!row.can_retry) row.can_retry = staging_history_can_retry(record, now);
   return row;
 }
@@ -263,8 +264,8 @@ HistoryRowsMemo& current_history_rows(AppState& state, const std::string& langua
 void publish_history_summary(AppWindow& window, AppState& state, const std::string& language) {
   size_t sent = 0, received = 0;
   for (const auto& record : state.history) {
-    if (record.direction == "sent") ++sent;
-    if (record.direction == "received") ++received;
+    if (record.direction == TransferDirection::Sent) ++sent;
+    if (record.direction == TransferDirection::Received) ++received;
   }
   window.set_all_visible_history_selected(
       current_history_rows(state, language).all_visible_selected);

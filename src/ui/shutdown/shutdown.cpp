@@ -118,7 +118,7 @@ void begin_application_shutdown(AppState& state) {
     if (kind != "lan-recv" && kind != "send" && kind != "host" && kind != "recv") continue;
     state.cancel_requested.insert(key);
     if (auto group = task_group_for_process(state, key, is_sender_kind(kind)))
-      set_task_group_status(state, *group, "正在取消…");
+      set_task_group_status(state, *group, TaskStatus::Cancelling);
   }
 
   state.shutdown_deadline = begin_children_shutdown(state.processes, inputs, state.now());

@@ -34,7 +34,6 @@ namespace {
 
 constexpr std::string_view kFavoritePrefix = "favorite:";
 constexpr std::string_view kNothingToStage = "请先添加要暂存发送的内容。";
-constexpr std::string_view kPackaging = "正在打包并加密暂存内容";
 constexpr std::string_view kPackageLabel = "暂存包";
 constexpr auto kProgressSpacing = std::chrono::milliseconds(200);
 
@@ -281,7 +280,7 @@ bool start_staging_send(AppState& state, const std::string& text) {
   for (const Attachment& item : list) state.staging_sources.emplace_back(item.path);
   state.staging_upload_active = true;
   state.staging_percent = 0;
-  state.staging_work_status = state.text(kPackaging);
+  state.staging_work_status = state.text(status_text(TaskStatus::PackagingStaging));
 
   TransferTask task;
   task.id = state.zori_task_id++;
@@ -289,8 +288,8 @@ bool start_staging_send(AppState& state, const std::string& text) {
   task.title = label;
   task.partner = device.alias;
   task.target = device.alias;
-  task.status = std::string(kPackaging);
-  task.method = "staging";
+  task.status = TaskStatus::PackagingStaging;
+  task.method = TransferRoute::Staging;
   task.started_at_ms = state.now_ms();
   state.send_tasks.push_back(std::move(task));
 

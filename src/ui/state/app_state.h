@@ -256,7 +256,7 @@ struct AppState {
   std::vector<TransferTask> send_tasks;
   std::vector<TransferTask> receive_tasks;
   std::map<std::string, Instant> archive_due;
-  // The groups whose tasks were ever given "已取消" or "正在取消…": only their tasks can hold
+  // The groups whose tasks were ever cancelled or cancelling: only their tasks can be
   // either, so the question asked of every engine event looks at their tasks alone.
   std::unordered_set<std::string> cancelling_task_groups;
   // The last session of each finished group, by group key: its cards keep the counts, totals and

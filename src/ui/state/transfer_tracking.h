@@ -18,6 +18,8 @@
 #include "ui/values/attachment.h"
 #include "ui/values/completed_paths.h"
 #include "ui/values/content_kind.h"
+#include "ui/values/task_status.h"
+#include "ui/values/transfer_route.h"
 
 namespace ui {
 
@@ -30,8 +32,7 @@ struct FolderTransferInfo {
   bool operator==(const FolderTransferInfo&) const = default;
 };
 
-// One row of the task list. Its `status` text is its state: "完成", "失败", "已取消" and
-// "接收方拒绝" end a task, every other text is unfinished.
+// One row of the task list. Its `status` is its state (see `is_terminal_status`).
 struct TransferTask {
   TransferTask() = default;
   TransferTask(const TransferTask&) = default;
@@ -46,11 +47,11 @@ struct TransferTask {
   // Sent: the local source path; received: the path inside the transfer; empty on placeholders.
   std::string path;
   throughput::ThroughputWindow throughput;
-  std::string status;
+  TaskStatus status = TaskStatus::None;
   std::string error;
   // The text itself for a text item.
   std::string note;
-  std::string method = "P2P";
+  TransferRoute method = TransferRoute::Direct;
   std::string location;
   // The peer's name, or the label it was reached under until the name is known.
   std::string partner;
@@ -84,7 +85,7 @@ struct TransferSession {
   std::string partner;
   std::string target;
   std::string activity_text;
-  std::string method = "P2P";
+  TransferRoute method = TransferRoute::Direct;
   std::string current_path;
   std::vector<std::string> top_level_names;
   // "folder", "batch", a single item's kind word, or "file".
@@ -156,8 +157,5 @@ struct PendingRequest {
   uint64_t total_files = 0;
   uint8_t decision = kUndecided;
 };
-
-// "完成", "失败", "已取消" and "接收方拒绝", compared as bytes.
-bool is_terminal_status(std::string_view status);
 
 }  // namespace ui

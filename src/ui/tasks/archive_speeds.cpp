@@ -8,19 +8,13 @@
 #include "util/saturating.h"
 
 namespace ui {
-namespace {
-
-bool moves_data(std::string_view status) {
-  return status == "传输中" || status == "中继发送中" || status == "中继接收中";
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void refresh_transfer_speeds(AppState& state) {
   Instant now = state.now();
   for (auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (auto& task : *tasks)
-      if (moves_data(task.status)) {
+      if (is_flowing(task.status)) {
         task.throughput.tick_at(now);
         task.speed = task.throughput.rate();
       }
@@ -68,7 +62,7 @@ void schedule_failed_task_archive_if_terminal(AppState& state, std::string_view 
       if (task.group != group) continue;
       if (!is_terminal_status(task.status)) return;
       any = true;
-      failed = failed || task.status == "失败";
+      failed = failed || task.status == TaskStatus::Failed;
     }
   if (any && failed) schedule_task_archive(state, group);
 }
@@ -80,7 +74,7 @@ void discard_archived_successful_send_tasks(AppState& state) {
     for (const auto& task : state.send_tasks)
       if (task.group == group) {
         any = true;
-        all_done = all_done && task.status == "完成";
+        all_done = all_done && task.status == TaskStatus::Complete;
       }
     if (any && all_done) done.push_back(group);
   }

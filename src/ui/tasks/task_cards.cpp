@@ -14,6 +14,8 @@
 #include "ui/values/content_kind.h"
 #include "ui/values/format.h"
 #include "ui/values/qt_values.h"
+#include "ui/values/transfer_direction.h"
+#include "ui/values/transfer_route.h"
 #include "util/saturating.h"
 
 namespace ui {
@@ -22,16 +24,13 @@ namespace {
 using util::saturating_add;
 
 bool is_item_task(const TransferTask& task) {
-  return task.kind != ContentKind::Folder && (!task.location.empty() || task.method == "staging");
-}
-
-bool is_flowing(std::string_view status) {
-  return status == "传输中" || status == "中继发送中" || status == "中继接收中";
+  return task.kind != ContentKind::Folder &&
+         (!task.location.empty() || task.method == TransferRoute::Staging);
 }
 
 // What a task has moved: all of it once complete, else its count as long as it is below the size.
 uint64_t task_bytes(const TransferTask& task) {
-  if (task.status == "完成") return task.total_bytes;
+  if (task.status == TaskStatus::Complete) return task.total_bytes;
   return task.done_bytes < task.total_bytes || task.total_bytes == 0 ? task.done_bytes
                                                                      : task.total_bytes;
 }
@@ -90,10 +89,8 @@ std::optional<double> average_rate(const TransferSession& session, uint64_t tota
   return double(moved) * 1000.0 / double(session.ended_at_ms - session.first_item_at_ms);
 }
 
-bool is_staging_method(std::string_view method) {
-  return method == "暂存" || method == "staging" || method == "Staging" || method == "发送到暂存" ||
-         method == "Send to staging";
-}
+// The states that end a card, in the order a card with several of them names it.
+constexpr TaskStatus kEnds[] = {TaskStatus::Failed, TaskStatus::Cancelled, TaskStatus::Declined};
 
 // One group's tasks, oldest first, with what the card is built from.
 class Card {
@@ -111,8 +108,8 @@ class Card {
   std::optional<TransferItemRow> item_line(AppState& state) const;
 
  private:
-  std::string status() const;
-  bool any_status(std::string_view status) const {
+  TaskStatus status() const;
+  bool any_status(TaskStatus status) const {
     return std::any_of(tasks_.begin(), tasks_.end(),
                        [&](const TransferTask* task) { return task->status == status; });
   }
@@ -151,18 +148,19 @@ void Card::collect_folders() {
   folders_.assign(names.begin(), names.end());
 }
 
-std::string Card::status() const {
+TaskStatus Card::status() const {
   if (active_) return active_->status;
-  for (const char* ended : {"失败", "已取消", "接收方拒绝"})
+  for (TaskStatus ended : kEnds)
     if (any_status(ended)) return ended;
-  return "完成";
+  return TaskStatus::Complete;
 }
 
 std::string Card::location() const {
   for (auto kind : {ContentKind::Folder, ContentKind::File})
     for (auto it = tasks_.rbegin(); it != tasks_.rend(); ++it) {
       const TransferTask& task = **it;
-      if (task.kind != kind || task.status != "完成" || !exists(task.location)) continue;
+      if (task.kind != kind || task.status != TaskStatus::Complete || !exists(task.location))
+        continue;
       if (kind == ContentKind::Folder && task.path.find('/') != std::string::npos) continue;
       return task.location;
     }
@@ -172,8 +170,8 @@ std::string Card::location() const {
 TransferRow Card::row(const std::string& group, bool expanded) const {
   const TransferTask& first = *tasks_.front();
   const TransferTask& newest = *tasks_.back();
-  const std::string group_status = status();
-  const bool complete = group_status == "完成";
+  const TaskStatus group_status = status();
+  const bool complete = group_status == TaskStatus::Complete;
 
   uint64_t item_tasks = 0, loose_tasks = 0, loose_done = 0, total_bytes = 0, moved = 0;
   uint64_t text_bytes = 0, images = 0, file_tasks = 0;
@@ -183,7 +181,8 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
     ++item_tasks;
     if (task->kind == ContentKind::File) ++file_tasks;
     total_bytes = saturating_add(total_bytes, task->total_bytes);
-    if (send_ || task->status != "完成") moved = saturating_add(moved, task_bytes(*task));
+    if (send_ || task->status != TaskStatus::Complete)
+      moved = saturating_add(moved, task_bytes(*task));
     if (task->kind == ContentKind::Text) {
       has_text = true;
       text_bytes = saturating_add(text_bytes, task->total_bytes);
@@ -191,7 +190,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
     if (task->kind == ContentKind::Image) ++images;
     if (!names_folder(task->path)) {
       ++loose_tasks;
-      if (task->status == "完成") ++loose_done;
+      if (task->status == TaskStatus::Complete) ++loose_done;
     }
   }
   uint64_t base_count = item_tasks;
@@ -230,7 +229,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
     for (const auto* task : tasks_)
       if (under(*task, folder)) {
         ++files;
-        if (task->status == "完成") ++done;
+        if (task->status == TaskStatus::Complete) ++done;
       }
     if (session_) {
       if (auto it = session_->folders.find(folder); it != session_->folders.end())
@@ -260,7 +259,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
     fraction = std::min(double(shown_bytes) / double(total_bytes), 1.0);
   } else if (total == 0) {
     bool folder_done_task = std::any_of(tasks_.begin(), tasks_.end(), [](const TransferTask* t) {
-      return t->kind == ContentKind::Folder && t->status == "完成";
+      return t->kind == ContentKind::Folder && t->status == TaskStatus::Complete;
     });
     fraction = folder_done_task ? 1.0 : 0.0;
   } else {
@@ -272,19 +271,17 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   }
   const int percent = complete ? 100 : std::clamp(int(std::floor(fraction * 100)), 0, 100);
 
-  const bool cancelling = any_status("正在取消…");
-  bool show_progress = is_staging_method(newest.method) || complete || is_flowing(group_status) ||
-                       (group_status == "正在取消…" && fraction > 0);
+  const bool cancelling = any_status(TaskStatus::Cancelling);
+  bool show_progress = newest.method == TransferRoute::Staging || complete ||
+                       is_flowing(group_status) ||
+                       (group_status == TaskStatus::Cancelling && fraction > 0);
 
   std::string remaining;
-  if (!active_ && any_status("失败")) {
-    remaining = "失败";
-  } else if (!active_ && any_status("已取消")) {
-    remaining = "已取消";
-  } else if (!active_ && any_status("接收方拒绝")) {
-    remaining = "接收方拒绝";
-  } else if (active_ && active_->status == "正在取消…") {
-    remaining = "正在取消…";
+  if (!active_ && group_status != TaskStatus::Complete) {
+    // The card's end, failed before cancelled before declined.
+    remaining = status_text(group_status);
+  } else if (active_ && active_->status == TaskStatus::Cancelling) {
+    remaining = status_text(TaskStatus::Cancelling);
   } else if (completed >= total && fraction >= 1.0) {
     remaining = "已完成";
   } else if (rate > 0 && moved < total_bytes) {
@@ -298,13 +295,13 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
 
   std::string progress;
   if (cancelling) {
-    progress = "正在取消…";
-  } else if (group_status == "失败") {
+    progress = status_text(TaskStatus::Cancelling);
+  } else if (group_status == TaskStatus::Failed) {
     progress = ui(send_ ? "发送失败" : "接收失败");
-  } else if (any_status("已取消")) {
-    progress = "已取消";
-  } else if (any_status("接收方拒绝")) {
-    progress = "接收方拒绝";
+  } else if (any_status(TaskStatus::Cancelled)) {
+    progress = status_text(TaskStatus::Cancelled);
+  } else if (any_status(TaskStatus::Declined)) {
+    progress = status_text(TaskStatus::Declined);
   } else if (total_bytes > 0) {
     progress = fmt::format("已传 {} / {} · 总进度 {}%", format_bytes(shown_bytes),
                            format_bytes(total_bytes), percent);
@@ -312,14 +309,14 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
     progress = "等待传输开始";
   }
 
-  std::string detail = group_status;
+  std::string detail = status_text(group_status);
   std::string activity = session_ ? session_->activity_text : "";
   auto begin = activity.find_first_not_of(" \t\r\n\v\f");
   if (session_ && active_ && begin != std::string::npos) {
     // Kept in its source form, so that a language switch shows it in the new language.
     detail = failure_for_display(
         language_, activity.substr(begin, activity.find_last_not_of(" \t\r\n\v\f") - begin + 1));
-  } else if (group_status == "失败") {
+  } else if (group_status == TaskStatus::Failed) {
     // A failed card never shows progress; its reason would be lost behind the bare status.
     detail = ui(send_ ? "发送失败" : "接收失败");
     for (auto it = tasks_.rbegin(); it != tasks_.rend(); ++it)
@@ -328,10 +325,12 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
         break;
       }
   } else if (!show_progress) {
-    detail = group_status;
-  } else if (group_status == "正在取消…" || group_status == "正在打包并加密暂存内容" ||
-             group_status == "传输中" || group_status == "已取消" || complete) {
-    detail = ui(group_status);
+    detail = status_text(group_status);
+  } else if (group_status == TaskStatus::Cancelling ||
+             group_status == TaskStatus::PackagingStaging ||
+             group_status == TaskStatus::Transferring || group_status == TaskStatus::Cancelled ||
+             complete) {
+    detail = ui(status_text(group_status));
   }
 
   std::vector<std::string> parts;
@@ -352,13 +351,13 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   TransferRow row;
   row.completed_count = qt(std::to_string(completed));
   row.detail = qt(detail);
-  row.direction = send_ ? "sent" : "received";
+  row.direction = qt(direction_word(send_ ? TransferDirection::Sent : TransferDirection::Received));
   row.expanded = expanded;
   // With folders the count takes in their files beside the text and the images: worded in items.
   row.counts_items = !folders_.empty();
   row.fraction_done = float(fraction);
   row.id = qt(group);
-  row.method = qt(newest.method);
+  row.method = qt(route_key(newest.method));
   row.partner_name = qt(shown_label(language_, newest.partner));
   row.path = send_ ? "" : qt(location());
   row.can_open_location = !row.path.isEmpty();
@@ -370,7 +369,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   row.speed = qt(speed);
   row.started_at = qt(format_timestamp(int64_t(first.started_at_ms), false));
   row.state_icon = qt(transfer_state_icon(group_status));
-  row.status = qt(group_status);
+  row.status = qt(status_text(group_status));
   row.summary = qt(summary);
   row.total_count = qt(std::to_string(total));
   return row;
@@ -412,7 +411,8 @@ std::optional<TransferItemRow> Card::item_line(AppState& state) const {
         fmt::format("{} / {} · {}%", format_bytes(done), format_bytes(task.total_bytes), percent));
   } else {
     line.progress_percent = "0";
-    line.detail = qt(task.method == "staging" ? ui(task.status) : ui(kind_label(task.kind)));
+    line.detail = qt(task.method == TransferRoute::Staging ? ui(status_text(task.status))
+                                                           : ui(kind_label(task.kind)));
   }
   line.kind = kind_word(task.kind, KindWordFor::ItemRow);
   line.path = qt(task.location);
@@ -425,7 +425,7 @@ std::optional<TransferItemRow> Card::item_line(AppState& state) const {
     line.has_shell_icon = !line.shell_icon.isNull();
   }
   line.state_icon = qt(transfer_state_icon(task.status));
-  line.status = qt(task.status);
+  line.status = qt(status_text(task.status));
   return line;
 }
 

@@ -13,10 +13,6 @@ bool starts_with_key(std::string_view group, std::string_view key) {
                           group[key.size()] == ':');
 }
 
-bool is_cancel_status(std::string_view status) {
-  return status == "已取消" || status == "正在取消…";
-}
-
 std::string_view kind_of(std::string_view key) {
   return process_kind(key);
 }
@@ -52,15 +48,15 @@ std::optional<std::string> task_group_for_process(const AppState& state, std::st
   return newest->group;
 }
 
-void set_task_group_status(AppState& state, std::string_view group, const std::string& text) {
-  note_task_group_status(state, group, text);
+void set_task_group_status(AppState& state, std::string_view group, TaskStatus status) {
+  note_task_group_status(state, group, status);
   for (auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (auto& task : *tasks)
       if (task.group == group && !is_terminal_status(task.status)) {
-        task.status = text;
+        task.status = status;
         reset_task_speed(task, state.now());
       }
-  set_transfer_activity_status(state, group, text);
+  set_transfer_activity_status(state, group, status_text(status));
   schedule_failed_task_archive_if_terminal(state, group);
 }
 
@@ -68,7 +64,7 @@ void schedule_task_archive(AppState& state, std::string_view group) {
   bool cancelled = false;
   for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (const auto& task : *tasks)
-      if (task.group == group && task.status == "已取消") cancelled = true;
+      if (task.group == group && task.status == TaskStatus::Cancelled) cancelled = true;
   std::string key(group);
   if (cancelled)
     state.archive_due[key] = state.now();
@@ -103,24 +99,22 @@ void update_transfer_activity_status(AppState& state, std::string_view key) {
   set_transfer_activity_status(state, *group, text);
 }
 
-void note_task_group_status(AppState& state, std::string_view group, std::string_view status) {
-  if (is_cancel_status(status)) state.cancelling_task_groups.emplace(group);
+void note_task_group_status(AppState& state, std::string_view group, TaskStatus status) {
+  if (is_cancelled_or_cancelling(status)) state.cancelling_task_groups.emplace(group);
 }
 
 bool task_group_was_cancelled_or_is_cancelling(const AppState& state, std::string_view group) {
   if (!state.cancelling_task_groups.contains(std::string(group))) return false;
   for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (const auto& task : *tasks)
-      if (task.group == group && is_cancel_status(task.status)) return true;
+      if (task.group == group && is_cancelled_or_cancelling(task.status)) return true;
   return false;
 }
 
 bool has_transfer_in_progress(const AppState& state) {
   for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (const auto& task : *tasks)
-      if (task.status == "传输中" || task.status == "中继发送中" || task.status == "中继接收中" ||
-          task.status == "正在取消…")
-        return true;
+      if (is_busy(task.status)) return true;
   return false;
 }
 

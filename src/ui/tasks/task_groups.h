@@ -26,7 +26,7 @@ std::optional<std::string> task_group_for_process(const AppState& state, std::st
 
 // Every unfinished task of the group, in both lists, gets the text as its state and a fresh rate;
 // the group's sessions show the text, and a group that ended failed is scheduled to leave.
-void set_task_group_status(AppState& state, std::string_view group, const std::string& text);
+void set_task_group_status(AppState& state, std::string_view group, TaskStatus status);
 
 // A group with a cancelled task leaves now; any other in 5 s unless a time is already set.
 void schedule_task_archive(AppState& state, std::string_view group);
@@ -41,9 +41,9 @@ bool lan_receiver_busy(const AppState& state);
 // The current status line becomes the activity text of the sessions of the key's group.
 void update_transfer_activity_status(AppState& state, std::string_view key);
 
-// Notes that tasks of the group are about to be given the status; call before writing "已取消" or
-// "正在取消…" to a task.
-void note_task_group_status(AppState& state, std::string_view group, std::string_view status);
+// Notes that tasks of the group are about to be given the status; call before making a task
+// cancelled or cancelling.
+void note_task_group_status(AppState& state, std::string_view group, TaskStatus status);
 
 // A task of the group is cancelled or cancelling; only a group noted above is looked through.
 bool task_group_was_cancelled_or_is_cancelling(const AppState& state, std::string_view group);

@@ -59,12 +59,10 @@ std::string peer_name_for_id(const AppState& state, std::string_view name) {
   return "未知设备";
 }
 
-std::string transfer_state_icon(std::string_view status) {
-  if (status == "完成") return "success";
-  if (status == "失败" || status == "接收方拒绝") return "failed";
-  if (status == "传输中" || status == "中继发送中" || status == "中继接收中" ||
-      status == "正在取消…")
-    return "transferring";
+std::string transfer_state_icon(TaskStatus status) {
+  if (status == TaskStatus::Complete) return "success";
+  if (status == TaskStatus::Failed || status == TaskStatus::Declined) return "failed";
+  if (is_busy(status)) return "transferring";
   return "waiting";
 }
 

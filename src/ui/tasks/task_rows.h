@@ -29,7 +29,7 @@ TaskRows task_rows(const std::vector<TransferTask>& tasks,
 void localize_transfer_rows(std::string_view language, std::vector<TransferRow>& rows,
                             std::vector<TransferItemRow>& items);
 // "success", "failed", "transferring" or "waiting" for a status text.
-std::string transfer_state_icon(std::string_view status);
+std::string transfer_state_icon(TaskStatus status);
 
 // The title of an accepted request's task before its items arrive: "来自：{}" with the peer's name,
 // kept in this source form and translated where it is shown.

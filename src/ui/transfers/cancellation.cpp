@@ -33,7 +33,7 @@ void cancel_request(AppState& state, const std::string& key, const std::string& 
   std::string id = key.substr(kRequestPrefix.size());
   if (!write_child_input(service->second, "CANCEL\t" + id + "\n")) return;
   state.cancel_requested.insert(key);
-  set_task_group_status(state, group, "正在取消…");
+  set_task_group_status(state, group, TaskStatus::Cancelling);
 }
 
 void cancel_child(AppState& state, const std::string& key, const std::string& group) {
@@ -42,7 +42,7 @@ void cancel_child(AppState& state, const std::string& key, const std::string& gr
   if (kind == "host") remove_host_pairing_card(state, key);
   state.cancel_requested.insert(key);
   schedule_cancelled_transfer_fallback(state, key);
-  set_task_group_status(state, group, "正在取消…");
+  set_task_group_status(state, group, TaskStatus::Cancelling);
   if (key == "lan-recv") {
     state.receive_restart_after_stop = true;
     state.lan_discovery.clear_ticket();
@@ -62,7 +62,7 @@ void cancel_transfer_task(AppState& state, std::string_view group_view) {
   std::string group(group_view);
   if (state.staging_task_id == group && state.staging_cancel) {
     state.staging_cancel->store(true);
-    set_task_group_status(state, group, "正在取消…");
+    set_task_group_status(state, group, TaskStatus::Cancelling);
     state.append_log(state.format("请求取消暂存发送任务：{}", {group}));
     return;
   }
@@ -86,7 +86,7 @@ void cancel_transfer_task(AppState& state, std::string_view group_view) {
   if (!active_task_groups(state.send_tasks).contains(group) &&
       !active_task_groups(state.receive_tasks).contains(group))
     return;
-  set_task_group_status(state, group, "已取消");
+  set_task_group_status(state, group, TaskStatus::Cancelled);
   bool sent = std::any_of(state.send_tasks.begin(), state.send_tasks.end(),
                           [&](const TransferTask& task) { return task.group == group; });
   append_task_group_history(state, group, sent, false, true, false, false, state.text("已取消"));

@@ -12,8 +12,8 @@ namespace ui {
 // The session key prefix of a request that the receive service handles.
 inline constexpr std::string_view kRequestPrefix = "lan-recv:";
 
-// Cancels the group's transfer as the user's cancel does: its unfinished tasks show
-// "正在取消…", the child is told to cancel (stopped when that fails) and gets a deadline; a group
+// Cancels the group's transfer as the user's cancel does: its unfinished tasks turn
+// to cancelling, the child is told to cancel (stopped when that fails) and gets a deadline; a group
 // with nothing running any more is settled as cancelled at once.
 void cancel_transfer_task(AppState& state, std::string_view group);
 

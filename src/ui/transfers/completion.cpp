@@ -89,7 +89,7 @@ std::string parent_key(const std::string& path) {
 void record_send(AppState& state, const TransferSession& session, const Outcome& outcome) {
   const auto& items = session.attachments;
   TransferRecord record;
-  record.direction = "sent";
+  record.direction = TransferDirection::Sent;
   record.time_ms = state.now_ms();
   // Pasted images are copied out of memory here, so the entry keeps its picture.
   record.items = send_history_item_details(items, state.data_dir, record.time_ms);
@@ -207,10 +207,10 @@ TransferNotificationFacts transfer_notification_facts(const AppState& state,
   facts.cancelled = cancelled;
   for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (const auto& task : *tasks)
-      if (task.group == session.group && (task.status == "已取消" || task.status == "正在取消…"))
+      if (task.group == session.group && is_cancelled_or_cancelling(task.status))
         facts.cancelled = true;
 
-  if (!session.method.empty()) facts.method = QString::fromStdString(session.method);
+  facts.method = session.method;
   // A send counted its items when it started (and the engine's summary counted them again): the
   // card tells those counts, and so does the notification. A file gone since it was added is
   // none of them, and no folder is walked here.
@@ -272,20 +272,20 @@ void finish_send_session(AppState& state, const std::string& key, bool success) 
   notify(state, session, true, outcome);
   restore_refused_items(state, session, outcome);
 
-  if (outcome.cancelled) note_task_group_status(state, session.group, "已取消");
+  if (outcome.cancelled) note_task_group_status(state, session.group, TaskStatus::Cancelled);
   for (auto& task : state.send_tasks) {
     if (task.group != session.group) continue;
     task.method = session.method;
     if (is_terminal_status(task.status)) continue;
     if (outcome.cancelled) {
-      task.status = "已取消";
+      task.status = TaskStatus::Cancelled;
     } else if (outcome.declined) {
-      task.status = "接收方拒绝";
+      task.status = TaskStatus::Declined;
     } else if (outcome.success) {
-      task.status = "完成";
+      task.status = TaskStatus::Complete;
       task.done_bytes = task.total_bytes;
     } else {
-      task.status = "失败";
+      task.status = TaskStatus::Failed;
       if (task.error.empty()) task.error = outcome.failure;
     }
   }
@@ -315,13 +315,13 @@ void finish_receive_session(AppState& state, const std::string& key, bool succes
     return;
   }
   std::string group = found->second.group;
-  if (outcome.cancelled) note_task_group_status(state, group, "已取消");
+  if (outcome.cancelled) note_task_group_status(state, group, TaskStatus::Cancelled);
   for (auto& task : state.receive_tasks) {
     if (task.group != group || is_terminal_status(task.status)) continue;
     if (outcome.cancelled) {
-      task.status = "已取消";
+      task.status = TaskStatus::Cancelled;
     } else if (outcome.success) {
-      task.status = "完成";
+      task.status = TaskStatus::Complete;
       task.done_bytes = task.total_bytes;
     }
   }
@@ -365,7 +365,7 @@ void fail_unstarted_receive_request(AppState& state, const std::string& key,
   task.group = session->second.group;
   task.title = "接收任务";
   task.throughput = throughput::ThroughputWindow::started_at(state.now());
-  task.status = "失败";
+  task.status = TaskStatus::Failed;
   task.error = reason;
   task.method = session->second.method;
   task.id = state.zori_task_id++;
@@ -379,12 +379,14 @@ void fail_unstarted_receive_request(AppState& state, const std::string& key,
 void set_task_group_failure(AppState& state, std::string_view group, const std::string& detail) {
   for (auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (auto& task : *tasks) {
-      if (task.group != group || task.status == "接收方拒绝" || task.status == "已取消") continue;
-      if (task.status != "完成" && task.status != "失败") {
-        task.status = "失败";
+      if (task.group != group || task.status == TaskStatus::Declined ||
+          task.status == TaskStatus::Cancelled)
+        continue;
+      if (task.status != TaskStatus::Complete && task.status != TaskStatus::Failed) {
+        task.status = TaskStatus::Failed;
         reset_task_speed(task, state.now());
       }
-      if (task.status == "失败" && task.error.empty()) task.error = detail;
+      if (task.status == TaskStatus::Failed && task.error.empty()) task.error = detail;
     }
   schedule_failed_task_archive_if_terminal(state, group);
 }
@@ -394,7 +396,7 @@ void mark_receive_task_failed(AppState& state, const std::string& key, uint64_t 
   auto task = std::find_if(state.receive_tasks.begin(), state.receive_tasks.end(),
                            [&](const TransferTask& t) { return t.id == task_id; });
   if (task == state.receive_tasks.end() || is_terminal_status(task->status)) return;
-  task->status = "失败";
+  task->status = TaskStatus::Failed;
   task->error = detail;
   if (auto session = state.sessions.find(key); session != state.sessions.end()) {
     session->second.progress_task_id.reset();

@@ -60,7 +60,8 @@ void activate_accepted_request(AppState& state, const std::string& key, AppWindo
   state.pending_requests.erase(state.pending_requests.begin() +
                                (pending - state.pending_requests.data()));
 
-  std::string group = key, method = "P2P";
+  std::string group = key;
+  TransferRoute method = TransferRoute::Direct;
   std::optional<uint64_t> id;
   auto session = state.sessions.find(key);
   if (session != state.sessions.end()) {
@@ -82,7 +83,7 @@ void activate_accepted_request(AppState& state, const std::string& key, AppWindo
                            [&](const TransferTask& t) { return t.id == *id; });
   if (task != state.receive_tasks.end()) {
     task->title = title;
-    task->status = "已接受，等待文件";
+    task->status = TaskStatus::AcceptedAwaitingFiles;
     task->partner = request.peer;
     task->method = method;
   } else {
@@ -90,7 +91,7 @@ void activate_accepted_request(AppState& state, const std::string& key, AppWindo
     created.group = group;
     created.title = title;
     created.throughput = throughput::ThroughputWindow::started_at(state.now());
-    created.status = "已接受，等待文件";
+    created.status = TaskStatus::AcceptedAwaitingFiles;
     created.method = method;
     created.partner = request.peer;
     created.id = *id;

@@ -36,7 +36,7 @@ std::optional<std::string> failure_hint(events::FailureKind kind) {
 void receive_cancelled(Line& line) {
   AppState& state = line.state;
   state.cancel_requested.insert(line.key);
-  set_task_group_status(state, line.group(), "已取消");
+  set_task_group_status(state, line.group(), TaskStatus::Cancelled);
   clear_current_item(line);
   end_receive(line, true);
   state.status_text = "接收已取消";
@@ -47,7 +47,7 @@ void receiver_declined(Line& line) {
   AppState& state = line.state;
   std::string group = line.group();
   state.receiver_declined.insert(line.key);
-  set_task_group_status(state, group, "接收方拒绝");
+  set_task_group_status(state, group, TaskStatus::Declined);
   state.status_text = "接收方拒绝接收";
   state.append_log("发送任务 " + group + " 被接收方拒绝");
 }
@@ -57,7 +57,7 @@ void cancelled_by_receiver(Line& line) {
   state.peer_cancelled.insert(line.key);
   state.cancel_requested.insert(line.key);
   schedule_cancelled_transfer_fallback(state, line.key);
-  set_task_group_status(state, line.group(), "正在取消…");
+  set_task_group_status(state, line.group(), TaskStatus::Cancelling);
   state.status_text = "接收方已取消接收，正在结束发送…";
 }
 
@@ -68,7 +68,7 @@ void cancelled_by_sender(Line& line) {
     state.cancel_requested.insert(line.key);
     schedule_cancelled_transfer_fallback(state, line.key);
   }
-  set_task_group_status(state, line.group(), "已取消");
+  set_task_group_status(state, line.group(), TaskStatus::Cancelled);
   append_receive_history(state, line.key, false, true);
   clear_current_item(line);
   schedule_task_archive(state, line.group());

@@ -44,7 +44,7 @@ void close_previous_item(Line& line, TransferSession* session) {
   if (!previous) return;
   // A top-level folder's task stays open while the files inside it follow.
   if (previous->kind == ContentKind::Folder && !contains(previous->path, "/")) return;
-  previous->status = "完成";
+  previous->status = TaskStatus::Complete;
   previous->done_bytes = previous->total_bytes;
   if (!line.sender) return;
   session->completed_item_bytes =
@@ -53,7 +53,7 @@ void close_previous_item(Line& line, TransferSession* session) {
 }
 
 void start_sent_item(Line& line, TransferSession* session, const events::ItemStarted& header,
-                     ContentKind kind, const std::string& group, const std::string& route) {
+                     ContentKind kind, const std::string& group, TransferRoute route) {
   AppState& state = line.state;
   TransferTask task;
   task.id = state.zori_task_id++;
@@ -94,7 +94,7 @@ void start_sent_item(Line& line, TransferSession* session, const events::ItemSta
   task.title = task_item_name(kind, header.path);
   task.path = header.path;
   task.throughput = throughput::ThroughputWindow::started_at(state.now());
-  task.status = route == "中继" ? "中继发送中" : "传输中";
+  task.status = route == TransferRoute::Relay ? TaskStatus::RelaySending : TaskStatus::Transferring;
   task.method = route;
   task.started_at_ms = state.now_ms();
   task.kind = kind;
@@ -104,7 +104,7 @@ void start_sent_item(Line& line, TransferSession* session, const events::ItemSta
 }
 
 void start_received_item(Line& line, TransferSession* session, const events::ItemStarted& header,
-                         ContentKind kind, const std::string& group, const std::string& route) {
+                         ContentKind kind, const std::string& group, TransferRoute route) {
   AppState& state = line.state;
   uint64_t id;
   if (session && session->task_id) {
@@ -125,7 +125,8 @@ void start_received_item(Line& line, TransferSession* session, const events::Ite
     placeholder->done_bytes = 0;
     placeholder->preview.reset();
     reset_task_speed(*placeholder, state.now());
-    placeholder->status = route == "中继" ? "中继接收中" : "传输中";
+    placeholder->status =
+        route == TransferRoute::Relay ? TaskStatus::RelayReceiving : TaskStatus::Transferring;
     placeholder->method = route;
     placeholder->location = header.path;
     placeholder->kind = kind;
@@ -137,7 +138,7 @@ void start_received_item(Line& line, TransferSession* session, const events::Ite
     task.title = task_item_name(kind, header.path);
     task.path = header.path;
     task.throughput = throughput::ThroughputWindow::started_at(state.now());
-    task.status = "传输中";
+    task.status = TaskStatus::Transferring;
     task.method = route;
     task.location = header.path;
     task.partner = session ? session->partner : std::string();
@@ -210,7 +211,7 @@ void on(Line& line, const events::ItemStarted& header) {
   ContentKind kind = ContentKind::from_wire(header.kind);
   std::string group = line.group();
   TransferSession* session = line.session();
-  std::string route = session ? session->method : "P2P";
+  TransferRoute route = session ? session->method : TransferRoute::Direct;
   close_previous_item(line, session);
   if (session) {
     session->current_path = header.path;
@@ -277,7 +278,7 @@ void on(Line& line, const events::ReceiveFinished& finished) {
       session->transferred_bytes = session->total_bytes;
     for (TransferTask& task : state.receive_tasks) {
       if (task.group != group || is_terminal_status(task.status)) continue;
-      task.status = "完成";
+      task.status = TaskStatus::Complete;
       task.done_bytes = task.total_bytes;
       reset_task_speed(task, state.now());
     }
@@ -307,14 +308,16 @@ void on(Line& line, const events::SendFinished&) {
 }
 
 void on(Line& line, const events::RouteChosen& chosen) {
-  const std::string method = chosen.route == events::Route::Direct ? "P2P" : "中继";
+  const TransferRoute method =
+      chosen.route == events::Route::Direct ? TransferRoute::Direct : TransferRoute::Relay;
   std::string group = line.group();
   if (TransferSession* session = line.session()) {
     session->method = method;
     session->path_reported = true;
   }
   if (line.receiver)
-    line.state.status_text = method == "P2P" ? "已建立 P2P 直连" : "当前通过中继传输";
+    line.state.status_text =
+        method == TransferRoute::Direct ? "已建立 P2P 直连" : "当前通过中继传输";
   for (TransferTask& task : line.tasks())
     if (task.group == group && !is_terminal_status(task.status)) task.method = method;
 }

@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::string_view kConnecting = "正在连接远程设备";
 
-void set_key_tasks_status(Line& line, const char* status) {
+void set_key_tasks_status(Line& line, TaskStatus status) {
   for (TransferTask& task : line.state.send_tasks)
     if (task.group == line.key && !is_terminal_status(task.status)) task.status = status;
 }
@@ -34,7 +34,7 @@ void show_sender_stage(Line& line, events::SenderStage stage) {
   std::string_view status;
   switch (stage) {
     case Stage::Preparing:
-      status = "正在准备文件";
+      status = status_text(TaskStatus::PreparingFiles);
       break;
     case Stage::Prepared:
       status = line.kind == "host" ? "文件已准备，等待对方连接" : kConnecting;
@@ -70,8 +70,9 @@ void on(Line& line, const events::StageReached& reached) {
       reset_transfer_task_speeds(line.state, *group);
   }
   show_sender_stage(line, reached.stage);
-  if (reached.stage == Stage::AwaitingApproval) set_key_tasks_status(line, "等待接收方确认");
-  if (reached.stage == Stage::Approved) set_key_tasks_status(line, "传输中");
+  if (reached.stage == Stage::AwaitingApproval)
+    set_key_tasks_status(line, TaskStatus::AwaitingConfirmation);
+  if (reached.stage == Stage::Approved) set_key_tasks_status(line, TaskStatus::Transferring);
   if (reached.stage == Stage::ReceiverClaimedRoom && line.kind == "host")
     line.state.claimed_rooms.insert(line.key);
 }
@@ -135,7 +136,7 @@ void on(Line& line, const events::PeerConnected& connected) {
   const std::string name = safe_display_filename(connected.peer);
   if (TransferSession* session = line.session()) {
     session->partner = name;
-    session->method = "连接中";
+    session->method = TransferRoute::Connecting;
   }
   line.state.status_text = "接收端已连接：" + name;
 }

@@ -255,7 +255,7 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
     session.resumed_bytes = 0;
     session.first_item_at_ms = 0;
   };
-  auto make_task = [&](const std::string& group, const char* status) {
+  auto make_task = [&](const std::string& group, TaskStatus status) {
     TransferTask fresh;
     TransferTask* card = prepared ? task_with_id(state.send_tasks, prepared->task_id) : nullptr;
     TransferTask& task = card ? *card : fresh;
@@ -289,7 +289,7 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
     session->second.folder_completed.clear();
     session->second.completed_paths.clear();
     session->second.completed_item_bytes = 0;
-    session->second.task_id = make_task(key, "等待对方接收");
+    session->second.task_id = make_task(key, TaskStatus::AwaitingReceiver);
     if (!start_plan_write(*state.workers, process->second, std::move(plan), key, state.events,
                           std::string(kPlanWriteFailed))) {
       state.notice = std::string(kPlanWriteFailed);
@@ -315,7 +315,7 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
     const std::string key = prepared ? prepared->key : "send:" + new_id();
     discard_archived_successful_send_tasks(state);
     TransferSession session;
-    session.task_id = make_task(key, "等待连接");
+    session.task_id = make_task(key, TaskStatus::AwaitingConnection);
     session.group = key;
     session.code = target->code;
     fill_session(session);
@@ -377,7 +377,7 @@ bool start_send(AppState& state, const std::string& text) {
   TransferTask card;
   card.group = key;
   card.title = send_title(count, list.front());
-  card.status = "正在准备文件";
+  card.status = TaskStatus::PreparingFiles;
   card.partner = card.target = target->label;
   card.id = state.zori_task_id++;
   card.throughput = throughput::ThroughputWindow::started_at(state.now());
@@ -422,7 +422,7 @@ void finish_send_preparation(AppState& state, UiEvent::SendFoldersCounted counte
   if (!started) {
     // A card the send did not take over goes; one it did ends with the send's own records.
     std::erase_if(state.send_tasks, [&](const TransferTask& task) {
-      return task.id == preparing.task_id && task.status == "正在准备文件";
+      return task.id == preparing.task_id && task.status == TaskStatus::PreparingFiles;
     });
     // Given back as it was, with the text when the field has none.
     if (main_window && main_window->get_send_text().isEmpty())

@@ -7,14 +7,8 @@
 
 namespace ui {
 
-bool animates_icons(const QString& task_status) {
-  static const std::array<QString, 4> active = {
-      QStringLiteral("中继发送中"),
-      QStringLiteral("中继接收中"),
-      QStringLiteral("正在取消…"),
-      QStringLiteral("传输中"),
-  };
-  return std::find(active.begin(), active.end(), task_status) != active.end();
+bool animates_icons(TaskStatus task_status) {
+  return is_busy(task_status);
 }
 
 std::optional<std::uint8_t> advance_icon_animation(

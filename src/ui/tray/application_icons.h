@@ -10,11 +10,12 @@
 #include <optional>
 
 #include "platform/desktop/tray_icon.h"
+#include "ui/values/task_status.h"
 
 namespace ui {
 
-// A task status (source text) under which the icons animate.
-bool animates_icons(const QString& task_status);
+// A task status under which the icons animate.
+bool animates_icons(TaskStatus task_status);
 
 // One tick of the animation. `started` and `phase` are the remembered animation start and shown
 // phase; the result is the phase to redraw with, none when the icons stay as they are. The phase

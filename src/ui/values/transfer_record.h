@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "ui/values/history_item_record.h"
+#include "ui/values/transfer_direction.h"
+#include "ui/values/transfer_route.h"
 
 namespace ui {
 
 struct TransferRecord {
   std::string id;
   uint64_t time_ms = 0;
-  std::string direction;  // "sent" or "received"
+  TransferDirection direction = TransferDirection::Other;
+  // The stored word of an `Other` direction, written back as it was read.
+  std::string other_direction_word{};
   std::string kind;
   std::string title;
   std::string status;
@@ -27,10 +31,16 @@ struct TransferRecord {
   bool declined = false;
   std::string peer_endpoint_id;
   std::string cancelling_side;
-  // The connection ("P2P" or "中继") of a transfer that ended in this run; not kept in the file.
-  std::string method;
+  // The connection of a transfer that ended in this run; not kept in the file.
+  TransferRoute method = TransferRoute::Unknown;
   bool operator==(const TransferRecord&) const = default;
 };
+
+// The word the history file and the History rows key the record's direction by.
+inline std::string stored_direction_word(const TransferRecord& record) {
+  return record.direction == TransferDirection::Other ? record.other_direction_word
+                                                      : direction_word(record.direction);
+}
 
 // The deletion the History page asks to confirm: everything, or the listed record ids.
 struct HistoryDeleteRequest {

@@ -30,7 +30,7 @@ TEST_F(DarkDialogs, EachDialogAndOverlayOpensFromItsTrigger) {
                            std::chrono::system_clock::now().time_since_epoch())
                            .count()) -
               60000;
-  r.direction = "received";
+  r.direction = ui::TransferDirection::Received;
   r.kind = "image";
   r.title = "photo";
   r.status = "完成";

@@ -122,7 +122,7 @@ std::vector<ui::TransferRecord> seeded_history(int count) {
     ui::TransferRecord r;
     r.id = "r-" + std::to_string(i);
     r.time_ms = now - uint64_t(i + 1) * 60000;
-    r.direction = i % 2 ? "sent" : "received";
+    r.direction = i % 2 ? ui::TransferDirection::Sent : ui::TransferDirection::Received;
     r.kind = "file";
     r.title = "note " + std::to_string(i);
     r.status = "完成";

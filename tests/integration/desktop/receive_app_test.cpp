@@ -286,7 +286,7 @@ TEST_F(ReceiveApp, ASendToTheIdentityCodeIsAcceptedByThePointer) {
   std::vector<ui::TransferRecord> records;
   ASSERT_TRUE(wait_until([&] { return !(records = history()).empty(); }));
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].direction, "received");
+  EXPECT_EQ(records[0].direction, ui::TransferDirection::Received);
   EXPECT_TRUE(records[0].success);
   EXPECT_EQ(records[0].item_names, std::vector<std::string>{"identity.bin"});
   open_page(kHistoryEntry, "ffffff");
@@ -317,7 +317,7 @@ TEST_F(ReceiveApp, ASeededHistoryShowsItsEntriesAndARealThumbnail) {
     ui::TransferRecord r;
     r.id = std::move(id);
     r.time_ms = now - age_ms;
-    r.direction = std::move(direction);
+    r.direction = ui::direction_from_word(direction);
     r.kind = std::move(kind);
     r.title = std::move(title);
     r.status = "完成";
@@ -617,13 +617,14 @@ SeededHistory seed_history(const fs::path& folder) {
     ui::TransferRecord r;
     r.id = std::move(id);
     r.time_ms = now - age_ms;
-    r.direction = std::move(direction);
+    r.direction = ui::direction_from_word(direction);
     r.kind = std::move(kind);
     r.title = r.status = std::move(title);
     r.success = true;
     r.peer = r.target = "Studio";
     for (const auto& item : items) r.item_names.push_back(item.name);
-    if (r.direction == "received" && items.size() == 1) r.location = items[0].path;
+    if (r.direction == ui::TransferDirection::Received && items.size() == 1)
+      r.location = items[0].path;
     r.items = std::move(items);
     return r;
   };

@@ -141,7 +141,7 @@ TEST_F(ReceiveFailures, AReceiveIntoARemovedFolderIsToldWithItsReasonInChinese) 
   std::vector<ui::TransferRecord> records;
   ASSERT_TRUE(wait_until([&] { return !(records = history()).empty(); }));
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].direction, "received");
+  EXPECT_EQ(records[0].direction, ui::TransferDirection::Received);
   EXPECT_FALSE(records[0].success);
   EXPECT_FALSE(records[0].cancelled);
   EXPECT_NE(records[0].status.find(reason), std::string::npos) << records[0].status;
@@ -282,7 +282,7 @@ TEST_F(ReceiveFailures, ASendToADesktopWithAFullDiskNamesTheShortageInEnglish) {
   std::vector<ui::TransferRecord> records;
   ASSERT_TRUE(wait_until([&] { return !(records = history()).empty(); }));
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].direction, "sent");
+  EXPECT_EQ(records[0].direction, ui::TransferDirection::Sent);
   EXPECT_FALSE(records[0].success);
   EXPECT_NE(records[0].status.find(shortage), std::string::npos) << records[0].status;
 }

@@ -78,7 +78,7 @@ class Viewer : public DialogsApp {
       ui::TransferRecord r;
       r.id = "r-pictures-" + std::to_string(i);
       r.time_ms = now - 60000 * (i + 1);
-      r.direction = "received";
+      r.direction = ui::TransferDirection::Received;
       r.kind = "image";
       r.title = "pictures " + std::to_string(i);
       r.status = "完成";

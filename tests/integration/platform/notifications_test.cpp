@@ -43,7 +43,7 @@ TEST_F(Notifications, SessionEndsReachTheServiceUnlessTurnedOff) {
   sent.is_send = true;
   sent.succeeded = true;
   sent.files = 2;
-  sent.method = QStringLiteral("P2P");
+  sent.method = ui::TransferRoute::Direct;
   ui::TransferNotificationFacts received;
   received.declined = true;
 

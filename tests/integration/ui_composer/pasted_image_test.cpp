@@ -79,7 +79,7 @@ void add_receive_session(ui::AppState& state, const std::string& key,
     row.group = key;
     row.title = name;
     row.path = name;
-    row.status = "传输中";
+    row.status = ui::TaskStatus::Transferring;
     row.kind = kind;
     state.receive_tasks.push_back(row);
   }
@@ -156,7 +156,7 @@ TEST(PastedImage, ArrivesByteForByteAndTheReceivedItemsFillTheirRows) {
 
   EXPECT_EQ(receiving.sessions.at("recv").saved_bytes, png.size() + text.size());
   const ui::TransferTask& image_row = row_of(receiving, "image.png");
-  EXPECT_EQ(image_row.status, "完成");
+  EXPECT_EQ(image_row.status, ui::TaskStatus::Complete);
   ASSERT_TRUE(image_row.preview);
   // 97 x 41 scaled to fit 320 x 180.
   EXPECT_EQ(image_row.preview->size(), QSize(320, 135));

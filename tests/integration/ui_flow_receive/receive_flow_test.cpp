@@ -175,7 +175,7 @@ class ReceiveFlow : public test_support::DesktopFixture {
 
 bool all_done(const std::vector<ui::TransferTask>& tasks) {
   return !tasks.empty() && std::all_of(tasks.begin(), tasks.end(), [](const ui::TransferTask& t) {
-    return t.status == "完成";
+    return t.status == ui::TaskStatus::Complete;
   });
 }
 
@@ -217,7 +217,7 @@ TEST_F(ReceiveFlow, TheSecondOfTwoRequestsIsApprovedAndTheFirstDeclinedByTheWind
   ASSERT_TRUE(wait_for([&] { return !new_records().empty(); }, 10s));
   std::vector<ui::TransferTask> received = tasks_of(second_group);
   ASSERT_EQ(received.size(), 1u) << "settled before the record, still listed";
-  EXPECT_EQ(received[0].status, "完成");
+  EXPECT_EQ(received[0].status, ui::TaskStatus::Complete);
   EXPECT_EQ(received[0].title, "second.bin");
   EXPECT_EQ(received[0].total_bytes, 180000u);
   EXPECT_EQ(received[0].done_bytes, 180000u);
@@ -246,7 +246,7 @@ TEST_F(ReceiveFlow, TheSecondOfTwoRequestsIsApprovedAndTheFirstDeclinedByTheWind
   tick();
   std::vector<ui::TransferRecord> records = new_records();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].direction, "received");
+  EXPECT_EQ(records[0].direction, ui::TransferDirection::Received);
   EXPECT_TRUE(records[0].success);
   EXPECT_FALSE(records[0].cancelled);
   EXPECT_FALSE(records[0].declined);
@@ -286,14 +286,14 @@ TEST_F(ReceiveFlow, AFileNamedLikeCancelsAndFailuresIsReceivedAsASuccess) {
   ASSERT_TRUE(wait_for([&] { return !new_records().empty(); }, 10s));
   std::vector<ui::TransferTask> tasks = tasks_of(group);
   ASSERT_EQ(tasks.size(), 1u);
-  EXPECT_EQ(tasks[0].status, "完成");
+  EXPECT_EQ(tasks[0].status, ui::TaskStatus::Complete);
   EXPECT_EQ(tasks[0].title, name);
   EXPECT_EQ(tasks[0].error, "");
   EXPECT_EQ(tasks[0].done_bytes, 90000u);
   EXPECT_EQ(state().status_text, "接收任务已完成");
   std::vector<ui::TransferRecord> records = new_records();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].direction, "received");
+  EXPECT_EQ(records[0].direction, ui::TransferDirection::Received);
   EXPECT_TRUE(records[0].success);
   EXPECT_FALSE(records[0].cancelled);
   EXPECT_EQ(records[0].cancelling_side, "");
@@ -328,13 +328,13 @@ TEST_F(ReceiveFlow, CancelFromTheTasksWindowEndsOneRequestAndKeepsTheService) {
   EXPECT_LT(fs::file_size(partial), kSize);
 
   tasks_window->invoke_cancel_transfer(QString::fromStdString(group));
-  ASSERT_EQ(tasks_of(group)[0].status, "正在取消…");
+  ASSERT_EQ(tasks_of(group)[0].status, ui::TaskStatus::Cancelling);
   // The statuses the group's task goes through, and the tick it leaves the list in; the first is
   // the one just checked, which the first look may already find gone by.
   std::vector<std::string> seen{"正在取消…"};
   auto watch = [&] {
     auto tasks = tasks_of(group);
-    std::string now = tasks.empty() ? "gone" : tasks[0].status;
+    std::string now = tasks.empty() ? "gone" : ui::status_text(tasks[0].status);
     if (seen.empty() || seen.back() != now) seen.push_back(now);
   };
   ASSERT_TRUE(wait_for([&] { return !seen.empty() && seen.back() == "gone"; }, 10s, watch))
@@ -432,7 +432,7 @@ TEST_F(ReceiveFlow, ACancelAfterTheFilesWereCommittedCancelsNothing) {
   EXPECT_EQ(service_said("TRANSFER_CANCELLED"), 0u) << service_output();
   std::vector<ui::TransferTask> tasks = tasks_of(group);
   ASSERT_EQ(tasks.size(), 1u);
-  EXPECT_EQ(tasks[0].status, "完成");
+  EXPECT_EQ(tasks[0].status, ui::TaskStatus::Complete);
   EXPECT_EQ(state().status_text, "接收任务已完成");
   std::vector<ui::TransferRecord> records = new_records();
   ASSERT_EQ(records.size(), 1u);
@@ -578,7 +578,7 @@ TEST_F(ReceivePageFlow, AFirstRecordIsListedOnceWithOneThumbnailPerPicture) {
     ui::TransferRecord r;
     r.id = "r-image";
     r.time_ms = 1;
-    r.direction = "received";
+    r.direction = ui::TransferDirection::Received;
     r.kind = "image";
     r.title = "photo.png";
     r.success = true;

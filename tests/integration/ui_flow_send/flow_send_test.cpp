@@ -151,9 +151,10 @@ class Desk {
 
   void note_statuses() {
     for (const auto& task : state_->send_tasks) {
-      if (task.status.empty()) continue;
+      if (task.status == ui::TaskStatus::None) continue;
       auto& statuses = trail[task.id];
-      if (statuses.empty() || statuses.back() != task.status) statuses.push_back(task.status);
+      const std::string status = ui::status_text(task.status);
+      if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
       trail_group[task.id] = task.group;
     }
   }
@@ -205,12 +206,13 @@ class Desk {
   }
 
   size_t sent_records() {
-    return size_t(std::count_if(state().history.begin(), state().history.end(),
-                                [](const ui::TransferRecord& r) { return r.direction == "sent"; }));
+    return size_t(std::count_if(
+        state().history.begin(), state().history.end(),
+        [](const ui::TransferRecord& r) { return r.direction == ui::TransferDirection::Sent; }));
   }
   const ui::TransferRecord* last_sent_record() {
     for (auto it = state().history.rbegin(); it != state().history.rend(); ++it)
-      if (it->direction == "sent") return &*it;
+      if (it->direction == ui::TransferDirection::Sent) return &*it;
     return nullptr;
   }
 
@@ -265,7 +267,7 @@ std::string send_big_file(Desk& desk, CliReceiver& receiver) {
   auto item_running = [&] {
     auto tasks = desk.tasks_of(key);
     return std::any_of(tasks.begin(), tasks.end(), [](const ui::TransferTask* t) {
-      return t->path == "big.bin" && t->status == "传输中";
+      return t->path == "big.bin" && t->status == ui::TaskStatus::Transferring;
     });
   };
   if (!desk.wait_for(item_running, 60s, [&] { receiver.child->pump(0ms); })) {
@@ -351,7 +353,7 @@ TEST(FlowSend, AFileAFolderAndATextArriveWholeAndAreRecordedOnce) {
   std::map<std::string, uint64_t> sizes;
   for (const auto* task : tasks) {
     sizes[task->path] = task->total_bytes;
-    EXPECT_EQ(task->status, "完成") << task->path;
+    EXPECT_EQ(task->status, ui::TaskStatus::Complete) << task->path;
     EXPECT_EQ(task->done_bytes, task->total_bytes) << task->path;
     // A small item can begin and end between two looks at the clock, so its first status seen
     // may already be the last.
@@ -398,7 +400,7 @@ TEST(FlowSend, CancelFromTheTasksWindowEndsTheSendAndTheReceiverKeepsNothing) {
 
   desk.raise_cancel(key);
   ASSERT_TRUE(desk.state().cancel_requested.contains(key));
-  for (const auto* task : desk.tasks_of(key)) EXPECT_EQ(task->status, "正在取消…");
+  for (const auto* task : desk.tasks_of(key)) EXPECT_EQ(task->status, ui::TaskStatus::Cancelling);
   EXPECT_EQ(desk.state().status_text, "正在取消传输…");
   // The cancel line is in the child's input; the receiver may go on and answer the sender's
   // notice.
@@ -511,7 +513,7 @@ TEST(FlowSend, PairingCodeRoomsFromCreationToUseClosingAndAGivenUpCode) {
   EXPECT_EQ(desk.last_sent_record()->target, "配对码 " + code);
   auto tasks = desk.tasks_of(host);
   ASSERT_EQ(tasks.size(), 1u);
-  EXPECT_EQ(tasks[0]->status, "完成");
+  EXPECT_EQ(tasks[0]->status, ui::TaskStatus::Complete);
   EXPECT_EQ(tasks[0]->done_bytes, 150000u);
   EXPECT_EQ(tasks[0]->total_bytes, 150000u);
   EXPECT_FALSE(desk.state().lan_peers.contains(host));

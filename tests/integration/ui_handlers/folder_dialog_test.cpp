@@ -162,7 +162,7 @@ TEST(CloseRequest, TrayHidesTheWindowWhileATransferGoesOn) {
   built.settings["closeAction"] = "tray";
   ui::TransferTask task;
   task.group = "send:busy";
-  task.status = "传输中";
+  task.status = ui::TaskStatus::Transferring;
   built.send_tasks.push_back(task);
   auto shared = std::make_shared<ui::StateCell>(std::move(built));
   auto created = ui::AppWindow::create();
@@ -184,7 +184,7 @@ TEST(CloseRequest, TrayHidesTheWindowWhileATransferGoesOn) {
   auto state = shared->borrow();
   EXPECT_TRUE(state->main_window_hidden);
   EXPECT_FALSE(state->shutting_down);
-  EXPECT_EQ(state->send_tasks.front().status, "传输中");
+  EXPECT_EQ(state->send_tasks.front().status, ui::TaskStatus::Transferring);
   EXPECT_EQ(state->setting("closeAction"), "tray");
 }
 

@@ -619,7 +619,7 @@ TEST(SendPageEndToEnd, ARefusedSendTellsItsReasonOnTheCardAndInHistory) {
       [&] {
         auto state = desk_a.shared->borrow();
         for (const auto& record : state->history)
-          if (record.direction == "sent" && !record.success) {
+          if (record.direction == ui::TransferDirection::Sent && !record.success) {
             reason = record.status;
             record_id = record.id;
           }

@@ -185,7 +185,7 @@ TEST(StagingEndToEnd, AnOfflineFavouriteGetsTheFolderTextAndImageAtItsNextStart)
   EXPECT_TRUE(a.state.attachments.empty()) << "the staged sources leave the list";
   ASSERT_EQ(a.state.send_tasks.size(), 1u);
   EXPECT_EQ(a.state.send_tasks[0].group, key);
-  EXPECT_EQ(a.state.send_tasks[0].status, "完成");
+  EXPECT_EQ(a.state.send_tasks[0].status, ui::TaskStatus::Complete);
 
   auto objects = services->staging->objects();
   ASSERT_EQ(objects.size(), 1u);
@@ -194,7 +194,7 @@ TEST(StagingEndToEnd, AnOfflineFavouriteGetsTheFolderTextAndImageAtItsNextStart)
   EXPECT_EQ(objects[0].receiver_code, "BBBBB22222");
   const ui::TransferRecord* sent = a.record_of_kind("staging");
   ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->direction, "sent");
+  EXPECT_EQ(sent->direction, ui::TransferDirection::Sent);
   EXPECT_TRUE(sent->success);
   EXPECT_EQ(sent->title, "暂存包");
   EXPECT_EQ(sent->status, "仅对方设备可取");
@@ -336,7 +336,7 @@ TEST_F(StagingFaults, EachEndsTheTaskWithItsNoticeAndRecord) {
     EXPECT_EQ(desk.state.history.back().status, c.notice) << c.name;
     bool failed = false;
     for (const auto& task : desk.state.send_tasks)
-      if (task.group == key) failed = task.status == "失败";
+      if (task.group == key) failed = task.status == ui::TaskStatus::Failed;
     EXPECT_TRUE(failed) << c.name;
     // The end of a send asks for the capabilities again at once.
     ASSERT_TRUE(desk.tick_until([&] { return !desk.state.staging_capabilities_running; }));
@@ -355,7 +355,7 @@ TEST_F(StagingFaults, ACancelMidUploadEndsTheTaskAsCancelled) {
   std::string status;
   auto task_status = [&] {
     for (const auto& task : desk.state.send_tasks)
-      if (task.group == key) status = task.status;
+      if (task.group == key) status = ui::status_text(task.status);
     return status;
   };
   ASSERT_TRUE(desk.tick_until([&] { return task_status() == "传输中"; }));

@@ -141,7 +141,7 @@ TEST(Transfers, ASendOfAFileAFolderAndATextArrivesWhole) {
   ASSERT_TRUE(ui::start_send(desk.state, text)) << desk.state.notice;
   // The folder is counted by a worker; the card says so until its count comes back.
   ASSERT_EQ(desk.state.send_tasks.size(), 1u);
-  EXPECT_EQ(desk.state.send_tasks[0].status, "正在准备文件");
+  EXPECT_EQ(desk.state.send_tasks[0].status, ui::TaskStatus::PreparingFiles);
   EXPECT_TRUE(desk.state.processes.empty());
   ASSERT_TRUE(desk.events.wait_until([&] { return !desk.events.counted.empty(); }, 20s));
   ui::finish_send_preparation(desk.state, std::move(desk.events.counted[0]), nullptr);

@@ -82,11 +82,12 @@ TEST(IconAnimation, PhasesAdvanceEvery120msAndRestOnceWhenIdle) {
 }
 
 TEST(IconAnimation, ActiveTaskStatuses) {
-  for (const char* status : {"中继发送中", "中继接收中", "正在取消…", "传输中"}) {
-    EXPECT_TRUE(ui::animates_icons(QString::fromUtf8(status))) << status;
-  }
-  for (const char* status : {"已完成", "In progress", "", "传输中 "}) {
-    EXPECT_FALSE(ui::animates_icons(QString::fromUtf8(status))) << status;
+  using S = ui::TaskStatus;
+  for (int value = 0; value <= int(S::AwaitingConnection); ++value) {
+    const S status = S(value);
+    const bool moving = status == S::RelaySending || status == S::RelayReceiving ||
+                        status == S::Cancelling || status == S::Transferring;
+    EXPECT_EQ(ui::animates_icons(status), moving) << ui::status_text(status);
   }
 }
 
@@ -106,13 +107,13 @@ TEST(TransferNotification, TitleAndBody) {
   sent_files.succeeded = true;
   sent_files.files = 3;
   sent_files.folders = 1;
-  sent_files.method = QStringLiteral("P2P");
+  sent_files.method = ui::TransferRoute::Direct;
 
   ui::TransferNotificationFacts declined_and_cancelled;
   declined_and_cancelled.is_send = true;
   declined_and_cancelled.cancelled = true;
   declined_and_cancelled.declined = true;
-  declined_and_cancelled.method = QStringLiteral("relay");
+  declined_and_cancelled.method = ui::TransferRoute::Relay;
 
   ui::TransferNotificationFacts received_everything;
   received_everything.succeeded = true;
@@ -120,17 +121,17 @@ TEST(TransferNotification, TitleAndBody) {
   received_everything.images = 2;
   received_everything.files = 5;
   received_everything.folders = 2;
-  received_everything.method = QStringLiteral("中继");
+  received_everything.method = ui::TransferRoute::Relay;
 
   ui::TransferNotificationFacts empty_text;
   empty_text.cancelled = true;
   empty_text.has_text_item = true;
-  empty_text.method = QStringLiteral("direct");
+  empty_text.method = ui::TransferRoute::Unknown;
 
   // A failure's reason comes last; an outcome other than failure keeps it out.
   ui::TransferNotificationFacts failed_with_reason;
   failed_with_reason.files = 1;
-  failed_with_reason.method = QStringLiteral("P2P");
+  failed_with_reason.method = ui::TransferRoute::Direct;
   failed_with_reason.reason = QStringLiteral("write /in/a.bin.part: No space left on device");
   ui::TransferNotificationFacts cancelled_with_reason = failed_with_reason;
   cancelled_with_reason.cancelled = true;

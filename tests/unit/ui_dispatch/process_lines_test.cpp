@@ -182,7 +182,7 @@ TEST_F(Dispatch, FailedRequestTellsItsReasonOnCardHistoryAndNotification) {
       state.sessions["lan-recv:5"] = session("lan-recv:5", "lan-recv:5:g", true);
       ui::TransferTask task;
       task.group = "lan-recv:5:g";
-      task.status = "正在接收";
+      task.status = ui::TaskStatus::Transferring;
       task.id = 77;
       state.sessions["lan-recv:5"].task_id = 77;
       state.receive_tasks.push_back(task);
@@ -199,13 +199,13 @@ TEST_F(Dispatch, FailedRequestTellsItsReasonOnCardHistoryAndNotification) {
     }
     ASSERT_EQ(state.receive_tasks.size(), 1u) << c.name;
     const ui::TransferTask& card = state.receive_tasks.front();
-    EXPECT_EQ(card.status, "失败") << c.name;
+    EXPECT_EQ(card.status, ui::TaskStatus::Failed) << c.name;
     EXPECT_EQ(card.error, c.reason) << c.name;
     // Never the service's own group, which the next request would share.
     EXPECT_NE(card.group, "lan-recv") << c.name;
     ASSERT_EQ(state.history.size(), 1u) << c.name;
     EXPECT_FALSE(state.history[0].success) << c.name;
-    EXPECT_EQ(state.history[0].direction, "received") << c.name;
+    EXPECT_EQ(state.history[0].direction, ui::TransferDirection::Received) << c.name;
     EXPECT_EQ(state.history[0].status, c.reason) << c.name;
     EXPECT_EQ(state.toast, c.reason) << c.name;
     ASSERT_EQ(notified.size(), 1u) << c.name;
@@ -502,7 +502,7 @@ TEST_F(Dispatch, MachineMismatchClearsTheIdentityAndOpensTheDialog) {
 TEST_F(Dispatch, PortFallbackShowsThePortOnTheChildsSession) {
   ui::TransferTask task;
   task.group = "send:1";
-  task.status = "传输中";
+  task.status = ui::TaskStatus::Transferring;
   state.send_tasks.push_back(task);
   state.sessions["send:1"].group = "send:1";
   line("send:1", "BIND_PORT_FALLBACK\t51234");
@@ -510,7 +510,7 @@ TEST_F(Dispatch, PortFallbackShowsThePortOnTheChildsSession) {
   EXPECT_EQ(state.status_text, text);
   // The status line becomes the activity text of the child's session; the task keeps its state.
   EXPECT_EQ(state.sessions["send:1"].activity_text, text);
-  EXPECT_EQ(state.send_tasks[0].status, "传输中");
+  EXPECT_EQ(state.send_tasks[0].status, ui::TaskStatus::Transferring);
   EXPECT_EQ(log(), std::vector<std::string>{"[send:1] BIND_PORT_FALLBACK\t51234"});
 }
 
@@ -551,7 +551,7 @@ TEST_F(Dispatch, StagedItemsBecomeOneHistoryRecord) {
   const ui::TransferRecord& record = state.history[0];
   EXPECT_FALSE(record.id.empty());
   EXPECT_EQ(record.time_ms, wall_ms);
-  EXPECT_EQ(record.direction, "received");
+  EXPECT_EQ(record.direction, ui::TransferDirection::Received);
   EXPECT_EQ(record.kind, "staging-received");
   EXPECT_EQ(record.title, "4 个项目");
   EXPECT_EQ(record.status, "经暂存");

@@ -87,7 +87,7 @@ TEST_F(Dispatch, QuitFromTheMenuBarWithActiveTasksAsksOnce) {
   state.quit_window = quit_window->as_weak();
   ui::TransferTask task;
   task.group = "send:1";
-  task.status = "传输中";
+  task.status = ui::TaskStatus::Transferring;
   state.send_tasks.push_back(task);
 
   state.main_window_hidden = true;

@@ -105,12 +105,12 @@ TEST_F(ReceiveHandlers, CancelTransferAsksTheChildOfTheGroup) {
   ui::TransferTask task;
   task.group = "send:g1";
   task.title = "a.txt";
-  task.status = "传输中";
+  task.status = ui::TaskStatus::Transferring;
   state().send_tasks.push_back(task);
   raise("cancel_transfer", QStringLiteral("send:g1"));
   EXPECT_TRUE(received_line(input, "CANCEL"));
   EXPECT_TRUE(state().cancel_requested.contains("send:g1"));
-  EXPECT_EQ(state().send_tasks.front().status, "正在取消…");
+  EXPECT_EQ(state().send_tasks.front().status, ui::TaskStatus::Cancelling);
 }
 
 TEST_F(ReceiveHandlers, CancelPendingReceiveEndsTheWaitingCodeReceive) {

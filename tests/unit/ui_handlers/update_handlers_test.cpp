@@ -23,7 +23,7 @@ class UpdateHandlers : public Handlers {
   void running_transfer() {
     ui::TransferTask task;
     task.group = "send:busy";
-    task.status = "传输中";
+    task.status = ui::TaskStatus::Transferring;
     state().send_tasks.push_back(task);
   }
 };

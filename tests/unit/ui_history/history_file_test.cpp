@@ -13,6 +13,7 @@
 
 #include "support/files_and_tickets.h"
 #include "support/process.h"
+#include "ui/history/history_details.h"
 #include "ui/history/history_file.h"
 #include "ui/state/app_state.h"
 #include "util/encoding.h"
@@ -36,7 +37,7 @@ const std::string kGoldenLine =
 ui::TransferRecord golden_record() {
   ui::TransferRecord r;
   r.time_ms = 1765000000123;
-  r.direction = "sent";
+  r.direction = ui::TransferDirection::Sent;
   r.kind = "batch";
   r.title = "2 个项目";
   r.status = "发送成功";
@@ -250,6 +251,37 @@ TEST(HistoryFile, LineRules) {
   }
 }
 
+// The direction field: each direction's word reads back as that direction, and a word this
+// version does not know keeps its record, counts as neither way and is written back unchanged.
+TEST(HistoryFile, DirectionWordsReadIntoTheTypeAndWriteBackAsStored) {
+  using D = ui::TransferDirection;
+  for (D direction : {D::Sent, D::Received, D::Other})
+    EXPECT_EQ(ui::direction_from_word(ui::direction_word(direction)), direction);
+  struct Case {
+    std::string word;
+    D direction;
+    bool in_sent, in_received;
+  };
+  const Case cases[] = {
+      {"sent", D::Sent, true, false},   {"received", D::Received, false, true},
+      {"Sent", D::Other, false, false}, {"incoming", D::Other, false, false},
+      {"", D::Other, false, false},     {"发送", D::Other, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const std::string line = line_of({"5", c.word, "file", "t", "d", "", "true", "T", "1", "P",
+                                      "[\"t\"]", "[]", "false", "false", "id", "", ""});
+    auto loaded = ui::parse_history_text(line);
+    ASSERT_EQ(loaded.records.size(), 1u);
+    const ui::TransferRecord& record = loaded.records[0];
+    EXPECT_EQ(record.direction, c.direction);
+    EXPECT_EQ(ui::history_line(record), line);
+    EXPECT_EQ(ui::history_record_is_visible(loaded.records, "all", "", record), true);
+    EXPECT_EQ(ui::history_record_is_visible(loaded.records, "sent", "", record), c.in_sent);
+    EXPECT_EQ(ui::history_record_is_visible(loaded.records, "received", "", record), c.in_received);
+  }
+}
+
 TEST(HistoryFile, AppendingGivesIdsAndKeepsTheNewest500) {
   TempDir dir;
   ui::AppState state = state_in(dir.path());
@@ -302,7 +334,7 @@ TEST(HistoryFile, UnreadableFileIsSetAsideIntact) {
       EXPECT_EQ(read_file(aside[0]), bytes);
     }
     ui::TransferRecord r;
-    r.direction = "sent";
+    r.direction = ui::TransferDirection::Sent;
     state.append_record(r);
     EXPECT_EQ(split(read_file(history_path(dir.path())), '\n').size(), 1u);
     if (!directory) {

@@ -39,7 +39,7 @@ const auto* const environment =
 ui::TransferRecord record(std::string id, std::string direction, std::string kind = "file") {
   ui::TransferRecord r;
   r.id = std::move(id);
-  r.direction = std::move(direction);
+  r.direction = ui::direction_from_word(direction);
   r.kind = std::move(kind);
   r.title = r.id;
   r.item_names = {r.id};
@@ -393,7 +393,7 @@ TEST_F(HistoryPage, EntriesInEitherLanguage) {
   {
     auto state = shared->borrow();
     auto relayed = record("relayed", "sent");
-    relayed.method = "中继";
+    relayed.method = ui::TransferRoute::Relay;
     relayed.success = true;
     auto failed = record("failed", "sent", "folder");
     failed.status = reason;

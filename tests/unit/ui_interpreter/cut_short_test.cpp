@@ -47,7 +47,7 @@ TEST_F(CutShort, AReceiveUnderWayIsRecordedByTheNextStart) {
   const ui::TransferRecord& record = next.history.front();
   EXPECT_FALSE(record.success);
   EXPECT_FALSE(record.cancelled);
-  EXPECT_EQ(record.direction, "received");
+  EXPECT_EQ(record.direction, ui::TransferDirection::Received);
   EXPECT_EQ(record.peer, "书房电脑");
   EXPECT_EQ(record.status, ui::kReceiveCutShort);
   EXPECT_EQ(record.item_names, (std::vector<std::string>{"a.txt", "b.txt"}));

@@ -304,7 +304,7 @@ TEST_F(Failures, TheEngineReasonReachesTheTaskAndTheRecord) {
     send_session("send:1").attachments.push_back(folder);
     events("send:1", c.facts);
     ASSERT_EQ(state.send_tasks.size(), 1u);
-    EXPECT_EQ(state.send_tasks[0].status, "失败");
+    EXPECT_EQ(state.send_tasks[0].status, ui::TaskStatus::Failed);
     EXPECT_EQ(state.send_tasks[0].error, c.reason);
     ASSERT_EQ(state.history.size(), 1u);
     EXPECT_EQ(state.history[0].status, c.reason);

@@ -1,6 +1,7 @@
 #include "interpreter_fixture.h"
 
 #include "support/offscreen_qt.h"
+#include "support/task_statuses.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/events/event_queue.h"
 #include "ui/tasks/task_groups.h"
@@ -108,11 +109,11 @@ ui::TransferTask& Interpreter::add_task(std::vector<ui::TransferTask>& list,
   ui::TransferTask task;
   task.id = state.zori_task_id++;
   task.group = group;
-  task.status = status;
+  task.status = test_support::task_status(status);
   task.path = path;
   task.title = path;
   // As the desktop gives a task its status: a cancelled group is noted for the event filter.
-  ui::note_task_group_status(state, group, status);
+  ui::note_task_group_status(state, group, task.status);
   list.push_back(std::move(task));
   return list.back();
 }

@@ -95,7 +95,7 @@ class Interpreter : public ::testing::Test {
   }
   std::vector<std::string> statuses(std::vector<ui::TransferTask>& list, const std::string& group) {
     std::vector<std::string> found;
-    for (auto* task : tasks_of(list, group)) found.push_back(task->status);
+    for (auto* task : tasks_of(list, group)) found.push_back(ui::status_text(task->status));
     return found;
   }
   // The keys of the pending requests, in order.

@@ -59,7 +59,7 @@ TEST_F(Items, HeadersNameTheKindAndPath) {
     EXPECT_EQ(task.kind, c.kind);
     EXPECT_EQ(task.path, c.path);
     EXPECT_EQ(task.location, c.path);
-    EXPECT_EQ(task.status, "传输中");
+    EXPECT_EQ(task.status, ui::TaskStatus::Transferring);
     EXPECT_EQ(task.group, "recv:1");
     EXPECT_EQ(task.started_at_ms, wall_ms);
     EXPECT_EQ(session("recv:1")->current_path, c.path);
@@ -80,7 +80,7 @@ TEST_F(Items, TaskIdsKeepGrowing) {
 
 TEST_F(Items, AcceptedRequestsPlaceholderBecomesTheFirstItem) {
   ui::TransferSession& own = claim_session("recv:1", "KZ7Q2M");
-  own.method = "中继";
+  own.method = ui::TransferRoute::Relay;
   ui::TransferTask& placeholder = add_task(state.receive_tasks, "recv:1", "已接受，等待文件");
   placeholder.title = "来自：vm";
   placeholder.total_bytes = 99;
@@ -92,8 +92,8 @@ TEST_F(Items, AcceptedRequestsPlaceholderBecomesTheFirstItem) {
   const ui::TransferTask& task = state.receive_tasks.front();
   EXPECT_EQ(task.id, id);
   EXPECT_EQ(task.path, "a.txt");
-  EXPECT_EQ(task.status, "中继接收中");
-  EXPECT_EQ(task.method, "中继");
+  EXPECT_EQ(task.status, ui::TaskStatus::RelayReceiving);
+  EXPECT_EQ(task.method, ui::TransferRoute::Relay);
   EXPECT_EQ(task.total_bytes, 0u);
   EXPECT_EQ(task.partner, "vm");
   EXPECT_EQ(session("recv:1")->progress_task_id, id);
@@ -102,9 +102,9 @@ TEST_F(Items, AcceptedRequestsPlaceholderBecomesTheFirstItem) {
   // The next item is a task of its own; a new item on the relay still counts as in progress.
   event("recv:1", ev::ItemStarted{"file", "b.txt"});
   ASSERT_EQ(state.receive_tasks.size(), 2u);
-  EXPECT_EQ(state.receive_tasks[0].status, "完成");
-  EXPECT_EQ(state.receive_tasks[1].status, "传输中");
-  EXPECT_EQ(state.receive_tasks[1].method, "中继");
+  EXPECT_EQ(state.receive_tasks[0].status, ui::TaskStatus::Complete);
+  EXPECT_EQ(state.receive_tasks[1].status, ui::TaskStatus::Transferring);
+  EXPECT_EQ(state.receive_tasks[1].method, ui::TransferRoute::Relay);
 }
 
 TEST_F(Items, SizesAndProgressOfTheCurrentItem) {
@@ -178,7 +178,7 @@ TEST_F(Items, SenderClosesEachFileWhenTheNextBeginsButNotATopLevelFolder) {
   auto tasks = tasks_of(state.send_tasks, "send:1");
   ASSERT_EQ(tasks.size(), 3u);
   EXPECT_FALSE(ui::is_terminal_status(tasks[0]->status));
-  EXPECT_EQ(tasks[1]->status, "完成");
+  EXPECT_EQ(tasks[1]->status, ui::TaskStatus::Complete);
   EXPECT_EQ(tasks[1]->done_bytes, 5u);
   EXPECT_EQ(session("send:1")->completed_paths.paths(), std::set<std::string>{"docs/a.txt"});
   EXPECT_EQ(state.status_text, "正在传输：b.txt");
@@ -188,7 +188,7 @@ TEST_F(Items, SenderClosesEachFileWhenTheNextBeginsButNotATopLevelFolder) {
 
 TEST_F(Items, SentItemsTakeTheirSessionsAttachments) {
   ui::TransferSession& own = send_session("send:1", "配对码 KZ7Q2M");
-  own.method = "中继";
+  own.method = ui::TransferRoute::Relay;
   ui::Attachment image;
   image.path = "/tmp/shots/shot.png";
   image.kind = ui::ContentKind::Image;
@@ -202,7 +202,7 @@ TEST_F(Items, SentItemsTakeTheirSessionsAttachments) {
   ASSERT_TRUE(tasks[0]->preview);
   EXPECT_EQ(tasks[0]->preview->size(), QSize(4, 3));
   EXPECT_EQ(tasks[0]->partner, "配对码 KZ7Q2M");
-  EXPECT_EQ(tasks[0]->method, "中继");
+  EXPECT_EQ(tasks[0]->method, ui::TransferRoute::Relay);
   EXPECT_EQ(tasks[1]->total_files, 7u);
   EXPECT_EQ(tasks[1]->location, "docs");  // no attachment of that name
   EXPECT_FALSE(tasks[1]->preview);
@@ -296,31 +296,34 @@ TEST_F(Items, ConnectionPathOfTheChosenRoute) {
   struct Case {
     std::string key;
     std::string text;
-    std::string method;  // empty: no path reported
+    ui::TransferRoute method;  // Connecting: no path reported
     std::string status;
   };
   const std::vector<Case> cases = {
-      {"recv:1", ev::event_line(ev::RouteChosen{ev::Route::Direct}), "P2P", "已建立 P2P 直连"},
-      {"recv:1", ev::event_line(ev::RouteChosen{ev::Route::Relay}), "中继", "当前通过中继传输"},
-      {"send:1", ev::event_line(ev::RouteChosen{ev::Route::Relay}), "中继", "就绪"},
+      {"recv:1", ev::event_line(ev::RouteChosen{ev::Route::Direct}), ui::TransferRoute::Direct,
+       "已建立 P2P 直连"},
+      {"recv:1", ev::event_line(ev::RouteChosen{ev::Route::Relay}), ui::TransferRoute::Relay,
+       "当前通过中继传输"},
+      {"send:1", ev::event_line(ev::RouteChosen{ev::Route::Relay}), ui::TransferRoute::Relay,
+       "就绪"},
       // The human path line beside the event is for people.
-      {"recv:1", "[1.00s] path: RELAY https://relay *", "", "就绪"},
+      {"recv:1", "[1.00s] path: RELAY https://relay *", ui::TransferRoute::Connecting, "就绪"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     state = source_language_state();
     state.sessions[c.key].group = c.key;
-    state.sessions[c.key].method = "连接中";
+    state.sessions[c.key].method = ui::TransferRoute::Connecting;
     auto& list = c.key.starts_with("send") ? state.send_tasks : state.receive_tasks;
     add_task(list, c.key, "传输中");
     add_task(list, c.key, "完成");
     line(c.key, c.text);
     EXPECT_EQ(state.status_text, c.status);
-    EXPECT_EQ(session(c.key)->path_reported, !c.method.empty());
-    std::string method = c.method.empty() ? "连接中" : c.method;
-    EXPECT_EQ(session(c.key)->method, method);
-    EXPECT_EQ(list[0].method, c.method.empty() ? "P2P" : c.method);
-    EXPECT_EQ(list[1].method, "P2P");
+    const bool reported = c.method != ui::TransferRoute::Connecting;
+    EXPECT_EQ(session(c.key)->path_reported, reported);
+    EXPECT_EQ(session(c.key)->method, c.method);
+    EXPECT_EQ(list[0].method, reported ? c.method : ui::TransferRoute::Direct);
+    EXPECT_EQ(list[1].method, ui::TransferRoute::Direct);
   }
 }
 
@@ -339,9 +342,10 @@ TEST_F(Items, KeyWithoutSessionUsesTheKeyAsGroup) {
   event("recv:1", ev::ReceiveFinished{true});
   EXPECT_TRUE(state.sessions.empty());
   EXPECT_EQ(statuses(state.receive_tasks, "recv:1"), (Lines{"完成", "完成"}));
-  EXPECT_EQ(state.receive_tasks[0].method, "中继");
+  EXPECT_EQ(state.receive_tasks[0].method, ui::TransferRoute::Relay);
   EXPECT_EQ(state.receive_tasks[0].done_bytes, 4u);
-  EXPECT_EQ(state.receive_tasks[2].method, "P2P");  // the new item's route without a session
+  EXPECT_EQ(state.receive_tasks[2].method,
+            ui::TransferRoute::Direct);  // the new item's route without a session
   EXPECT_EQ(statuses(state.receive_tasks, "recv:1:other"), Lines{"传输中"});
   EXPECT_TRUE(state.archive_due.contains("recv:1"));
 }

@@ -191,7 +191,7 @@ TEST_F(SenderRooms, ReceiverConnected) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     state.sessions[c.key].partner = "局域网设备";
-    state.sessions[c.key].method = "P2P";
+    state.sessions[c.key].method = ui::TransferRoute::Direct;
     state.status_text = "就绪";
     line(c.key, c.text);
     if (c.peer.empty()) {
@@ -202,7 +202,7 @@ TEST_F(SenderRooms, ReceiverConnected) {
       continue;
     }
     EXPECT_EQ(session(c.key)->partner, c.peer);
-    EXPECT_EQ(session(c.key)->method, "连接中");
+    EXPECT_EQ(session(c.key)->method, ui::TransferRoute::Connecting);
     EXPECT_EQ(state.status_text, "接收端已连接：" + c.peer);
   }
 }

@@ -58,7 +58,7 @@ TEST_F(Transcripts, ServiceReceivesAFile) {
   ASSERT_NE(own, nullptr);
   EXPECT_TRUE(own->group.starts_with(key + ":")) << own->group;
   EXPECT_EQ(own->partner, "vm");
-  EXPECT_EQ(own->method, "P2P");
+  EXPECT_EQ(own->method, ui::TransferRoute::Direct);
   EXPECT_TRUE(own->path_reported);
   EXPECT_EQ(own->summary_kind, "file");
   EXPECT_EQ(own->total_files, 1u);
@@ -70,7 +70,7 @@ TEST_F(Transcripts, ServiceReceivesAFile) {
   service_lines(transfer);
   auto tasks = tasks_of(state.receive_tasks, group);
   ASSERT_EQ(tasks.size(), 1u);
-  EXPECT_EQ(tasks[0]->status, "完成");
+  EXPECT_EQ(tasks[0]->status, ui::TaskStatus::Complete);
   EXPECT_EQ(tasks[0]->path, "report.txt");
   EXPECT_EQ(tasks[0]->kind, ui::ContentKind::File);
   EXPECT_EQ(tasks[0]->total_bytes, 1152u);
@@ -123,7 +123,7 @@ TEST_F(Transcripts, ServiceReceivesAFolderWithASubfolder) {
   EXPECT_EQ(row("photos").location, root() + "/service-out/photos");
   EXPECT_EQ(row("photos/a.txt").location, root() + "/service-out/photos/a.txt");
   EXPECT_EQ(row("photos/trip/b.txt").total_bytes, 120u);
-  for (auto* task : tasks) EXPECT_EQ(task->status, "完成") << task->path;
+  for (auto* task : tasks) EXPECT_EQ(task->status, ui::TaskStatus::Complete) << task->path;
   EXPECT_EQ(state.status_text, "接收任务已完成");
 }
 
@@ -142,7 +142,7 @@ TEST_F(Transcripts, ServiceReceivesATypedText) {
   auto tasks = tasks_of(state.receive_tasks, session(key)->group);
   ASSERT_EQ(tasks.size(), 1u);
   EXPECT_EQ(tasks[0]->kind, ui::ContentKind::Text);
-  EXPECT_EQ(tasks[0]->status, "完成");
+  EXPECT_EQ(tasks[0]->status, ui::TaskStatus::Complete);
 }
 
 TEST_F(Transcripts, SendOfAFileEndsOnItsBatchResult) {
@@ -157,7 +157,7 @@ TEST_F(Transcripts, SendOfAFileEndsOnItsBatchResult) {
   EXPECT_EQ(session("send:1")->total_items, 1u);
   EXPECT_EQ(session("send:1")->total_files, 1u);
   EXPECT_EQ(session("send:1")->transferred_bytes, 1152u);
-  EXPECT_EQ(session("send:1")->method, "P2P");
+  EXPECT_EQ(session("send:1")->method, ui::TransferRoute::Direct);
   EXPECT_TRUE(session("send:1")->path_reported);
   auto tasks = tasks_of(state.send_tasks, "send:1");
   ASSERT_EQ(tasks.size(), 1u);  // the waiting task gave way to the item's
@@ -194,12 +194,12 @@ TEST_F(Transcripts, SendOfAFolderClosesEachItemWhenTheNextBegins) {
   EXPECT_EQ(tasks[0]->kind, ui::ContentKind::Folder);
   EXPECT_EQ(tasks[0]->location, "/home/user/photos");
   EXPECT_EQ(tasks[0]->total_files, 3u);
-  EXPECT_FALSE(ui::is_terminal_status(tasks[0]->status)) << tasks[0]->status;
+  EXPECT_FALSE(ui::is_terminal_status(tasks[0]->status)) << ui::status_text(tasks[0]->status);
   EXPECT_EQ(tasks[1]->path, "photos/a.txt");
-  EXPECT_EQ(tasks[1]->status, "完成");
+  EXPECT_EQ(tasks[1]->status, ui::TaskStatus::Complete);
   EXPECT_EQ(tasks[1]->done_bytes, 6u);
   EXPECT_EQ(tasks[2]->path, "photos/trip");
-  EXPECT_EQ(tasks[2]->status, "完成");
+  EXPECT_EQ(tasks[2]->status, ui::TaskStatus::Complete);
   EXPECT_EQ(tasks[2]->location, "photos/trip");
   EXPECT_EQ(tasks[3]->path, "photos/trip/b.txt");
   EXPECT_EQ(session("send:1")->completed_paths.paths(),
@@ -257,8 +257,8 @@ TEST_F(Transcripts, ReceiverCancelsMidTransfer) {
   ASSERT_EQ(tasks_of(state.receive_tasks, group).size(), 1u);
   // The user's cancel, as the cancellation leaves it.
   state.cancel_requested.insert(key);
-  ui::note_task_group_status(state, group, "正在取消…");
-  for (auto* task : tasks_of(state.receive_tasks, group)) task->status = "正在取消…";
+  ui::note_task_group_status(state, group, ui::TaskStatus::Cancelling);
+  for (auto* task : tasks_of(state.receive_tasks, group)) task->status = ui::TaskStatus::Cancelling;
   service_lines(cancelled);
   EXPECT_EQ(statuses(state.receive_tasks, group), Lines{"已取消"});
   EXPECT_EQ(state.status_text, "接收已取消");
@@ -280,8 +280,8 @@ TEST_F(Transcripts, SenderCancelsMidTransfer) {
   auto [running, cancelled] = split_before(send, "peer signal acknowledged");
   feed("send:1", running);
   state.cancel_requested.insert("send:1");
-  ui::note_task_group_status(state, "send:1", "正在取消…");
-  for (auto* task : tasks_of(state.send_tasks, "send:1")) task->status = "正在取消…";
+  ui::note_task_group_status(state, "send:1", ui::TaskStatus::Cancelling);
+  for (auto* task : tasks_of(state.send_tasks, "send:1")) task->status = ui::TaskStatus::Cancelling;
   feed("send:1", cancelled);
   EXPECT_EQ(statuses(state.send_tasks, "send:1"), Lines{"正在取消…"});
   EXPECT_TRUE(state.notice.empty());
@@ -320,7 +320,8 @@ TEST_F(Transcripts, FileNamedLikeAFailureIsSentAndReceived) {
   EXPECT_TRUE(state.peer_cancelled.empty());
   EXPECT_TRUE(state.cancel_requested.empty());
   EXPECT_TRUE(state.notice.empty());
-  for (auto* task : tasks_of(state.send_tasks, "send:1")) EXPECT_NE(task->status, "正在取消…");
+  for (auto* task : tasks_of(state.send_tasks, "send:1"))
+    EXPECT_NE(task->status, ui::TaskStatus::Cancelling);
 }
 
 TEST_F(Transcripts, PairingRoomFromCodeToDelivery) {

@@ -48,7 +48,7 @@ TEST_F(Archive, FailureRuleNeedsEveryTaskEnded) {
   int n = 0;
   for (const auto& c : {Case{{"失败", "传输中"}, false}, Case{{"失败", "完成"}, true},
                         Case{{"完成", "已取消"}, false}, Case{{"接收方拒绝", "失败"}, true},
-                        Case{{}, false}, Case{{"失败 "}, false}}) {
+                        Case{{}, false}, Case{{"正在取消…"}, false}}) {
     std::string group = "g" + std::to_string(n++);
     for (const char* status : c.statuses) add_task(false, group, status);
     ui::schedule_failed_task_archive_if_terminal(state, group);

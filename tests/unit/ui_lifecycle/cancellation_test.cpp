@@ -26,8 +26,8 @@ TEST_F(Cancellation, SendChildIsToldOnceAndKeepsItsFirstDeadline) {
 
   EXPECT_EQ(wait_for_content(record, 7), "CANCEL\n");
   EXPECT_EQ(state.cancel_deadlines["send:a"], start_ + 10s);
-  EXPECT_EQ(state.send_tasks[0].status, "正在取消…");
-  EXPECT_EQ(state.send_tasks[1].status, "完成");
+  EXPECT_EQ(state.send_tasks[0].status, ui::TaskStatus::Cancelling);
+  EXPECT_EQ(state.send_tasks[1].status, ui::TaskStatus::Complete);
   EXPECT_EQ(state.status_text, "正在取消传输…");
   EXPECT_EQ(state.sessions["send:a"].activity_text, "正在取消传输…");
   EXPECT_EQ(std::count(state.log_lines.begin(), state.log_lines.end(), "请求取消传输任务：send:a"),
@@ -52,7 +52,7 @@ TEST_F(Cancellation, ReceiveServiceRequestIsCancelledByIdAndTheServiceRuns) {
   EXPECT_TRUE(state.cancel_requested.contains("lan-recv:7"));
   EXPECT_FALSE(state.cancel_requested.contains("lan-recv"));
   EXPECT_FALSE(state.cancel_deadlines.contains("lan-recv"));
-  EXPECT_EQ(state.receive_tasks[0].status, "正在取消…");
+  EXPECT_EQ(state.receive_tasks[0].status, ui::TaskStatus::Cancelling);
   EXPECT_EQ(state.processes["lan-recv"].child.pid(), service);
   EXPECT_FALSE(state.processes["lan-recv"].child.try_exit_code());
   EXPECT_FALSE(state.receive_restart_after_stop);
@@ -62,7 +62,7 @@ TEST_F(Cancellation, RequestCancelWithoutTheServiceChangesNothing) {
   state.sessions["lan-recv:3"].group = "lan-recv:3:x";
   add_task(false, "lan-recv:3:x", "传输中");
   ui::cancel_transfer_task(state, "lan-recv:3:x");
-  EXPECT_EQ(state.receive_tasks[0].status, "传输中");
+  EXPECT_EQ(state.receive_tasks[0].status, ui::TaskStatus::Transferring);
   EXPECT_TRUE(state.cancel_requested.empty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(Cancellation, SessionWithoutChildEndsCancelledAtOnce) {
   state.sessions["recv:left"].top_level_names = {"a.txt"};
   add_task(false, "recv:left", "传输中");
   ui::cancel_transfer_task(state, "recv:left");
-  EXPECT_EQ(state.receive_tasks[0].status, "已取消");
+  EXPECT_EQ(state.receive_tasks[0].status, ui::TaskStatus::Cancelled);
   EXPECT_FALSE(state.sessions.contains("recv:left"));
   EXPECT_EQ(state.archive_due["recv:left"], steady_);
   ASSERT_EQ(state.history.size(), 1u);
@@ -130,9 +130,9 @@ TEST_F(Cancellation, FinishedGroupWithoutSessionIsRecordedCancelled) {
   add_task(true, "send:old", "完成");
   add_task(true, "send:old", "等待连接");
   ui::cancel_transfer_task(state, "send:old");
-  EXPECT_EQ(state.send_tasks[1].status, "已取消");
+  EXPECT_EQ(state.send_tasks[1].status, ui::TaskStatus::Cancelled);
   ASSERT_EQ(state.history.size(), 1u);
-  EXPECT_EQ(state.history[0].direction, "sent");
+  EXPECT_EQ(state.history[0].direction, ui::TransferDirection::Sent);
   EXPECT_TRUE(state.history[0].cancelled);
   EXPECT_FALSE(state.history[0].success);
   EXPECT_EQ(state.history[0].cancelling_side, "sender");
@@ -144,8 +144,8 @@ TEST_F(Cancellation, GroupWhoseTasksAllEndedStaysAsItEnded) {
   add_task(false, "lan-recv:7:x", "完成");
   add_task(false, "lan-recv:7:x", "完成");
   ui::cancel_transfer_task(state, "lan-recv:7:x");
-  EXPECT_EQ(state.receive_tasks[0].status, "完成");
-  EXPECT_EQ(state.receive_tasks[1].status, "完成");
+  EXPECT_EQ(state.receive_tasks[0].status, ui::TaskStatus::Complete);
+  EXPECT_EQ(state.receive_tasks[1].status, ui::TaskStatus::Complete);
   EXPECT_TRUE(state.history.empty());
   EXPECT_FALSE(state.archive_due.contains("lan-recv:7:x"));
 }
@@ -156,7 +156,7 @@ TEST_F(Cancellation, StagingUploadIsAskedThroughItsFlag) {
   add_task(true, "staging:1", "正在打包并加密暂存内容");
   ui::cancel_transfer_task(state, "staging:1");
   EXPECT_TRUE(state.staging_cancel->load());
-  EXPECT_EQ(state.send_tasks[0].status, "正在取消…");
+  EXPECT_EQ(state.send_tasks[0].status, ui::TaskStatus::Cancelling);
   EXPECT_TRUE(state.history.empty());
   EXPECT_TRUE(state.archive_due.empty());
 }

@@ -39,7 +39,7 @@ TEST_P(SendEnd, SettlesRecordsOnceAndTells) {
   ui::TransferSession session;
   session.group = key;
   session.partner = "Desk";
-  session.method = "P2P";
+  session.method = ui::TransferRoute::Direct;
   session.last_error = c.engine_error;
   session.attachments.push_back(file_item(data_dir_ / "src" / "a.txt", "hello"));
   state.sessions[key] = session;
@@ -54,8 +54,8 @@ TEST_P(SendEnd, SettlesRecordsOnceAndTells) {
   // The child's exit after the engine's batch result finds no session: nothing more is written.
   ui::finish_send_session(state, key, c.clean_exit);
 
-  EXPECT_EQ(state.send_tasks[0].status, c.task_status);
-  EXPECT_EQ(state.send_tasks[1].status, "完成");
+  EXPECT_STREQ(ui::status_text(state.send_tasks[0].status), c.task_status);
+  EXPECT_EQ(state.send_tasks[1].status, ui::TaskStatus::Complete);
   if (std::string(c.task_status) == "完成") {
     EXPECT_EQ(state.send_tasks[0].done_bytes, 5u);
   }
@@ -67,7 +67,7 @@ TEST_P(SendEnd, SettlesRecordsOnceAndTells) {
   EXPECT_EQ(state.toast, c.toast);
   ASSERT_EQ(state.history.size(), 1u);
   const auto& record = state.history[0];
-  EXPECT_EQ(record.direction, "sent");
+  EXPECT_EQ(record.direction, ui::TransferDirection::Sent);
   EXPECT_EQ(record.title, "a.txt");
   EXPECT_EQ(record.kind, "file");
   // A single file's summary is its path.
@@ -84,7 +84,7 @@ TEST_P(SendEnd, SettlesRecordsOnceAndTells) {
   EXPECT_EQ(notifications[0].cancelled, c.cancelled);
   EXPECT_EQ(notifications[0].declined, c.declined_flag);
   EXPECT_EQ(notifications[0].files, 1u);
-  EXPECT_EQ(notifications[0].method, QStringLiteral("P2P"));
+  EXPECT_EQ(notifications[0].method, ui::TransferRoute::Direct);
   // A failure's reason goes with its notification: the sender learns it without the window.
   if (!c.success && !c.cancelled && !c.declined_flag)
     EXPECT_EQ(notifications[0].reason,
@@ -226,7 +226,7 @@ TEST_P(ReceiveEnd, SettlesAndNotifiesOnlyAcceptedRequests) {
   ui::finish_receive_session(state, key, c.clean_exit);
   ui::finish_receive_session(state, key, c.clean_exit);
 
-  EXPECT_EQ(state.receive_tasks[0].status, c.task_status);
+  EXPECT_STREQ(ui::status_text(state.receive_tasks[0].status), c.task_status);
   EXPECT_EQ(state.status_text, c.status_text);
   EXPECT_EQ(state.toast, c.toast);
   ASSERT_EQ(notifications.size(), c.notified ? 1u : 0u);
@@ -262,9 +262,9 @@ TEST_F(Completion, DeclinedSendKeepsCompletedTasks) {
   add_task(true, "send:d", "失败");
   state.receiver_declined.insert("send:d");
   ui::finish_send_session(state, "send:d", true);
-  EXPECT_EQ(state.send_tasks[0].status, "完成");
-  EXPECT_EQ(state.send_tasks[1].status, "接收方拒绝");
-  EXPECT_EQ(state.send_tasks[2].status, "失败");
+  EXPECT_EQ(state.send_tasks[0].status, ui::TaskStatus::Complete);
+  EXPECT_EQ(state.send_tasks[1].status, ui::TaskStatus::Declined);
+  EXPECT_EQ(state.send_tasks[2].status, ui::TaskStatus::Failed);
   EXPECT_EQ(state.status_text, "接收方拒绝接收：");
 }
 
@@ -275,14 +275,14 @@ TEST_F(Completion, GroupFailureSparesFinishedTasksAndKeepsDetails) {
   add_task(true, "g", "已取消");
   add_task(true, "g", "接收方拒绝");
   ui::set_task_group_failure(state, "g", "disk full");
-  EXPECT_EQ(state.send_tasks[0].status, "完成");
+  EXPECT_EQ(state.send_tasks[0].status, ui::TaskStatus::Complete);
   EXPECT_EQ(state.send_tasks[0].error, "");
-  EXPECT_EQ(state.send_tasks[1].status, "失败");
+  EXPECT_EQ(state.send_tasks[1].status, ui::TaskStatus::Failed);
   EXPECT_EQ(state.send_tasks[1].error, "disk full");
   EXPECT_EQ(state.send_tasks[1].speed, 0);
   EXPECT_EQ(state.send_tasks[2].error, "earlier");
-  EXPECT_EQ(state.send_tasks[3].status, "已取消");
-  EXPECT_EQ(state.send_tasks[4].status, "接收方拒绝");
+  EXPECT_EQ(state.send_tasks[3].status, ui::TaskStatus::Cancelled);
+  EXPECT_EQ(state.send_tasks[4].status, ui::TaskStatus::Declined);
   // All ended, one failed: scheduled, and at once since one was cancelled.
   EXPECT_EQ(state.archive_due["g"], steady_);
 }
@@ -296,8 +296,8 @@ TEST_F(Completion, OneReceiveTaskFails) {
   uint64_t running_id = running.id;
   ui::mark_receive_task_failed(state, "recv:r", done_id, "ignored");
   ui::mark_receive_task_failed(state, "recv:r", running_id, "hash mismatch");
-  EXPECT_EQ(state.receive_tasks[0].status, "完成");
-  EXPECT_EQ(state.receive_tasks[1].status, "失败");
+  EXPECT_EQ(state.receive_tasks[0].status, ui::TaskStatus::Complete);
+  EXPECT_EQ(state.receive_tasks[1].status, ui::TaskStatus::Failed);
   EXPECT_EQ(state.receive_tasks[1].error, "hash mismatch");
   EXPECT_FALSE(state.sessions["recv:r"].progress_task_id);
   EXPECT_EQ(state.sessions["recv:r"].last_error, "hash mismatch");
@@ -308,11 +308,11 @@ TEST_F(Completion, GroupStatusLeavesEndedTasksAndResetsRates) {
   state.sessions["send:s"].group = "send:s";
   add_task(true, "send:s", "传输中").speed = 5;
   add_task(true, "send:s", "完成");
-  ui::set_task_group_status(state, "send:s", "正在取消…");
-  EXPECT_EQ(state.send_tasks[0].status, "正在取消…");
+  ui::set_task_group_status(state, "send:s", ui::TaskStatus::Cancelling);
+  EXPECT_EQ(state.send_tasks[0].status, ui::TaskStatus::Cancelling);
   EXPECT_EQ(state.send_tasks[0].speed, 0);
   EXPECT_FALSE(state.send_tasks[0].throughput.has_rate());
-  EXPECT_EQ(state.send_tasks[1].status, "完成");
+  EXPECT_EQ(state.send_tasks[1].status, ui::TaskStatus::Complete);
   EXPECT_EQ(state.sessions["send:s"].activity_text, "正在取消…");
 }
 

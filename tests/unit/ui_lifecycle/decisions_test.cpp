@@ -86,7 +86,7 @@ TEST_F(Decisions, UnconfirmedDecisionIsGivenUpAfterTwentySeconds) {
   ui::run_periodic_work(*window, state);
   EXPECT_TRUE(state.pending_requests.empty());
   EXPECT_EQ(state.notice, "接收服务未确认操作，这次接收已取消，请重试。");
-  EXPECT_EQ(state.receive_tasks[0].status, "正在取消…");
+  EXPECT_EQ(state.receive_tasks[0].status, ui::TaskStatus::Cancelling);
   EXPECT_EQ(wait_for_content(record, 17), "ACCEPT\t9\nCANCEL\t9\n");
   EXPECT_FALSE(state.processes["lan-recv"].child.try_exit_code());
 }
@@ -103,7 +103,7 @@ TEST_F(Decisions, UnconfirmedDecisionWithoutSessionStopsItsChild) {
 
 TEST_F(Decisions, ActivationReusesThePlaceholder) {
   state.sessions["lan-recv:4"].group = "lan-recv:4:g";
-  state.sessions["lan-recv:4"].method = "relay";
+  state.sessions["lan-recv:4"].method = ui::TransferRoute::Relay;
   auto& placeholder = add_task(false, "lan-recv:4:g", "等待连接");
   uint64_t id = placeholder.id;
   state.sessions["lan-recv:4"].task_id = id;
@@ -114,8 +114,8 @@ TEST_F(Decisions, ActivationReusesThePlaceholder) {
 
   ASSERT_EQ(state.receive_tasks.size(), 1u);
   EXPECT_EQ(state.receive_tasks[0].title, "来自：Phone");
-  EXPECT_EQ(state.receive_tasks[0].status, "已接受，等待文件");
-  EXPECT_EQ(state.receive_tasks[0].method, "relay");
+  EXPECT_EQ(state.receive_tasks[0].status, ui::TaskStatus::AcceptedAwaitingFiles);
+  EXPECT_EQ(state.receive_tasks[0].method, ui::TransferRoute::Relay);
   EXPECT_EQ(state.zori_task_id, next);
   EXPECT_TRUE(state.sessions["lan-recv:4"].accepted);
   EXPECT_EQ(state.sessions["lan-recv:4"].partner, "Phone");
@@ -131,7 +131,7 @@ TEST_F(Decisions, ActivationWithoutSessionStillMakesTheTask) {
   ASSERT_EQ(state.receive_tasks.size(), 1u);
   const auto& task = state.receive_tasks[0];
   EXPECT_EQ(task.group, "lan-recv:8");
-  EXPECT_EQ(task.method, "P2P");
+  EXPECT_EQ(task.method, ui::TransferRoute::Direct);
   EXPECT_EQ(task.id, id);
   EXPECT_EQ(task.started_at_ms, wall_ms_);
   EXPECT_EQ(state.zori_task_id, id + 1);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/offscreen_qt.h"
+#include "support/task_statuses.h"
 #include "ui/children/spawn.h"
 #include "ui/tasks/task_groups.h"
 
@@ -52,10 +53,10 @@ void LifecycleTest::TearDown() {
 ui::TransferTask& LifecycleTest::add_task(bool send, std::string group, std::string status,
                                           uint64_t total_bytes) {
   ui::TransferTask task;
+  task.status = test_support::task_status(status);
   // As the desktop gives a task its status: a cancelled group is noted for the event filter.
-  ui::note_task_group_status(state, group, status);
+  ui::note_task_group_status(state, group, task.status);
   task.group = std::move(group);
-  task.status = std::move(status);
   task.title = "item-" + std::to_string(state.zori_task_id);
   task.id = state.zori_task_id++;
   task.total_bytes = total_bytes;

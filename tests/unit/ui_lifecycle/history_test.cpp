@@ -37,7 +37,7 @@ TEST_F(History, GroupRecordSettlesUnfinishedRows) {
   add_task(true, "g", "传输中", 20).location = "/data/b.txt";
   add_task(true, "g", "失败", 30).location = "/data/c.txt";
   ui::append_task_group_history(state, "g", true, false, true, false, true, "已取消");
-  EXPECT_EQ(state.send_tasks[1].status, "已取消");
+  EXPECT_EQ(state.send_tasks[1].status, ui::TaskStatus::Cancelled);
   EXPECT_EQ(state.send_tasks[2].error, "已取消");
   ASSERT_EQ(state.history.size(), 1u);
   const auto& record = state.history[0];
@@ -62,7 +62,7 @@ TEST_F(History, ReceiveSessionIsRecordedOnce) {
   ui::append_receive_history(state, "lan-recv:2", true, false);
   ASSERT_EQ(state.history.size(), 1u);
   const auto& record = state.history[0];
-  EXPECT_EQ(record.direction, "received");
+  EXPECT_EQ(record.direction, ui::TransferDirection::Received);
   EXPECT_EQ(record.title, "2 个项目");
   EXPECT_EQ(record.status, "包含 2 个项目");
   EXPECT_EQ(record.location, "/downloads");

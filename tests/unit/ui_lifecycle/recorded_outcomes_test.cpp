@@ -21,12 +21,15 @@ using Recorded = LifecycleTest;
 // with the receiver's own name once the receiver gave it.
 TEST_F(Recorded, SendKeepsItsConnectionCodeTargetAndPeer) {
   struct Case {
-    std::string key, label, connected, code, method, peer;
+    std::string key, label, connected, code;
+    ui::TransferRoute method;
+    std::string peer;
   };
   for (const auto& c :
-       {Case{"send:a", "Desk", "", "", "P2P", "Desk"},
-        Case{"host:b", "配对码 KZ7Q2M", "", "KZ7Q2M", "中继", "配对码 KZ7Q2M"},
-        Case{"host:c", "配对码 KZ7Q2M", "Bob's laptop", "KZ7Q2M", "P2P", "Bob's laptop"}}) {
+       {Case{"send:a", "Desk", "", "", ui::TransferRoute::Direct, "Desk"},
+        Case{"host:b", "配对码 KZ7Q2M", "", "KZ7Q2M", ui::TransferRoute::Relay, "配对码 KZ7Q2M"},
+        Case{"host:c", "配对码 KZ7Q2M", "Bob's laptop", "KZ7Q2M", ui::TransferRoute::Direct,
+             "Bob's laptop"}}) {
     SCOPED_TRACE(c.key);
     state.history.clear();
     ui::TransferSession& session = state.sessions[c.key];

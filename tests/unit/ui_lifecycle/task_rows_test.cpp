@@ -50,7 +50,7 @@ TEST_F(TaskRows, ActivityOfAProcessUsesItsGroupAndLeavesTasksAlone) {
   state.status_text = "正在发送";
   ui::update_transfer_activity_status(state, "send:p");
   EXPECT_EQ(state.sessions["other"].activity_text, "正在发送");
-  EXPECT_EQ(state.send_tasks[0].status, "传输中");
+  EXPECT_EQ(state.send_tasks[0].status, ui::TaskStatus::Transferring);
 }
 
 TEST_F(TaskRows, GroupOfAProcessIsTheNewestTasks) {

@@ -48,7 +48,7 @@ TEST_F(Handlers, CancelFromTheTasksWindowTellsTheSendChild) {
   tasks_window->invoke_cancel_transfer(QStringLiteral("send:a"));
   EXPECT_EQ(wait_for_content(record, 7), "CANCEL\n");
   auto borrowed = shared->borrow();
-  EXPECT_EQ(borrowed->send_tasks[0].status, "正在取消…");
+  EXPECT_EQ(borrowed->send_tasks[0].status, ui::TaskStatus::Cancelling);
 }
 
 TEST_F(Handlers, TogglesKeepOneExpandedCardPerDirection) {

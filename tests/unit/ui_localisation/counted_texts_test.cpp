@@ -97,7 +97,7 @@ TEST(CountedTexts, TheTransferNotificationReadsInTheLanguage) {
     facts.cancelled = c.cancelled;
     facts.images = c.images;
     facts.files = c.files;
-    facts.method = QStringLiteral("P2P");
+    facts.method = ui::TransferRoute::Direct;
     const std::string language = c.language;
     auto text = ui::transfer_notification_text(facts, [&](const QString& source) {
       return QString::fromStdString(ui::ui_text(language, source.toStdString()));

@@ -304,7 +304,7 @@ class Staging : public DispatcherTest {
     first.id = 1;
     second.id = 2;
     other.group = "send:9";
-    first.status = second.status = other.status = "传输中";
+    first.status = second.status = other.status = ui::TaskStatus::Transferring;
     state.send_tasks = {other, first, second};
     for (auto name : {"a.txt", "b.txt", "dir"}) {
       ui::Attachment item;
@@ -362,13 +362,13 @@ TEST_F(Staging, ProgressPercentIsBoundedAndTheTaskFollows) {
     EXPECT_EQ(state.send_tasks[1].done_bytes, c.sent);
     EXPECT_EQ(state.send_tasks[1].speed, reference.sample_at(c.sent, steady_));
   }
-  EXPECT_EQ(state.send_tasks[1].status, "传输中");
+  EXPECT_EQ(state.send_tasks[1].status, ui::TaskStatus::Transferring);
   EXPECT_EQ(state.send_tasks[2].done_bytes, 0u);  // only the group's first task
   EXPECT_EQ(state.send_tasks[0].done_bytes, 0u);
 }
 
 TEST_F(Staging, ProgressOfAnotherUploadOrAfterCancelLeavesTheTask) {
-  state.send_tasks[1].status = "等待中";
+  state.send_tasks[1].status = ui::TaskStatus::AwaitingConnection;
   ui::handle_staging_progress(state, {8, 10, 100, "包"});
   EXPECT_EQ(state.staging_percent, 40u);
   state.staging_upload_active = false;
@@ -379,7 +379,7 @@ TEST_F(Staging, ProgressOfAnotherUploadOrAfterCancelLeavesTheTask) {
   state.staging_cancel->store(true);
   ui::handle_staging_progress(state, {7, 10, 100, "包"});
   EXPECT_EQ(state.staging_percent, 10u);
-  EXPECT_EQ(state.send_tasks[1].status, "等待中");
+  EXPECT_EQ(state.send_tasks[1].status, ui::TaskStatus::AwaitingConnection);
   EXPECT_EQ(state.send_tasks[1].done_bytes, 0u);
 }
 
@@ -395,12 +395,12 @@ TEST_F(Staging, AReceiptFinishesTheTasksClearsTheSentItemsAndRecordsTheHistory) 
   ui::handle_staging_result(state, result(receipt));
   expect_staging_ended();
   for (size_t i : {1, 2}) {
-    EXPECT_EQ(state.send_tasks[i].status, "完成");
+    EXPECT_EQ(state.send_tasks[i].status, ui::TaskStatus::Complete);
     EXPECT_EQ(state.send_tasks[i].total_bytes, 4096u);
     EXPECT_EQ(state.send_tasks[i].done_bytes, 4096u);
     EXPECT_EQ(state.send_tasks[i].speed, 0);
   }
-  EXPECT_EQ(state.send_tasks[0].status, "传输中");
+  EXPECT_EQ(state.send_tasks[0].status, ui::TaskStatus::Transferring);
   EXPECT_EQ(state.archive_due.at("staging:1"), start() + 5s);
   ASSERT_EQ(state.attachments.size(), 1u);
   EXPECT_EQ(state.attachments[0].path, (data_dir_ / "b.txt").string());
@@ -410,7 +410,7 @@ TEST_F(Staging, AReceiptFinishesTheTasksClearsTheSentItemsAndRecordsTheHistory) 
   ui::TransferRecord expected;
   expected.id = state.history[0].id;
   expected.time_ms = wall_ms();
-  expected.direction = "sent";
+  expected.direction = ui::TransferDirection::Sent;
   expected.kind = "staging";
   expected.title = "暂存包";
   expected.status = "仅对方设备可取";
@@ -437,7 +437,7 @@ TEST_F(Staging, ACancelledSendShowsNoNoticeNorToastAndIsArchived) {
   // The group's history, as a cancelled send.
   ASSERT_EQ(state.history.size(), 1u);
   EXPECT_TRUE(state.history[0].cancelled);
-  EXPECT_EQ(state.history[0].direction, "sent");
+  EXPECT_EQ(state.history[0].direction, ui::TransferDirection::Sent);
   EXPECT_TRUE(state.archive_due.contains("staging:1"));
   EXPECT_EQ(state.attachments.size(), 3u);
 }

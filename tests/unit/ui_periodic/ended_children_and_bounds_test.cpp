@@ -35,14 +35,14 @@ TEST_F(Bookkeeping, TheBoundDropsTheOldestFinishedTasksBeforeUnfinishedOnes) {
   ui::TransferTask folder;
   folder.id = 1;
   folder.group = "lan-recv:7:a";
-  folder.status = "传输中";
+  folder.status = ui::TaskStatus::Transferring;
   folder.kind = ui::ContentKind::Folder;
   state.receive_tasks.push_back(folder);
   for (uint64_t i = 0; i < 300; ++i) {
     ui::TransferTask file;
     file.id = 2 + i;
     file.group = folder.group;
-    file.status = i + 1 < 300 ? "完成" : "传输中";
+    file.status = i + 1 < 300 ? ui::TaskStatus::Complete : ui::TaskStatus::Transferring;
     file.kind = ui::ContentKind::File;
     state.receive_tasks.push_back(file);
   }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "fixture.h"
+#include "support/task_statuses.h"
 #include "ui/children/spawn.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/transfers/process_control.h"
@@ -25,7 +26,7 @@ ui::TransferTask task(uint64_t id, std::string group, std::string state = "传�
   ui::TransferTask t;
   t.id = id;
   t.group = std::move(group);
-  t.status = std::move(state);
+  t.status = test_support::task_status(state);
   return t;
 }
 
@@ -120,7 +121,7 @@ TEST_F(PeriodicWork, AnUnconfirmedDecisionIsGivenUpAfter20Seconds) {
   EXPECT_EQ(state.notice, notice);
   // The request with a session is cancelled as the user's cancel would.
   EXPECT_TRUE(state.cancel_requested.contains("lan-recv:7"));
-  EXPECT_EQ(state.receive_tasks[0].status, "正在取消…");
+  EXPECT_EQ(state.receive_tasks[0].status, ui::TaskStatus::Cancelling);
   // The one without a session has its child stopped.
   EXPECT_TRUE(ends_soon(state.processes.at("recv:3").child));
   EXPECT_EQ(state.processes.at("recv:3").child.try_exit_code(), -1);

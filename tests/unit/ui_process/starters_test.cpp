@@ -11,6 +11,7 @@
 
 #include "support/files_and_tickets.h"
 #include "support/process.h"
+#include "support/task_statuses.h"
 #include "ui/composer/send_list.h"
 #include "ui/tasks/task_groups.h"
 #include "ui/transfers/cancellation.h"
@@ -654,7 +655,7 @@ TEST(StartSend, FinishedSuccessfulSendsLeaveBeforeANewOne) {
   auto task = [](std::string group, std::string status) {
     ui::TransferTask t;
     t.group = std::move(group);
-    t.status = std::move(status);
+    t.status = test_support::task_status(status);
     return t;
   };
   s.state.send_tasks = {task("send:done", "完成"), task("send:done", "完成"),
@@ -727,7 +728,7 @@ TEST(StartSend, FoldersAreCountedByAWorkerUnlessTheListsCountStillHolds) {
     EXPECT_EQ(s.state.send_tasks.back().id, card);
     EXPECT_EQ(s.state.preparing_sends.size(), c.worker ? 1u : 0u);
     if (c.worker) {
-      EXPECT_EQ(s.state.send_tasks.back().status, "正在准备文件");
+      EXPECT_EQ(s.state.send_tasks.back().status, ui::TaskStatus::PreparingFiles);
       EXPECT_EQ(s.state.send_tasks.back().title, "tree");
       EXPECT_TRUE(s.state.processes.empty());
       EXPECT_TRUE(s.state.sessions.empty());
@@ -738,7 +739,7 @@ TEST(StartSend, FoldersAreCountedByAWorkerUnlessTheListsCountStillHolds) {
     EXPECT_TRUE(s.state.processes.contains(key));
     EXPECT_EQ(session.task_id, card) << "the card of the click is the send's card";
     EXPECT_EQ(s.state.send_tasks.back().group, key);
-    EXPECT_EQ(s.state.send_tasks.back().status, "等待连接");
+    EXPECT_EQ(s.state.send_tasks.back().status, ui::TaskStatus::AwaitingConnection);
     EXPECT_EQ(session.total_files, c.files);
     EXPECT_EQ(session.total_bytes, c.bytes);
     EXPECT_EQ(s.state.send_tasks.back().total_bytes, c.bytes);
@@ -767,7 +768,7 @@ TEST(StartSend, ASendCancelledOrRefusedWhileItsFoldersAreCountedSendsNothing) {
   EXPECT_TRUE(s.state.processes.empty());
   EXPECT_TRUE(s.state.sessions.empty());
   ASSERT_EQ(s.state.send_tasks.size(), 1u);
-  EXPECT_EQ(s.state.send_tasks[0].status, "已取消");
+  EXPECT_EQ(s.state.send_tasks[0].status, ui::TaskStatus::Cancelled);
   s.state.send_tasks.clear();
 
   // The count shows the filter leaves out every file: refused then, with the list given back and

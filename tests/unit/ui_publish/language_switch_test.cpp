@@ -46,16 +46,16 @@ TEST_F(LanguageSwitch, TextsSetInOneLanguageShowInTheNext) {
   ui::TransferRecord record;
   record.id = "r1";
   record.time_ms = wall_ms - 1000;
-  record.direction = "sent";
+  record.direction = ui::TransferDirection::Sent;
   record.kind = "file";
   record.title = "a.txt";
   record.status = "a.txt";
   record.success = true;
   record.target = "配对码 ABC123";
-  record.method = "P2P";
+  record.method = ui::TransferRoute::Direct;
   state.history.push_back(record);
   record.id = "r2";
-  record.direction = "received";
+  record.direction = ui::TransferDirection::Received;
   record.title = "接收任务";
   record.status = "接收失败：传输进程意外结束，未给出原因。";
   record.success = false;
@@ -82,6 +82,124 @@ TEST_F(LanguageSwitch, TextsSetInOneLanguageShowInTheNext) {
   EXPECT_EQ(state.models.history_items->row(0).title.toStdString(), "Empfangsauftrag");
   EXPECT_EQ(state.models.history_items->row(1).direction_text.toStdString(),
             "An Kopplungscode ABC123 gesendet");
+}
+
+// The words of each task state and each History outcome, chosen when the window shows them: the
+// same texts in English and in German as the catalogs give the Chinese source texts, while the
+// keys the markup compares (a card's status, an entry's method) stay as they are in every language.
+TEST_F(LanguageSwitch, StatusWordsOfCardsAndHistoryReadInTheWindowsLanguage) {
+  using S = ui::TaskStatus;
+  struct Card {
+    const char* group;
+    std::vector<S> statuses;
+    const char* key;
+    // English detail and remaining time, then German.
+    const char *en_detail, *en_remaining, *de_detail, *de_remaining;
+  };
+  const Card cards[] = {
+      {"send:1", {S::Cancelled}, "已取消", "Canceled", "Canceled", "Abgebrochen", "Abgebrochen"},
+      {"send:2",
+       {S::Complete, S::Failed},
+       "失败",
+       "Send failed",
+       "Failed",
+       "Senden fehlgeschlagen",
+       "Fehlgeschlagen"},
+      {"send:3",
+       {S::Declined},
+       "接收方拒绝",
+       "Declined by receiver",
+       "Declined by receiver",
+       "Vom Empfänger abgelehnt",
+       "Vom Empfänger abgelehnt"},
+      {"send:4",
+       {S::Complete, S::Complete},
+       "完成",
+       "Complete",
+       "Complete",
+       "Abgeschlossen",
+       "Abgeschlossen"},
+      {"send:5",
+       {S::AwaitingReceiver},
+       "等待对方接收",
+       "Waiting for the other device to receive",
+       "Calculating time remaining",
+       "Warte auf den Empfang durch das andere Gerät",
+       "Restzeit wird berechnet"},
+      {"send:6",
+       {S::Transferring},
+       "传输中",
+       "In progress",
+       "Calculating time remaining",
+       "Läuft",
+       "Restzeit wird berechnet"},
+  };
+  uint64_t started = wall_ms - 60000;
+  for (const auto& c : cards)
+    for (S status : c.statuses) {
+      state.send_tasks.push_back(task(c.group, ui::status_text(status), started++));
+      if (status == S::AwaitingReceiver) state.send_tasks.back().location.clear();
+    }
+
+  struct Entry {
+    const char* id;
+    bool success, cancelled, declined;
+    const char* cancelling_side;
+    ui::TransferRoute route;
+    const char *method_key, *en, *de;
+  };
+  const Entry entries[] = {
+      {"done", true, false, false, "", ui::TransferRoute::Direct, "P2P", "Success", "Erfolgreich"},
+      {"failed", false, false, false, "", ui::TransferRoute::Relay, "中继", "Failed",
+       "Fehlgeschlagen"},
+      {"cancelled", false, true, false, "receiver", ui::TransferRoute::Unknown, "未知",
+       "Cancelled by receiver", "Vom Empfänger abgebrochen"},
+      {"declined", false, false, true, "", ui::TransferRoute::Direct, "P2P", "Declined by receiver",
+       "Vom Empfänger abgelehnt"},
+  };
+  for (const auto& e : entries) {
+    ui::TransferRecord record;
+    record.id = e.id;
+    record.time_ms = wall_ms - 1000;
+    record.direction = ui::TransferDirection::Sent;
+    record.kind = "file";
+    record.title = record.status = "a.txt";
+    record.success = e.success;
+    record.cancelled = e.cancelled;
+    record.declined = e.declined;
+    record.cancelling_side = e.cancelling_side;
+    record.target = "Desk";
+    record.method = e.route;
+    state.history.push_back(record);
+  }
+
+  for (const bool english : {true, false}) {
+    SCOPED_TRACE(english ? "en" : "de");
+    switch_to(english ? "en" : "de");
+    for (const auto& c : cards) {
+      SCOPED_TRACE(c.group);
+      const ui::TransferRow* row = nullptr;
+      for (int k = 0; k < state.models.transfers->count(); ++k)
+        if (state.models.transfers->row(k).id.toStdString() == c.group)
+          row = &state.models.transfers->row(k);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->status.toStdString(), c.key);
+      EXPECT_EQ(row->detail.toStdString(), english ? c.en_detail : c.de_detail);
+      EXPECT_EQ(row->remaining_time.toStdString(), english ? c.en_remaining : c.de_remaining);
+    }
+    ASSERT_EQ(state.models.history_items->count(), int(std::size(entries)));
+    for (int k = 0; k < state.models.history_items->count(); ++k) {
+      const ui::HistoryRow& row = state.models.history_items->row(k);
+      const Entry* entry = nullptr;
+      for (const auto& e : entries)
+        if (row.id.toStdString() == e.id) entry = &e;
+      ASSERT_NE(entry, nullptr);
+      SCOPED_TRACE(entry->id);
+      EXPECT_EQ(row.status_text.toStdString(), english ? entry->en : entry->de);
+      EXPECT_EQ(row.method.toStdString(), entry->method_key);
+      EXPECT_EQ(row.direction.toStdString(), "sent");
+    }
+  }
 }
 
 }  // namespace

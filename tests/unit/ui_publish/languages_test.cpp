@@ -69,7 +69,7 @@ class Languages : public Publish {
       ui::TransferRecord r;
       r.id = "rec-" + std::to_string(n);
       r.time_ms = wall_ms - uint64_t(n) * 90'000'000;
-      r.direction = n % 2 ? "received" : "sent";
+      r.direction = n % 2 ? ui::TransferDirection::Received : ui::TransferDirection::Sent;
       r.kind = n == 2 ? "text" : "file";
       r.title = "report-" + std::to_string(n) + ".pdf";
       r.status = n == 1 ? "失败" : "完成";
@@ -78,7 +78,7 @@ class Languages : public Publish {
       r.bytes = 2048;
       r.item_names = {r.title};
       r.items = {{r.title, "", n == 2 ? "text" : "file", "/nowhere/" + r.title, ""}};
-      r.method = "P2P";
+      r.method = ui::TransferRoute::Direct;
       state.history.push_back(r);
     }
     state.expanded_history.insert("rec-0");

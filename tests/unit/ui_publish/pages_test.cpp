@@ -37,7 +37,7 @@ ui::TransferRecord record(int n, uint64_t time_ms) {
   ui::TransferRecord r;
   r.id = "rec-" + std::to_string(n);
   r.time_ms = time_ms;
-  r.direction = n % 2 ? "received" : "sent";
+  r.direction = n % 2 ? ui::TransferDirection::Received : ui::TransferDirection::Sent;
   r.kind = "file";
   r.title = "report-" + std::to_string(n) + ".pdf";
   r.status = "完成";
@@ -47,7 +47,7 @@ ui::TransferRecord record(int n, uint64_t time_ms) {
   r.bytes = 2048;
   r.item_names = {r.title};
   r.items = {{r.title, "", "file", "/nowhere/" + r.title, ""}};
-  r.method = "P2P";
+  r.method = ui::TransferRoute::Direct;
   return r;
 }
 

@@ -186,8 +186,8 @@ TEST_F(Publish, FailedAndAnyTaskFlags) {
        false, true},
       {"a failed receive", [](ui::AppState& s) { s.receive_tasks = {task("r", "失败", 1)}; }, true,
        true},
-      {"a failure in other words",
-       [](ui::AppState& s) { s.send_tasks = {task("s", "发送失败", 1)}; }, false, true},
+      {"a declined send is no failure",
+       [](ui::AppState& s) { s.send_tasks = {task("s", "接收方拒绝", 1)}; }, false, true},
   };
   for (const auto& c : cases) {
     ui::AppState fresh;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/desktop_fixture.h"
+#include "support/task_statuses.h"
 #include "ui/publishing/sync_ui.h"
 #include "unit/ui_dispatch/dispatch_fixture.h"
 
@@ -82,7 +83,7 @@ inline ui::TransferTask task(const std::string& group, const std::string& status
   t.title = title;
   t.path = title;
   t.location = "/nowhere/" + title;
-  t.status = status;
+  t.status = test_support::task_status(status);
   t.started_at_ms = started_at_ms;
   t.kind = ui::ContentKind::File;
   return t;

@@ -193,7 +193,7 @@ TEST_F(Cards, GroupsAreOrderedByTheirNewestTaskAndTasksByTime) {
 TEST_F(Cards, ALanPartnerIsTranslatedOthersShownAsStored) {
   auto lan = task("g", "传输中", 1);
   lan.partner = "局域网设备";
-  lan.method = "中继";
+  lan.method = ui::TransferRoute::Relay;
   auto row = card({lan});
   EXPECT_EQ(row.partner_name.toStdString(), ui::ui_text("zh-CN", "局域网设备"));
   EXPECT_EQ(row.method, "中继");
@@ -243,18 +243,21 @@ TEST_F(Cards, TheItemLinesNameAndDetailByKind) {
   struct Case {
     ui::ContentKind kind;
     bool batch;
-    const char* method;
+    ui::TransferRoute method;
     const char *name, *detail, *kind_word;
   } cases[] = {
-      {ui::ContentKind::Text, false, "P2P", "文本消息", "文本", "text"},
-      {ui::ContentKind::Image, false, "P2P", "剪贴板图片", "剪贴板图片", "image"},
-      {ui::ContentKind::File, false, "P2P", "report.pdf", "文件", "file"},
-      {ui::ContentKind::File, true, "P2P", "3 个项目", "文件", "file"},
-      {ui::ContentKind::File, false, "staging", "report.pdf", "上传中", "file"},
+      {ui::ContentKind::Text, false, ui::TransferRoute::Direct, "文本消息", "文本", "text"},
+      {ui::ContentKind::Image, false, ui::TransferRoute::Direct, "剪贴板图片", "剪贴板图片",
+       "image"},
+      {ui::ContentKind::File, false, ui::TransferRoute::Direct, "report.pdf", "文件", "file"},
+      {ui::ContentKind::File, true, ui::TransferRoute::Direct, "3 个项目", "文件", "file"},
+      {ui::ContentKind::File, false, ui::TransferRoute::Staging, "report.pdf",
+       "正在打包并加密暂存内容", "file"},
   };
   for (const auto& c : cases) {
-    auto item =
-        task("g", c.method == std::string("staging") ? "上传中" : "等待对方接收", 1, "report.pdf");
+    auto item = task(
+        "g", c.method == ui::TransferRoute::Staging ? "正在打包并加密暂存内容" : "等待对方接收", 1,
+        "report.pdf");
     item.kind = c.kind;
     item.batch = c.batch;
     item.method = c.method;
@@ -343,7 +346,7 @@ TEST_F(Cards, ASendSessionCountsItsBytesAndShowsItsActivity) {
   EXPECT_EQ(row.summary, "文件 1 个 · 共 1000 B");
 
   // Finished, the card counts everything and the activity gives way.
-  moving.status = "完成";
+  moving.status = ui::TaskStatus::Complete;
   session.transferred_bytes = 900;
   row = card({moving});
   EXPECT_EQ(row.progress_text, "已传 1000 B / 1000 B · 总进度 100%");
@@ -353,10 +356,10 @@ TEST_F(Cards, ASendSessionCountsItsBytesAndShowsItsActivity) {
 
 TEST_F(Cards, AFailedStagingCardTellsTheNewestError) {
   auto first = task("g", "失败", 1);
-  first.method = "staging";
+  first.method = ui::TransferRoute::Staging;
   first.error = "旧的错误";
   auto second = task("g", "失败", 2);
-  second.method = "staging";
+  second.method = ui::TransferRoute::Staging;
   second.error = "服务器拒绝了上传";
   EXPECT_EQ(card({first, second}).detail, "服务器拒绝了上传");
   second.error.clear();
@@ -407,20 +410,23 @@ TEST_F(Cards, TextAndImageParts) {
   EXPECT_EQ(card({placeholder}).summary, "等待传输内容");
 }
 
-TEST(TransferStateIcon, ByExactStatusText) {
+TEST(TransferStateIcon, ByStatus) {
+  using S = ui::TaskStatus;
   struct Icon {
-    const char *status, *icon;
-  } icons[] = {{"完成", "success"},
-               {"失败", "failed"},
-               {"接收方拒绝", "failed"},
-               {"传输中", "transferring"},
-               {"中继发送中", "transferring"},
-               {"中继接收中", "transferring"},
-               {"正在取消…", "transferring"},
-               {"已取消", "waiting"},
-               {"完成 ", "waiting"},
-               {"", "waiting"}};
-  for (const auto& c : icons) EXPECT_EQ(ui::transfer_state_icon(c.status), c.icon) << c.status;
+    S status;
+    const char* icon;
+  } icons[] = {{S::Complete, "success"},
+               {S::Failed, "failed"},
+               {S::Declined, "failed"},
+               {S::Transferring, "transferring"},
+               {S::RelaySending, "transferring"},
+               {S::RelayReceiving, "transferring"},
+               {S::Cancelling, "transferring"},
+               {S::Cancelled, "waiting"},
+               {S::AwaitingConnection, "waiting"},
+               {S::None, "waiting"}};
+  for (const auto& c : icons)
+    EXPECT_EQ(ui::transfer_state_icon(c.status), c.icon) << ui::status_text(c.status);
 }
 
 TEST_F(Publish, CardsOfBothDirectionsAreMergedNewestGroupFirst) {

@@ -174,7 +174,7 @@ TEST_F(QuitPrompt, ConfirmBeginsTheShutdownAndHidesEveryWindow) {
     auto s = state->borrow();
     ui::TransferTask task;
     task.group = "send:1";
-    task.status = "传输中";
+    task.status = ui::TaskStatus::Transferring;
     s->send_tasks.push_back(task);
   }
   open_prompt(true);

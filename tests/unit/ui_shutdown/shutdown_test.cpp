@@ -15,6 +15,7 @@
 
 #include "fakes/fake_rendezvous.h"
 #include "support/process.h"
+#include "support/task_statuses.h"
 #include "ui/children/spawn.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shutdown/shutdown.h"
@@ -46,7 +47,7 @@ bool eventually(F done, std::chrono::milliseconds limit = 10s) {
 ui::TransferTask task(std::string group, std::string state) {
   ui::TransferTask t;
   t.group = std::move(group);
-  t.status = std::move(state);
+  t.status = test_support::task_status(state);
   return t;
 }
 
@@ -120,7 +121,7 @@ TEST(Shutdown, BusyChildrenAreToldToCancelAndTheOthersKilled) {
       {"a pending request of the child", "recv:a",
        [](ui::AppState& s) {
          s.pending_requests.push_back(request("recv:a"));
-         s.receive_tasks.push_back(task("recv:a", "等待确认"));
+         s.receive_tasks.push_back(task("recv:a", "等待接收方确认"));
        },
        Outcome::Cancelled, "recv:a"},
       {"the receive service with a request waiting and one transferring", "lan-recv",
@@ -146,7 +147,7 @@ TEST(Shutdown, BusyChildrenAreToldToCancelAndTheOthersKilled) {
        },
        Outcome::Cancelled, ""},
       {"a host child with an unfinished send task", "host:d",
-       [](ui::AppState& s) { s.send_tasks.push_back(task("host:d", "等待对方")); },
+       [](ui::AppState& s) { s.send_tasks.push_back(task("host:d", "等待对方接收")); },
        Outcome::Cancelled, "host:d"},
       {"a host child whose tasks all ended", "host:e",
        [](ui::AppState& s) { s.send_tasks.push_back(task("host:e", "失败")); }, Outcome::Killed,
@@ -192,9 +193,9 @@ TEST(Shutdown, BusyChildrenAreToldToCancelAndTheOthersKilled) {
     for (const auto* tasks : {&desk.state.send_tasks, &desk.state.receive_tasks}) {
       for (const auto& t : *tasks) {
         if (t.group == c.cancelling_group)
-          EXPECT_EQ(t.status, "正在取消…") << t.group;
+          EXPECT_EQ(t.status, ui::TaskStatus::Cancelling) << t.group;
         else
-          EXPECT_NE(t.status, "正在取消…") << t.group;
+          EXPECT_NE(t.status, ui::TaskStatus::Cancelling) << t.group;
       }
     }
   }
@@ -208,7 +209,7 @@ TEST(Shutdown, ABusyChildWithoutPipedInputIsKilledAtOnce) {
   EXPECT_EQ(desk.wait_exit("send:deaf"), -1);
   // It was busy all the same: its group shows the cancel.
   EXPECT_TRUE(desk.state.cancel_requested.count("send:deaf"));
-  EXPECT_EQ(desk.state.send_tasks[0].status, "正在取消…");
+  EXPECT_EQ(desk.state.send_tasks[0].status, ui::TaskStatus::Cancelling);
 }
 
 TEST(Shutdown, ASecondBeginChangesNothingAndTheDeadlineEndsTheWait) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/task_statuses.h"
 #include "ui/shutdown/shutdown.h"
 
 namespace {
@@ -13,7 +14,7 @@ ui::TransferTask numbered_task(std::string group, std::string state) {
   ui::TransferTask t;
   t.id = next_id++;
   t.group = std::move(group);
-  t.status = std::move(state);
+  t.status = test_support::task_status(state);
   return t;
 }
 
@@ -27,13 +28,13 @@ TEST(ActiveTaskCount, CountsUnfinishedGroupsOnEachSideAndWaitingCodeReceives) {
   std::vector<Case> cases = {
       {"nothing", {}, {}, {}, 0},
       {"final states only",
-       {numbered_task("send:1", "完成"), numbered_task("send:2", "失败"), numbered_task("send:3", "已取消"),
-        numbered_task("send:4", "接收方拒绝")},
+       {numbered_task("send:1", "完成"), numbered_task("send:2", "失败"),
+        numbered_task("send:3", "已取消"), numbered_task("send:4", "接收方拒绝")},
        {numbered_task("recv:1", "失败")},
        {},
        0},
       {"one group of several running tasks",
-       {numbered_task("send:1", "传输中"), numbered_task("send:1", "等待中")},
+       {numbered_task("send:1", "传输中"), numbered_task("send:1", "等待连接")},
        {},
        {},
        1},
@@ -44,7 +45,8 @@ TEST(ActiveTaskCount, CountsUnfinishedGroupsOnEachSideAndWaitingCodeReceives) {
        1},
       {"send and receive groups add up",
        {numbered_task("send:1", "传输中"), numbered_task("host:2", "中继发送中")},
-       {numbered_task("lan-recv:7", "中继接收中"), numbered_task("lan-recv:7", "传输中"), numbered_task("recv:3", "失败")},
+       {numbered_task("lan-recv:7", "中继接收中"), numbered_task("lan-recv:7", "传输中"),
+        numbered_task("recv:3", "失败")},
        {},
        3},
       {"the same group key on both sides counts twice",

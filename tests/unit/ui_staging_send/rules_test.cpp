@@ -72,7 +72,7 @@ TEST(StagingRemaining, CountsAStartedSecondWhole) {
 ui::TransferRecord staging_record(std::string location, std::vector<ui::HistoryItemRecord> items) {
   ui::TransferRecord record;
   record.kind = "staging";
-  record.direction = "sent";
+  record.direction = ui::TransferDirection::Sent;
   record.location = std::move(location);
   record.items = std::move(items);
   return record;
@@ -279,8 +279,8 @@ TEST_F(StartStaging, ASecondPressWhileOneRunsDoesNothing) {
   EXPECT_EQ(task.group, "staging:1");
   EXPECT_EQ(task.title, "暂存包");
   EXPECT_EQ(task.partner, "Laptop");
-  EXPECT_EQ(task.status, "正在打包并加密暂存内容");
-  EXPECT_EQ(task.method, "staging");
+  EXPECT_EQ(task.status, ui::TaskStatus::PackagingStaging);
+  EXPECT_EQ(task.method, ui::TransferRoute::Staging);
   EXPECT_EQ(task.started_at_ms, wall_ms);
 
   state.notice.clear();

@@ -152,7 +152,7 @@ TEST_F(WindowGlue, TheCloseRequestHidesAsksOrQuits) {
     if (c.active_task) {
       ui::TransferTask task;
       task.group = "send:1";
-      task.status = "传输中";
+      task.status = ui::TaskStatus::Transferring;
       built.send_tasks.push_back(std::move(task));
     }
     if (c.prompt_visible) {
