@@ -421,7 +421,7 @@ std::vector<ui::TransferRecord> scaled_history(const fs::path& pictures) {
     ui::TransferRecord r;
     r.id = fmt::format("bench-{:03d}", i);
     r.time_ms = now - uint64_t(i) * 3'600'000 / 4;
-    r.direction = i % 3 ? "received" : "sent";
+    r.direction = i % 3 ? ui::TransferDirection::Received : ui::TransferDirection::Sent;
     r.status = "完成";
     r.success = true;
     r.peer = fmt::format("Device {}", i % 20);
