@@ -226,7 +226,22 @@ asio::awaitable<void> wait_for_decision_input(ReceiveArgs& args) {
   }
 }
 
+// The failure of an approval wait whose sender closed the connection; a sender that withdrew its
+// request is told to the UI.
+util::Error sender_gone_while_waiting(const Session& s) {
+  std::string text = close_text(s.connection.close_reason());
+  std::string lower = text;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find(kCloseSenderCancelled) != std::string::npos) {
+    log_line("INCOMING_REQUEST_CANCELLED_BY_SENDER");
+    events::print(events::RequestWithdrawn{});
+  }
+  return util::Error("sender disconnected while waiting for receive approval: " + text);
+}
+
 // The manual approval wait. Returns the decision word, or none when the approval input has ended.
+// (No switch with co_await in its cases: GCC 12 crashed on this coroutine at -O2 -g in some build
+// folders.)
 asio::awaitable<util::Result<std::optional<std::string>>> await_manual_decision(
     Session& s, Clock::time_point started) {
   const ReceivedBatch& b = s.batch;
@@ -270,29 +285,17 @@ asio::awaitable<util::Result<std::optional<std::string>>> await_manual_decision(
       event = r.index() == 0 ? Input : r.index() == 1 ? Tick : Closed;
       if (*event == Tick && Clock::now() < next_tick) continue;
     }
-    switch (*event) {
-      case Input: {
-        KZ_CO_TRY(Decision d, take_decision(s.args));
-        if (d.word) co_return std::move(d.word);
-        if (d.input_ended) co_return std::nullopt;
-        break;
-      }
-      case Tick:
-        KZ_CO_TRY_VOID(util::with_context(co_await write_word(s.out, ReplyWord::Pend),
-                                          "keep approval request alive"));
-        next_tick += kKeepAlivePeriod;
-        break;
-      case Closed: {
-        std::string text = close_text(s.connection.close_reason());
-        std::string lower = text;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find(kCloseSenderCancelled) != std::string::npos) {
-          log_line("INCOMING_REQUEST_CANCELLED_BY_SENDER");
-          events::print(events::RequestWithdrawn{});
-        }
-        co_return util::fail("sender disconnected while waiting for receive approval: " + text);
-      }
+    if (*event == Closed) co_return util::fail(sender_gone_while_waiting(s));
+    if (*event == Tick) {
+      auto pended = co_await write_word(s.out, ReplyWord::Pend);
+      KZ_CO_TRY_VOID(util::with_context(std::move(pended), "keep approval request alive"));
+      next_tick += kKeepAlivePeriod;
+      continue;
     }
+    util::Result<Decision> taken = take_decision(s.args);
+    if (!taken) co_return util::fail(std::move(taken.error()));
+    if (taken->word) co_return std::move(taken->word);
+    if (taken->input_ended) co_return std::nullopt;
   }
 }
 
