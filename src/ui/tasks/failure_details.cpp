@@ -116,7 +116,8 @@ std::string worded_detail(std::string_view chain,
   return worded;
 }
 
-std::optional<std::string> detail_for_display(std::string_view language, std::string_view detail) {
+std::optional<std::string> detail_for_display(std::string_view language, std::string_view detail,
+                                              bool from_start) {
   const auto pieces = pieces_of(detail);
   const std::string separator = ui_text(language, kSeparator);
   std::string shown;
@@ -137,6 +138,7 @@ std::optional<std::string> detail_for_display(std::string_view language, std::st
       shown += *phrase;
       i = end;
     } else {
+      if (from_start && i == 0) return std::nullopt;
       shown += pieces[i++];
     }
   }

@@ -23,7 +23,9 @@ std::string worded_detail(std::string_view chain,
 
 // A detail the window keeps, in the language: each phrase it knows translated with its values as
 // they are, any other part as it is; nothing when no phrase of it is known (a detail stored as the
-// engine wrote it, before it came as parts).
-std::optional<std::string> detail_for_display(std::string_view language, std::string_view detail);
+// engine wrote it, before it came as parts), or, with `from_start`, when it does not begin with
+// one (a text that may be the window's own, such as "接收失败：…").
+std::optional<std::string> detail_for_display(std::string_view language, std::string_view detail,
+                                              bool from_start = false);
 
 }  // namespace ui

@@ -65,7 +65,7 @@ std::string failure_for_display(std::string_view language, std::string_view reas
     if (!detail) break;
     return ui_format(language, sentence, std::vector{std::move(*detail)});
   }
-  if (auto detail = detail_for_display(language, reason)) return std::move(*detail);
+  if (auto detail = detail_for_display(language, reason, true)) return std::move(*detail);
   return ui_text_for_display(language, reason);
 }
 

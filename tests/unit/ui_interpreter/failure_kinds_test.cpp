@@ -119,6 +119,9 @@ TEST(FailureKinds, TheWindowsOwnTextsAreTranslated) {
       {"zh-CN", "接收失败：传输进程意外结束，未给出原因。",
        "接收失败：传输进程意外结束，未给出原因。"},
       {"en", "", ""},
+      // A text of the window's own that holds a detail phrase is the window's text.
+      {"de", "接收项目校验失败：超时",
+       "Integritätsprüfung eines empfangenen Elements fehlgeschlagen: 超时"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ui::failure_for_display(c.language, c.reason), c.shown) << c.language << c.reason;
