@@ -133,13 +133,11 @@ std::vector<DetailPart> detail_parts(const util::Error& error) {
 }
 
 void to_json(nlohmann::json& j, const DetailPart& part) {
+  // Only the fields a part holds: a known phrase has no text, a part as written no code.
   j = nlohmann::json::object();
-  if (part.code.empty()) {
-    j["text"] = part.text;
-    return;
-  }
-  j["code"] = part.code;
+  if (!part.code.empty()) j["code"] = part.code;
   if (!part.values.empty()) j["values"] = part.values;
+  if (!part.text.empty()) j["text"] = part.text;
 }
 
 void from_json(const nlohmann::json& j, DetailPart& part) {

@@ -58,6 +58,21 @@ TEST(FailureDetail, AnOlderEngineLineWithoutPartsReadsAsNoParts) {
   EXPECT_TRUE(failed.parts.empty());
 }
 
+// Whatever a line holds reads back the same once written again, a part with both a code and a
+// text, or values without a code, too.
+TEST(FailureDetail, EveryPartReadsBackAsWritten) {
+  for (const auto& parts : std::vector<Parts>{{{"x", {"1"}, "y"}},
+                                              {{"", {"1", "2"}, ""}},
+                                              {{}},
+                                              {{.text = "only words"}, {"closed"}}}) {
+    events::TransferFailed failed;
+    failed.parts = parts;
+    auto read = events::read_event_line(events::event_line(failed));
+    ASSERT_TRUE(read && *read);
+    EXPECT_EQ(std::get<events::TransferFailed>(**read).parts, parts);
+  }
+}
+
 TEST(FailureDetail, CodesAreUniqueAndValuesAreHoles) {
   std::set<std::string_view> codes;
   for (const auto& phrase : events::detail_phrases()) {
