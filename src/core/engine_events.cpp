@@ -155,8 +155,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DecisionTaken, what)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LanTicket, ticket)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Cancelled, by)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PeerFailed, side, reason)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(TransferFailed, kind, detail, item, fatal)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RequestFinished, outcome, kind, detail)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(TransferFailed, kind, detail, item, fatal, parts)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RequestFinished, outcome, kind, detail, parts)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ServiceRouteChanged, to)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(IdentityFailed, conflict, detail)
 
@@ -234,7 +234,7 @@ SendSummary send_summary_of(const nlohmann::json& summary) {
 }
 
 TransferFailed failure_of(const util::Error& error, bool fatal) {
-  return TransferFailed{error.kind(), error.chain(), error.subject(), fatal};
+  return TransferFailed{error.kind(), error.chain(), error.subject(), fatal, detail_parts(error)};
 }
 
 }  // namespace engine::events

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/failure_detail.h"
 #include "util/error.h"
 
 namespace engine::events {
@@ -198,6 +199,8 @@ struct TransferFailed {
   // The item a FileUnavailable failure is about.
   std::string item{};
   bool fatal = true;
+  // The chain as parts a reader words in its own language.
+  std::vector<DetailPart> parts{};
   bool operator==(const TransferFailed&) const = default;
 };
 
@@ -207,6 +210,7 @@ struct RequestFinished {
   Outcome outcome = Outcome::Ok;
   FailureKind kind = FailureKind::Unspecified;
   std::string detail{};
+  std::vector<DetailPart> parts{};
   bool operator==(const RequestFinished&) const = default;
 };
 

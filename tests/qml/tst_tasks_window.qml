@@ -198,6 +198,13 @@ TestCase {
         var counts = find(card, "counts_text")
         compare(counts.x + counts.width, bottom.width)
         compare(find(card, "speed_text").x + find(card, "speed_text").width, bottom.width)
+        // Long texts of a receive in German keep a gap between the columns; the counts give way.
+        w.transfers.setProperty(0, "progress_text", "2,4 GB / 40,0 GB übertragen · insgesamt 6 % · noch eine Weile dazu")
+        w.transfers.setProperty(0, "total_count", "50000")
+        w.transfers.setProperty(0, "completed_count", "3118")
+        w.transfers.setProperty(0, "remaining_count", "46882")
+        verify(counts.x >= find(card, "progress_text").width + 16)
+        compare(counts.truncated, true)
         // A very long partner name stops at 280 px.
         w.transfers.setProperty(0, "partner_name", "一台名字非常非常非常非常非常非常非常非常非常非常非常非常非常长的电脑")
         compare(find(card, "partner_text").width, 280)

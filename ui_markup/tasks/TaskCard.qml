@@ -289,10 +289,12 @@ Rectangle {
             readonly property real right_natural: Math.max(counts_text.implicitWidth, speed_text.implicitWidth)
             readonly property real natural_height: Math.max(progress_text.implicitHeight + 2 + remaining_text.implicitHeight,
                                                             counts_text.implicitHeight + 2 + speed_text.implicitHeight)
-            // The left column keeps its width; the spacer, then the right column give way.
+            // The left column keeps its width; the spacer, then the right column give way. The
+            // spacer keeps a gap of its own, so that long texts in a narrow card do not run into
+            // each other ("insgesamt 6 %" and the counts).
             readonly property var widths: BoxLayout.sizes(width, [
                 BoxLayout.fixed(left_natural),
-                BoxLayout.cell(0, 0, Infinity, 1),
+                BoxLayout.cell(16, 16, Infinity, 1),
                 BoxLayout.cell(0, right_natural, right_natural, 1)], 0)
 
             Text {

@@ -2005,7 +2005,7 @@
     </message>
     <message>
         <source>已取消项目</source>
-        <translation>Stornierte Elemente</translation>
+        <translation>Abgebrochene Elemente</translation>
     </message>
     <message>
         <source>接收方拒绝</source>

@@ -1963,19 +1963,19 @@
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>{1} di {0} articoli completati · {2} rimanenti</translation>
+        <translation>{1} di {0} elementi completati · {2} rimanenti</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
-        <translation>{1} di {0} articolo completato · {2} rimanenti</translation>
+        <translation>{1} di {0} elemento completato · {2} rimanenti</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
-        <translation>{1} di {0} articoli completati · {2} rimanente</translation>
+        <translation>{1} di {0} elementi completati · {2} rimanente</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
-        <translation>{1} di {0} articolo completato · {2} rimanente</translation>
+        <translation>{1} di {0} elemento completato · {2} rimanente</translation>
     </message>
 </context>
 <context>

@@ -1997,7 +1997,7 @@
     </message>
     <message>
         <source>失败项目</source>
-        <translation>失敗したアイテム</translation>
+        <translation>失敗した項目</translation>
     </message>
     <message>
         <source>正在取消</source>

@@ -846,7 +846,7 @@
     </message>
     <message>
         <source>展开本次传输详情</source>
-        <translation>이체 세부정보 펼치기</translation>
+        <translation>전송 세부정보 펼치기</translation>
     </message>
 </context>
 <context>
@@ -1963,19 +1963,19 @@
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个</source>
-        <translation>{1}/ {0} 항목 완료 · {2} 남음</translation>
+        <translation>{1}/{0} 항목 완료 · {2} 남음</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0</source>
-        <translation>{1}/ {0} 항목 완료 · {2} 남음</translation>
+        <translation>{1}/{0} 항목 완료 · {2} 남음</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:2</source>
-        <translation>{1}/ {0} 항목 완료 · {2} 남음</translation>
+        <translation>{1}/{0} 항목 완료 · {2} 남음</translation>
     </message>
     <message>
         <source>共 {0} 个项目 · 已完成 {1} 个 · 还剩 {2} 个 #one:0,2</source>
-        <translation>{1}/ {0} 항목 완료 · {2} 남음</translation>
+        <translation>{1}/{0} 항목 완료 · {2} 남음</translation>
     </message>
 </context>
 <context>
@@ -1986,7 +1986,7 @@
     </message>
     <message>
         <source>展开传输项目详情</source>
-        <translation>이체 세부정보 펼치기</translation>
+        <translation>전송 세부정보 펼치기</translation>
     </message>
 </context>
 <context>

@@ -533,7 +533,8 @@ asio::awaitable<void> desktop_worker(WorkerLink link, ReceiveArgs args,
   } else if (!outcome) {
     log_line("DESKTOP_REQUEST_FINISHED\tERROR\t" + outcome.error().chain());
     events::print(events::RequestFinished{events::RequestFinished::Outcome::Error,
-                                          outcome.error().kind(), outcome.error().chain()});
+                                          outcome.error().kind(), outcome.error().chain(),
+                                          events::detail_parts(outcome.error())});
   } else if (outcome->kind == ReceiveOutcome::Kind::Declined) {
     log_line("DESKTOP_REQUEST_FINISHED\tDECLINED");
     events::print(events::RequestFinished{events::RequestFinished::Outcome::Declined});

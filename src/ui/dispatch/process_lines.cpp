@@ -91,7 +91,7 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
                   [&](const PendingRequest& request) { return request.session_key == key; });
     using Outcome = events::RequestFinished::Outcome;
     const bool error = finished->outcome == Outcome::Error;
-    const std::string reason = failure_with_kind(finished->kind, finished->detail);
+    const std::string reason = failure_with_kind(finished->kind, finished->detail, finished->parts);
     auto session = state.sessions.find(key);
     // Failed handshakes are not transfers anybody offered: a scan or a refused LAN-only peer.
     if (known && session != state.sessions.end() && !session->second.transfer_started() && error &&

@@ -31,6 +31,28 @@ std::string items_title(size_t count) {
   return format_translation("{} 个项目", std::vector{std::to_string(count)});
 }
 
+// The items of a receive as its task card counts them: every file, those in a folder too,
+// every text and every image; a folder is counted by its files, as its row or the request
+// counted them.
+uint64_t received_items(const TransferSession& session,
+                        const std::vector<const TransferTask*>& rows) {
+  uint64_t count = 0;
+  for (const auto& name : session.top_level_names) {
+    auto found = std::find_if(rows.begin(), rows.end(),
+                              [&](const TransferTask* row) { return row->path == name; });
+    const TransferTask* row = found == rows.end() ? nullptr : *found;
+    auto folder = session.folders.find(name);
+    uint64_t files = 1;
+    if (row && row->kind == ContentKind::Folder)
+      files = std::max(row->total_files,
+                       folder != session.folders.end() ? folder->second.item_count : 0);
+    else if (!row && folder != session.folders.end())
+      files = folder->second.item_count;
+    count = util::saturating_add(count, files);
+  }
+  return count;
+}
+
 // An announced item that no row names, where the receive would have put it: texts and images
 // with the received messages, everything else in the receive folder.
 HistoryItemRecord unsaved_item(const TransferSession& session, const std::string& name,
@@ -171,7 +193,8 @@ std::optional<TransferRecord> receive_record(AppState& state, const std::string&
     record.title =
         names.size() == 1 ? names.front()
         : names.size() >= 2
-            ? format_translation("{} 个请求项目", std::vector{std::to_string(names.size())})
+            ? format_translation("{} 个请求项目",
+                                 std::vector{std::to_string(received_items(session, rows))})
             : std::string("接收任务");
     record.kind = names.size() == 1 ? single_kind : "batch";
     record.status = "已取消，未完成任何项目";
@@ -210,14 +233,16 @@ std::optional<TransferRecord> receive_record(AppState& state, const std::string&
         record.items.push_back(unsaved_item(session, name, receive_folder));
       }
     }
-    record.title = names.size() == 1 ? record.item_names.front() : items_title(names.size());
+    record.title =
+        names.size() == 1 ? record.item_names.front() : items_title(received_items(session, rows));
     record.kind = names.size() == 1 ? single_kind : "batch";
     if (names.size() == 1) {
       const TransferTask* row = row_of(names.front());
       if (!row) {
         record.status = "单个接收项目";
       } else if (row->kind == ContentKind::Folder) {
-        record.status = state.format("包含 {0} 个项目", {std::to_string(row->total_files)});
+        record.status =
+            format_translation("包含 {0} 个项目", std::vector{std::to_string(row->total_files)});
       } else if (row->kind == ContentKind::Text) {
         record.status = text_item_summary(row->note);
       } else if (row->kind == ContentKind::Image) {
@@ -228,7 +253,8 @@ std::optional<TransferRecord> receive_record(AppState& state, const std::string&
       record.location =
           row && !row->location.empty() ? row->location : joined(receive_folder, names.front());
     } else {
-      record.status = state.format("包含 {0} 个项目", {std::to_string(names.size())});
+      record.status = format_translation(
+          "包含 {0} 个项目", std::vector{std::to_string(received_items(session, rows))});
     }
     if (!success && !cancelled) record.status = failure;
     record.bytes = std::max(session.total_bytes, row_bytes);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/localisation/localisation.h"
+#include "ui/tasks/failure_details.h"
 #include "util/encoding.h"
 
 namespace ui {
@@ -45,14 +46,26 @@ std::string_view failure_kind_sentence(FailureKind kind) {
   }
 }
 
-std::string failure_with_kind(FailureKind kind, std::string_view detail) {
-  std::string trimmed(util::trim(detail));
+std::string failure_with_kind(FailureKind kind, std::string_view detail,
+                              std::span<const engine::events::DetailPart> parts) {
+  std::string trimmed(util::trim(worded_detail(detail, parts)));
   std::string_view sentence = failure_kind_sentence(kind);
   if (sentence.empty() || trimmed.empty()) return trimmed;
   return format_translation(sentence, std::vector<std::string>{trimmed});
 }
 
 std::string failure_for_display(std::string_view language, std::string_view reason) {
+  for (auto kind = FailureKind::Handshake; kind < FailureKind::Unspecified;
+       kind = FailureKind(uint8_t(kind) + 1)) {
+    std::string_view sentence = failure_kind_sentence(kind);
+    if (sentence.empty()) continue;
+    auto values = match_template(reason, sentence);
+    if (!values || values->size() != 1) continue;
+    auto detail = detail_for_display(language, values->front());
+    if (!detail) break;
+    return ui_format(language, sentence, std::vector{std::move(*detail)});
+  }
+  if (auto detail = detail_for_display(language, reason, true)) return std::move(*detail);
   return ui_text_for_display(language, reason);
 }
 

@@ -3,9 +3,11 @@
 // the window's language.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "core/failure_detail.h"
 #include "ui/values/failure_kind.h"
 
 namespace ui {
@@ -16,12 +18,14 @@ std::string_view failure_advice_text(FailureKind kind);
 // The source text of the sentence that leads a failure of the kind ("" for a kind without one).
 std::string_view failure_kind_sentence(FailureKind kind);
 
-// The engine's details led by the sentence of their kind, as a text of the window's own (so that
-// it is shown in the window's language); the details alone for a kind without a sentence.
-std::string failure_with_kind(FailureKind kind, std::string_view detail);
+// The engine's details (worded from their parts where it sent them) led by the sentence of their
+// kind, as a text of the window's own (so that it is shown in the window's language); the details
+// alone for a kind without a sentence.
+std::string failure_with_kind(FailureKind kind, std::string_view detail,
+                              std::span<const engine::events::DetailPart> parts = {});
 
 // A failure reason in the language: a text of the window's own (a catalog entry or a template
-// filled in) is translated; any other text is shown as it is.
+// filled in, a worded detail in it) is translated; any other text is shown as it is.
 std::string failure_for_display(std::string_view language, std::string_view reason);
 
 }  // namespace ui

@@ -353,8 +353,9 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   row.detail = qt(detail);
   row.direction = qt(direction_word(send_ ? TransferDirection::Sent : TransferDirection::Received));
   row.expanded = expanded;
-  // With folders the count takes in their files beside the text and the images: worded in items.
-  row.counts_items = !folders_.empty();
+  // A count that takes in a folder's files, a text or an image is worded in items; one of files
+  // alone in files.
+  row.counts_items = !folders_.empty() || has_text || text_bytes > 0 || images > 0;
   row.fraction_done = float(fraction);
   row.id = qt(group);
   row.method = qt(route_key(newest.method));

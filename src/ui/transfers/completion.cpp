@@ -13,6 +13,7 @@
 #include "ui/tasks/task_groups.h"
 #include "ui/tasks/task_rows.h"
 #include "ui/transfers/rooms.h"
+#include "ui/transfers/send_starter.h"
 #include "ui/values/clock_ids.h"
 #include "util/saturating.h"
 #include "util/utf8.h"
@@ -82,6 +83,29 @@ bool is_directory(const std::string& path) {
   return fs::is_directory(path, error);
 }
 
+// The files a sent folder held: the count the send took, else the send list's scan, else a walk.
+uint64_t folder_files(const TransferSession& session, const Attachment& item,
+                      const std::string& name) {
+  if (auto folder = session.folders.find(name);
+      folder != session.folders.end() && folder->second.item_count > 0)
+    return folder->second.item_count;
+  if (item.folder_stats) return item.folder_stats->files;
+  return tree_entries(item.path).second;
+}
+
+// The items of a send as its task card counts them: every file, those in a folder too, every
+// text and every image; a folder is counted by its files.
+uint64_t sent_items(const TransferSession& session) {
+  const auto& items = session.attachments;
+  const std::vector<std::string> names = unique_top_level_names(items);
+  uint64_t count = 0;
+  for (size_t i = 0; i < items.size(); ++i)
+    count = saturating_add(count, items[i].is_folder() || is_directory(items[i].path)
+                                      ? folder_files(session, items[i], names[i])
+                                      : 1);
+  return count;
+}
+
 std::string parent_key(const std::string& path) {
   return normalized_path_key(fs::path(path).parent_path().string());
 }
@@ -100,9 +124,10 @@ void record_send(AppState& state, const TransferSession& session, const Outcome&
     bytes = saturating_add(bytes, attachment_size(items[i]));
   }
   // Stored in its source form: the History page translates it when it shows it.
+  const uint64_t item_count = sent_items(session);
   record.title = items.size() == 1
                      ? record.item_names.front()
-                     : format_translation("{} 个项目", std::vector{std::to_string(items.size())});
+                     : format_translation("{} 个项目", std::vector{std::to_string(item_count)});
   std::string summary;
   if (items.size() == 1) {
     const Attachment& item = items.front();
@@ -113,24 +138,13 @@ void record_send(AppState& state, const TransferSession& session, const Outcome&
     } else if (item.kind == ContentKind::Image) {
       summary = record.item_names.front();
     } else if (record.kind == "folder") {
-      // The send list's scan counts the folder itself among its folders; an empty count has
-      // none to drop. Only without that scan is the folder walked again.
-      uint64_t count = 0;
-      if (item.folder_stats) {
-        count = saturating_add(
-            item.folder_stats->files,
-            item.folder_stats->folders - std::min<uint64_t>(item.folder_stats->folders, 1));
-      } else {
-        auto [folders, files] = tree_entries(item.path);
-        count = saturating_add(folders, files);
-      }
-      summary = state.format("包含 {0} 个项目", {std::to_string(count)});
+      summary = format_translation("包含 {0} 个项目", std::vector{std::to_string(item_count)});
     } else {
       summary = item.path;
     }
   } else {
     record.kind = "batch";
-    summary = state.format("包含 {0} 个项目", {std::to_string(items.size())});
+    summary = format_translation("包含 {0} 个项目", std::vector{std::to_string(item_count)});
     std::string first = parent_key(items.front().path);
     bool same_parent = true;
     for (const auto& item : items) same_parent = same_parent && parent_key(item.path) == first;

@@ -81,7 +81,7 @@ void cancelled_by_sender(Line& line) {
 std::string engine_reason(Line& line, const events::TransferFailed& failed) {
   TransferSession* session = line.session();
   if (session && !session->last_error.empty()) return session->last_error;
-  std::string reason = failure_with_kind(failed.kind, failed.detail);
+  std::string reason = failure_with_kind(failed.kind, failed.detail, failed.parts);
   if (session) session->last_error = reason;
   return reason;
 }
@@ -219,7 +219,7 @@ void on(Line& line, const events::TransferFailed& failed) {
   if (line.receiver && failed.kind == Kind::CancelledBySender) return cancelled_by_sender(line);
   if (host_room_failure(line, failed)) return;
   if (failed.fatal) {
-    std::string message = failure_with_kind(failed.kind, failed.detail);
+    std::string message = failure_with_kind(failed.kind, failed.detail, failed.parts);
     if (TransferSession* session = line.session()) session->last_error = message;
     line.state.status_text = std::move(message);
   }

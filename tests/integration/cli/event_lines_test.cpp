@@ -40,14 +40,19 @@ TEST(EventLines, OnlyForADesktopAndWithTheKindOfTheFailure) {
     std::vector<std::string> args;
     events::FailureKind kind;
     std::string detail;
+    // The detail's parts: the engine's phrase with the folder, the system's words as written;
+    // a phrase outside the transfer paths as written too.
+    std::vector<events::DetailPart> parts;
   };
   const std::vector<Case> cases = {
       {{"recv", "--out", dir / "taken/in"},
        events::FailureKind::FolderUnavailable,
-       "create receive directory " + (dir / "taken/in") + ": Not a directory"},
+       "create receive directory " + (dir / "taken/in") + ": Not a directory",
+       {{"create_receive_directory", {dir / "taken/in"}}, {.text = "Not a directory"}}},
       {{"recv", "--claim", "12", "--out", dir / "out"},
        events::FailureKind::CodeFormat,
-       "bad room code \"12\": expected 6–8 characters"},
+       "bad room code \"12\": expected 6–8 characters",
+       {{.text = "bad room code \"12\": expected 6–8 characters"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.detail);
@@ -74,6 +79,7 @@ TEST(EventLines, OnlyForADesktopAndWithTheKindOfTheFailure) {
     ASSERT_TRUE(failed) << asked.back();
     EXPECT_EQ(failed->kind, c.kind);
     EXPECT_EQ(failed->detail, c.detail);
+    EXPECT_EQ(failed->parts, c.parts);
     EXPECT_TRUE(failed->fatal);
     EXPECT_EQ(person.err, desktop.err);
     // The log file is for people too.

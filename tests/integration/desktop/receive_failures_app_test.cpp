@@ -103,54 +103,96 @@ class ReceiveFailures : public LanDesktopTest {
     settle(std::chrono::milliseconds(700));
   }
 
+  // What a window in one language shows of a receive into a removed folder.
+  struct RemovedFolderWords {
+    std::string language, device;
+    // The card's status, progress and summary, beside which its reason is read.
+    std::vector<std::string> card;
+    // The sentence of the kind, the words of the engine's phrase before the folder's path and
+    // those after it up to the system's own words.
+    std::string sentence, before_path, after_path;
+    std::string notification_title, hide, title;
+  };
+
+  // The receive folder is removed while the desktop runs: the sender's transfer fails at once,
+  // and the receiving desktop tells of it with the reason, on a card of its own, in a
+  // notification and in History, in the window's language; the sender, at the command line, in
+  // the engine's own words.
+  void receive_into_removed_folder(const RemovedFolderWords& words) {
+    start(words.language, words.device);
+    // Once the service announces its ticket it has made sure of its folder.
+    const std::string ticket = announced_ticket(ns, words.device);
+    ASSERT_FALSE(ticket.empty()) << logs_text();
+    const fs::path file = fs::path(source.path()) / "report.txt";
+    test_support::write_file(file, test_support::random_bytes(20000, 5));
+    fs::remove_all(inbox);
+
+    ReadPeer& sender = send_to(ticket, file, std::chrono::seconds(60));
+    ASSERT_TRUE(wait_until([&] { return sender.exited(); }, std::chrono::seconds(60)));
+    EXPECT_NE(sender.output().find("resolve receive directory " + inbox.string()),
+              std::string::npos)
+        << sender.output();
+
+    // The card, in the transfer-tasks window the failure brings up: every word of the reason in
+    // the window's language but the path and the system's own words.
+    const std::string reason = words.before_path + inbox.string() + words.after_path;
+    auto card = shown_text(reason, std::chrono::seconds(20), words.card);
+    ASSERT_TRUE(card) << logs_text() << screen_reader->dump();
+    EXPECT_NE(card->find(words.sentence + reason + "No such file or directory"), std::string::npos)
+        << *card;
+    picture("receive_folder_gone_card_" + words.language);
+
+    ASSERT_TRUE(wait_until([&] { return !notifications().empty(); })) << logs_text();
+    EXPECT_NE(notifications().back().find(words.notification_title), std::string::npos)
+        << notifications().back();
+    EXPECT_NE(notifications().back().find(reason), std::string::npos) << notifications().back();
+    EXPECT_NE(notifications().back().find(words.sentence), std::string::npos)
+        << notifications().back();
+
+    std::vector<ui::TransferRecord> records;
+    ASSERT_TRUE(wait_until([&] { return !(records = history()).empty(); }));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].direction, ui::TransferDirection::Received);
+    EXPECT_FALSE(records[0].success);
+    EXPECT_FALSE(records[0].cancelled);
+    // Kept in the window's source words, whatever the language it was shown in.
+    EXPECT_NE(records[0].status.find("详情：查找接收文件夹 " + inbox.string() + "："),
+              std::string::npos)
+        << records[0].status;
+    // The folder is not made again behind the user's back.
+    EXPECT_FALSE(fs::exists(inbox));
+
+    open_history_entry(words.hide, words.title, reason);
+    EXPECT_TRUE(shown_text(words.sentence + reason, std::chrono::seconds(10))) << logs_text();
+    picture("receive_folder_gone_history_" + words.language);
+  }
+
   test_support::TempDir source;
 };
 
-// The receive folder is removed while the desktop runs: the sender's transfer fails at once, and
-// the receiving desktop tells of it with the reason, on a card of its own, in a notification and
-// in History, in Chinese.
 TEST_F(ReceiveFailures, AReceiveIntoARemovedFolderIsToldWithItsReasonInChinese) {
-  start("zh-CN", "Desk G");
-  // Once the service announces its ticket it has made sure of its folder.
-  const std::string ticket = announced_ticket(ns, "Desk G");
-  ASSERT_FALSE(ticket.empty()) << logs_text();
-  const fs::path file = fs::path(source.path()) / "report.txt";
-  test_support::write_file(file, test_support::random_bytes(20000, 5));
-  fs::remove_all(inbox);
+  receive_into_removed_folder({"zh-CN",
+                               "Desk G",
+                               {"失败", "接收失败", "等待传输内容"},
+                               "接收文件夹不存在或无法写入。详情：",
+                               "查找接收文件夹 ",
+                               "：",
+                               "RarorUvud · 接收失败",
+                               "隐藏任务窗口。",
+                               "接收任务"});
+}
 
-  ReadPeer& sender = send_to(ticket, file, std::chrono::seconds(60));
-  const std::string reason = "resolve receive directory " + inbox.string();
-  ASSERT_TRUE(wait_until([&] { return sender.exited(); }, std::chrono::seconds(60)));
-  EXPECT_NE(sender.output().find(reason), std::string::npos) << sender.output();
-
-  // The card, in the transfer-tasks window the failure brings up.
-  auto card = shown_text(reason, std::chrono::seconds(20), {"失败", "接收失败", "等待传输内容"});
-  ASSERT_TRUE(card) << logs_text() << screen_reader->dump();
-  EXPECT_NE(card->find("No such file or directory"), std::string::npos) << *card;
-  // The engine's words follow a sentence in the window's language for the kind of failure.
-  EXPECT_NE(card->find("接收文件夹不存在或无法写入。详情："), std::string::npos) << *card;
-  picture("receive_folder_gone_card_zh");
-
-  ASSERT_TRUE(wait_until([&] { return !notifications().empty(); })) << logs_text();
-  EXPECT_NE(notifications().back().find("RarorUvud · 接收失败"), std::string::npos)
-      << notifications().back();
-  EXPECT_NE(notifications().back().find(reason), std::string::npos) << notifications().back();
-  EXPECT_NE(notifications().back().find("接收文件夹不存在或无法写入。"), std::string::npos)
-      << notifications().back();
-
-  std::vector<ui::TransferRecord> records;
-  ASSERT_TRUE(wait_until([&] { return !(records = history()).empty(); }));
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].direction, ui::TransferDirection::Received);
-  EXPECT_FALSE(records[0].success);
-  EXPECT_FALSE(records[0].cancelled);
-  EXPECT_NE(records[0].status.find(reason), std::string::npos) << records[0].status;
-  // The folder is not made again behind the user's back.
-  EXPECT_FALSE(fs::exists(inbox));
-
-  open_history_entry("隐藏任务窗口。", "接收任务", reason);
-  EXPECT_TRUE(shown_text(reason, std::chrono::seconds(10))) << logs_text();
-  picture("receive_folder_gone_history_zh");
+TEST_F(ReceiveFailures, AReceiveIntoARemovedFolderIsToldWithItsReasonInGerman) {
+  receive_into_removed_folder(
+      {"de",
+       "Desk D",
+       {"Fehlgeschlagen", "Empfang fehlgeschlagen", "Warte auf den Inhalt der Übertragung"},
+       "Der Empfangsordner fehlt oder ist nicht beschreibbar. Details: ",
+       "Empfangsordner ",
+       " ermitteln: ",
+       "RarorUvud · Empfangen: Fehlgeschlagen",
+       "Das Übertragungsaufgabenfenster ausblenden.",
+       "Empfangsauftrag"});
 }
 
 // The disk fills while the request waits for the user: accepted, the transfer fails on the full
@@ -284,7 +326,9 @@ TEST_F(ReceiveFailures, ASendToADesktopWithAFullDiskNamesTheShortageInEnglish) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].direction, ui::TransferDirection::Sent);
   EXPECT_FALSE(records[0].success);
-  EXPECT_NE(records[0].status.find(shortage), std::string::npos) << records[0].status;
+  // Kept in the window's source words, and shown in English.
+  EXPECT_NE(records[0].status.find("详情：接收方没有足够的可用空间："), std::string::npos)
+      << records[0].status;
 }
 
 }  // namespace

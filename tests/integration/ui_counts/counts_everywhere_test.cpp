@@ -31,6 +31,7 @@
 #include "ui/dispatch/poll_events.h"
 #include "ui/events/event_queue.h"
 #include "ui/history/history_details.h"
+#include "ui/localisation/localisation.h"
 #include "ui/publishing/publish.h"
 #include "ui/publishing/publish_steps.h"
 #include "ui/state/state_cell.h"
@@ -190,6 +191,8 @@ struct Case {
   bool counts_items = false;            // the counts line is worded in items
   // The engine refuses a send whose file is gone: no request, and only the sender tells of it.
   bool refused = false;
+  // More than one item was listed: History titles the entry with the count, as the cards count.
+  bool batch = false;
 };
 
 // Every place tells what was sent: the figures a place does not tell are left out.
@@ -219,6 +222,8 @@ TEST(CountsEverywhere, MixedSendsAreCountedAlikeInEveryPlace) {
        "4, 5",
        // The loose files, the text, the image and the folder's five files.
        9,
+       true,
+       false,
        true},
       {"files and a file gone since it was added",
        {"kept.bin", "gone.bin"},
@@ -242,7 +247,10 @@ TEST(CountsEverywhere, MixedSendsAreCountedAlikeInEveryPlace) {
        {true, 1, 0, 0, {}},
        "",
        2,
-       false},
+       // A text is no file: the counts line says items.
+       true,
+       false,
+       true},
       {"a single file", {"only.bin"}, {}, {}, {}, "", false, {false, 0, 1, 0, {}}, "", 1, false},
   };
 
@@ -385,8 +393,25 @@ TEST(CountsEverywhere, MixedSendsAreCountedAlikeInEveryPlace) {
     EXPECT_EQ(folder_contents.size(), c.folder_contents.empty() ? 0u : 3u);
     for (const auto& [place, text] : folder_contents) EXPECT_EQ(text, c.folder_contents) << place;
 
+    // History's title and summary of a batch count the items the cards count, and read so in
+    // every language, with one word for an item.
+    for (auto* desk : {&sender, &receiver}) {
+      if (!c.batch) continue;
+      const ui::TransferRecord& record = desk->state().history.back();
+      SCOPED_TRACE(record.title);
+      const std::string n = std::to_string(c.counted);
+      EXPECT_EQ(record.title, n + " 个项目");
+      EXPECT_EQ(record.status, "包含 " + n + " 个项目");
+      EXPECT_EQ(ui::ui_text_for_display("en", record.title), n + " items");
+      EXPECT_EQ(ui::ui_text_for_display("de", record.title), n + " Elemente");
+      EXPECT_EQ(ui::ui_text_for_display("de", record.status), "Enthält " + n + " Elemente");
+      EXPECT_EQ(ui::ui_text_for_display("fr", record.title), n + " éléments");
+      EXPECT_EQ(ui::ui_text_for_display("ko", record.title), "항목 " + n + "개");
+    }
+
     expect_alike(table, c.expected, bytes);
-    // The counts lines of both cards: every item of the send, worded in items with a folder.
+    // The counts lines of both cards: every item of the send, worded in items with a folder, a
+    // text or an image among them.
     for (const auto* card : {&*sent_card, &*received_card}) {
       SCOPED_TRACE(card->direction.toStdString());
       EXPECT_EQ(card->total_count.toStdString(), std::to_string(c.counted));

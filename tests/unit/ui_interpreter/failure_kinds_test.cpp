@@ -54,6 +54,58 @@ TEST(FailureKinds, ShownWithTheKindsSentenceAndTheEnginesWords) {
         << c.language << c.detail;
 }
 
+// The engine's details come as parts: every phrase it knows is read in the window's language,
+// with its values (paths, numbers) as they are, and the system's own words as written. The text
+// the window keeps is the same for every language, so a language switch rewords it.
+TEST(FailureKinds, DetailsFromTheEnginesPartsAreReadInTheWindowsLanguage) {
+  struct Case {
+    std::string language;
+    FailureKind kind;
+    util::Error error;
+    std::string shown;
+  };
+  const util::Error lost = util::Error("connection lost: timed out").context("read item body");
+  const util::Error unavailable =
+      util::Error("No such file or directory").context("input file unavailable: /srv/a: b.txt");
+  const util::Error newer = util::Error("connection lost: quota of 3 reached").context("dial x:1");
+  const std::vector<Case> cases = {
+      {"en", FailureKind::Connection, lost,
+       "The connection to the other device was lost or timed out. Details: read item body: "
+       "connection lost: timed out"},
+      {"de", FailureKind::Connection, lost,
+       "Die Verbindung zum anderen Gerät wurde unterbrochen oder hat das Zeitlimit überschritten. "
+       "Details: Elementinhalt lesen: Verbindung verloren: Zeitlimit überschritten"},
+      {"fr", FailureKind::Connection, lost,
+       "La connexion avec l'autre appareil a été perdue ou a expiré. Détails : lecture du "
+       "contenu de l'élément : connexion perdue : délai dépassé"},
+      {"ko", FailureKind::Connection, lost,
+       "상대 기기와의 연결이 끊겼거나 시간이 초과되었습니다. 자세히: 항목 내용 읽기: 연결이 "
+       "끊어짐: 시간 초과"},
+      {"zh-CN", FailureKind::Connection, lost,
+       "与对方设备的连接中断或超时。详情：读取项目内容：连接中断：超时"},
+      // A path is kept as it is, the system's words as written.
+      {"de", FailureKind::FileUnavailable, unavailable,
+       "Eine Datei fehlt, ist nicht lesbar oder hat sich während des Sendens geändert. Details: "
+       "Quelldatei nicht verfügbar: /srv/a: b.txt: No such file or directory"},
+      // A phrase this engine does not know is kept as written between the known ones.
+      {"ko", FailureKind::Unspecified, newer, "x:1에 연결: 연결이 끊어짐: quota of 3 reached"},
+  };
+  for (const auto& c : cases) {
+    auto failed = engine::events::failure_of(std::move(util::Error(c.error)).with_kind(c.kind));
+    std::string kept = ui::failure_with_kind(failed.kind, failed.detail, failed.parts);
+    EXPECT_EQ(ui::failure_for_display(c.language, kept), c.shown) << c.language << kept;
+  }
+}
+
+// A part whose code this desktop cannot word leaves the engine's whole chain, as before parts.
+TEST(FailureKinds, APartOfAnUnknownCodeKeepsTheEnginesChain) {
+  std::vector<engine::events::DetailPart> parts{{"read_item_body"}, {"code_of_a_newer_engine"}};
+  std::string kept = ui::failure_with_kind(FailureKind::Connection, "read item body: x", parts);
+  EXPECT_EQ(ui::failure_for_display("de", kept),
+            "Die Verbindung zum anderen Gerät wurde unterbrochen oder hat das Zeitlimit "
+            "überschritten. Details: read item body: x");
+}
+
 TEST(FailureKinds, TheWindowsOwnTextsAreTranslated) {
   struct Case {
     std::string language, reason, shown;
@@ -67,6 +119,9 @@ TEST(FailureKinds, TheWindowsOwnTextsAreTranslated) {
       {"zh-CN", "接收失败：传输进程意外结束，未给出原因。",
        "接收失败：传输进程意外结束，未给出原因。"},
       {"en", "", ""},
+      // A text of the window's own that holds a detail phrase is the window's text.
+      {"de", "接收项目校验失败：超时",
+       "Integritätsprüfung eines empfangenen Elements fehlgeschlagen: 超时"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ui::failure_for_display(c.language, c.reason), c.shown) << c.language << c.reason;

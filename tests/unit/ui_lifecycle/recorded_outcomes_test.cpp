@@ -104,8 +104,9 @@ TEST_F(Recorded, FolderCountNeverWrapsBelowZero) {
     std::string summary;
   };
   fs::create_directories(data_dir_ / "empty");
+  // A folder's items are its files, as its task card counts them: its subfolders are not items.
   for (const auto& c : {Case{{0, 0, 0}, "包含 0 个项目"}, Case{{1, 0, 0}, "包含 0 个项目"},
-                        Case{{3, 5, 10}, "包含 7 个项目"}}) {
+                        Case{{3, 5, 10}, "包含 5 个项目"}}) {
     state.history.clear();
     ui::Attachment folder;
     folder.path = (data_dir_ / "empty").string();

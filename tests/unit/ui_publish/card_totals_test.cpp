@@ -318,5 +318,53 @@ TEST_F(Totals, AResumedItemsRateAndTimeLeftCountOnlyThisTransfersBytes) {
             fmt::format("传输速度 {:.1f} MB/s", double(kSize - kOnDisk) / seconds / 1048576));
 }
 
+// The sender's side of a resumed item: the receiver's resume point comes as the item's first
+// progress and the batch's, before or after the item's header reaches the desktop, and the rest
+// at the pace of the link, in reports ten times a second.
+TEST_F(Totals, ASentResumedItemsRateAndTimeLeftCountOnlyThisTransfersBytes) {
+  constexpr uint64_t kSize = uint64_t(2) << 30;
+  constexpr uint64_t kOnDisk = kSize / 5 * 3;
+  constexpr uint64_t kStep = 100 << 20;
+  for (bool resume_first : {false, true}) {
+    SCOPED_TRACE(resume_first ? "resume point before the header" : "header first");
+    const std::string key = resume_first ? "send:2" : "send:1";
+    auto& session = state.sessions[key];
+    session.group = key;
+    session.partner = "Desk B";
+    session.total_items = 1;
+    session.total_files = 1;
+    session.total_bytes = kSize;
+    auto waiting = task(key, "等待连接", 1);
+    waiting.location.clear();
+    waiting.id = state.zori_task_id++;
+    session.task_id = waiting.id;
+    state.send_tasks.push_back(waiting);
+    auto says = [&](const ev::Event& fact) { line(key, ev::event_line(fact)); };
+    says(ev::BatchCounted{1, kSize});
+    auto resume_point = [&] {
+      says(ev::ItemProgress{kOnDisk, kSize});
+      says(ev::BatchProgress{kOnDisk});
+    };
+    if (resume_first) resume_point();
+    says(ev::ItemStarted{"file", "big.bin"});
+    says(ev::ItemSize{kSize});
+    advance(std::chrono::milliseconds(500));
+    if (!resume_first) resume_point();
+    uint64_t done = kOnDisk;
+    for (int tenth = 1; tenth <= 30; ++tenth) {
+      advance(std::chrono::milliseconds(100));
+      done += kStep / 10;
+      says(ev::ItemProgress{done, kSize});
+      says(ev::BatchProgress{done});
+      if (tenth % 2 == 0) tick();
+    }
+    auto moving = card(key, true);
+    ASSERT_TRUE(moving);
+    EXPECT_EQ(moving->speed, "传输速度 100.0 MB/s");
+    const uint64_t left = (kSize - done + kStep - 1) / kStep;
+    EXPECT_EQ(moving->remaining_time.toStdString(), fmt::format("剩余约 {} 秒", left));
+  }
+}
+
 }  // namespace
 }  // namespace publish_test

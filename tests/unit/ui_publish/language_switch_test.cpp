@@ -84,6 +84,55 @@ TEST_F(LanguageSwitch, TextsSetInOneLanguageShowInTheNext) {
             "An Kopplungscode ABC123 gesendet");
 }
 
+// A failure whose details came as the engine's parts, set while the window is German, reads in
+// each language the window switches to, on its card and in its History entry; the path and the
+// system's own words stay as they are.
+TEST_F(LanguageSwitch, EngineDetailsReadInEachLanguageOnTheCardAndInHistory) {
+  switch_to("de");
+  const util::Error error =
+      util::Error("connection lost: timed out").context("commit verified file /in/a.bin");
+  const auto failed = engine::events::failure_of(
+      std::move(util::Error(error)).with_kind(ui::FailureKind::Connection));
+  const std::string reason = ui::failure_with_kind(failed.kind, failed.detail, failed.parts);
+  state.receive_tasks.push_back(task("recv:9", "失败", wall_ms - 5000, "接收任务"));
+  state.receive_tasks.back().error = reason;
+  ui::TransferRecord record;
+  record.id = "r1";
+  record.time_ms = wall_ms - 1000;
+  record.direction = ui::TransferDirection::Received;
+  record.kind = "batch";
+  record.title = "接收任务";
+  record.status = reason;
+  record.target = record.peer = "studio-mac";
+  record.method = ui::TransferRoute::Direct;
+  state.history.push_back(record);
+  state.expanded_history.insert("r1");
+  struct Case {
+    std::string language, shown;
+  };
+  const std::vector<Case> cases = {
+      {"de",
+       "Die Verbindung zum anderen Gerät wurde unterbrochen oder hat das Zeitlimit überschritten. "
+       "Details: geprüfte Datei /in/a.bin speichern: Verbindung verloren: Zeitlimit überschritten"},
+      {"fr",
+       "La connexion avec l'autre appareil a été perdue ou a expiré. Détails : enregistrement du "
+       "fichier vérifié /in/a.bin : connexion perdue : délai dépassé"},
+      {"en",
+       "The connection to the other device was lost or timed out. Details: commit verified file "
+       "/in/a.bin: connection lost: timed out"},
+      {"ko",
+       "상대 기기와의 연결이 끊겼거나 시간이 초과되었습니다. 자세히: 검증된 파일 /in/a.bin 저장: "
+       "연결이 끊어짐: 시간 초과"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    switch_to(c.language);
+    EXPECT_EQ(card_detail("recv:9"), c.shown);
+    ASSERT_GT(state.models.history_details->count(), 0);
+    EXPECT_EQ(state.models.history_details->row(0).text_content.toStdString(), c.shown);
+  }
+}
+
 // The words of each task state and each History outcome, chosen when the window shows them: the
 // same texts in English and in German as the catalogs give the Chinese source texts, while the
 // keys the markup compares (a card's status, an entry's method) stay as they are in every language.
