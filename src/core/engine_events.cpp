@@ -1,10 +1,14 @@
 #include "core/engine_events.h"
 
 #include <array>
+#include <charconv>
+#include <concepts>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
 #include "util/encoding.h"
+#include "util/utf8.h"
 
 namespace engine::events {
 namespace {
@@ -133,16 +137,11 @@ KZ_EVENT_EMPTY(RequestWithdrawn)
 
 #undef KZ_EVENT_EMPTY
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ItemStarted, kind, path)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ItemSize, bytes)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ItemProgress, done, total)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ItemSaved, kind, path, destination)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ItemMismatch, path)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BatchCounted, files, bytes)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SendSummary::Folder, name, item_count, total_bytes)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SendSummary, total_files, total_images, total_bytes,
                                                 total_text_bytes, folders)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BatchProgress, bytes)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReceiveFinished, verified)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RouteChosen, route)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(StageReached, stage)
@@ -163,30 +162,214 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(IdentityFailed, conflict, detail
 namespace {
 
 // The tags in the order of the alternatives of Event.
-constexpr std::array<std::string_view, std::variant_size_v<Event>> kTags{
-    "ITEM_STARTED",     "ITEM_SIZE",
-    "ITEM_PROGRESS",    "ITEM_SAVED",
-    "ITEM_MISMATCH",    "BATCH_COUNTED",
-    "SEND_SUMMARY",     "BATCH_PROGRESS",
-    "RECEIVE_FINISHED", "SEND_FINISHED",
-    "ROUTE_CHOSEN",     "STAGE_REACHED",
-    "ROOM_CLAIMED",     "ROOM_READY",
-    "ROOM_CODE",        "PEER_CONNECTED",
-    "REQUEST_INCOMING", "REQUEST_WITHDRAWN",
-    "REQUEST_REFUSED",  "DECISION_TAKEN",
-    "LAN_TICKET",       "CANCELLED",
-    "PEER_FAILED",      "TRANSFER_FAILED",
-    "REQUEST_FINISHED", "SERVICE_ROUTE_CHANGED",
-    "IDENTITY_FAILED"};
+constexpr std::array<std::string_view, std::variant_size_v<Event>> kTags{"ITEM_STARTED",
+                                                                         "ITEM_PROGRESS",
+                                                                         "ITEM_SAVED",
+                                                                         "ITEM_MISMATCH",
+                                                                         "BATCH_COUNTED",
+                                                                         "SEND_SUMMARY",
+                                                                         "BATCH_PROGRESS",
+                                                                         "RECEIVE_FINISHED",
+                                                                         "SEND_FINISHED",
+                                                                         "ROUTE_CHOSEN",
+                                                                         "STAGE_REACHED",
+                                                                         "ROOM_CLAIMED",
+                                                                         "ROOM_READY",
+                                                                         "ROOM_CODE",
+                                                                         "PEER_CONNECTED",
+                                                                         "REQUEST_INCOMING",
+                                                                         "REQUEST_WITHDRAWN",
+                                                                         "REQUEST_REFUSED",
+                                                                         "DECISION_TAKEN",
+                                                                         "LAN_TICKET",
+                                                                         "CANCELLED",
+                                                                         "PEER_FAILED",
+                                                                         "TRANSFER_FAILED",
+                                                                         "REQUEST_FINISHED",
+                                                                         "SERVICE_ROUTE_CHANGED",
+                                                                         "IDENTITY_FAILED"};
+
+// The word form of the facts of every small item: fields separated by '|'; a number in decimal,
+// "-" for an absent one; a text with '%', '|', blanks and control bytes as "%XX", so that no
+// field ends in a blank a reader might trim.
+constexpr char kFieldSeparator = '|';
+
+class FieldWriter {
+ public:
+  void put(uint64_t value) {
+    separate();
+    char digits[20];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out_.append(digits, end);
+  }
+  void put(const std::optional<uint64_t>& value) {
+    if (value) return put(*value);
+    separate();
+    out_ += '-';
+  }
+  void put(std::string_view value) {
+    separate();
+    std::string valid;
+    if (!utf8::is_valid(value)) {
+      valid = utf8::to_valid(value);
+      value = valid;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (char c : value) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u <= 0x20 || u == 0x7F || c == '%' || c == kFieldSeparator) {
+        out_ += '%';
+        out_ += kHex[u >> 4];
+        out_ += kHex[u & 15];
+      } else {
+        out_ += c;
+      }
+    }
+  }
+  std::string take() { return std::move(out_); }
+
+ private:
+  void separate() {
+    if (started_) out_ += kFieldSeparator;
+    started_ = true;
+  }
+  std::string out_;
+  bool started_ = false;
+};
+
+// Reads the fields of a word form in order; any fault leaves it failed.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view fields) : rest_(fields) {}
+  void get(uint64_t& value) {
+    std::string_view word = next();
+    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (word.empty() || error != std::errc() || end != word.data() + word.size()) ok_ = false;
+  }
+  void get(std::optional<uint64_t>& value) {
+    if (rest_.starts_with("-") && (rest_.size() == 1 || rest_[1] == kFieldSeparator)) {
+      next();
+      value.reset();
+      return;
+    }
+    get(value.emplace());
+  }
+  void get(std::string& out) {
+    std::string_view word = next();
+    out.clear();
+    out.reserve(word.size());
+    for (size_t i = 0; i < word.size(); ++i) {
+      if (word[i] != '%') {
+        out += word[i];
+        continue;
+      }
+      int high = i + 2 < word.size() ? hex_value(word[i + 1]) : -1;
+      int low = high >= 0 ? hex_value(word[i + 2]) : -1;
+      if (low < 0) {
+        ok_ = false;
+        return;
+      }
+      out += char(high * 16 + low);
+      i += 2;
+    }
+    if (!utf8::is_valid(out)) ok_ = false;
+  }
+  // Every field read and nothing left over.
+  bool done() const { return ok_ && ended_; }
+
+ private:
+  static int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+  std::string_view next() {
+    if (ended_) {
+      ok_ = false;
+      return {};
+    }
+    size_t blank = rest_.find(kFieldSeparator);
+    std::string_view word = rest_.substr(0, blank);
+    if (blank == std::string_view::npos) {
+      ended_ = true;
+      rest_ = {};
+    } else {
+      rest_.remove_prefix(blank + 1);
+    }
+    return word;
+  }
+  std::string_view rest_;
+  bool ok_ = true;
+  bool ended_ = false;
+};
+
+// The fields of each fact in words, in their order on the line; `F` is the fact or its const.
+template <typename F>
+requires std::same_as<std::remove_const_t<F>, ItemStarted>
+auto word_fields(F& f) {
+  return std::tie(f.kind, f.size, f.path);
+}
+template <typename F>
+requires std::same_as<std::remove_const_t<F>, ItemProgress>
+auto word_fields(F& f) {
+  return std::tie(f.done, f.total, f.batch);
+}
+template <typename F>
+requires std::same_as<std::remove_const_t<F>, ItemSaved>
+auto word_fields(F& f) {
+  return std::tie(f.kind, f.size, f.path, f.destination);
+}
+template <typename F>
+requires std::same_as<std::remove_const_t<F>, BatchProgress>
+auto word_fields(F& f) {
+  return std::tie(f.bytes);
+}
+
+template <typename T>
+concept InWords = requires(T& fact) {
+  word_fields(fact);
+};
+
+template <typename T>
+std::string fields_of(const T& fact) {
+  if constexpr (InWords<T>) {
+    FieldWriter words;
+    std::apply([&](const auto&... field) { (words.put(field), ...); }, word_fields(fact));
+    return words.take();
+  } else {
+    nlohmann::json fields = fact;
+    return util::base64url_encode(
+        fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
+}
 
 template <size_t I>
-Event decode_alternative(const nlohmann::json& fields) {
-  return Event(std::in_place_index<I>, fields.get<std::variant_alternative_t<I, Event>>());
+util::Result<Event> decode_alternative(std::string_view text) {
+  using T = std::variant_alternative_t<I, Event>;
+  if constexpr (InWords<T>) {
+    FieldReader reader(text);
+    T fact;
+    std::apply([&](auto&... field) { (reader.get(field), ...); }, word_fields(fact));
+    if (!reader.done()) return util::fail("event fields are not the fact's words");
+    return Event(std::in_place_index<I>, std::move(fact));
+  } else {
+    auto bytes = util::base64url_decode(text);
+    if (!bytes) return util::fail(std::move(bytes.error()).context("event fields"));
+    auto fields = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (fields.is_discarded() || !fields.is_object())
+      return util::fail("event fields are not a JSON object");
+    try {
+      return Event(std::in_place_index<I>, fields.get<T>());
+    } catch (const nlohmann::json::exception& error) {
+      return util::fail(std::string("event fields: ") + error.what());
+    }
+  }
 }
 
 template <size_t... I>
 constexpr auto decoders(std::index_sequence<I...>) {
-  return std::array<Event (*)(const nlohmann::json&), sizeof...(I)>{&decode_alternative<I>...};
+  return std::array<util::Result<Event> (*)(std::string_view), sizeof...(I)>{
+      &decode_alternative<I>...};
 }
 
 constexpr auto kDecoders = decoders(std::make_index_sequence<std::variant_size_v<Event>>());
@@ -194,13 +377,10 @@ constexpr auto kDecoders = decoders(std::make_index_sequence<std::variant_size_v
 }  // namespace
 
 std::string event_line(const Event& event) {
-  nlohmann::json fields;
-  std::visit([&](const auto& fact) { fields = fact; }, event);
-  std::string json = fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string line(kEventPrefix);
   line += kTags[event.index()];
   line += '\t';
-  line += util::base64url_encode(json);
+  line += std::visit([](const auto& fact) { return fields_of(fact); }, event);
   return line;
 }
 
@@ -213,16 +393,7 @@ std::optional<util::Result<Event>> read_event_line(std::string_view line) {
   size_t index = 0;
   while (index < kTags.size() && kTags[index] != tag) ++index;
   if (index == kTags.size()) return util::fail("unknown event " + std::string(tag));
-  auto bytes = util::base64url_decode(rest.substr(tab + 1));
-  if (!bytes) return util::fail(std::move(bytes.error()).context("event fields"));
-  auto fields = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-  if (fields.is_discarded() || !fields.is_object())
-    return util::fail("event fields are not a JSON object");
-  try {
-    return kDecoders[index](fields);
-  } catch (const nlohmann::json::exception& error) {
-    return util::fail(std::string("event fields: ") + error.what());
-  }
+  return kDecoders[index](rest.substr(tab + 1));
 }
 
 SendSummary send_summary_of(const nlohmann::json& summary) {

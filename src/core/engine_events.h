@@ -35,29 +35,29 @@ enum class SenderStage : uint8_t {
   Verifying,
 };
 
-// An item header: the engine starts sending or receiving this item.
+// An item header: the engine starts sending or receiving this item, of `size` bytes when it has
+// data (none for a folder).
 struct ItemStarted {
   std::string kind;  // the item's kind as the transfer stream names it ("file", "folder", ...)
   std::string path;
+  std::optional<uint64_t> size{};
   bool operator==(const ItemStarted&) const = default;
 };
 
-struct ItemSize {
-  uint64_t bytes = 0;
-  bool operator==(const ItemSize&) const = default;
-};
-
+// Bytes of an item done; on a sender also the bytes of the whole batch sent with them.
 struct ItemProgress {
   uint64_t done = 0;
   uint64_t total = 0;
+  std::optional<uint64_t> batch{};
   bool operator==(const ItemProgress&) const = default;
 };
 
-// A received item committed under its final name.
+// A received item committed under its final name, with the size it has there (0 for a folder).
 struct ItemSaved {
   std::string kind;
   std::string path;
   std::string destination;
+  uint64_t size = 0;
   bool operator==(const ItemSaved&) const = default;
 };
 
@@ -230,19 +230,21 @@ struct IdentityFailed {
 };
 
 using Event =
-    std::variant<ItemStarted, ItemSize, ItemProgress, ItemSaved, ItemMismatch, BatchCounted,
-                 SendSummary, BatchProgress, ReceiveFinished, SendFinished, RouteChosen,
-                 StageReached, RoomClaimed, RoomReady, RoomCode, PeerConnected, RequestIncoming,
-                 RequestWithdrawn, RequestRefused, DecisionTaken, LanTicket, Cancelled, PeerFailed,
-                 TransferFailed, RequestFinished, ServiceRouteChanged, IdentityFailed>;
+    std::variant<ItemStarted, ItemProgress, ItemSaved, ItemMismatch, BatchCounted, SendSummary,
+                 BatchProgress, ReceiveFinished, SendFinished, RouteChosen, StageReached,
+                 RoomClaimed, RoomReady, RoomCode, PeerConnected, RequestIncoming, RequestWithdrawn,
+                 RequestRefused, DecisionTaken, LanTicket, Cancelled, PeerFailed, TransferFailed,
+                 RequestFinished, ServiceRouteChanged, IdentityFailed>;
 
 // The environment variable by which the desktop asks a child for event lines ("1").
 inline constexpr std::string_view kEventLinesVariable = "KAVRI_EVENT_LINES";
 // Every event line begins with this, then its tag, a TAB and its fields.
 inline constexpr std::string_view kEventPrefix = "EVENT_";
 
-// The line of one event: its tag ("EVENT_ITEM_SAVED", ...), TAB and the base64url (no padding)
-// of its fields' compact JSON.
+// The line of one event: its tag ("EVENT_ITEM_SAVED", ...), TAB and its fields. The facts every
+// small item brings (started, progress, saved, batch progress) carry their fields as words
+// separated by blanks, numbers in decimal and texts percent-escaped, which costs a reader a few
+// hundred nanoseconds; the others the base64url (no padding) of their fields' compact JSON.
 std::string event_line(const Event& event);
 // None when the line is no event line; an error when it is one that cannot be read.
 std::optional<util::Result<Event>> read_event_line(std::string_view line);

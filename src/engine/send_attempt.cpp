@@ -402,7 +402,9 @@ asio::awaitable<util::Result<memory_payload::PayloadReader>> open_item(const Pre
 void log_item_heading(LogLineGroup& lines, size_t i, size_t count, const PreparedItem& item) {
   lines.add(fmt::format("=== item #{}/{}: {} | {} ===", i + 1, count, item_kind_word(item.kind),
                         item.path));
-  events::print(events::ItemStarted{std::string(item_kind_word(item.kind)), item.path});
+  // An item with data is announced with its size, by its data lines.
+  if (!item.source)
+    events::print(events::ItemStarted{std::string(item_kind_word(item.kind)), item.path});
 }
 
 void log_item_data_lines(LogLineGroup& lines, const PreparedItem& item,
@@ -410,7 +412,7 @@ void log_item_data_lines(LogLineGroup& lines, const PreparedItem& item,
   lines.add(fmt::format("file: {} ({:.2f} MiB) sha256 {}", item.path, double(item.size) / kMiB,
                         util::hex(digest)));
   lines.add(fmt::format("item-size-bytes: {}", item.size));
-  events::print(events::ItemSize{item.size});
+  events::print(events::ItemStarted{std::string(item_kind_word(item.kind)), item.path, item.size});
 }
 
 // Takes one feedback message within the wait; none when the queue closed or the wait ran out
@@ -618,8 +620,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(Tran
       st.batch_bytes += n;
       if (Clock::now() - last_print >= 1s || item_bytes == item.size) {
         double rate = window.sample(st.batch_bytes);
-        events::print(events::ItemProgress{item_bytes, item.size});
-        events::print(events::BatchProgress{st.batch_bytes});
+        events::print(events::ItemProgress{item_bytes, item.size, st.batch_bytes});
         for (auto& line : progress_lines(item_bytes, item.size, st.batch_bytes, rate)) {
           log_line(line);
         }

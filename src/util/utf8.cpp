@@ -1,5 +1,8 @@
 #include "util/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace utf8 {
 
 std::pair<char32_t, size_t> decode_at(std::string_view s, size_t pos) {
@@ -54,6 +57,14 @@ std::u32string decode_lossy(std::string_view s) {
 
 bool is_valid(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
+    // ASCII needs no decoding: nearly every line an engine child prints is ASCII only, eight
+    // bytes at a time.
+    for (uint64_t word; i + 8 <= s.size(); i += 8) {
+      std::memcpy(&word, s.data() + i, 8);
+      if (word & 0x8080808080808080ull) break;
+    }
+    while (i < s.size() && static_cast<uint8_t>(s[i]) < 0x80) ++i;
+    if (i == s.size()) break;
     auto [c, len] = decode_at(s, i);
     if (c == 0xFFFD && !(len == 3 && s.substr(i, 3) == "\xEF\xBF\xBD")) return false;
     i += len;

@@ -1,11 +1,14 @@
 // Feeds arbitrary lines to the desktop's reader of engine event lines: it must refuse or accept
-// without crashing, and an event it accepts must write a line that reads back to the same event.
+// without crashing, and an event it accepts must write one line, unchanged by the trimming the
+// desktop's reader applies, that reads back to the same event.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "core/engine_events.h"
+#include "util/encoding.h"
 
 namespace events = engine::events;
 
@@ -13,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view line(reinterpret_cast<const char*>(data), size);
   auto read = events::read_event_line(line);
   if (!read || !*read) return 0;
-  auto again = events::read_event_line(events::event_line(**read));
+  const std::string written = events::event_line(**read);
+  if (written.find('\n') != std::string::npos || util::trim(written) != written) std::abort();
+  auto again = events::read_event_line(written);
   if (!again || !*again || !(**again == **read)) std::abort();
   return 0;
 }

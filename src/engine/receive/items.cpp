@@ -32,10 +32,12 @@ constexpr uint64_t kProgressStep = 262144;
 constexpr auto kProgressPeriod = std::chrono::milliseconds(500);
 constexpr auto kProgressLinePeriod = std::chrono::seconds(1);
 
-void log_saved_item(ItemKind kind, const std::string& path, const fs::path& destination) {
+// `size` is what the item holds at its destination: its verified data, or 0 for a folder.
+void log_saved_item(ItemKind kind, const std::string& path, const fs::path& destination,
+                    uint64_t size) {
   log_saved_item_line(item_kind_word(kind), path, storage::display_path(destination));
   events::print(events::ItemSaved{std::string(item_kind_word(kind)), path,
-                                  storage::display_path(destination)});
+                                  storage::display_path(destination), size});
 }
 
 // One read of item data, or a decision line that arrived first.
@@ -159,7 +161,7 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
   send_resume_offset(s.out, index, size);
   send_receiver_progress(s.out, index, size);
   log_line("identical file already exists; skipping payload: " + s.batch.paths[index]);
-  log_saved_item(kind, s.batch.paths[index], destination);
+  log_saved_item(kind, s.batch.paths[index], destination, size);
   co_return util::Result<void>{};
 }
 
@@ -238,7 +240,8 @@ util::Result<bool> take_finished_item(Session& s, const ItemFinished& done) {
     events::print(events::ItemMismatch{s.batch.paths[index]});
     return false;
   }
-  log_saved_item(s.batch.kinds[index], s.batch.paths[index], s.allocation.final_paths[index]);
+  log_saved_item(s.batch.kinds[index], s.batch.paths[index], s.allocation.final_paths[index],
+                 s.batch.sizes[index]);
   return true;
 }
 
@@ -553,7 +556,7 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
             std::move(made.error())
                 .context("create directory " + storage::display_path(destination)));
       }
-      log_saved_item(kind, b.paths[i], destination);
+      log_saved_item(kind, b.paths[i], destination, 0);
       continue;
     }
     util::Sha256 expected{};
@@ -580,8 +583,7 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
                             util::hex(expected)));
       lines.add(fmt::format("item-size-bytes: {}", b.sizes[i]));
     }
-    events::print(events::ItemStarted{std::string(item_kind_word(kind)), b.paths[i]});
-    events::print(events::ItemSize{b.sizes[i]});
+    events::print(events::ItemStarted{std::string(item_kind_word(kind)), b.paths[i], b.sizes[i]});
     if (b.feedback_capable && s.allocation.identical[i]) {
       KZ_CO_TRY_VOID(co_await skip_identical_item(s, i, expected));
       continue;

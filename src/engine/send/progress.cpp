@@ -64,8 +64,7 @@ util::Result<void> log_confirmed_progress(std::span<const PreparedItem> items,
   LogLineGroup own;
   LogLineGroup& group = lines ? *lines : own;
   for (const auto& text : texts) group.add(text);
-  events::print(events::ItemProgress{confirmed, items[index].size});
-  events::print(events::BatchProgress{window.last_bytes()});
+  events::print(events::ItemProgress{confirmed, items[index].size, window.last_bytes()});
   return {};
 }
 

@@ -61,6 +61,8 @@ std::optional<uint64_t> trimmed_count(std::string_view text) {
 }
 
 void log_line(AppState& state, const std::string& key, std::string_view line) {
+  // Most lines are only logged: nothing is built for a log that is off.
+  if (!state.transfer_logs_enabled->load()) return;
   state.append_log("[" + key + "] " + std::string(line));
 }
 
@@ -70,7 +72,7 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
   std::string_view id_text = rest.substr(0, tab);
   auto id = util::parse_unsigned_decimal(id_text);
   if (!id || *id == 0) return;
-  std::string inner(rest.substr(tab + 1));
+  std::string_view inner = rest.substr(tab + 1);
   // Built from the text as received, so that the receive service's answers carry the same id.
   std::string key = std::string(kReceiveService) + ":" + std::string(id_text);
 
@@ -126,7 +128,7 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
     interpret_event(state, key, **read, &main_window);
     if (state.status_text != status_before) update_transfer_activity_status(state, key);
   } else if (read) {
-    parse_line(state, key, inner, &main_window);
+    parse_line(state, key, std::string(inner), &main_window);
   }
   if (!read) log_line(state, key, inner);
 }

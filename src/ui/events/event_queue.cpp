@@ -1,6 +1,13 @@
 #include "ui/events/event_queue.h"
 
+#include <algorithm>
+
 namespace ui {
+namespace {
+
+constexpr size_t kKeptEventRoom = 4096;
+
+}  // namespace
 
 EventQueueHandle make_event_queue() {
   return std::make_shared<EventQueue>();
@@ -15,6 +22,9 @@ std::vector<UiEvent> drain_events(EventQueue& queue) {
   std::vector<UiEvent> taken;
   std::lock_guard lock(queue.mutex);
   taken.swap(queue.events);
+  // The queue keeps its room, up to a bound: growing it again from nothing moved every event of
+  // a busy child several times over.
+  queue.events.reserve(std::min(taken.capacity(), kKeptEventRoom));
   return taken;
 }
 

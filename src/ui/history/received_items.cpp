@@ -91,9 +91,10 @@ void count_in_folder(AppState& state, TransferSession& session, const std::strin
 }  // namespace
 
 void record_received(AppState& state, const std::string& key, const std::string& kind,
-                     const std::string& manifest_path, const std::string& destination) {
+                     const std::string& manifest_path, const std::string& destination,
+                     std::optional<uint64_t> known_size) {
   ContentKind content = ContentKind::from_wire(kind);
-  uint64_t size = file_size_or_zero(destination);
+  const uint64_t size = known_size ? *known_size : file_size_or_zero(destination);
   bool top_level_folder =
       content == ContentKind::Folder && manifest_path.find('/') == std::string::npos;
   auto found = state.sessions.find(key);

@@ -22,9 +22,11 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
 void append_task_group_history(AppState& state, std::string_view group, bool sent, bool success,
                                bool cancelled, bool declined, bool peer_cancelled,
                                const std::string& message);
-// One received item the engine saved, in the receive session and its task.
+// One received item the engine saved, in the receive session and its task; `size` is what it
+// holds at its destination, looked up there when not given.
 void record_received(AppState& state, const std::string& key, const std::string& kind,
-                     const std::string& manifest_path, const std::string& destination);
+                     const std::string& manifest_path, const std::string& destination,
+                     std::optional<uint64_t> size = std::nullopt);
 
 // A text item as the history sums it up: its first 180 characters, line feeds as blanks.
 std::string text_item_summary(std::string_view text);

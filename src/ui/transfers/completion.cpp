@@ -121,7 +121,11 @@ void record_send(AppState& state, const TransferSession& session, const Outcome&
   for (size_t i = 0; i < items.size(); ++i) {
     record.item_names.push_back(task_item_name(items[i].kind, items[i].path));
     record.items[i].name = record.item_names.back();
-    bytes = saturating_add(bytes, attachment_size(items[i]));
+    // A folder's size is the send list's scan of it, as its count below is: walking a folder of
+    // 50,000 files again costs the desktop more than the whole send's other work.
+    const Attachment& item = items[i];
+    bytes = saturating_add(bytes, item.is_folder() && item.folder_stats ? item.folder_stats->bytes
+                                                                        : attachment_size(item));
   }
   // Stored in its source form: the History page translates it when it shows it.
   const uint64_t item_count = sent_items(session);

@@ -55,7 +55,6 @@ void on(Line& line, const events::SendSummary& fact);
 void on(Line& line, const events::BatchCounted& fact);
 void on(Line& line, const events::BatchProgress& fact);
 void on(Line& line, const events::ItemStarted& fact);
-void on(Line& line, const events::ItemSize& fact);
 void on(Line& line, const events::ItemProgress& fact);
 void on(Line& line, const events::ItemSaved& fact);
 void on(Line& line, const events::ReceiveFinished& fact);

@@ -106,17 +106,16 @@ void start_sent_item(Line& line, TransferSession* session, const events::ItemSta
 void start_received_item(Line& line, TransferSession* session, const events::ItemStarted& header,
                          ContentKind kind, const std::string& group, TransferRoute route) {
   AppState& state = line.state;
-  uint64_t id;
-  if (session && session->task_id) {
-    id = *session->task_id;
-  } else {
-    id = state.zori_task_id++;
-  }
+  // Only the request's placeholder row can be there already; a new id is looked up nowhere, so
+  // an item does not search every earlier item's row.
+  const bool placeholder_id = session && session->task_id;
+  const uint64_t id = placeholder_id ? *session->task_id : state.zori_task_id++;
   if (session) {
     session->progress_task_id = id;
     session->task_id.reset();
   }
-  if (TransferTask* placeholder = task_with_id(state.receive_tasks, id)) {
+  if (TransferTask* placeholder =
+          placeholder_id ? task_with_id(state.receive_tasks, id) : nullptr) {
     placeholder->title = task_item_name(kind, header.path);
     placeholder->path = header.path;
     placeholder->total_bytes = 0;
@@ -147,6 +146,31 @@ void start_received_item(Line& line, TransferSession* session, const events::Ite
     state.receive_tasks.push_back(std::move(task));
   }
   state.status_text = "正在接收文件";
+}
+
+// An item's done and total bytes, on its row.
+void apply_item_progress(Line& line, uint64_t done, uint64_t total) {
+  TransferTask* task = line.current_task();
+  if (!task) return;
+  // A sender pipelines small items: the progress of an earlier item can arrive after the next
+  // item's header. A total that is not the current item's size belongs to the newest earlier
+  // unfinished item of that size; with none, the line is not applied to the wrong row.
+  if (task->total_bytes != 0 && task->total_bytes != total) {
+    auto& list = line.tasks();
+    std::string group = line.group();
+    TransferTask* earlier = nullptr;
+    for (TransferTask& other : list) {
+      if (&other == task) break;
+      if (other.group == group && !other.batch && other.total_bytes == total &&
+          !is_terminal_status(other.status) && other.done_bytes <= done)
+        earlier = &other;
+    }
+    if (!earlier) return;
+    task = earlier;
+  }
+  task->speed = sample_task_progress(*task, done, total, line.state.now(), line.session());
+  task->done_bytes = done;
+  task->total_bytes = total;
 }
 
 }  // namespace
@@ -231,41 +255,18 @@ void on(Line& line, const events::ItemStarted& header) {
     start_sent_item(line, session, header, kind, group, route);
   else
     start_received_item(line, session, header, kind, group, route);
-}
-
-void on(Line& line, const events::ItemSize& size) {
-  if (TransferTask* task = line.current_task()) task->total_bytes = size.bytes;
+  if (header.size)
+    if (TransferTask* task = line.current_task()) task->total_bytes = *header.size;
 }
 
 void on(Line& line, const events::ItemProgress& progress) {
-  const uint64_t done = progress.done;
-  const uint64_t total = progress.total;
-  TransferTask* task = line.current_task();
-  if (!task) return;
-  // A sender pipelines small items: the progress of an earlier item can arrive after the next
-  // item's header. A total that is not the current item's size belongs to the newest earlier
-  // unfinished item of that size; with none, the line is not applied to the wrong row.
-  if (task->total_bytes != 0 && task->total_bytes != total) {
-    auto& list = line.tasks();
-    std::string group = line.group();
-    TransferTask* earlier = nullptr;
-    for (TransferTask& other : list) {
-      if (&other == task) break;
-      if (other.group == group && !other.batch && other.total_bytes == total &&
-          !is_terminal_status(other.status) && other.done_bytes <= done)
-        earlier = &other;
-    }
-    if (!earlier) return;
-    task = earlier;
-  }
-  task->speed = sample_task_progress(*task, done, total, line.state.now(), line.session());
-  task->done_bytes = done;
-  task->total_bytes = total;
+  apply_item_progress(line, progress.done, progress.total);
+  if (progress.batch) on(line, events::BatchProgress{*progress.batch});
 }
 
 void on(Line& line, const events::ItemSaved& saved) {
   if (!line.receiver) return;
-  record_received(line.state, line.key, saved.kind, saved.path, saved.destination);
+  record_received(line.state, line.key, saved.kind, saved.path, saved.destination, saved.size);
 }
 
 void on(Line& line, const events::ReceiveFinished& finished) {

@@ -16,9 +16,8 @@ namespace events = engine::events;
 TEST(EngineEvents, EveryFactReadsBackAsWritten) {
   const std::vector<events::Event> facts = {
       events::ItemStarted{"folder", "相册/2024\tTAB \u202eRLO"},
-      events::ItemSize{18446744073709551615ull},
-      events::ItemProgress{1024, 4096},
-      events::ItemSaved{"file", "a/b.txt", "/home/u/Downloads/b (1).txt"},
+      events::ItemProgress{1024, 4096, 18446744073709551615ull},
+      events::ItemSaved{"file", "a/b.txt", "/home/u/Downloads/b (1).txt", 1},
       events::ItemMismatch{"b.txt"},
       events::BatchCounted{3, 3000},
       events::SendSummary{2, 1, 900, 12, {{"photos", 2, 800}}},
@@ -64,6 +63,37 @@ TEST(EngineEvents, EveryFactReadsBackAsWritten) {
   }
 }
 
+// The facts of every small item are words, not JSON: what their texts hold survives, and a text
+// that ends in a blank does not lose it to a reader that trims the line.
+TEST(EngineEvents, ItemFactsReadBackWhateverTheirTextsHold) {
+  const std::vector<events::Event> facts = {
+      events::ItemStarted{"file", "a b/50% | c.txt ", 18446744073709551615ull},
+      events::ItemStarted{"", "", 0},
+      events::ItemStarted{"file", "\r\n\x7f\x01 行"},
+      events::ItemProgress{0, 0},
+      events::ItemSaved{"file", "x|y", "", 4096},
+      events::ItemSaved{"text", " ", "/d/ %41", 0},
+      events::BatchProgress{18446744073709551615ull},
+  };
+  for (const auto& fact : facts) {
+    std::string line = events::event_line(fact);
+    SCOPED_TRACE(line);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 1);
+    EXPECT_EQ(line.find(' '), std::string::npos);
+    EXPECT_FALSE(line.ends_with(' '));
+    auto read = events::read_event_line(line);
+    ASSERT_TRUE(read && *read) << (read ? read->error().chain() : "not an event line");
+    EXPECT_EQ(**read, fact);
+  }
+  EXPECT_EQ(events::event_line(events::ItemSaved{"file", "a b", "/d/a b", 3}),
+            "EVENT_ITEM_SAVED\tfile|3|a%20b|/d/a%20b");
+  // A text that is no UTF-8 is written the way the JSON facts write it.
+  auto read = events::read_event_line(
+      events::event_line(events::ItemStarted{"file", std::string("a\xff"), 1}));
+  ASSERT_TRUE(read && *read);
+  EXPECT_EQ(std::get<events::ItemStarted>(**read).path, "a\uFFFD");
+}
+
 TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {
   struct Case {
     std::string line;
@@ -72,12 +102,21 @@ TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {
   const std::vector<Case> cases = {
       {"saved item: file\ta\tb", false},
       {"ERROR: transfer cancelled by sender", false},
-      {"EVENT_ITEM_SIZE", true},
+      {"EVENT_BATCH_COUNTED", true},
       {"EVENT_NO_SUCH_FACT\te30", true},
-      {"EVENT_ITEM_SIZE\t!!!", true},
-      {"EVENT_ITEM_SIZE\tW10", true},                              // "[]": not an object
-      {"EVENT_ITEM_SIZE\teyJieXRlcyI6InRlbiJ9", true},             // {"bytes":"ten"}
+      {"EVENT_BATCH_COUNTED\t!!!", true},
+      {"EVENT_BATCH_COUNTED\tW10", true},                          // "[]": not an object
+      {"EVENT_BATCH_COUNTED\teyJieXRlcyI6InRlbiJ9", true},         // {"bytes":"ten"}
       {"EVENT_ROUTE_CHOSEN\teyJyb3V0ZSI6InNhdGVsbGl0ZSJ9", true},  // {"route":"satellite"}
+      {"EVENT_ITEM_PROGRESS\t1|2", true},                          // a field short
+      {"EVENT_ITEM_PROGRESS\t1|2|-|4", true},                      // a field over
+      {"EVENT_ITEM_PROGRESS\t-1|2|-", true},
+      {"EVENT_ITEM_PROGRESS\t1|2|18446744073709551616", true},  // above 64 bits
+      {"EVENT_ITEM_PROGRESS\t|2|-", true},
+      {"EVENT_ITEM_STARTED\tfile|-|a%2", true},  // a cut escape
+      {"EVENT_ITEM_STARTED\tfile|-|a%zz", true},
+      {"EVENT_ITEM_STARTED\tfile|-|%FF", true},         // no UTF-8
+      {"EVENT_BATCH_PROGRESS\teyJieXRlcyI6MX0", true},  // JSON where words belong
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -109,17 +109,15 @@ TEST_F(Items, AcceptedRequestsPlaceholderBecomesTheFirstItem) {
 
 TEST_F(Items, SizesAndProgressOfTheCurrentItem) {
   state.sessions["recv:1"].group = "recv:1";
-  event("recv:1", ev::ItemSize{10});
   event("recv:1", ev::ItemProgress{1, 10});
   EXPECT_TRUE(state.receive_tasks.empty());
 
-  event("recv:1", ev::ItemStarted{"file", "a.bin"});
-  // The size in MiB of the human line beside the event counts for nothing.
-  line("recv:1", "receiving: a.bin (1.50 MiB) sha256 ab");
-  EXPECT_EQ(current("recv:1")->total_bytes, 0u);
-  event("recv:1", ev::ItemSize{1572870});
+  event("recv:1", ev::ItemStarted{"file", "a.bin", 1572870});
   EXPECT_EQ(current("recv:1")->total_bytes, 1572870u);
-  line("recv:1", "EVENT_ITEM_SIZE\teyJieXRlcyI6ImJpZyJ9");  // {"bytes":"big"}
+  // The size in MiB of the human line beside the event counts for nothing, nor does a start
+  // whose size is no number.
+  line("recv:1", "receiving: a.bin (2.50 MiB) sha256 ab");
+  line("recv:1", "EVENT_ITEM_STARTED\tfile|big|a.bin");
   EXPECT_EQ(current("recv:1")->total_bytes, 1572870u);
 
   struct Case {
@@ -144,10 +142,8 @@ TEST_F(Items, SizesAndProgressOfTheCurrentItem) {
 // the item of its size, never on the one announced last.
 TEST_F(Items, ProgressOfAnEarlierItemFindsItsOwnTask) {
   state.sessions["recv:1"].group = "recv:1";
-  event("recv:1", ev::ItemStarted{"file", "a.txt"});
-  event("recv:1", ev::ItemSize{6});
-  event("recv:1", ev::ItemStarted{"file", "b.txt"});
-  event("recv:1", ev::ItemSize{120});
+  event("recv:1", ev::ItemStarted{"file", "a.txt", 6});
+  event("recv:1", ev::ItemStarted{"file", "b.txt", 120});
   event("recv:1", ev::ItemProgress{6, 6});
   event("recv:1", ev::ItemProgress{60, 120});
   event("recv:1", ev::ItemProgress{15, 15});
@@ -172,8 +168,7 @@ TEST_F(Items, ProgressGivesARate) {
 TEST_F(Items, SenderClosesEachFileWhenTheNextBeginsButNotATopLevelFolder) {
   send_session("send:1");
   event("send:1", ev::ItemStarted{"folder", "docs"});
-  event("send:1", ev::ItemStarted{"file", "docs/a.txt"});
-  event("send:1", ev::ItemSize{5});
+  event("send:1", ev::ItemStarted{"file", "docs/a.txt", 5});
   event("send:1", ev::ItemStarted{"file", "b.txt"});
   auto tasks = tasks_of(state.send_tasks, "send:1");
   ASSERT_EQ(tasks.size(), 3u);
@@ -237,8 +232,13 @@ TEST_F(Items, BatchTotalsFromTheSendersSummaryAndManifest) {
 
   event("send:1", ev::BatchProgress{2048});
   EXPECT_EQ(own.transferred_bytes, 2048u);
+  // An item's progress brings the batch's bytes with it.
+  event("send:1", ev::ItemProgress{5, 5, 3072});
+  EXPECT_EQ(own.transferred_bytes, 3072u);
+  event("send:1", ev::ItemProgress{5, 5});
+  EXPECT_EQ(own.transferred_bytes, 3072u);
   line("send:1", "sender-batch-progress-bytes: 4096");
-  EXPECT_EQ(own.transferred_bytes, 2048u);
+  EXPECT_EQ(own.transferred_bytes, 3072u);
 }
 
 TEST_F(Items, SavedItemsOfReceivers) {

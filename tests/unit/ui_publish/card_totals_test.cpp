@@ -117,8 +117,7 @@ TEST_F(Totals, AFolderOfThreeThousandFilesIsCountedWholeWhenSent) {
   for (int f = 0; f < kSubfolders; ++f) {
     line("send:1", ev::event_line(ev::ItemStarted{"folder", fmt::format("tree/sub{:02}", f)}));
     for (int n = 0; n < kFilesPerFolder; ++n) {
-      line("send:1", ev::event_line(ev::ItemStarted{"file", file_path(f, n)}));
-      line("send:1", ev::event_line(ev::ItemSize{kFileSize}));
+      line("send:1", ev::event_line(ev::ItemStarted{"file", file_path(f, n), kFileSize}));
       sent += kFileSize;
       line("send:1", ev::event_line(ev::BatchProgress{sent}));
     }
@@ -165,10 +164,9 @@ TEST_F(Totals, AFolderOfThreeThousandFilesIsCountedWholeWhenReceived) {
     request_says(7, ev::ItemSaved{"folder", fmt::format("tree/sub{:02}", f),
                                   fmt::format("/out/tree/sub{:02}", f)});
     for (int n = 0; n < kFilesPerFolder; ++n) {
-      request_says(7, ev::ItemStarted{"file", file_path(f, n)});
-      request_says(7, ev::ItemSize{kFileSize});
+      request_says(7, ev::ItemStarted{"file", file_path(f, n), kFileSize});
       request_says(7, ev::ItemProgress{kFileSize, kFileSize});
-      request_says(7, ev::ItemSaved{"file", file_path(f, n), "/out/" + file_path(f, n)});
+      request_says(7, ev::ItemSaved{"file", file_path(f, n), "/out/" + file_path(f, n), kFileSize});
     }
     tick();
     auto running = card(group, false);
@@ -217,12 +215,11 @@ TEST_F(Totals, AReceivingCardsBytesFollowItsCommittedFiles) {
   uint64_t committed = 0;
   for (int f = 0; f < kFolders; ++f) {
     for (int n = 0; n < kPerFolder; ++n) {
-      request_says(8, ev::ItemStarted{"file", name(f, n)});
-      request_says(8, ev::ItemSize{kSize});
+      request_says(8, ev::ItemStarted{"file", name(f, n), kSize});
       // Committed in groups: the engine names the files once they are in place.
       const fs::path file = root / name(f, n);
       test_support::write_file(file, std::string(kSize, 'x'));
-      request_says(8, ev::ItemSaved{"file", name(f, n), file.string()});
+      request_says(8, ev::ItemSaved{"file", name(f, n), file.string(), kSize});
       ++committed;
     }
     tick();
@@ -243,8 +240,7 @@ TEST_F(Totals, EachOfTwoReceivesShowsItsOwnState) {
               {"total_bytes", kBig},
               {"total_files", 1}});
   const std::string big = group_of(7);
-  request_says(7, ev::ItemStarted{"file", "big.bin"});
-  request_says(7, ev::ItemSize{kBig});
+  request_says(7, ev::ItemStarted{"file", "big.bin", kBig});
   request_says(7, ev::ItemProgress{kBig / 7, kBig});
 
   request(8, {{"items", {{{"kind", "file"}, {"name", "small.txt"}, {"size", 6}}}},
@@ -254,7 +250,7 @@ TEST_F(Totals, EachOfTwoReceivesShowsItsOwnState) {
   const std::string small = group_of(8);
   request_says(8, ev::ItemStarted{"file", "small.txt"});
   request_says(8, ev::ItemProgress{6, 6});
-  request_says(8, ev::ItemSaved{"file", "small.txt", "/out/small.txt"});
+  request_says(8, ev::ItemSaved{"file", "small.txt", "/out/small.txt", 6});
   request_says(8, ev::ReceiveFinished{true});
   request_says(8, ev::RequestFinished{ev::RequestFinished::Outcome::Ok});
   ASSERT_EQ(state.status_text, "接收任务已完成");
@@ -279,8 +275,7 @@ TEST_F(Totals, AResumedItemsRateAndTimeLeftCountOnlyThisTransfersBytes) {
               {"total_bytes", kSize},
               {"total_files", 1}});
   const std::string group = group_of(7);
-  request_says(7, ev::ItemStarted{"file", "big.bin"});
-  request_says(7, ev::ItemSize{kSize});
+  request_says(7, ev::ItemStarted{"file", "big.bin", kSize});
   // The first count after the resume is what the partial file held.
   advance(std::chrono::milliseconds(500));
   request_says(7, ev::ItemProgress{kOnDisk, kSize});
@@ -307,7 +302,7 @@ TEST_F(Totals, AResumedItemsRateAndTimeLeftCountOnlyThisTransfersBytes) {
     done = std::min(kSize, done + kStep);
     request_says(7, ev::ItemProgress{done, kSize});
   }
-  request_says(7, ev::ItemSaved{"file", "big.bin", "/out/big.bin"});
+  request_says(7, ev::ItemSaved{"file", "big.bin", "/out/big.bin", kSize});
   request_says(7, ev::ReceiveFinished{true});
   request_says(7, ev::RequestFinished{ev::RequestFinished::Outcome::Ok});
   auto finished = card(group, false);

@@ -117,11 +117,15 @@ def unb64(text):
     return base64.urlsafe_b64decode(text + "=" * (-len(text) % 4)).decode()
 
 
+# The events whose fields are words with escaped texts rather than base64 JSON.
+WORD_EVENTS = {"EVENT_ITEM_STARTED", "EVENT_ITEM_PROGRESS", "EVENT_ITEM_SAVED", "EVENT_BATCH_PROGRESS"}
+
+
 def without_root(line, root):
     """The line with the temporary folder written as @ROOT@, inside an event's fields as well."""
     prefix, sep, rest = line.rpartition("\t")
     head = prefix.rsplit("\t", 1)[-1] if sep else ""
-    if sep and head.startswith("EVENT_"):
+    if sep and head.startswith("EVENT_") and head not in WORD_EVENTS:
         line = prefix + sep + b64(unb64(rest).replace(root, "@ROOT@"))
     return line.replace(root, "@ROOT@")
 
