@@ -337,20 +337,17 @@ TEST_F(Totals, ASentResumedItemsRateAndTimeLeftCountOnlyThisTransfersBytes) {
     auto says = [&](const ev::Event& fact) { line(key, ev::event_line(fact)); };
     says(ev::BatchCounted{1, kSize});
     auto resume_point = [&] {
-      says(ev::ItemProgress{kOnDisk, kSize});
-      says(ev::BatchProgress{kOnDisk});
+      says(ev::ItemProgress{kOnDisk, kSize, kOnDisk});
     };
     if (resume_first) resume_point();
-    says(ev::ItemStarted{"file", "big.bin"});
-    says(ev::ItemSize{kSize});
+    says(ev::ItemStarted{"file", "big.bin", kSize});
     advance(std::chrono::milliseconds(500));
     if (!resume_first) resume_point();
     uint64_t done = kOnDisk;
     for (int tenth = 1; tenth <= 30; ++tenth) {
       advance(std::chrono::milliseconds(100));
       done += kStep / 10;
-      says(ev::ItemProgress{done, kSize});
-      says(ev::BatchProgress{done});
+      says(ev::ItemProgress{done, kSize, done});
       if (tenth % 2 == 0) tick();
     }
     auto moving = card(key, true);
