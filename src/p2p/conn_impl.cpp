@@ -296,9 +296,9 @@ namespace {
 // on a relay route takes BBR too: the controller is chosen once, at the start, and such a
 // connection moves to a direct path over the internet as soon as one answers, where CUBIC would
 // crawl. On the relay route itself, a lossless TCP connection, BBR (unpaced there, see the pacing
-// condition in the send loop) moves within the spread of CUBIC's rounds on loopback, though its
-// medians were lower (10-20 %): a slower relay path is the smaller loss against a direct path that
-// would crawl.
+// condition in the send loop) stayed within the spread of CUBIC's rounds on loopback (its medians
+// 10-20 % lower with 256 KiB relay bursts, higher or lower by the file's size with 64 KiB ones);
+// any cost there is small against a direct path that would crawl.
 ngtcp2_cc_algo congestion_control_for(const SocketAddr& remote) {
   if (remote.address().is_loopback()) return NGTCP2_CC_ALGO_CUBIC;
   return NGTCP2_CC_ALGO_BBR;
