@@ -292,10 +292,15 @@ namespace {
 // crawls at the loss bound (a quarter of a MiB/s at 100 ms and 0.5 % loss), BBR keeps the rate it
 // measures. BBR v2 reads more than 2 % loss in a round as a full queue and, at 300 ms and 2 %,
 // shrank its window to a few packets for good; BBR (v1) kept 3.3 MiB/s there. Loopback has
-// neither loss nor a queue, and there CUBIC without pacing is faster. A relay path rides the
-// relay's TCP connection, which is lossless and paces by itself.
+// neither loss nor a queue, and there CUBIC without pacing is faster. A connection that starts
+// on a relay route takes BBR too: the controller is chosen once, at the start, and such a
+// connection moves to a direct path over the internet as soon as one answers, where CUBIC would
+// crawl. On the relay route itself, a lossless TCP connection, BBR (unpaced there, see the pacing
+// condition in the send loop) stayed within the spread of CUBIC's rounds on loopback (its medians
+// 10-20 % lower with 256 KiB relay bursts, higher or lower by the file's size with 64 KiB ones);
+// any cost there is small against a direct path that would crawl.
 ngtcp2_cc_algo congestion_control_for(const SocketAddr& remote) {
-  if (remote.address().is_loopback() || is_relay_route(remote)) return NGTCP2_CC_ALGO_CUBIC;
+  if (remote.address().is_loopback()) return NGTCP2_CC_ALGO_CUBIC;
   return NGTCP2_CC_ALGO_BBR;
 }
 

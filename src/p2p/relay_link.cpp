@@ -11,10 +11,14 @@ namespace p2p::relay {
 namespace {
 
 constexpr size_t kReadChunk = 64 << 10;
-constexpr size_t kReadBurst = 256 << 10;
+// What a hop takes in, and what it gathers before writing on, in one go. Every hop of a relay path
+// holds a burst before it passes it on, and the peers' round trip grows by that: their window is
+// a few hundred KiB, so with 256 KiB bursts the relayed rate was bound by the window over a round
+// trip of a millisecond; 64 KiB (four records) keeps the system calls few and the round trip short.
+constexpr size_t kReadBurst = 64 << 10;
 constexpr size_t kRawChunk = 256 << 10;
 constexpr size_t kWriteBatch = 256 << 10;
-constexpr size_t kEagerWrite = kWriteBatch;
+constexpr size_t kEagerWrite = 64 << 10;
 constexpr const char* kCipherOrder =
     "-CIPHER-ALL:+AES-128-GCM:+AES-256-GCM:+CHACHA20-POLY1305:+AES-128-CCM:+AES-256-CCM:"
     "+AES-256-CBC:+AES-128-CBC";
