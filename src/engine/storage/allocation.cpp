@@ -184,6 +184,8 @@ class Allocator {
     }
 
     fs::path final_path = top_path;
+    // The folder a file below the top is stored in.
+    fs::path parent = top_path;
     if (names.size() > 1) {
       // An entry mostly comes after its folder's own: the walk starts below the deepest folder
       // already allocated, instead of looking up (and copying) every known folder of the path,
@@ -195,7 +197,6 @@ class Allocator {
         prefix_ends[j] = end;
       }
       size_t first = 1;
-      fs::path parent = top_path;
       const size_t last_folder = kind == ItemKind::Directory ? names.size() - 1 : names.size() - 2;
       for (size_t j = last_folder; j >= 1; --j) {
         auto known = folders_.find({area, joined.substr(0, prefix_ends[j])});
@@ -225,7 +226,7 @@ class Allocator {
     result_.maybe_identical.push_back(maybe_identical_);
     result_.partial_bytes.push_back(identical ? 0 : kept_);
     result_.in_new_folder.push_back(kind != ItemKind::Directory && names.size() > 1 &&
-                                    missing_folders_.contains(final_path.parent_path().native()));
+                                    missing_folders_.contains(parent.native()));
     return {};
   }
 
