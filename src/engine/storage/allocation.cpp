@@ -165,15 +165,14 @@ class Allocator {
     const bool top_is_folder = names.size() > 1 || kind == ItemKind::Directory;
     bool identical = false;
 
-    std::string top_name;
     auto known = top_names_[area].find(top);
-    if (known != top_names_[area].end()) {
-      top_name = known->second;
-    } else {
-      KZ_TRY(top_name,
-             choose_top_name(root, area, top, names.front(), top_is_folder, size, hash, identical));
+    if (known == top_names_[area].end()) {
+      KZ_TRY_VOID(
+          choose_top_name(root, area, top, names.front(), top_is_folder, size, hash, identical));
+      known = top_names_[area].find(top);
     }
-    fs::path top_path = root / top_name;
+    // The items below one top share its path: made once, not copied for each.
+    const fs::path& top_path = known->second;
     if (top_is_folder) {
       // Every item below the same top comes here again: its key is made once.
       auto [top_folder, added] = folders_.try_emplace({area, as_sent.front()}, top_path);
@@ -183,7 +182,9 @@ class Allocator {
       }
     }
 
-    fs::path final_path = top_path;
+    // The deepest folder of the item so far, and the path of a file below the top.
+    const fs::path* parent = &top_path;
+    fs::path file_path;
     if (names.size() > 1) {
       // An entry mostly comes after its folder's own: the walk starts below the deepest folder
       // already allocated, instead of looking up (and copying) every known folder of the path,
@@ -195,13 +196,11 @@ class Allocator {
         prefix_ends[j] = end;
       }
       size_t first = 1;
-      fs::path parent = top_path;
       const size_t last_folder = kind == ItemKind::Directory ? names.size() - 1 : names.size() - 2;
       for (size_t j = last_folder; j >= 1; --j) {
         auto known = folders_.find({area, joined.substr(0, prefix_ends[j])});
         if (known == folders_.end()) continue;
-        parent = known->second;
-        final_path = parent;
+        parent = &known->second;
         first = j + 1;
         break;
       }
@@ -210,13 +209,14 @@ class Allocator {
         prefix += "/" + as_sent[j];
         const bool is_folder = j + 1 < names.size() || kind == ItemKind::Directory;
         if (is_folder) {
-          KZ_TRY(parent, folder_component(root, area, parent, prefix, names[j]));
-          final_path = parent;
+          KZ_TRY(parent, folder_component(root, area, *parent, prefix, names[j]));
         } else {
-          KZ_TRY(final_path, file_component(root, parent, names[j], size, hash, identical));
+          KZ_TRY(file_path, file_component(root, *parent, names[j], size, hash, identical));
         }
       }
     }
+    const bool file_below_top = names.size() > 1 && kind != ItemKind::Directory;
+    const fs::path& final_path = file_below_top ? file_path : *parent;
     const DestinationKeys keys = final_path_keys(final_path);
     if (kind != ItemKind::Directory) reserved_.insert_destination(keys);
     final_keys_->add_destination(keys);
@@ -224,8 +224,7 @@ class Allocator {
     result_.identical.push_back(identical);
     result_.maybe_identical.push_back(maybe_identical_);
     result_.partial_bytes.push_back(identical ? 0 : kept_);
-    result_.in_new_folder.push_back(kind != ItemKind::Directory && names.size() > 1 &&
-                                    missing_folders_.contains(final_path.parent_path().native()));
+    result_.in_new_folder.push_back(file_below_top && missing_folders_.contains(parent->native()));
     return {};
   }
 
@@ -277,10 +276,10 @@ class Allocator {
     return *last_keyed_;
   }
 
-  util::Result<std::string> choose_top_name(const fs::path& root, Area area, const std::string& top,
-                                            const std::string& name, bool top_is_folder,
-                                            uint64_t size, const std::optional<util::Sha256>& hash,
-                                            bool& identical) {
+  // Records the name and path of the top `top` in top_names_.
+  util::Result<void> choose_top_name(const fs::path& root, Area area, const std::string& top,
+                                     const std::string& name, bool top_is_folder, uint64_t size,
+                                     const std::optional<util::Sha256>& hash, bool& identical) {
     for (uint64_t counter = 0;; ++counter) {
       PathLimits limits = limits_for(root);
       KZ_TRY(std::string candidate, candidate_name(root, name, counter, limits));
@@ -311,15 +310,17 @@ class Allocator {
         kept_ = partial.kept;
       }
       used_top_keys_[area].insert(std::move(key));
-      top_names_[area][top] = candidate;
-      return candidate;
+      top_names_[area].emplace(top, std::move(path));
+      return {};
     }
   }
 
-  util::Result<fs::path> folder_component(const fs::path& root, Area area, const fs::path& parent,
-                                          const std::string& prefix, const std::string& name) {
+  // The folder's path, as kept in folders_.
+  util::Result<const fs::path*> folder_component(const fs::path& root, Area area,
+                                                 const fs::path& parent, const std::string& prefix,
+                                                 const std::string& name) {
     auto known = folders_.find({area, prefix});
-    if (known != folders_.end()) return known->second;
+    if (known != folders_.end()) return &known->second;
     PathLimits limits = limits_for(parent);
     KZ_TRY(std::string candidate, candidate_name(parent, name, 0, limits));
     KZ_TRY(CandidateState inspected, inspect(root, parent, candidate));
@@ -337,8 +338,9 @@ class Allocator {
       missing_folders_.insert(folder.native());
     }
     reserved_.insert(destination_path_key(folder));
-    folders_[{area, prefix}] = folder;
-    return folder;
+    fs::path& kept = folders_[{area, prefix}];
+    kept = std::move(folder);
+    return &kept;
   }
 
   util::Result<fs::path> file_component(const fs::path& root, const fs::path& parent,
@@ -419,7 +421,8 @@ class Allocator {
   // the rest of an item's allocation.
   std::unordered_set<std::string> missing_folders_;
   std::unordered_map<std::string, PathLimits> limits_;
-  std::map<std::string, std::string> top_names_[2];
+  // The paths of the tops by their names as sent.
+  std::map<std::string, fs::path> top_names_[2];
   std::set<std::string> used_top_keys_[2];
   std::map<std::pair<int, std::string>, fs::path> folders_;
   // What the current item's partial file already holds for it.

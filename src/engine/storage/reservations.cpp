@@ -89,31 +89,82 @@ DestinationKeys destination_keys(const fs::path& path) {
 
 namespace {
 
-// The stored form of a key, made in a buffer kept for the next look.
-std::string_view entry_text(uint32_t folder, std::string_view rest) {
+// The forms of a stem (see ReceiveKeySet), one bit each.
+constexpr uint8_t kStem = 1;
+constexpr uint8_t kPart = 2;
+constexpr uint8_t kMeta0 = 4;
+constexpr uint8_t kMeta1 = 8;
+// The keys of a partial file and its two checkpoints.
+constexpr uint8_t kPartial = kPart | kMeta0 | kMeta1;
+
+// A key as a form of a stem: its folder part, the rest without the form's ending, and the form.
+struct Stemmed {
+  std::string_view folder;
+  std::string_view stem;
+  uint8_t form = kStem;
+};
+
+// The endings of the forms other than the stem itself, the longer before the one they end in.
+constexpr struct {
+  uint8_t form;
+  std::string_view ending;
+} kFormEndings[] = {{kMeta0, ".part.meta0"}, {kMeta1, ".part.meta1"}, {kPart, kPartEnding}};
+
+Stemmed stem_of(std::string_view key) {
+  auto [folder, rest] = split_key(key);
+  for (const auto& e : kFormEndings) {
+    if (rest.ends_with(e.ending)) {
+      return {folder, rest.substr(0, rest.size() - e.ending.size()), e.form};
+    }
+  }
+  return {folder, rest, kStem};
+}
+
+std::string_view ending_of(uint8_t form) {
+  for (const auto& e : kFormEndings) {
+    if (e.form == form) return e.ending;
+  }
+  return {};
+}
+
+// The stored form of a stem, made in a buffer kept for the next look.
+std::string_view entry_text(uint32_t folder, std::string_view stem) {
   thread_local std::string text;
   text.assign(sizeof folder, '\0');
   std::memcpy(text.data(), &folder, sizeof folder);
-  text.append(rest);
+  text.append(stem);
   return text;
+}
+
+// The keys of a final path as forms of stems: its own key's, and its partial paths' three, which
+// are nearly always of the same stem.
+struct DestinationStems {
+  Stemmed own;
+  Stemmed partial;
+  bool one_stem() const { return own.folder == partial.folder && own.stem == partial.stem; }
+};
+
+DestinationStems stems_of(const DestinationKeys& keys) {
+  return {stem_of(keys.own), stem_of(keys.partial)};
 }
 
 }  // namespace
 
-uint32_t ReceiveKeySet::add_entry(std::string_view key, uint8_t form) {
-  auto [folder, rest] = split_key(key);
-  return add_in_folder(folders_.insert(folder).first, rest, form);
+uint32_t ReceiveKeySet::folder_of(std::string_view folder) {
+  return folders_.insert(folder).first;
 }
 
-uint32_t ReceiveKeySet::add_in_folder(uint32_t folder, std::string_view rest, uint8_t form) {
-  auto [entry, added] = entries_.insert(entry_text(folder, rest));
+uint32_t ReceiveKeySet::add_forms(uint32_t folder, std::string_view stem, uint8_t forms) {
+  auto [entry, added] = entries_.insert(entry_text(folder, stem));
   if (added) forms_.push_back(0);
-  forms_[entry] |= form;
+  forms_[entry] |= forms;
   return entry;
 }
 
 void ReceiveKeySet::add(std::string_view key) {
-  singles_.push_back(add_entry(key, kKey));
+  const Stemmed key_stem = stem_of(key);
+  const uint32_t entry = add_forms(folder_of(key_stem.folder), key_stem.stem, key_stem.form);
+  singles_.push_back({entry, key_stem.form});
 }
 
 void ReceiveKeySet::add_destination(const fs::path& path) {
@@ -121,99 +172,62 @@ void ReceiveKeySet::add_destination(const fs::path& path) {
 }
 
 void ReceiveKeySet::add_destination(const DestinationKeys& keys) {
-  auto [folder, own_rest] = split_key(keys.own);
-  auto [partial_folder, partial_rest] = split_key(keys.partial);
-  if (folder != partial_folder) {
-    const uint32_t own = add_entry(keys.own, kKey);
-    destinations_.emplace_back(own, add_entry(keys.partial, kPartial));
+  const DestinationStems stems = stems_of(keys);
+  const uint32_t folder = folder_of(stems.own.folder);
+  if (stems.one_stem()) {
+    const uint32_t entry = add_forms(folder, stems.own.stem, stems.own.form | kPartial);
+    destinations_.push_back({{entry, stems.own.form}, entry});
     return;
   }
-  // A final path and its partial file lie in one folder: its part is found once.
-  const uint32_t folder_index = folders_.insert(folder).first;
-  const uint32_t own = add_in_folder(folder_index, own_rest, kKey);
-  destinations_.emplace_back(own, add_in_folder(folder_index, partial_rest, kPartial));
+  const uint32_t own = add_forms(folder, stems.own.stem, stems.own.form);
+  const uint32_t partial_folder =
+      stems.partial.folder == stems.own.folder ? folder : folder_of(stems.partial.folder);
+  destinations_.push_back(
+      {{own, stems.own.form}, add_forms(partial_folder, stems.partial.stem, kPartial)});
 }
 
 void ReceiveKeySet::reserve(size_t count) {
-  entries_.reserve(2 * count);
-  forms_.reserve(2 * count);
+  entries_.reserve(count);
+  forms_.reserve(count);
   destinations_.reserve(count);
 }
 
-bool ReceiveKeySet::holds(std::string_view key, uint8_t form) const {
-  auto [folder, rest] = split_key(key);
+bool ReceiveKeySet::holds(std::string_view folder, std::string_view stem, uint8_t forms) const {
   const auto folder_index = folders_.find(folder);
-  return folder_index && holds_in_folder(*folder_index, rest, form);
-}
-
-bool ReceiveKeySet::holds_in_folder(uint32_t folder, std::string_view rest, uint8_t form) const {
-  const auto entry = entries_.find(entry_text(folder, rest));
-  return entry && (forms_[*entry] & form) != 0;
+  if (!folder_index) return false;
+  const auto entry = entries_.find(entry_text(*folder_index, stem));
+  return entry && (forms_[*entry] & forms) != 0;
 }
 
 bool ReceiveKeySet::contains(std::string_view key) const {
-  if (holds(key, kKey | kPartial)) return true;
-  for (std::string_view ending : kMetaEndings) {
-    if (key.ends_with(ending) && key.substr(0, key.size() - ending.size()).ends_with(kPartEnding) &&
-        holds(key.substr(0, key.size() - ending.size()), kPartial)) {
-      return true;
-    }
-  }
-  return false;
+  const Stemmed key_stem = stem_of(key);
+  return holds(key_stem.folder, key_stem.stem, key_stem.form);
 }
 
-// The same as contains() of each of the four keys, with the folder part of them looked up once.
 bool ReceiveKeySet::contains_destination(const DestinationKeys& keys) const {
-  auto [folder, own_rest] = split_key(keys.own);
-  auto [partial_folder, partial_rest] = split_key(keys.partial);
-  if (folder != partial_folder) {
-    if (contains(keys.own) || contains(keys.partial)) return true;
-    for (std::string_view ending : kMetaEndings) {
-      if (contains(keys.partial + std::string(ending))) return true;
-    }
-    return false;
-  }
-  const auto folder_index = folders_.find(folder);
-  if (!folder_index) return false;
-  constexpr uint8_t kAny = kKey | kPartial;
-  if (holds_in_folder(*folder_index, own_rest, kAny)) return true;
-  // A final name that itself ends in ".part.meta0" or ".part.meta1" is held by the ".part" entry
-  // it stands for.
-  for (std::string_view ending : kMetaEndings) {
-    if (!own_rest.ends_with(ending)) continue;
-    const std::string_view stripped = own_rest.substr(0, own_rest.size() - ending.size());
-    if (stripped.ends_with(kPartEnding) && holds_in_folder(*folder_index, stripped, kPartial)) {
-      return true;
-    }
-  }
-  // The ".part" key covers the partial's ".meta" keys held as partial entries; a ".meta" key held
-  // as a key of its own (a final name ending so) is looked up by itself.
-  if (holds_in_folder(*folder_index, partial_rest, kAny)) return true;
-  std::string meta;
-  for (std::string_view ending : kMetaEndings) {
-    meta.assign(partial_rest).append(ending);
-    if (holds_in_folder(*folder_index, meta, kAny)) return true;
-  }
-  return false;
+  const DestinationStems stems = stems_of(keys);
+  if (stems.one_stem()) return holds(stems.own.folder, stems.own.stem, stems.own.form | kPartial);
+  return holds(stems.own.folder, stems.own.stem, stems.own.form) ||
+         holds(stems.partial.folder, stems.partial.stem, kPartial);
 }
 
-std::string ReceiveKeySet::text(uint32_t entry) const {
+std::string ReceiveKeySet::text(uint32_t entry, uint8_t form) const {
   const std::string_view stored = entries_[entry];
   uint32_t folder = 0;
   std::memcpy(&folder, stored.data(), sizeof folder);
-  return std::string(folders_[folder]) + std::string(stored.substr(sizeof folder));
+  std::string out(folders_[folder]);
+  out.append(stored.substr(sizeof folder)).append(ending_of(form));
+  return out;
 }
 
 std::vector<std::string> ReceiveKeySet::keys() const {
   std::vector<std::string> out;
   out.reserve(destinations_.size() * 4 + singles_.size());
-  for (auto [own, partial] : destinations_) {
-    out.push_back(text(own));
-    const std::string part = text(partial);
-    out.push_back(part);
-    for (std::string_view ending : kMetaEndings) out.push_back(part + std::string(ending));
+  for (const Destination& destination : destinations_) {
+    out.push_back(text(destination.own.entry, destination.own.form));
+    for (uint8_t form : {kPart, kMeta0, kMeta1}) out.push_back(text(destination.partial, form));
   }
-  for (uint32_t single : singles_) out.push_back(text(single));
+  for (const Held& single : singles_) out.push_back(text(single.entry, single.form));
   return out;
 }
 

@@ -17,19 +17,22 @@
 namespace engine::storage {
 
 // The key of a final path and that of its ".part" path; the keys of its ".part.meta0" and
-// ".part.meta1" paths are the latter with those endings (see ReceiveKeySet).
+// ".part.meta1" paths are the latter with those endings, since the endings hold nothing that
+// decomposition or lower-casing change, and ".part" before them already decides how everything
+// before it is lower-cased. The ".part" key ends in ".part" for the same reason.
 struct DestinationKeys {
   std::string own;
   std::string partial;
 };
 DestinationKeys destination_keys(const std::filesystem::path& path);
 
-// Collision keys held compactly: a batch of 100,000 items holds 400,000 of them. A key is kept
-// as its folder part (up to its last separator, held once per folder) and the rest. A final
-// path's four keys are kept as two, its own and that of its ".part" path, which stands for the
-// ".part.meta0" and ".part.meta1" keys too: theirs are the same with the ending added, since the
-// endings hold nothing that decomposition or lower-casing change, and ".part" before them already
-// decides how everything before it is lower-cased.
+// Collision keys held compactly: a batch of 100,000 items holds 400,000 of them. Every key is
+// one of four forms of a stem: the stem itself, or the stem followed by ".part", ".part.meta0" or
+// ".part.meta1" (the longest of those endings it has); a final path's four keys are the forms of
+// one or two stems, nearly always one, since its partial name is its name with ".part" added. So
+// one entry per stem, the forms held marked on it, and a look at a final path's four keys is one
+// look at its stem. A stem is kept as its folder part (up to its last separator, held once per
+// folder) and the rest.
 class ReceiveKeySet {
  public:
   // One key.
@@ -48,21 +51,27 @@ class ReceiveKeySet {
   std::vector<std::string> keys() const;
 
  private:
-  static constexpr uint8_t kKey = 1;      // the entry is a key
-  static constexpr uint8_t kPartial = 2;  // the entry is a ".part" key: its two ".meta" keys too
-  uint32_t add_entry(std::string_view key, uint8_t form);
-  uint32_t add_in_folder(uint32_t folder, std::string_view rest, uint8_t form);
-  bool holds_in_folder(uint32_t folder, std::string_view rest, uint8_t form) const;
-  bool holds(std::string_view key, uint8_t form) const;
-  std::string text(uint32_t entry) const;
+  // A held key: its stem's entry and which form of the stem it is.
+  struct Held {
+    uint32_t entry = 0;
+    uint8_t form = 0;
+  };
+  struct Destination {
+    Held own;
+    uint32_t partial = 0;  // the entry whose ".part" forms are the keys of the partial paths
+  };
+  uint32_t folder_of(std::string_view folder);
+  uint32_t add_forms(uint32_t folder, std::string_view stem, uint8_t forms);
+  bool holds(std::string_view folder, std::string_view stem, uint8_t forms) const;
+  std::string text(uint32_t entry, uint8_t form) const;
 
   util::TextSet folders_;
-  // The index of the folder part (4 bytes) followed by the rest of the key.
+  // The index of the folder part (4 bytes) followed by the rest of the stem.
   util::TextSet entries_;
+  // Per entry: the forms of its stem that are held.
   std::vector<uint8_t> forms_;
-  // Per final path: its own entry and its ".part" entry.
-  std::vector<std::pair<uint32_t, uint32_t>> destinations_;
-  std::vector<uint32_t> singles_;
+  std::vector<Destination> destinations_;
+  std::vector<Held> singles_;
 };
 
 // The keys an allocation avoids: those of the running receives (ACTIVE_RECEIVE_PATHS, shared, as

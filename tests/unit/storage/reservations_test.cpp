@@ -1,6 +1,7 @@
 #include "engine/storage/reservations.h"
 
 #include <atomic>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -44,12 +45,22 @@ TEST(ReceivePathLease, HoldsFourKeysPerPathUntilDropped) {
   EXPECT_FALSE(receive_path_is_reserved("/r/anything", {}));
 }
 
-// A path is reserved exactly when one of its four keys is held, however the held paths and the
-// candidate are named: final names that end like partial files, doubled separators, other case.
+// A path is reserved exactly when one of its four keys is one of the four keys of a held path,
+// however the held paths and the candidate are named: final names that end like partial files,
+// doubled separators, other case, names whose partial files lower-case differently (a final
+// sigma) or get a digest for a name.
 TEST(ReceivePathLease, APathIsReservedWhenAnyOfItsKeysIsHeld) {
-  const std::vector<fs::path> held = {"/r/a.txt",          "/r/b.txt.part", "/r/c.txt.part.meta0",
-                                      "/r/d.part.meta1",   "/r/sub//e.bin", "/r/F.TXT",
-                                      "/r/g.txt.part.meta"};
+  const std::string long_name(250, 'L');
+  const std::vector<fs::path> held = {"/r/a.txt",
+                                      "/r/b.txt.part",
+                                      "/r/c.txt.part.meta0",
+                                      "/r/d.part.meta1",
+                                      "/r/sub//e.bin",
+                                      "/r/F.TXT",
+                                      "/r/g.txt.part.meta",
+                                      "/r/\xce\x9f\xce\x94\xce\x9f\xce\xa3",  // ΟΔΟΣ
+                                      "/r/" + long_name,
+                                      "/r/.part"};
   const std::vector<fs::path> candidates = {"/r/a.txt",
                                             "/R/A.txt",
                                             "/r/a.txt.part",
@@ -58,6 +69,7 @@ TEST(ReceivePathLease, APathIsReservedWhenAnyOfItsKeysIsHeld) {
                                             "/r/b.txt",
                                             "/r/b.txt.part",
                                             "/r/b.txt.part.meta1",
+                                            "/r/b.txt.part.part",
                                             "/r/c.txt",
                                             "/r/c.txt.part",
                                             "/r/c",
@@ -69,20 +81,58 @@ TEST(ReceivePathLease, APathIsReservedWhenAnyOfItsKeysIsHeld) {
                                             "/r/f.txt.part",
                                             "/r/g.txt",
                                             "/r/g.txt.part.meta",
+                                            "/r/\xce\xbf\xce\xb4\xce\xbf\xcf\x83",  // οδοσ
+                                            "/r/\xce\xbf\xce\xb4\xce\xbf\xcf\x82",  // οδος
+                                            "/r/\xce\xbf\xce\xb4\xce\xbf\xcf\x83.part",
+                                            "/r/" + long_name,
+                                            "/r/" + long_name + ".part",
+                                            "/r/" + std::string(249, 'L'),
+                                            "/r/",
+                                            "/r/.part.part",
+                                            "/r/.part.meta0",
                                             "/r/h.txt",
                                             "/r/other/a.txt",
                                             "/elsewhere/a.txt"};
+  std::set<std::string> held_keys;
+  for (const auto& path : held) {
+    for (auto& key : engine::storage::receive_path_keys(path)) held_keys.insert(std::move(key));
+  }
   auto lease = ReceivePathLease::reserve(held);
   const auto active = active_receive_paths_snapshot();
   for (const auto& candidate : candidates) {
     bool any = false;
     for (const auto& key : engine::storage::receive_path_keys(candidate)) {
-      any = any || active.contains(key);
+      EXPECT_EQ(active.contains(key), held_keys.contains(key)) << key;
+      any = any || held_keys.contains(key);
     }
     EXPECT_EQ(receive_path_is_reserved(candidate, active), any) << candidate;
   }
   EXPECT_TRUE(receive_path_is_reserved("/r/b.txt", active));
   EXPECT_FALSE(receive_path_is_reserved("/r/h.txt", active));
+}
+
+// Single keys (an allocation's folders) are found by themselves and as any of a candidate's four
+// keys, whatever ending they have.
+TEST(ReservedKeys, SingleKeysAreHeldAsTheyAre) {
+  engine::storage::ReservedKeys reserved;
+  const std::vector<std::string> singles = {"/r/docs", "/r/x.part", "/r/y.part.meta1",
+                                            "/r/z.part.meta0.part"};
+  for (const auto& key : singles) reserved.insert(key);
+  const struct {
+    fs::path candidate;
+    bool reserved;
+  } cases[] = {
+      {"/r/docs", true}, {"/r/Docs", true},    {"/r/docs.part", false},
+      {"/r/x", true},    {"/r/x.part", true},  {"/r/x.part.meta0", false},
+      {"/r/y", true},    {"/r/y.part", false}, {"/r/z.part.meta0", true},
+      {"/r/z", false},   {"/r/other", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(receive_path_is_reserved(c.candidate, reserved), c.reserved) << c.candidate;
+  }
+  for (const auto& key : singles) EXPECT_TRUE(reserved.contains(key)) << key;
+  EXPECT_FALSE(reserved.contains("/r/x.part.meta0"));
+  EXPECT_FALSE(reserved.contains("/r/y.part"));
 }
 
 // A lease holds the keys that the whole paths have, the path as given and its partial paths as
