@@ -336,9 +336,7 @@ TEST_F(Totals, ASentResumedItemsRateAndTimeLeftCountOnlyThisTransfersBytes) {
     state.send_tasks.push_back(waiting);
     auto says = [&](const ev::Event& fact) { line(key, ev::event_line(fact)); };
     says(ev::BatchCounted{1, kSize});
-    auto resume_point = [&] {
-      says(ev::ItemProgress{kOnDisk, kSize, kOnDisk});
-    };
+    auto resume_point = [&] { says(ev::ItemProgress{kOnDisk, kSize, kOnDisk}); };
     if (resume_first) resume_point();
     says(ev::ItemStarted{"file", "big.bin", kSize});
     advance(std::chrono::milliseconds(500));
