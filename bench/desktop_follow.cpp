@@ -63,7 +63,16 @@ struct Options {
   std::string work = fs::temp_directory_path();
   std::string shots;  // folder for the mid-transfer picture and the samples, empty for none
   std::string desktop = KAVRI_BINARY;  // another build's executable, for a before and after
+  // The six CPUs used are this one and the five after it, so that a run can keep off CPUs that
+  // other work holds.
+  int first_cpu = 0;
 };
+
+// CPUs `from`-`to` counted from the run's first CPU, as taskset takes them.
+std::string cpus(const Options& options, int from, int to) {
+  if (from == to) return std::to_string(options.first_cpu + from);
+  return fmt::format("{}-{}", options.first_cpu + from, options.first_cpu + to);
+}
 
 const auto kStart = std::chrono::steady_clock::now();
 double seconds_now() {
@@ -284,7 +293,8 @@ Round one_round(const Options& options, const Lab& lab, AccessibilityBus& reader
   fs::create_directories(receiver_home);
   test_support::ProcessSpec spec;
   spec.program = "/usr/bin/taskset";
-  spec.args = {"-c", "3-4", KAVRI_BINARY, "recv", "--out", inbox.string(), "--no-relay"};
+  spec.args = {"-c",    cpus(options, 3, 4), KAVRI_BINARY, "recv",
+               "--out", inbox.string(),      "--no-relay"};
   spec.env["HOME"] = receiver_home.string();
   spec.env["XDG_CONFIG_HOME"] = receiver_home.string();
   spec.env["XDG_DATA_HOME"] = receiver_home.string();
@@ -325,7 +335,8 @@ Round one_round(const Options& options, const Lab& lab, AccessibilityBus& reader
     return result;
   }
   // The desktop and the engine children it starts from now on: the sending computer's CPUs.
-  netns::sh("taskset -a -p -c 1-2 " + std::to_string(desktop.process().pid()) + " >/dev/null");
+  netns::sh("taskset -a -p -c " + cpus(options, 1, 2) + " " +
+            std::to_string(desktop.process().pid()) + " >/dev/null");
   auto pump = [&](std::chrono::milliseconds d) {
     const auto end = std::chrono::steady_clock::now() + d;
     while (std::chrono::steady_clock::now() < end) desktop.process().pump(20ms);
@@ -458,11 +469,14 @@ int main(int argc, char** argv) {
       options.work = value();
     } else if (arg == "--desktop") {
       options.desktop = value();
+    } else if (arg == "--first-cpu") {
+      options.first_cpu = std::max(0, std::stoi(value()));
     } else if (arg == "--shots") {
       options.shots = fs::absolute(value()).string();
     } else {
       std::cerr << "usage: desktop_follow [--mib N] [--rate MBIT] [--delay ONE_WAY_MS] "
-                   "[--rounds N] [--work DIR] [--shots DIR] [--desktop OTHER-kavri-zori]\n";
+                   "[--rounds N] [--work DIR] [--shots DIR] [--desktop OTHER-kavri-zori] "
+                   "[--first-cpu N]\n";
       return 2;
     }
   }
@@ -470,12 +484,12 @@ int main(int argc, char** argv) {
     std::cerr << "cannot run: " << why << "\n";
     return 2;
   }
-  // This program, the X server and the buses on CPU 5; the delay line, sender and receiver get
-  // CPUs of their own below.
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  CPU_SET(5, &cpus);
-  sched_setaffinity(0, sizeof cpus, &cpus);
+  // This program, the X server and the buses on the sixth CPU; the delay line, sender and
+  // receiver get CPUs of their own below.
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  CPU_SET(options.first_cpu + 5, &own);
+  sched_setaffinity(0, sizeof own, &own);
 
   const fs::path work = fs::path(options.work) / fmt::format("kavri-desktop-follow-{}", getpid());
   fs::create_directories(work);
@@ -497,7 +511,7 @@ int main(int argc, char** argv) {
       fmt::format("{},0,{},{}", options.delay_ms, options.rate_mbit, options.queue_ms);
   test_support::ProcessSpec line;
   line.program = "/usr/bin/taskset";
-  line.args = {"-c", "0", (work / "delayline").string(), a, b, line_spec};
+  line.args = {"-c", cpus(options, 0, 0), (work / "delayline").string(), a, b, line_spec};
   line.timeout = 24h;
   test_support::Child delay_line(line);
   if (!delay_line.wait_for_output("ready", 10s) ||
