@@ -82,6 +82,9 @@ double seconds_now() {
 struct Sample {
   double t = 0;
   uint64_t bytes = 0;
+  // For the card's readings: half its display step (the card shows one decimal of its unit), so
+  // that a value the receiver has passed by less than that still rounds to what the card shows.
+  uint64_t half_step = 0;
 };
 
 // The command-line receiver, read all the while on a thread of its own: every line is stamped
@@ -168,14 +171,20 @@ std::optional<std::string> across_the_line(const std::string& ticket) {
   return "kn1." + util::base64url_encode(doc.dump());
 }
 
+struct Shown {
+  uint64_t bytes = 0;
+  uint64_t half_step = 0;
+};
+
 // "40.3 MB / 100.0 MB transferred · 40% overall": the bytes shown first, as the card rounds them.
-std::optional<uint64_t> shown_bytes(const std::string& text) {
+std::optional<Shown> shown_bytes(const std::string& text) {
   static const std::regex form(R"(^([0-9.]+) (B|KB|MB|GB) / .* transferred · [0-9]+% overall$)");
   std::smatch m;
   if (!std::regex_match(text, m, form)) return std::nullopt;
   const std::map<std::string, double> unit = {
       {"B", 1}, {"KB", 1024.0}, {"MB", 1048576.0}, {"GB", 1073741824.0}};
-  return uint64_t(std::stod(m[1]) * unit.at(m[2]));
+  const double size = unit.at(m[2]);
+  return Shown{uint64_t(std::stod(m[1]) * size), m[2] == "B" ? 0 : uint64_t(size * 0.05)};
 }
 
 // When the receiver had `bytes`, between its samples; none before its first sample.
@@ -218,13 +227,16 @@ Spread spread(std::vector<double> values) {
 
 struct Lags {
   Spread age, update, behind_mib;
+  // The age counted from when the receiver had more than would round to the value shown: what a
+  // card with the display's one decimal could at best have shown sooner.
+  Spread beyond_rounding;
 };
 
 // The card's samples against one reference of the receiver, while the transfer runs: how old the
 // value shown is at each reading (the time since the receiver had it), the same for the readings
 // that show a new value, and how many MiB the card shows less than the receiver has.
 Lags lags(const std::vector<Sample>& card, const std::vector<Sample>& reference, uint64_t total) {
-  std::vector<double> age, update, behind;
+  std::vector<double> age, update, behind, beyond;
   uint64_t previous = 0;
   for (const Sample& s : card) {
     const bool fresh = s.bytes != previous;
@@ -235,8 +247,11 @@ Lags lags(const std::vector<Sample>& card, const std::vector<Sample>& reference,
     age.push_back(std::max(0.0, s.t - *at));
     if (fresh) update.push_back(std::max(0.0, s.t - *at));
     behind.push_back(std::max(0.0, bytes_at(reference, s.t) - double(s.bytes)) / 1048576.0);
+    // Not yet had more than rounds to the value: as current as the card can show.
+    auto passed = reached_at(reference, s.bytes + s.half_step);
+    beyond.push_back(passed ? std::max(0.0, s.t - *passed) : 0.0);
   }
-  return {spread(age), spread(update), spread(behind)};
+  return {spread(age), spread(update), spread(behind), spread(beyond)};
 }
 
 std::string seconds_text(const Spread& s) {
@@ -396,8 +411,9 @@ Round one_round(const Options& options, const Lab& lab, AccessibilityBus& reader
     } else if (auto name = reader.name_now(*progress); !name || !shown_bytes(*name)) {
       progress.reset();
     } else {
-      const uint64_t bytes = *shown_bytes(*name);
-      card.push_back({seconds_now(), bytes});
+      const Shown shown = *shown_bytes(*name);
+      const uint64_t bytes = shown.bytes;
+      card.push_back({seconds_now(), shown.bytes, shown.half_step});
       if (!pictured && bytes * 5 >= total * 2) {
         pictured = true;
         here(lab,
@@ -440,6 +456,7 @@ void print_lags(const std::string& reference, const Lags& l) {
   std::cout << fmt::format("  against the receiver's {}:\n", reference)
             << "    age of the value shown: " << seconds_text(l.age) << "\n"
             << "    age of each new value:  " << seconds_text(l.update) << "\n"
+            << "    beyond the card's rounding: " << seconds_text(l.beyond_rounding) << "\n"
             << fmt::format("    MiB behind: median {:.1f}, max {:.1f}\n", l.behind_mib.median,
                            l.behind_mib.max);
 }
