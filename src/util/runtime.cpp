@@ -3,11 +3,7 @@
 #include <sched.h>
 
 namespace rt {
-namespace {
 
-// The CPUs this process may run on: under taskset or a container's CPU set far fewer than the
-// machine has. Workers beyond that only pass the tasks' handlers from thread to thread, each pass
-// a wake-up and a sleep.
 unsigned usable_cpus() {
 #ifdef __linux__
   cpu_set_t set;
@@ -18,6 +14,8 @@ unsigned usable_cpus() {
 #endif
   return std::thread::hardware_concurrency();
 }
+
+namespace {
 
 thread_local const TaskLocals* current_locals_tls = nullptr;
 
@@ -54,7 +52,8 @@ Runtime& Runtime::get() {
 
 void Runtime::start(unsigned threads) {
   if (started_.exchange(true)) return;
-  // One CPU is left to the endpoint's own thread, which carries every packet. On two CPUs a
+  // One CPU is left to the endpoint's own thread, which carries every packet; workers beyond the
+  // usable CPUs only pass the tasks' handlers from thread to thread. On two CPUs a
   // second worker mostly took over the handlers the first one posted, a wake-up and a sleep each:
   // a tenth of a sender's CPU on small files.
   if (threads == 0) threads = std::max(2u, usable_cpus()) - 1;

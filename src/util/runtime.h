@@ -31,6 +31,10 @@ struct TaskLocals {
 // The ids of the code running on this thread right now (empty outside any task).
 const TaskLocals& current_locals();
 
+// The CPUs this process may run on: under taskset or a container's CPU set far fewer than the
+// machine has.
+unsigned usable_cpus();
+
 // Makes `locals` current on this thread until the scope ends; `locals` must outlive the scope.
 // Scopes nest strictly on one thread, so a plain pointer is enough.
 class LocalsScope {

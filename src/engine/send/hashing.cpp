@@ -8,8 +8,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -17,8 +19,10 @@
 
 #include "core/memory_payload.h"
 #include "engine/send/remembered_digests.h"
+#include "util/runtime.h"
 #include "util/saturating.h"
 #include "util/sha256_hasher.h"
+#include "util/thread_group.h"
 #include "util/trace.h"
 
 namespace engine {
@@ -29,6 +33,11 @@ constexpr uint64_t kBatchBytes = uint64_t(1) << 26;
 // Files up to this size keep their bytes from the hashing for the send. The producer runs at most
 // a batch in hand and one waiting ahead of the consumer, so at most about 16 such files are kept.
 constexpr uint64_t kKeepContentsUpTo = 64 * 1024;
+// Consecutive files from this size on are hashed side by side, one per usable CPU up to
+// kSideBySideAtMost: a first send hashes a loose file whole before its first byte, and with
+// several large files one CPU would leave the others idle through all of them.
+constexpr uint64_t kSideBySideFrom = uint64_t(8) << 20;
+constexpr unsigned kSideBySideAtMost = 4;
 
 using util::saturating_add;
 
@@ -236,11 +245,18 @@ void take_recallable(Remembering& memory, const Requests& requests) {
   memory.recallable = std::move(taken);
 }
 
+// A large file's digest as hashed or recalled, with what the store is to learn from it.
+struct LargeDigest {
+  HashedContent content;
+  std::optional<Remembering::Used> used;
+  std::optional<RememberedDigest> fresh;
+};
+
 // A large file's remembered digest when its stamp still matches one taken out of the store, else
-// its full hash.
-util::Result<HashedContent> hash_or_recall(Remembering& memory, size_t request_index,
-                                           const Requests::Entry& request,
-                                           const std::string& source) {
+// its full hash. It only reads `memory`, so that several files can be looked at side by side.
+util::Result<LargeDigest> hash_or_recall(const Remembering& memory, size_t request_index,
+                                         const Requests::Entry& request,
+                                         const std::string& source) {
   int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return util::fail(unavailable(source, util::Error::last_os_error()));
   const std::optional<FileStamp> stamp = stamp_of_open_file(fd);
@@ -250,24 +266,94 @@ util::Result<HashedContent> hash_or_recall(Remembering& memory, size_t request_i
       stamp->size == request.planned_size) {
     const util::Sha256 digest = recalled->second.digest;
     ::close(fd);
-    memory.used.push_back({request_index, {*stamp, digest}});
     digest_log()->debug("item #{}: using the remembered digest of an unchanged file",
                         request.index + 1);
-    return HashedContent{stamp->size, digest};
+    return LargeDigest{HashedContent{stamp->size, digest},
+                       Remembering::Used{request_index, {*stamp, digest}}, std::nullopt};
   }
   auto hashed = hash_open_stamped(fd, source, stamp);
   ::close(fd);
   if (!hashed) return util::fail(std::move(hashed.error()));
-  if (hashed->steady) memory.fresh.push_back({*hashed->steady, hashed->content.digest});
-  return hashed->content;
+  LargeDigest out{hashed->content, std::nullopt, std::nullopt};
+  if (hashed->steady) out.fresh = RememberedDigest{*hashed->steady, hashed->content.digest};
+  return out;
 }
+
+// Notes what the store is to learn from a large file's digest, in item order.
+HashedContent keep(Remembering& memory, LargeDigest digest) {
+  if (digest.used) memory.used.push_back(std::move(*digest.used));
+  if (digest.fresh) memory.fresh.push_back(std::move(*digest.fresh));
+  return digest.content;
+}
+
+// A large file's digest, remembered or not; reads nothing it shares with other files.
+util::Result<LargeDigest> hash_large(const Remembering& memory, const Requests& requests,
+                                     size_t i) {
+  const Requests::Entry& request = requests.entries[i];
+  const std::string source = requests.source(i);
+  if (memory.applies(request, source)) return hash_or_recall(memory, i, request, source);
+  KZ_TRY(HashedContent content, hash_source_file(source));
+  return LargeDigest{content, std::nullopt, std::nullopt};
+}
+
+// The large files that follow one another in the list, hashed ahead on threads of their own,
+// while the digests are still taken in item order.
+class SideBySide {
+ public:
+  SideBySide(const Requests& requests, const Remembering& memory)
+      : requests_(requests),
+        memory_(memory),
+        width_(std::clamp(rt::usable_cpus(), 1u, kSideBySideAtMost)) {}
+  SideBySide(const SideBySide&) = delete;
+  SideBySide& operator=(const SideBySide&) = delete;
+  // Joins the hashes still running (a consumer that left): each reads one file to its end.
+  ~SideBySide() = default;
+
+  // The digest of request `i` when it is a large file, started here together with the large
+  // files right after it; none for any other file, which the caller hashes itself.
+  std::optional<util::Result<LargeDigest>> take(size_t i) {
+    if (width_ < 2 || !large(i)) return std::nullopt;
+    for (size_t j = std::max(i, next_); j < requests_.entries.size() && j < i + width_ && large(j);
+         ++j) {
+      start(j);
+      next_ = j + 1;
+    }
+    auto found = pending_.find(i);
+    if (found == pending_.end()) return std::nullopt;
+    auto digest = found->second.get();
+    pending_.erase(found);
+    return digest;
+  }
+
+ private:
+  bool large(size_t i) const { return requests_.entries[i].planned_size >= kSideBySideFrom; }
+
+  void start(size_t j) {
+    auto task = std::make_shared<std::packaged_task<util::Result<LargeDigest>()>>(
+        [this, j] { return hash_large(memory_, requests_, j); });
+    pending_.emplace(j, task->get_future());
+    // Without a thread of its own the file is hashed here, in turn.
+    if (!threads_.start("kz-hash", [task](std::stop_token) { (*task)(); })) (*task)();
+  }
+
+  const Requests& requests_;
+  const Remembering& memory_;
+  const unsigned width_;
+  size_t next_ = 0;
+  std::map<size_t, std::future<util::Result<LargeDigest>>> pending_;
+  // Last, so that its threads are joined before the futures and the requests they use go.
+  util::ThreadGroup threads_;
+};
 
 // The digest of the request's source; a small file's bytes go to `shared.kept` with it.
 util::Result<HashedContent> hash_request(HashProducer::Shared& shared, Remembering& memory,
                                          const Requests& requests, size_t i,
                                          const std::string& source) {
   const Requests::Entry& request = requests.entries[i];
-  if (memory.applies(request, source)) return hash_or_recall(memory, i, request, source);
+  if (memory.applies(request, source)) {
+    KZ_TRY(LargeDigest digest, hash_or_recall(memory, i, request, source));
+    return keep(memory, std::move(digest));
+  }
   KZ_TRY(std::optional<std::vector<uint8_t>> small, read_small_file(source, request.planned_size));
   if (!small) return hash_source_file(source);
   HashedContent out{small->size(), util::sha256(*small)};
@@ -284,11 +370,18 @@ bool hash_and_hand_over(HashProducer::Shared& shared, const Requests& requests,
   HashProducer::Digests batch;
   batch.reserve(kBatchDigests);
   uint64_t batch_bytes = 0;
+  SideBySide ahead(requests, memory);
   for (size_t i = 0; i < requests.entries.size(); ++i) {
     if (shared.is_stopped()) return false;
     const Requests::Entry& request = requests.entries[i];
     const std::string source = requests.source(i);
-    util::Result<HashedContent> hashed = hash_request(shared, memory, requests, i, source);
+    auto hashed = [&]() -> util::Result<HashedContent> {
+      if (auto large = ahead.take(i)) {
+        if (!*large) return util::fail(std::move(large->error()));
+        return keep(memory, std::move(**large));
+      }
+      return hash_request(shared, memory, requests, i, source);
+    }();
     if (hashed && hashed->size != request.planned_size) {
       hashed = util::fail(
           util::Error(

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,62 @@ TEST(HashProducer, SmallFilesKeepTheBytesTheyWereHashedFrom) {
     }
   }
   EXPECT_FALSE(got.back()) << "a registered payload is read from memory anyway";
+}
+
+// Large files are hashed side by side on the usable CPUs; their digests still come in item order,
+// one per file, and of two files that cannot be hashed the first in item order is the one named,
+// whichever of them failed first.
+TEST(HashProducer, LargeFilesSideBySideGiveTheirDigestsInItemOrder) {
+  constexpr size_t kLarge = (size_t(8) << 20) + 4097;
+  struct Case {
+    const char* name;
+    // L a large file, s a small one, M a large one missing, C a large one changed since its plan
+    std::string layout;
+    std::optional<size_t> failing;
+    std::string error_prefix;
+  };
+  const std::vector<Case> cases = {
+      {"large files with a small one between them", "LLsLLL", std::nullopt, ""},
+      {"a large file gone before a changed one", "LLMLC", 2, "input file unavailable: "},
+      {"a large file grown since its plan before a gone one", "LCLM", 1,
+       "source file changed after its transfer plan was created: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    send_test::TempDir dir;
+    std::vector<PreparedItem> items;
+    std::vector<std::string> contents;
+    for (size_t i = 0; i < c.layout.size(); ++i) {
+      const char kind = c.layout[i];
+      std::string content(kind == 's' ? 100 : kLarge, char('a' + i));
+      content[content.size() / 2] = char('A' + i);
+      const std::string name = "f" + std::to_string(i);
+      std::string path = dir.write(name, content);
+      if (kind == 'M') std::filesystem::remove(path);
+      if (kind == 'C') dir.write(name, content + "more");
+      items.push_back({name, path, ItemKind::File, content.size(), {}});
+      contents.push_back(std::move(content));
+    }
+    auto got = rt::block_on(drain(HashProducer::start(items)));
+    if (c.failing) {
+      ASSERT_TRUE(got.error);
+      EXPECT_TRUE(got.error->chain().starts_with(c.error_prefix + *items[*c.failing].source))
+          << got.error->chain();
+      continue;
+    }
+    ASSERT_FALSE(got.error) << got.error->chain();
+    EXPECT_TRUE(got.finished_ok);
+    std::vector<size_t> indexes;
+    for (const auto& batch : got.batches) {
+      for (const auto& [index, digest] : batch) {
+        indexes.push_back(index);
+        EXPECT_EQ(digest, util::sha256(contents[index])) << index;
+      }
+    }
+    std::vector<size_t> expected(items.size());
+    std::iota(expected.begin(), expected.end(), size_t(0));
+    EXPECT_EQ(indexes, expected);
+  }
 }
 
 TEST(HashProducer, OnlyFoldersEndAtOnce) {
