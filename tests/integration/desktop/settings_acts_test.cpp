@@ -350,7 +350,7 @@ TEST_F(SettingsActs, NameDiscoveryAutoAcceptNotificationsAndCloseChoiceAct) {
       5s));
   EXPECT_FALSE(desktop->wait_exit(1s).has_value());
   ASSERT_TRUE(choose_quit_in_tray_menu(lab));
-  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
+  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err() << lifecycle_text();
 
   // Second start: what the page chose is back, with LAN only and transfer logs from the file.
   auto saved = home.read_settings();
@@ -388,7 +388,7 @@ TEST_F(SettingsActs, NameDiscoveryAutoAcceptNotificationsAndCloseChoiceAct) {
   window = find_window(lab.display(), "RarorUvud");
   ASSERT_TRUE(window);
   ASSERT_TRUE(request_close(lab.display(), *window));
-  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
+  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err() << lifecycle_text();
   EXPECT_FALSE(fs::exists(inbox / "second.bin"));
 }
 
@@ -469,7 +469,7 @@ TEST_F(SettingsActs, ModeThemeAndLanguageChangeTheServiceAndEveryPageAtOnce) {
   auto window = find_window(lab.display(), "RarorUvud");
   ASSERT_TRUE(window);
   ASSERT_TRUE(request_close(lab.display(), *window));
-  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
+  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err() << lifecycle_text();
 
   // Back after a restart: dark and Chinese from the first picture, the service LAN-only.
   const size_t services = services_started();
@@ -484,7 +484,7 @@ TEST_F(SettingsActs, ModeThemeAndLanguageChangeTheServiceAndEveryPageAtOnce) {
   window = find_window(lab.display(), "RarorUvud");
   ASSERT_TRUE(window);
   ASSERT_TRUE(request_close(lab.display(), *window));
-  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
+  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err() << lifecycle_text();
 }
 
 // How many pixels right of the rail have exactly this colour: the accent-coloured parts of a page,
@@ -545,7 +545,7 @@ TEST_F(SettingsActs, AnAccentChosenOnThePageRecoloursEveryPageAtOnce) {
   auto window = find_window(lab.display(), "RarorUvud");
   ASSERT_TRUE(window);
   ASSERT_TRUE(request_close(lab.display(), *window));
-  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
+  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err() << lifecycle_text();
 }
 
 // The sending scheme "documents" edited on the page, its wildcard patterns typed anew: a folder
@@ -659,7 +659,7 @@ TEST_F(SettingsActs, AnEditedSendingSchemeFiltersAFolderSend) {
   auto window = find_window(lab.display(), "RarorUvud");
   ASSERT_TRUE(window);
   ASSERT_TRUE(request_close(lab.display(), *window));
-  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err();
+  EXPECT_EQ(desktop->wait_exit(15s), 0) << desktop->process().err() << lifecycle_text();
   // Nothing else arrives after the send has ended.
   EXPECT_EQ(test_support::files_below(receiver.inbox()), expected);
 }
