@@ -343,6 +343,21 @@ std::string fields_of(const T& fact) {
   }
 }
 
+// No fact holds a fraction, and one read into a count beyond the count's range is undefined: a
+// line with a fraction anywhere in its fields is not the engine's. A request's description is kept
+// as the JSON it is and may hold anything.
+bool holds_fraction(const nlohmann::json& fields) {
+  std::vector<const nlohmann::json*> pending = {&fields};
+  while (!pending.empty()) {
+    const nlohmann::json* value = pending.back();
+    pending.pop_back();
+    if (value->is_number_float()) return true;
+    if (value->is_structured())
+      for (const auto& inner : *value) pending.push_back(&inner);
+  }
+  return false;
+}
+
 template <size_t I>
 util::Result<Event> decode_alternative(std::string_view text) {
   using T = std::variant_alternative_t<I, Event>;
@@ -358,6 +373,9 @@ util::Result<Event> decode_alternative(std::string_view text) {
     auto fields = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
     if (fields.is_discarded() || !fields.is_object())
       return util::fail("event fields are not a JSON object");
+    if constexpr (!std::is_same_v<T, RequestIncoming>) {
+      if (holds_fraction(fields)) return util::fail("event fields hold a fraction");
+    }
     try {
       return Event(std::in_place_index<I>, fields.get<T>());
     } catch (const nlohmann::json::exception& error) {

@@ -90,10 +90,14 @@ asio::awaitable<std::optional<util::Error>> take_busy_wait(std::optional<std::ch
   co_return util::Error("");
 }
 
+// Not a coroutine: the close reason is read and dropped here, so that no copy of it lives in a
+// coroutine's frame across the wait (a conditional over it inside the awaited call's arguments
+// once read a close reason whose text had been overwritten).
 asio::awaitable<std::optional<util::Error>> receiver_busy_wait(const p2p::Connection& connection,
                                                                uint32_t n, uint32_t tries) {
-  auto close = connection.close_reason();
-  co_return co_await take_busy_wait(close ? receiver_busy_wait_of(*close) : std::nullopt, n, tries);
+  std::optional<std::chrono::seconds> wait;
+  if (auto close = connection.close_reason()) wait = receiver_busy_wait_of(*close);
+  return take_busy_wait(wait, n, tries);
 }
 
 asio::awaitable<DialOutcome> dial_until_settled(const std::shared_ptr<p2p::Endpoint>& endpoint,

@@ -105,11 +105,13 @@ TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {
       {"EVENT_BATCH_COUNTED", true},
       {"EVENT_NO_SUCH_FACT\te30", true},
       {"EVENT_BATCH_COUNTED\t!!!", true},
-      {"EVENT_BATCH_COUNTED\tW10", true},                          // "[]": not an object
-      {"EVENT_BATCH_COUNTED\teyJieXRlcyI6InRlbiJ9", true},         // {"bytes":"ten"}
-      {"EVENT_ROUTE_CHOSEN\teyJyb3V0ZSI6InNhdGVsbGl0ZSJ9", true},  // {"route":"satellite"}
-      {"EVENT_ITEM_PROGRESS\t1|2", true},                          // a field short
-      {"EVENT_ITEM_PROGRESS\t1|2|-|4", true},                      // a field over
+      {"EVENT_BATCH_COUNTED\tW10", true},                               // "[]": not an object
+      {"EVENT_BATCH_COUNTED\teyJieXRlcyI6InRlbiJ9", true},              // {"bytes":"ten"}
+      {"EVENT_BATCH_COUNTED\teyJieXRlcyI6M0U1MiwiZmlsZXMiOjJ9", true},  // {"bytes":3E52,...}
+      {"EVENT_BATCH_COUNTED\teyJieXRlcyI6MC41LCJmaWxlcyI6Mn0", true},   // {"bytes":0.5,...}
+      {"EVENT_ROUTE_CHOSEN\teyJyb3V0ZSI6InNhdGVsbGl0ZSJ9", true},       // {"route":"satellite"}
+      {"EVENT_ITEM_PROGRESS\t1|2", true},                               // a field short
+      {"EVENT_ITEM_PROGRESS\t1|2|-|4", true},                           // a field over
       {"EVENT_ITEM_PROGRESS\t-1|2|-", true},
       {"EVENT_ITEM_PROGRESS\t1|2|18446744073709551616", true},  // above 64 bits
       {"EVENT_ITEM_PROGRESS\t|2|-", true},
