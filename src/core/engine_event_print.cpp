@@ -16,7 +16,9 @@ bool event_lines_wanted() {
 }
 
 void print(const Event& event) {
-  if (event_lines_wanted()) write_desktop_line(event_line(event));
+  if (!event_lines_wanted()) return;
+  if (auto fact = item_fact_text(event); fact && gather_desktop_fact(*fact)) return;
+  write_desktop_line(event_line(event));
 }
 
 }  // namespace engine::events

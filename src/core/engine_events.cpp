@@ -6,6 +6,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "util/encoding.h"
 #include "util/utf8.h"
@@ -187,7 +188,8 @@ constexpr std::array<std::string_view, std::variant_size_v<Event>> kTags{"ITEM_S
                                                                          "TRANSFER_FAILED",
                                                                          "REQUEST_FINISHED",
                                                                          "SERVICE_ROUTE_CHANGED",
-                                                                         "IDENTITY_FAILED"};
+                                                                         "IDENTITY_FAILED",
+                                                                         "ITEM_FACTS"};
 
 // The word form of the facts of every small item: fields separated by '|'; a number in decimal,
 // "-" for an absent one; a text with '%', '|', blanks and control bytes as "%XX", so that no
@@ -330,9 +332,21 @@ concept InWords = requires(T& fact) {
   word_fields(fact);
 };
 
+// Between the facts of an item-facts line; no fact's words hold one (a text escapes it).
+constexpr char kFactSeparator = '\t';
+
+std::string fact_text(const ItemFacts::Fact& fact);
+
 template <typename T>
 std::string fields_of(const T& fact) {
-  if constexpr (InWords<T>) {
+  if constexpr (std::is_same_v<T, ItemFacts>) {
+    std::string text;
+    for (const auto& each : fact.facts) {
+      if (!text.empty()) text += kFactSeparator;
+      text += fact_text(each);
+    }
+    return text;
+  } else if constexpr (InWords<T>) {
     FieldWriter words;
     std::apply([&](const auto&... field) { (words.put(field), ...); }, word_fields(fact));
     return words.take();
@@ -358,10 +372,14 @@ bool holds_fraction(const nlohmann::json& fields) {
   return false;
 }
 
+util::Result<Event> decode_item_facts(std::string_view text);
+
 template <size_t I>
 util::Result<Event> decode_alternative(std::string_view text) {
   using T = std::variant_alternative_t<I, Event>;
-  if constexpr (InWords<T>) {
+  if constexpr (std::is_same_v<T, ItemFacts>) {
+    return decode_item_facts(text);
+  } else if constexpr (InWords<T>) {
     FieldReader reader(text);
     T fact;
     std::apply([&](auto&... field) { (reader.get(field), ...); }, word_fields(fact));
@@ -392,6 +410,67 @@ constexpr auto decoders(std::index_sequence<I...>) {
 
 constexpr auto kDecoders = decoders(std::make_index_sequence<std::variant_size_v<Event>>());
 
+template <typename T, size_t I = 0>
+constexpr size_t event_index() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, Event>, T>)
+    return I;
+  else
+    return event_index<T, I + 1>();
+}
+
+template <typename... F>
+constexpr bool fact_index_among(size_t index, const std::variant<F...>*) {
+  return ((index == event_index<F>()) || ...);
+}
+
+// Checked before a fact is decoded, so that an item-facts line cannot nest another.
+bool is_item_fact(size_t index) {
+  return fact_index_among(index, static_cast<const ItemFacts::Fact*>(nullptr));
+}
+
+// The index of a tag among the events; the number of events when it is none.
+size_t tag_index(std::string_view tag) {
+  size_t index = 0;
+  while (index < kTags.size() && kTags[index] != tag) ++index;
+  return index;
+}
+
+std::string fact_text(const ItemFacts::Fact& fact) {
+  return std::visit(
+      [](const auto& each) {
+        std::string text(kTags[event_index<std::decay_t<decltype(each)>>()]);
+        text += kFieldSeparator;
+        text += fields_of(each);
+        return text;
+      },
+      fact);
+}
+
+// Each fact by the decoder of its own line; the line must hold at least one.
+util::Result<Event> decode_item_facts(std::string_view text) {
+  ItemFacts read;
+  for (size_t start = 0;;) {
+    size_t end = text.find(kFactSeparator, start);
+    std::string_view piece = text.substr(start, end - start);
+    size_t bar = piece.find(kFieldSeparator);
+    if (bar == std::string_view::npos) return util::fail("item fact without fields");
+    size_t index = tag_index(piece.substr(0, bar));
+    if (index == kTags.size() || !is_item_fact(index))
+      return util::fail("no item fact: " + std::string(piece.substr(0, bar)));
+    auto fact = kDecoders[index](piece.substr(bar + 1));
+    if (!fact) return util::fail(std::move(fact.error()).context("item fact"));
+    std::visit(
+        [&](auto& each) {
+          if constexpr (std::is_constructible_v<ItemFacts::Fact, decltype(each)&&>)
+            read.facts.emplace_back(std::move(each));
+        },
+        *fact);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return Event(std::move(read));
+}
+
 }  // namespace
 
 std::string event_line(const Event& event) {
@@ -408,10 +487,21 @@ std::optional<util::Result<Event>> read_event_line(std::string_view line) {
   size_t tab = rest.find('\t');
   if (tab == std::string_view::npos) return util::fail("event line without fields");
   std::string_view tag = rest.substr(0, tab);
-  size_t index = 0;
-  while (index < kTags.size() && kTags[index] != tag) ++index;
+  size_t index = tag_index(tag);
   if (index == kTags.size()) return util::fail("unknown event " + std::string(tag));
   return kDecoders[index](rest.substr(tab + 1));
+}
+
+std::optional<std::string> item_fact_text(const Event& event) {
+  return std::visit(
+      [](const auto& each) -> std::optional<std::string> {
+        using F = std::decay_t<decltype(each)>;
+        if constexpr (std::is_constructible_v<ItemFacts::Fact, const F&>)
+          return fact_text(each);
+        else
+          return std::nullopt;
+      },
+      event);
 }
 
 SendSummary send_summary_of(const nlohmann::json& summary) {

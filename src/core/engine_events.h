@@ -229,12 +229,21 @@ struct IdentityFailed {
   bool operator==(const IdentityFailed&) const = default;
 };
 
+// The facts every small item brings, as one line for all that the engine wrote out together
+// (several per item, thousands of items a second): the reader takes them in this order, as if
+// each had come on its own line.
+struct ItemFacts {
+  using Fact = std::variant<ItemStarted, ItemProgress, ItemSaved, BatchProgress>;
+  std::vector<Fact> facts;
+  bool operator==(const ItemFacts&) const = default;
+};
+
 using Event =
     std::variant<ItemStarted, ItemProgress, ItemSaved, ItemMismatch, BatchCounted, SendSummary,
                  BatchProgress, ReceiveFinished, SendFinished, RouteChosen, StageReached,
                  RoomClaimed, RoomReady, RoomCode, PeerConnected, RequestIncoming, RequestWithdrawn,
                  RequestRefused, DecisionTaken, LanTicket, Cancelled, PeerFailed, TransferFailed,
-                 RequestFinished, ServiceRouteChanged, IdentityFailed>;
+                 RequestFinished, ServiceRouteChanged, IdentityFailed, ItemFacts>;
 
 // The environment variable by which the desktop asks a child for event lines ("1").
 inline constexpr std::string_view kEventLinesVariable = "KAVRI_EVENT_LINES";
@@ -249,8 +258,16 @@ std::string event_line(const Event& event);
 // None when the line is no event line; an error when it is one that cannot be read.
 std::optional<util::Result<Event>> read_event_line(std::string_view line);
 
+// The tag of the line that holds several item facts, with its TAB.
+inline constexpr std::string_view kItemFactsTag = "EVENT_ITEM_FACTS\t";
+// The form of one item fact inside that line, its tag and its words ("ITEM_SAVED|file|..."); none
+// for an event that is no item fact.
+std::optional<std::string> item_fact_text(const Event& event);
+
 // Prints the event's line when the process was asked for event lines (with the desktop request
-// tag of the running task, like a log line; never into the log file). Never fails.
+// tag of the running task, like a log line; never into the log file). While output is gathered,
+// the item facts of one request gathered together leave as one line, after the human lines
+// gathered with them and before any other event. Never fails.
 void print(const Event& event);
 // Whether this process prints event lines.
 bool event_lines_wanted();

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "core/engine_events.h"
 #include "util/runtime.h"
 #include "util/utf8.h"
 
@@ -58,6 +59,10 @@ bool write_fd_all(int fd, std::string_view bytes) {
 struct Gathering {
   int holders = 0;
   std::string bytes;
+  // The item-facts line being gathered, without its line end, and the request tag it began with:
+  // it goes into `bytes` before any other event line and at each write-out.
+  std::string facts;
+  std::string facts_tag;
   std::chrono::steady_clock::time_point since;  // when the oldest gathered line was written
   uint64_t generation = 0;                      // tells a stopped flusher that it is stopped
   std::condition_variable wake;
@@ -74,8 +79,21 @@ Gathering& gathering() {
   return *g;
 }
 
+void close_facts_locked() {
+  Gathering& g = gathering();
+  if (g.facts.empty()) return;
+  g.bytes += g.facts;
+  g.bytes += '\n';
+  g.facts.clear();
+}
+
+bool nothing_gathered(const Gathering& g) {
+  return g.bytes.empty() && g.facts.empty();
+}
+
 void flush_gathered_locked() {
   Gathering& g = gathering();
+  close_facts_locked();
   if (g.bytes.empty()) return;
   write_fd_all(STDOUT_FILENO, g.bytes);
   g.bytes.clear();
@@ -85,7 +103,7 @@ void run_flusher(uint64_t generation) {
   std::unique_lock lock(stdout_mutex());
   Gathering& g = gathering();
   while (g.generation == generation) {
-    if (g.bytes.empty()) {
+    if (nothing_gathered(g)) {
       g.wake.wait(lock);
     } else if (std::chrono::steady_clock::now() - g.since >= kGatherWait) {
       flush_gathered_locked();
@@ -95,7 +113,20 @@ void run_flusher(uint64_t generation) {
   }
 }
 
-void write_stdout(std::string_view bytes) {
+// Marks the start of the wait of what is gathered, before `g` gathers more.
+void start_gathering_locked(Gathering& g, std::chrono::steady_clock::time_point now) {
+  if (!nothing_gathered(g)) return;
+  g.since = now;
+  g.wake.notify_one();
+}
+
+void flush_when_due_locked(Gathering& g, std::chrono::steady_clock::time_point now) {
+  if (g.bytes.size() + g.facts.size() >= kGatherLimit || now - g.since >= kGatherWait)
+    flush_gathered_locked();
+}
+
+// `event`: an event line, which must not overtake the item facts gathered before it.
+void write_stdout(std::string_view bytes, bool event = false) {
   std::lock_guard lock(stdout_mutex());
   Gathering& g = gathering();
   if (g.holders == 0) {
@@ -103,12 +134,10 @@ void write_stdout(std::string_view bytes) {
     return;
   }
   const auto now = std::chrono::steady_clock::now();
-  if (g.bytes.empty()) {
-    g.since = now;
-    g.wake.notify_one();
-  }
+  start_gathering_locked(g, now);
+  if (event) close_facts_locked();
   g.bytes.append(bytes);
-  if (g.bytes.size() >= kGatherLimit || now - g.since >= kGatherWait) flush_gathered_locked();
+  flush_when_due_locked(g, now);
 }
 
 // The log file: one buffered writer under a mutex, set once. Each line is written out at once, so
@@ -304,11 +333,42 @@ void write_raw_stdout_line(std::string_view text) {
   write_stdout(std::string(text) + "\n");
 }
 
-void write_desktop_line(std::string_view text) {
+namespace {
+
+// The desktop request tag of the running task with its TAB, or nothing.
+std::string desktop_request_tag() {
   if (const auto& request = rt::current_locals().desktop_request_id)
-    write_stdout(fmt::format("{}\t{}\t{}\n", kDesktopRequestPrefix, *request, text));
-  else
-    write_stdout(std::string(text) + "\n");
+    return fmt::format("{}\t{}\t", kDesktopRequestPrefix, *request);
+  return {};
+}
+
+}  // namespace
+
+void write_desktop_line(std::string_view text) {
+  std::string line = desktop_request_tag();
+  line += text;
+  line += '\n';
+  write_stdout(line, true);
+}
+
+bool gather_desktop_fact(std::string_view fact) {
+  std::string tag = desktop_request_tag();
+  std::lock_guard lock(stdout_mutex());
+  Gathering& g = gathering();
+  if (g.holders == 0) return false;
+  const auto now = std::chrono::steady_clock::now();
+  start_gathering_locked(g, now);
+  if (!g.facts.empty() && g.facts_tag != tag) close_facts_locked();
+  if (g.facts.empty()) {
+    g.facts_tag = tag;
+    g.facts = tag;
+    g.facts += engine::events::kItemFactsTag;
+  } else {
+    g.facts += '\t';
+  }
+  g.facts += fact;
+  flush_when_due_locked(g, now);
+  return true;
 }
 
 namespace {

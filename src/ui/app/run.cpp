@@ -21,6 +21,7 @@
 #include "service/route.h"
 #include "ui/app/announcement_windows.h"
 #include "ui/app/display_check.h"
+#include "ui/app/event_wake.h"
 #include "ui/app/single_instance.h"
 #include "ui/app/window_event_hook.h"
 #include "ui/app/x_display.h"
@@ -133,8 +134,10 @@ void bind_shell_callbacks(AppWindow& main_window, TransferTasksWindow& tasks_win
   bind_incoming_request_window_callbacks(main_window, request_window, shared);
 }
 
-// The 120 ms heartbeat: tray, geometry, drops, events, icons, refreshes, shutdown, publication.
-void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, HookCells& cells) {
+// The 120 ms heartbeat: tray, geometry, drops, events, icons, refreshes, shutdown, publication
+// (unless a wake published within the last tick's time: then it follows when due).
+void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, HookCells& cells,
+          EventWake& wake) {
   auto window = main_handle.upgrade();
   if (!window) return;
   auto now = Clock::now();
@@ -193,7 +196,7 @@ void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, H
       restart_receive_service_when_due(*state, window.get());
     }
     done = advance_application_shutdown(*state);
-    sync_ui(*window, *state);
+    if (wake.tick_publishes(Clock::now())) sync_ui(*window, *state);
     update_shell_taskbar_progress(*state);
   }
   spawn_folder_scans(*workers, events, std::move(scans));
@@ -394,9 +397,24 @@ util::Result<void> run_application() {
   WindowEventHook hook(main_handle, cells, hook_folder, hook_logs);
   main_window->window()->installEventFilter(&hook);
 
+  // A report is handled when it arrives; the windows still show it at most once a tick's time.
+  EventWake wake(events, kTick, [main_handle, shared](bool publish) {
+    bool handled = false;
+    run_handler("event wake", [&] {
+      auto window = main_handle.upgrade();
+      // A handler that runs a nested event loop holds the state: the next tick drains.
+      if (!window || shared->borrowed()) return;
+      auto state = shared->borrow();
+      dispatch_queued_events(*window, *state);
+      if (publish) sync_ui(*window, *state);
+      handled = true;
+    });
+    return handled;
+  });
+
   QTimer heartbeat;
-  QObject::connect(&heartbeat, &QTimer::timeout, [main_handle, shared, cells] {
-    run_handler("tick", [&] { tick(main_handle, shared, *cells); });
+  QObject::connect(&heartbeat, &QTimer::timeout, [main_handle, shared, cells, &wake] {
+    run_handler("tick", [&] { tick(main_handle, shared, *cells, wake); });
   });
   heartbeat.start(kTick);
 

@@ -23,6 +23,15 @@ class LineSink {
   LineSink(ChildStream kind, const std::string& key, const EventQueueHandle& events)
       : kind_(kind), key_(key), events_(events) {}
 
+  // The complete lines of one read, each without its line end, joined by line feeds: one event
+  // and one UTF-8 check for all of them. Only when that check fails is each line looked at.
+  void lines(std::string joined) {
+    if (utf8::is_valid(joined)) {
+      push_event(events_, UiEvent::ProcessLine{key_, std::move(joined)});
+      return;
+    }
+    for_each_process_line(joined, [this](std::string_view each) { line(std::string(each)); });
+  }
   void line(std::string text) {
     if (utf8::is_valid(text)) {
       push_event(events_, UiEvent::ProcessLine{key_, std::move(text)});
@@ -45,6 +54,21 @@ class LineSink {
   const std::string& key_;
   const EventQueueHandle& events_;
 };
+
+// Moves the complete lines at the front of `pending` into one text, their line ends ("\n" or
+// "\r\n") made single line feeds between them; false when `pending` holds no complete line.
+bool take_complete_lines(std::string& pending, std::string& joined) {
+  joined.clear();
+  size_t start = 0;
+  for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+    size_t stop = end > start && pending[end - 1] == '\r' ? end - 1 : end;
+    if (start > 0) joined.push_back('\n');
+    joined.append(pending, start, stop - start);
+  }
+  if (start == 0) return false;
+  pending.erase(0, start);
+  return true;
+}
 
 }  // namespace
 
@@ -82,12 +106,8 @@ void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key
     }
     if (n == 0) break;
     pending.append(buffer, size_t(n));
-    size_t start = 0;
-    for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-      size_t stop = end > start && pending[end - 1] == '\r' ? end - 1 : end;
-      sink.line(pending.substr(start, stop - start));
-    }
-    pending.erase(0, start);
+    std::string joined;
+    if (take_complete_lines(pending, joined)) sink.lines(std::move(joined));
   }
   if (!pending.empty()) sink.line(std::move(pending));
   stream.reset();

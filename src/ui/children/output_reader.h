@@ -18,8 +18,9 @@ enum class ChildStream { Output, Error };
 // first 15 bytes).
 std::string reader_thread_name(ChildStream stream, std::string_view key);
 
-// Reads the stream to its end on the calling thread. Standard output: one ProcessLine per line,
-// a read failure or a line that is not UTF-8 as the line "读取输出失败：" and the error, and
+// Reads the stream to its end on the calling thread. Standard output: one ProcessLine per read
+// holding its complete lines, a read failure or a line that is not UTF-8 as the line
+// "读取输出失败：" and the error, and
 // ProcessOutputClosed at the end. Standard error: the lines only; failures are skipped. A stop
 // requested through `stop` ends the reading as the stream's end does.
 void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key,

@@ -33,13 +33,16 @@ void check_service_route(AppState& state) {
 
 }  // namespace
 
+void dispatch_queued_events(AppWindow& main_window, AppState& state) {
+  if (!state.events) return;
+  for (UiEvent& event : drain_events(*state.events))
+    dispatch_event(main_window, state, std::move(event));
+}
+
 void poll_events(AppWindow& main_window, AppState& state) {
   check_service_route(state);
   state.server_unavailable = service::default_service_is_unavailable();
-  if (state.events) {
-    for (UiEvent& event : drain_events(*state.events))
-      dispatch_event(main_window, state, std::move(event));
-  }
+  dispatch_queued_events(main_window, state);
   run_periodic_work(main_window, state);
 }
 

@@ -1,5 +1,5 @@
 // The UI thread's dispatcher, run by every 120 ms tick: the service route check, every event the
-// workers and engine children reported since the last tick, then the periodic bookkeeping.
+// workers and engine children reported since the last drain, then the periodic bookkeeping.
 #pragma once
 
 #include <string>
@@ -11,13 +11,20 @@ namespace ui {
 
 void poll_events(AppWindow& main_window, AppState& state);
 
+// Every queued event, in push order: what a wake of the queue runs between ticks.
+void dispatch_queued_events(AppWindow& main_window, AppState& state);
+
 // One event of the queue.
 void dispatch_event(AppWindow& main_window, AppState& state, UiEvent event);
 
 // One line of an engine child: the status lines that concern the whole application are handled
 // here, every other line goes to the child's progress reader.
 void handle_process_line(AppWindow& main_window, AppState& state, const std::string& key,
-                         const std::string& line);
+                         std::string_view line);
+
+// The lines of one read of a child's pipe, joined by line feeds, one after another.
+void handle_process_lines(AppWindow& main_window, AppState& state, const std::string& key,
+                          std::string_view lines);
 
 // Task-list bounds, silent LAN devices, unconfirmed decisions, cancel deadlines, ended children,
 // the toast and the archive, in that order.

@@ -267,7 +267,7 @@ void handle_machine_mismatch(AppWindow& main_window, AppState& state) {
 
 // The receive service's identity keep-alive and staging pickup; false for any other line.
 bool handle_receive_service_line(AppWindow& main_window, AppState& state, const std::string& key,
-                                 const std::string& line) {
+                                 std::string_view line) {
   if (auto rest = after_tag(line, kStagingPendingTag)) {
     auto count = trimmed_count(*rest);
     if (count && *count > 0)
@@ -301,7 +301,7 @@ bool handle_receive_service_line(AppWindow& main_window, AppState& state, const 
 }  // namespace
 
 void handle_process_line(AppWindow& main_window, AppState& state, const std::string& key,
-                         const std::string& line) {
+                         std::string_view line) {
   if (key == kReceiveService) {
     if (auto rest = after_tag(line, kDesktopRequestTag)) {
       handle_request_line(main_window, state, *rest);
@@ -343,11 +343,17 @@ void handle_process_line(AppWindow& main_window, AppState& state, const std::str
     handle_plan_write_failure(state, key, **read);
     interpret_event(state, key, **read, &main_window);
   } else if (read) {
-    parse_line(state, key, line, &main_window);
+    parse_line(state, key, std::string(line), &main_window);
   }
   if (state.status_text != status_before) update_transfer_activity_status(state, key);
   // The room's edit token is a secret; the events are told by the human lines beside them.
   if (!read && !line.starts_with(kRoomTokenTag)) log_line(state, key, line);
+}
+
+void handle_process_lines(AppWindow& main_window, AppState& state, const std::string& key,
+                          std::string_view lines) {
+  for_each_process_line(
+      lines, [&](std::string_view line) { handle_process_line(main_window, state, key, line); });
 }
 
 }  // namespace ui

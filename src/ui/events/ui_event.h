@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -38,6 +39,8 @@ struct UiEvent {
   };
   struct ToggleMainWindow {};
   struct QuitRequested {};
+  // One line, or the lines of one read of the child's pipe joined by line feeds: a busy child
+  // costs one queue entry per read rather than one per line.
   struct ProcessLine {
     std::string process_key;
     std::string line;
@@ -128,5 +131,16 @@ struct UiEvent {
 };
 
 static_assert(std::variant_size_v<UiEvent::Value> == 22);
+
+// Calls `each` with every line of a ProcessLine's text (a text without line feed is one line).
+template <typename Each>
+void for_each_process_line(std::string_view text, Each&& each) {
+  for (size_t start = 0;;) {
+    size_t end = text.find('\n', start);
+    each(text.substr(start, end - start));
+    if (end == std::string_view::npos) return;
+    start = end + 1;
+  }
+}
 
 }  // namespace ui

@@ -104,7 +104,12 @@ void interpret_event(AppState& state, const std::string& key, const engine::even
       [&](const auto& fact) {
         using Fact = std::decay_t<decltype(fact)>;
         // The request's end, the service route and the identity code are the dispatcher's.
-        if constexpr (!kDispatcherFact<Fact>) line_forms::on(line, fact);
+        if constexpr (std::is_same_v<Fact, events::ItemFacts>) {
+          for (const auto& each : fact.facts)
+            std::visit([&](const auto& item_fact) { line_forms::on(line, item_fact); }, each);
+        } else if constexpr (!kDispatcherFact<Fact>) {
+          line_forms::on(line, fact);
+        }
       },
       event);
 }

@@ -24,7 +24,8 @@ class ChildEvents {
   void drain() {
     for (auto& e : ui::drain_events(*queue)) {
       if (auto* l = std::get_if<ui::UiEvent::ProcessLine>(&e.value)) {
-        lines[l->process_key].push_back(l->line);
+        ui::for_each_process_line(
+            l->line, [&](std::string_view line) { lines[l->process_key].emplace_back(line); });
       } else if (auto* c = std::get_if<ui::UiEvent::ProcessOutputClosed>(&e.value)) {
         closed.insert(c->process_key);
       } else if (auto* f = std::get_if<ui::UiEvent::SendFoldersCounted>(&e.value)) {

@@ -48,6 +48,7 @@ TEST(EngineEvents, EveryFactReadsBackAsWritten) {
                               {{"incoming_handshake"}}},
       events::ServiceRouteChanged{events::ServiceRouteChanged::To::Backup},
       events::IdentityFailed{true, "identity code X already exists"},
+      events::ItemFacts{{events::ItemSaved{"file", "a\tb.txt", "/d/a\tb.txt", 2}}},
   };
   ASSERT_EQ(facts.size(), std::variant_size_v<events::Event>);
   for (const auto& fact : facts) {
@@ -94,6 +95,29 @@ TEST(EngineEvents, ItemFactsReadBackWhateverTheirTextsHold) {
   EXPECT_EQ(std::get<events::ItemStarted>(**read).path, "a\uFFFD");
 }
 
+// The facts of many small items in one line read back as the same facts in the same order; each
+// is written inside it as its own line writes its fields.
+TEST(EngineEvents, ItemFactsOfAGroupReadBackInTheirOrder) {
+  const events::ItemFacts group{{
+      events::ItemStarted{"file", "a/1 %|\t.txt", 4096},
+      events::ItemProgress{4096, 4096, 8192},
+      events::ItemSaved{"file", "a/1 %|\t.txt", "/d/a/1 %|\t.txt", 4096},
+      events::BatchProgress{8192},
+      events::ItemStarted{"folder", "a"},
+  }};
+  const std::string line = events::event_line(group);
+  EXPECT_TRUE(line.starts_with(events::kItemFactsTag));
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 5);
+  auto read = events::read_event_line(line);
+  ASSERT_TRUE(read && *read) << (read ? read->error().chain() : "not an event line");
+  EXPECT_EQ(**read, events::Event(group));
+  EXPECT_EQ(events::item_fact_text(events::ItemSaved{"file", "a b", "/d/a b", 3}),
+            "ITEM_SAVED|file|3|a%20b|/d/a%20b");
+  EXPECT_EQ(events::item_fact_text(events::RoomCode{"AB12CD"}), std::nullopt);
+  EXPECT_EQ(events::item_fact_text(group), std::nullopt);
+}
+
 TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {
   struct Case {
     std::string line;
@@ -119,6 +143,13 @@ TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {
       {"EVENT_ITEM_STARTED\tfile|-|a%zz", true},
       {"EVENT_ITEM_STARTED\tfile|-|%FF", true},         // no UTF-8
       {"EVENT_BATCH_PROGRESS\teyJieXRlcyI6MX0", true},  // JSON where words belong
+      {"EVENT_ITEM_FACTS\t", true},                     // no fact
+      {"EVENT_ITEM_FACTS\tBATCH_PROGRESS|1\t", true},   // an empty one after a TAB
+      {"EVENT_ITEM_FACTS\tBATCH_PROGRESS", true},       // a fact without fields
+      {"EVENT_ITEM_FACTS\tBATCH_PROGRESS|x", true},
+      {"EVENT_ITEM_FACTS\tNO_SUCH_FACT|1", true},
+      {"EVENT_ITEM_FACTS\tROOM_CODE|e30", true},                // an event that is no item fact
+      {"EVENT_ITEM_FACTS\tITEM_FACTS|BATCH_PROGRESS|1", true},  // no line inside another
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -230,6 +230,43 @@ TEST(GatheredOutput, LinesWaitForTheFlushAndKeepTheirOrder) {
   EXPECT_EQ(split_lines(capture.finish()), expected);
 }
 
+// While output is gathered the item facts of a request leave as one line after the human lines
+// gathered with them; another event line, a flush or another request's fact closes that line
+// first, so that no event overtakes another. Ungathered, a fact is the caller's to write.
+TEST(GatheredOutput, ItemFactsOfARequestLeaveAsOneLine) {
+  StdoutCapture capture;
+  EXPECT_FALSE(engine::gather_desktop_fact("BATCH_PROGRESS|0"));
+  {
+    engine::GatheredOutput gathered;
+    engine::log_line("=== item #1/2 ===");
+    EXPECT_TRUE(engine::gather_desktop_fact("ITEM_STARTED|file|1|a"));
+    engine::log_line("item-size-bytes: 1");
+    EXPECT_TRUE(engine::gather_desktop_fact("ITEM_SAVED|file|1|a|/d/a"));
+    engine::write_desktop_line("EVENT_ITEM_MISMATCH\tb");
+    EXPECT_TRUE(engine::gather_desktop_fact("BATCH_PROGRESS|2"));
+    engine::GatheredOutput::flush();
+    EXPECT_TRUE(engine::gather_desktop_fact("BATCH_PROGRESS|3"));
+    {
+      rt::TaskLocals locals;
+      locals.desktop_request_id = 7;
+      rt::LocalsScope scope(locals);
+      EXPECT_TRUE(engine::gather_desktop_fact("BATCH_PROGRESS|4"));
+    }
+    EXPECT_TRUE(engine::gather_desktop_fact("BATCH_PROGRESS|5"));
+  }
+  const std::vector<std::string> expected = {
+      "=== item #1/2 ===",
+      "item-size-bytes: 1",
+      "EVENT_ITEM_FACTS\tITEM_STARTED|file|1|a\tITEM_SAVED|file|1|a|/d/a",
+      "EVENT_ITEM_MISMATCH\tb",
+      "EVENT_ITEM_FACTS\tBATCH_PROGRESS|2",
+      "EVENT_ITEM_FACTS\tBATCH_PROGRESS|3",
+      "KAVRI_DESKTOP_REQUEST\t7\tEVENT_ITEM_FACTS\tBATCH_PROGRESS|4",
+      "EVENT_ITEM_FACTS\tBATCH_PROGRESS|5",
+  };
+  EXPECT_EQ(split_lines(capture.finish()), expected);
+}
+
 // A line gathered while the holder waits for something else (a slow path, a quiet peer) reaches
 // the reader within the gathering wait, without a flush and without a further line.
 TEST(GatheredOutput, AWaitingLineGoesOutWithinTheWait) {

@@ -60,6 +60,16 @@ TEST_F(Dispatch, RelayTrafficOfAChildReachesTheDiskWhenItsOutputEnds) {
   EXPECT_EQ(saved_settings()["relayUsageMonthBytes"], "2048");
 }
 
+// The lines of one read of the pipe come as one event; each is handled as if it had come alone.
+TEST_F(Dispatch, EveryLineOfAReadIsHandled) {
+  state.settings["relayUsageMonthKey"] = month;
+  push_event(state.events,
+             ui::UiEvent::ProcessLine{
+                 "recv:1", "RELAY_USAGE_BYTES\t2048\nitem-size-bytes: 9\n\nRELAY_USAGE_BYTES\t1"});
+  ui::poll_events(*window, state);
+  EXPECT_EQ(state.relay_bytes_by_process["recv:1"], 2049u);
+}
+
 TEST_F(Dispatch, FolderScanResultGoesToTheItemWaitingForIt) {
   for (auto [path, scan] : {std::pair{"/a", 5}, std::pair{"/b", 6}, std::pair{"/c", 6}}) {
     ui::Attachment item;

@@ -254,6 +254,66 @@ TEST_F(Items, SavedItemsOfReceivers) {
   EXPECT_TRUE(own.completed_paths.contains("50% off!.txt"));
 }
 
+// The facts of small items that came in one line do what they do one line each: the same rows,
+// counts, finished paths and status, on a receiver and on a sender.
+TEST_F(Items, FactsOfAGroupDoWhatTheirOwnLinesDo) {
+  const std::vector<ev::ItemFacts::Fact> received = {
+      ev::ItemSaved{"folder", "photos", "/d/photos", 0},
+      ev::ItemStarted{"file", "photos/a.txt", 6},
+      ev::ItemProgress{6, 6},
+      ev::ItemSaved{"file", "photos/a.txt", "/d/photos/a.txt", 6},
+      ev::ItemStarted{"file", "photos/b 50%.txt", 120},
+      ev::ItemProgress{120, 120},
+      ev::ItemSaved{"file", "photos/b 50%.txt", "/d/photos/b 50%.txt", 120},
+  };
+  const std::vector<ev::ItemFacts::Fact> sent = {
+      ev::ItemStarted{"folder", "photos"},
+      ev::ItemStarted{"file", "photos/a.txt", 6},
+      ev::ItemStarted{"file", "photos/b 50%.txt", 120},
+      ev::ItemProgress{6, 6, 6},
+      ev::ItemProgress{120, 120, 126},
+      ev::BatchProgress{126},
+  };
+  struct Seen {
+    std::vector<std::tuple<std::string, std::string, ui::TaskStatus, uint64_t, uint64_t>> rows;
+    std::vector<bool> completed;
+    uint64_t transferred = 0;
+    std::string status;
+    bool operator==(const Seen&) const = default;
+  };
+  auto run = [&](const std::string& key, const std::vector<ev::ItemFacts::Fact>& facts,
+                 bool grouped) {
+    state.send_tasks.clear();
+    state.receive_tasks.clear();
+    state.sessions.clear();
+    state.status_text.clear();
+    state.sessions[key].group = key + ":g";
+    state.sessions[key].total_bytes = 126;
+    if (grouped) {
+      event(key, ev::ItemFacts{facts});
+    } else {
+      for (const auto& fact : facts) std::visit([&](const auto& each) { event(key, each); }, fact);
+    }
+    Seen seen;
+    for (const auto* list : {&state.send_tasks, &state.receive_tasks})
+      for (const auto& task : *list)
+        seen.rows.emplace_back(task.title, task.path, task.status, task.done_bytes,
+                               task.total_bytes);
+    for (const char* path : {"photos", "photos/a.txt", "photos/b 50%.txt"})
+      seen.completed.push_back(state.sessions[key].completed_paths.contains(path));
+    seen.transferred = state.sessions[key].transferred_bytes;
+    seen.status = state.status_text;
+    return seen;
+  };
+  for (const auto& [key, facts] :
+       {std::pair{std::string("recv:1"), received}, std::pair{std::string("send:1"), sent}}) {
+    SCOPED_TRACE(key);
+    Seen alone = run(key, facts, false);
+    EXPECT_FALSE(alone.rows.empty());
+    EXPECT_EQ(run(key, facts, true), alone);
+  }
+}
+
 TEST_F(Items, ReceiveResults) {
   struct Case {
     const char* name;

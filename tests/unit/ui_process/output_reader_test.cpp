@@ -29,7 +29,8 @@ Seen read_through_pipe(const std::string& bytes, ChildStream stream) {
     if (auto* l = std::get_if<ui::UiEvent::ProcessLine>(&e.value)) {
       EXPECT_EQ(l->process_key, "send:1");
       EXPECT_FALSE(seen.closed) << "nothing after the end of output";
-      seen.lines.push_back(l->line);
+      ui::for_each_process_line(l->line,
+                                [&](std::string_view line) { seen.lines.emplace_back(line); });
     } else if (auto* c = std::get_if<ui::UiEvent::ProcessOutputClosed>(&e.value)) {
       EXPECT_EQ(c->process_key, "send:1");
       seen.closed = true;
@@ -74,6 +75,29 @@ TEST(OutputReader, LineRules) {
     EXPECT_EQ(err.lines, c.error_lines);
     EXPECT_FALSE(err.closed) << "the end of standard error is not reported";
   }
+}
+
+// What one read takes from the pipe is one queue entry: a busy child must not cost a string and a
+// queue entry per line.
+TEST(OutputReader, TheLinesOfOneReadAreOneEvent) {
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += "=== item #" + std::to_string(i) + " ===\r\n";
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  close(fds[1]);
+  auto events = ui::make_event_queue();
+  ui::read_child_stream(ui::UniqueFd(fds[0]), ChildStream::Output, "send:1", events);
+  auto got = ui::drain_events(*events);
+  ASSERT_EQ(got.size(), 2u);
+  auto* lines = std::get_if<ui::UiEvent::ProcessLine>(&got[0].value);
+  ASSERT_TRUE(lines);
+  std::vector<std::string> each;
+  ui::for_each_process_line(lines->line, [&](std::string_view line) { each.emplace_back(line); });
+  ASSERT_EQ(each.size(), 100u);
+  EXPECT_EQ(each.front(), "=== item #0 ===");
+  EXPECT_EQ(each.back(), "=== item #99 ===");
+  EXPECT_TRUE(std::holds_alternative<ui::UiEvent::ProcessOutputClosed>(got[1].value));
 }
 
 TEST(OutputReader, ThreadNames) {

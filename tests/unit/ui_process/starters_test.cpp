@@ -452,7 +452,8 @@ struct ShellChildren : StarterState {
     while (seen[key].size() < count && std::chrono::steady_clock::now() < deadline) {
       for (auto& e : ui::drain_events(*state.events))
         if (auto* l = std::get_if<ui::UiEvent::ProcessLine>(&e.value))
-          seen[l->process_key].push_back(l->line);
+          ui::for_each_process_line(
+              l->line, [&](std::string_view line) { seen[l->process_key].emplace_back(line); });
       std::this_thread::sleep_for(5ms);
     }
     return seen[key];

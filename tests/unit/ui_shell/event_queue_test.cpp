@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +70,61 @@ TEST(EventQueue, EventsPushedWhileHandlingWaitForTheNextDrain) {
   auto second = ui::drain_events(*queue);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(std::get<ui::UiEvent::FolderScanned>(second[0].value).scan_id, 2u);
+}
+
+// However many events follow a wake, one is pending until the UI thread drains; a wake set while
+// events wait comes at once, and a cleared one is never called.
+TEST(EventQueue, OneWakePendingAtATime) {
+  auto queue = ui::make_event_queue();
+  ui::push_event(queue, ui::UiEvent::Activate{});
+  int wakes = 0;
+  ui::set_event_wake(*queue, [&wakes] { ++wakes; });
+  EXPECT_EQ(wakes, 1);
+  for (int i = 0; i < 1000; ++i) ui::push_event(queue, ui::UiEvent::FolderScanned{uint64_t(i), {}});
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(ui::drain_events(*queue).size(), 1001u);
+  EXPECT_EQ(wakes, 1);
+  ui::push_event(queue, ui::UiEvent::Activate{});
+  ui::push_event(queue, ui::UiEvent::Activate{});
+  EXPECT_EQ(wakes, 2);
+  ui::drain_events(*queue);
+  ui::set_event_wake(*queue, {});
+  ui::push_event(queue, ui::UiEvent::Activate{});
+  EXPECT_EQ(wakes, 2);
+}
+
+// Pushes from several threads with a wake that drains, as the UI thread does: every event is
+// drained by a wake, none is left waiting for a wake that never comes.
+TEST(EventQueue, NoEventIsLeftWithoutAWake) {
+  auto queue = ui::make_event_queue();
+  std::mutex mutex;
+  std::condition_variable woken;
+  int pending_wakes = 0;
+  ui::set_event_wake(*queue, [&] {
+    std::lock_guard lock(mutex);
+    ++pending_wakes;
+    woken.notify_one();
+  });
+  constexpr int kProducers = 4;
+  constexpr int kPerProducer = 5000;
+  std::vector<std::thread> producers;
+  for (int p = 0; p < kProducers; ++p) {
+    producers.emplace_back([queue] {
+      for (int i = 0; i < kPerProducer; ++i) ui::push_event(queue, ui::UiEvent::Activate{});
+    });
+  }
+  int drained = 0;
+  while (drained < kProducers * kPerProducer) {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(woken.wait_for(lock, std::chrono::seconds(10), [&] { return pending_wakes > 0; }))
+        << drained << " events drained, the rest never woke";
+    --pending_wakes;
+    lock.unlock();
+    drained += int(ui::drain_events(*queue).size());
+  }
+  for (auto& thread : producers) thread.join();
+  EXPECT_EQ(drained, kProducers * kPerProducer);
+  ui::set_event_wake(*queue, {});
 }
 
 // Producers on several threads while the consumer drains: nothing is lost or duplicated, and the

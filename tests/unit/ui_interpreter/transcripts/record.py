@@ -125,7 +125,9 @@ def without_root(line, root):
     """The line with the temporary folder written as @ROOT@, inside an event's fields as well."""
     prefix, sep, rest = line.rpartition("\t")
     head = prefix.rsplit("\t", 1)[-1] if sep else ""
-    if sep and head.startswith("EVENT_") and head not in WORD_EVENTS:
+    # The item facts of several small items share one line, each fact in words.
+    grouped = "EVENT_ITEM_FACTS\t" in line
+    if sep and head.startswith("EVENT_") and head not in WORD_EVENTS and not grouped:
         line = prefix + sep + b64(unb64(rest).replace(root, "@ROOT@"))
     return line.replace(root, "@ROOT@")
 
