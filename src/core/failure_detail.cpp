@@ -93,6 +93,7 @@ constexpr std::array kPhrases{
     DetailPhrase{"read_staging_source", "read source file for staging"},
     DetailPhrase{"write_encrypted_staging_file", "write encrypted staging file"},
     DetailPhrase{"staging_source_changed", "source file changed while it was being encrypted"},
+    DetailPhrase{"receiver_key_invalid", "receiver endpointId is not a valid Ed25519 public key"},
     DetailPhrase{"request_staging_upload", "request staging upload location"},
     DetailPhrase{"staging_upload_request_failed", "staging upload request failed"},
     DetailPhrase{"invalid_staging_upload_response", "invalid staging upload response"},

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kSeparator = "：";
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 91> kPhraseTexts{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 92> kPhraseTexts{{
     {"read_item_body", "读取项目内容"},
     {"write_item_body", "写入项目内容"},
     {"connection_lost", "连接中断"},
@@ -91,6 +91,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 91> kPhraseT
     {"read_staging_source", "读取要暂存的源文件"},
     {"write_encrypted_staging_file", "写入加密的暂存文件"},
     {"staging_source_changed", "源文件在加密期间发生变化"},
+    {"receiver_key_invalid", "接收方的设备标识不是有效的 Ed25519 公钥"},
     {"request_staging_upload", "申请暂存上传位置"},
     {"staging_upload_request_failed", "暂存上传申请失败"},
     {"invalid_staging_upload_response", "暂存上传的服务器应答无效"},
