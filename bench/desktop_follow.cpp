@@ -4,8 +4,14 @@
 // across the WAN benchmark's delay line with a rate limit. The card's progress text is read over
 // the accessibility bus every 100 ms, the receiver's "item-progress-bytes:" lines and its partial
 // file's size are taken with time stamps, and the lag is the time by which the card's value
-// trails the receiver's at the same byte count. See bench/README.md.
+// trails the receiver's at the same byte count. With --resume-at, the desktop's send child is
+// killed once the receiver holds that share of the file and the file is sent again through the
+// window, which resumes it; with --stall-secs as well, the delay line is stopped for that long
+// instead, so that the send child itself loses the connection and dials again. The card's rate
+// and time left are then read beside the receiver's.
+// See bench/README.md.
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +72,9 @@ struct Options {
   // The six CPUs used are this one and the five after it, so that a run can keep off CPUs that
   // other work holds.
   int first_cpu = 0;
+  int resume_at = 0;   // percent of the file after which the first send is killed; 0: no resume
+  int stall_secs = 0;  // with resume_at: the delay line stops this long instead of the kill
+  pid_t line_pid = 0;
 };
 
 // CPUs `from`-`to` counted from the run's first CPU, as taskset takes them.
@@ -290,8 +299,53 @@ bool wait_for_exec(pid_t pid, const std::string& program) {
       10s);
 }
 
+// "Speed 34.9 MB/s" as bytes per second, the card's "About 1 min 3 s remaining" as seconds.
+std::optional<double> shown_rate(const std::string& text) {
+  static const std::regex form(R"(^Speed ([0-9.]+) (B|KB|MB)/s$)");
+  std::smatch m;
+  if (!std::regex_match(text, m, form)) return std::nullopt;
+  const double unit = m[2] == "MB" ? 1048576.0 : m[2] == "KB" ? 1024.0 : 1.0;
+  return std::stod(m[1]) * unit;
+}
+std::optional<double> shown_left(const std::string& text) {
+  static const std::regex form(R"(^About (?:([0-9]+) min )?([0-9]+) s remaining$)");
+  std::smatch m;
+  if (!std::regex_match(text, m, form)) return std::nullopt;
+  return (m[1].matched ? std::stod(m[1]) * 60 : 0.0) + std::stod(m[2]);
+}
+
+// The engine children of the desktop that send, by pid.
+std::vector<pid_t> send_children(pid_t desktop) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    int parent = 0;
+    char state = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2) continue;
+    if (parent != desktop) continue;
+    std::ifstream cmdline(entry.path() / "cmdline");
+    std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    if (args.find(std::string("\0send\0", 6)) != std::string::npos) found.push_back(std::stoi(pid));
+  }
+  return found;
+}
+
+// The card's rate and time left against the receiver's file over the `window` seconds before
+// each reading: the ratios card / real, after the first seconds of the resumed send.
+struct ResumedReadings {
+  Spread rate_ratio, left_ratio;
+  double real_rate_mib = NAN, card_rate_mib = NAN, real_left = NAN, card_left = NAN;
+};
+
 struct Round {
   std::string failure;
+  std::optional<ResumedReadings> resumed;
   Lags by_lines, by_partial;
   double card_done_after = NAN;  // from the receiver's last byte to the card's 100 %
   double transfer_seconds = NAN;
@@ -310,6 +364,8 @@ Round one_round(const Options& options, const Lab& lab, AccessibilityBus& reader
   spec.program = "/usr/bin/taskset";
   spec.args = {"-c",    cpus(options, 3, 4), KAVRI_BINARY, "recv",
                "--out", inbox.string(),      "--no-relay"};
+  // The first send is killed: the receiver stays for the second, which resumes its partial.
+  if (options.resume_at > 0) spec.args.push_back("--loop");
   spec.env["HOME"] = receiver_home.string();
   spec.env["XDG_CONFIG_HOME"] = receiver_home.string();
   spec.env["XDG_DATA_HOME"] = receiver_home.string();
@@ -370,35 +426,79 @@ Round one_round(const Options& options, const Lab& lab, AccessibilityBus& reader
     return result;
   }
   pump(2s);
-  if (std::string dropped = desktop_bench::drop_files(lab.display(), *window, 600, 300, {file});
-      !dropped.empty()) {
-    result.failure = "drop: " + dropped;
+  // Drops the file, picks the receiver and presses Send; the failure's text, empty when sent.
+  auto send_through_window = [&]() -> std::string {
+    if (std::string dropped = desktop_bench::drop_files(lab.display(), *window, 600, 300, {file});
+        !dropped.empty())
+      return "drop: " + dropped;
+    auto nearby = reader.wait_for("Nearby (1)", desktop_lab::kRoleRadioButton, 30s);
+    if (!nearby) return "the receiver was not listed nearby: " + reader.dump();
+    click(lab, a, *nearby);
+    auto listed = reader.wait_for(kReceiverName, 0, 10s);
+    if (!listed) return "no card of the receiver: " + reader.dump();
+    click(lab, a, *listed);
+    pump(1s);
+    std::optional<AccessibleNode> send;
+    for (const auto& node : reader.showing())
+      if (node.name == "Send" && node.x > 900 && (!send || node.y > send->y)) send = node;
+    if (!send) return "no Send button: " + reader.dump();
+    click(lab, a, *send);
+    return {};
+  };
+  if (std::string failed = send_through_window(); !failed.empty()) {
+    result.failure = failed;
     return result;
   }
-  auto nearby = reader.wait_for("Nearby (1)", desktop_lab::kRoleRadioButton, 30s);
-  if (!nearby) {
-    result.failure = "the receiver was not listed nearby: " + reader.dump();
-    return result;
+  double resumed_at = NAN;
+  if (options.resume_at > 0) {
+    const uint64_t cut = total / 100 * uint64_t(options.resume_at);
+    if (!desktop_lab::wait_until(
+            [&] {
+              desktop.process().pump(1ms);
+              auto grown = receiver.partial();
+              return !grown.empty() && grown.back().bytes >= cut;
+            },
+            20min)) {
+      result.failure = "the receiver never held the share to cut at: " + receiver.output();
+      return result;
+    }
+    if (options.stall_secs > 0) {
+      // The same send goes on once its connection is lost and dialled again.
+      ::kill(options.line_pid, SIGSTOP);
+      std::cout << fmt::format("stopped the delay line at {:.1f} MiB for {} s\n",
+                               double(receiver.partial().back().bytes) / 1048576.0,
+                               options.stall_secs)
+                << std::flush;
+      pump(std::chrono::seconds(options.stall_secs));
+      ::kill(options.line_pid, SIGCONT);
+    } else {
+      const auto children = send_children(desktop.process().pid());
+      if (children.empty()) {
+        result.failure = "no send child to kill";
+        return result;
+      }
+      for (pid_t child : children) ::kill(child, SIGKILL);
+      std::cout << fmt::format("killed the send child at {:.1f} MiB\n",
+                               double(receiver.partial().back().bytes) / 1048576.0)
+                << std::flush;
+      // The failed card leaves the list a few seconds after its end.
+      pump(8s);
+      if (std::string failed = send_through_window(); !failed.empty()) {
+        result.failure = "again: " + failed;
+        return result;
+      }
+    }
+    resumed_at = seconds_now();
   }
-  click(lab, a, *nearby);
-  auto listed = reader.wait_for(kReceiverName, 0, 10s);
-  if (!listed) {
-    result.failure = "no card of the receiver: " + reader.dump();
-    return result;
-  }
-  click(lab, a, *listed);
-  pump(1s);
-  std::optional<AccessibleNode> send;
-  for (const auto& node : reader.showing())
-    if (node.name == "Send" && node.x > 900 && (!send || node.y > send->y)) send = node;
-  if (!send) {
-    result.failure = "no Send button: " + reader.dump();
-    return result;
-  }
-  click(lab, a, *send);
 
-  // The card's progress text, read every 100 ms until the card shows the whole file.
+  // The card's progress text, read every 100 ms until the card shows the whole file; after a
+  // resume its rate and time left every 500 ms as well.
   std::vector<Sample> card;
+  struct RateReading {
+    double t, rate, left;
+  };
+  std::vector<RateReading> rates;
+  double next_rate = 0;
   std::optional<AccessibleNode> progress;
   bool pictured = options.shots.empty();
   double done_at = NAN;
@@ -422,8 +522,19 @@ Round one_round(const Options& options, const Lab& lab, AccessibilityBus& reader
       }
       if (bytes >= total && std::isnan(done_at)) done_at = seconds_now();
     }
+    if (!std::isnan(resumed_at) && seconds_now() >= next_rate && std::isnan(done_at)) {
+      next_rate = seconds_now() + 0.5;
+      std::optional<double> rate, left;
+      for (const auto& node : reader.showing()) {
+        if (auto r = shown_rate(node.name)) rate = r;
+        if (auto l = shown_left(node.name)) left = l;
+      }
+      if (rate && left) rates.push_back({seconds_now(), *rate, *left});
+    }
     if (!std::isnan(done_at) && seconds_now() - done_at > 1) break;
     if (receiver.exited() && seconds_now() - began > 5 && card.empty()) break;
+    // A send that failed leaves no card for long; a receiver kept for a resume never exits.
+    if (!progress && !card.empty() && seconds_now() - card.back().t > 15) break;
     next += 0.1;
     const double wait = next - seconds_now();
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
@@ -443,6 +554,32 @@ Round one_round(const Options& options, const Lab& lab, AccessibilityBus& reader
     for (const auto& [name, samples] :
          {Named{"card", &card}, Named{"receiver-lines", &lines}, Named{"receiver-file", &partial}})
       for (const Sample& s : *samples) csv << fmt::format("{},{:.3f},{}\n", name, s.t, s.bytes);
+  }
+  if (!std::isnan(resumed_at)) {
+    // The receiver's real rate over the 3 s before each reading and the time left at that rate,
+    // from its file; readings in the resumed send's first 5 s and its last 3 s are left out.
+    constexpr double kWindow = 3;
+    std::vector<double> rate_ratio, left_ratio;
+    ResumedReadings r;
+    const double end = partial.empty() ? 0 : partial.back().t;
+    for (const auto& reading : rates) {
+      if (reading.t < resumed_at + 5 || reading.t > end - kWindow) continue;
+      const double now = bytes_at(partial, reading.t);
+      const double real = (now - bytes_at(partial, reading.t - kWindow)) / kWindow;
+      if (real <= 0) continue;
+      const double left = (double(total) - now) / real;
+      rate_ratio.push_back(reading.rate / real);
+      left_ratio.push_back(reading.left / left);
+      if (std::isnan(r.real_rate_mib)) {
+        r.real_rate_mib = real / 1048576.0;
+        r.card_rate_mib = reading.rate / 1048576.0;
+        r.real_left = left;
+        r.card_left = reading.left;
+      }
+    }
+    r.rate_ratio = spread(rate_ratio);
+    r.left_ratio = spread(left_ratio);
+    result.resumed = r;
   }
   result.by_lines = lags(card, lines, total);
   result.by_partial = lags(card, partial, total);
@@ -488,12 +625,16 @@ int main(int argc, char** argv) {
       options.desktop = value();
     } else if (arg == "--first-cpu") {
       options.first_cpu = std::max(0, std::stoi(value()));
+    } else if (arg == "--resume-at") {
+      options.resume_at = std::clamp(std::stoi(value()), 0, 95);
+    } else if (arg == "--stall-secs") {
+      options.stall_secs = std::max(0, std::stoi(value()));
     } else if (arg == "--shots") {
       options.shots = fs::absolute(value()).string();
     } else {
       std::cerr << "usage: desktop_follow [--mib N] [--rate MBIT] [--delay ONE_WAY_MS] "
                    "[--rounds N] [--work DIR] [--shots DIR] [--desktop OTHER-kavri-zori] "
-                   "[--first-cpu N]\n";
+                   "[--first-cpu N] [--resume-at PERCENT [--stall-secs N]]\n";
       return 2;
     }
   }
@@ -540,6 +681,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  options.line_pid = delay_line.pid();
   const fs::path file = work / "payload.bin";
   const uint64_t total = options.mib << 20;
   make_file(file, total);
@@ -565,6 +707,16 @@ int main(int argc, char** argv) {
           "round {}: file grew for {:.1f} s; card at 100 % {:.2f} s after "
           "the receiver's last byte line\n",
           round, r.transfer_seconds, r.card_done_after);
+      if (r.resumed) {
+        const ResumedReadings& s = *r.resumed;
+        std::cout << fmt::format(
+            "  resumed: card rate / real rate median {:.3f}, p90 {:.3f}, max {:.3f} (n={}); "
+            "card time left / real median {:.3f}, p90 {:.3f}, max {:.3f}; first reading: card "
+            "{:.1f} MiB/s, {:.0f} s left, receiver {:.1f} MiB/s, {:.0f} s left\n",
+            s.rate_ratio.median, s.rate_ratio.p90, s.rate_ratio.max, s.rate_ratio.count,
+            s.left_ratio.median, s.left_ratio.p90, s.left_ratio.max, s.card_rate_mib, s.card_left,
+            s.real_rate_mib, s.real_left);
+      }
       print_lags("progress lines (every second)", r.by_lines);
       print_lags("partial file size (every 20 ms)", r.by_partial);
       std::cout << std::flush;

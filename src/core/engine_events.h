@@ -226,6 +226,8 @@ struct IdentityFailed {
   // The code belongs to another registration.
   bool conflict = false;
   std::string detail;
+  // The detail as parts a reader words in its own language.
+  std::vector<DetailPart> parts{};
   bool operator==(const IdentityFailed&) const = default;
 };
 

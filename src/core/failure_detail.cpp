@@ -8,8 +8,9 @@ namespace engine::events {
 
 namespace {
 
-// The phrases of the transfer paths: reading, writing and committing items, the connection and
-// its streams, the peer's answers and the waits for them. Codes are what a reader keys on: they
+// The phrases of the transfer paths (reading, writing and committing items, the connection and
+// its streams, the peer's answers and the waits for them), of the service calls, of the staging
+// area's upload and of the engine's plan. Codes are what a reader keys on: they
 // never change meaning, and a phrase whose words change keeps its code.
 constexpr std::array kPhrases{
     DetailPhrase{"read_item_body", "read item body"},
@@ -63,6 +64,58 @@ constexpr std::array kPhrases{
     DetailPhrase{"relay_closed", "relay connection closed"},
     DetailPhrase{"relay_closed_by_peer", "relay connection closed by the other side"},
     DetailPhrase{"incoming_handshake", "incoming connection handshake"},
+    DetailPhrase{"rendezvous_url_scheme", "rendezvous URL must start with http:// or https://: {}"},
+    DetailPhrase{"build_http_client", "build service HTTP client"},
+    DetailPhrase{"identity_offline", "identity code {} is offline (last seen {} seconds ago)"},
+    DetailPhrase{"identity_not_found", "identity code {} not found"},
+    DetailPhrase{"identity_taken", "identity code {} already exists"},
+    DetailPhrase{"identity_unreachable", "identity service unreachable ({})"},
+    DetailPhrase{"rendezvous_unreachable", "rendezvous unreachable ({})"},
+    DetailPhrase{"room_not_found", "room {} not found or expired (rooms live 10 minutes)"},
+    DetailPhrase{"no_current_ticket", "identity response has no current ticket"},
+    DetailPhrase{"ticket_other_endpoint",
+                 "identity service returned a ticket for a different endpoint ID"},
+    DetailPhrase{"failed_after_attempts", "{} failed after {} attempts"},
+    DetailPhrase{"failed_on_backup", "{} failed on the backup service"},
+    DetailPhrase{"query_staging_capabilities", "query staging capabilities"},
+    DetailPhrase{"capabilities_request_failed", "capabilities request failed"},
+    DetailPhrase{"create_private_staging_folder", "create private staging folder"},
+    DetailPhrase{"staging_zip_failed", "staging ZIP worker failed"},
+    DetailPhrase{"staging_extractor_failed", "staging package extractor failed"},
+    DetailPhrase{"inspect_file_for_staging", "inspect file for staging"},
+    DetailPhrase{"inspect_staging_source", "inspect staging source {}"},
+    DetailPhrase{"read_staging_package_source", "read staging package source {}"},
+    DetailPhrase{"create_staging_zip", "create temporary staging ZIP"},
+    DetailPhrase{"serialize_staging_metadata", "serialize staging metadata"},
+    DetailPhrase{"open_staging_source", "open source file for staging"},
+    DetailPhrase{"create_encrypted_staging_file", "create encrypted staging file"},
+    DetailPhrase{"create_staging_cipher", "create staging file cipher"},
+    DetailPhrase{"read_staging_source", "read source file for staging"},
+    DetailPhrase{"write_encrypted_staging_file", "write encrypted staging file"},
+    DetailPhrase{"staging_source_changed", "source file changed while it was being encrypted"},
+    DetailPhrase{"receiver_key_invalid", "receiver endpointId is not a valid Ed25519 public key"},
+    DetailPhrase{"request_staging_upload", "request staging upload location"},
+    DetailPhrase{"staging_upload_request_failed", "staging upload request failed"},
+    DetailPhrase{"invalid_staging_upload_response", "invalid staging upload response"},
+    DetailPhrase{"upload_staging_file", "upload encrypted staging file to storage"},
+    DetailPhrase{"encrypted_upload_failed", "encrypted staging upload failed"},
+    DetailPhrase{"confirm_staging_upload", "confirm staging upload"},
+    DetailPhrase{"staging_confirmation_failed", "staging upload confirmation failed"},
+    DetailPhrase{"read_staging_folder", "read staging folder {}"},
+    DetailPhrase{
+        "lan_only_no_room",
+        "LAN-only mode cannot create an internet pairing room; use LAN device discovery instead"},
+    DetailPhrase{"lan_only_no_remote_room",
+                 "LAN-only mode cannot receive through a remote pairing room; use LAN device "
+                 "discovery instead"},
+    DetailPhrase{
+        "lan_only_no_code",
+        "LAN-only mode cannot resolve a remote pairing code; select a device discovered over LAN"},
+    DetailPhrase{"identity_changed",
+                 "paired device identity changed; verify the receive code again"},
+    DetailPhrase{"no_files_selected", "sender did not select any files"},
+    // Last, so that every phrase that ends in "failed" is matched first.
+    DetailPhrase{"call_failed", "{} failed"},
 };
 
 }  // namespace

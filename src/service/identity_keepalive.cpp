@@ -189,7 +189,9 @@ asio::awaitable<void> run_persistent_receiver_identity(util::Result<ServiceClien
     std::string error = client.error().chain();
     out.log("WARNING: identity service is unavailable: " + error);
     out.status("REMOTE_IDENTITY_FAILED\t" + engine::safe_log_line(error));
-    engine::events::print(engine::events::IdentityFailed{code_taken(error), error});
+    // The desktop shows this one to its user, in the window's language.
+    engine::events::print(engine::events::IdentityFailed{
+        code_taken(error), error, engine::events::detail_parts(client.error())});
     co_return;
   }
   IdentityKeepAlive task(std::move(*client), std::move(inputs), std::move(out));

@@ -20,6 +20,7 @@
 #include "ui/dispatch/poll_events.h"
 #include "ui/history/recorders.h"
 #include "ui/localisation/localisation.h"
+#include "ui/tasks/failure_details.h"
 #include "ui/tasks/task_groups.h"
 #include "ui/values/format.h"
 #include "ui/values/qt_values.h"
@@ -315,7 +316,7 @@ void handle_staging_result(AppState& state, UiEvent::StagingSendResult event) {
     }
   } else {
     std::string message =
-        staging_failure_message(state.language(), std::get<std::string>(event.outcome));
+        staging_failure_message(worded_detail(std::get<std::string>(event.outcome), event.parts));
     if (task_id) {
       append_task_group_history(state, *task_id, true, false, false, false, false, message);
       schedule_task_archive(state, *task_id);
@@ -327,15 +328,15 @@ void handle_staging_result(AppState& state, UiEvent::StagingSendResult event) {
   state.refresh_staging_capabilities(true);
 }
 
-std::string staging_failure_message(std::string_view language, std::string_view error) {
+std::string staging_failure_message(std::string_view error) {
   if (auto limit = staging_size_limit(error))
-    return ui_format(language, "暂存功能不能超过总大小 {0}",
-                     std::vector<std::string>{format_bytes(*limit)});
+    return format_translation("暂存功能不能超过总大小 {0}",
+                              std::vector<std::string>{format_bytes(*limit)});
   std::string lower = ascii_lower(error);
   for (const auto& row : staging_failure_table())
     for (auto needle : row.needles)
-      if (lower.find(needle) != std::string::npos) return ui_text(language, row.message);
-  return ui_format(language, "暂存发送失败：{0}", std::vector<std::string>{std::string(error)});
+      if (lower.find(needle) != std::string::npos) return std::string(row.message);
+  return format_translation("暂存发送失败：{0}", std::vector<std::string>{std::string(error)});
 }
 
 }  // namespace ui

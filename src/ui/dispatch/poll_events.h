@@ -38,7 +38,8 @@ void handle_staging_capabilities(AppState& state, UiEvent::StagingCapabilitiesCh
 void handle_staging_progress(AppState& state, const UiEvent::StagingUploadProgress& event);
 void handle_staging_result(AppState& state, UiEvent::StagingSendResult event);
 
-// The user's message for a staging error text, in the user's language.
-std::string staging_failure_message(std::string_view language, std::string_view error);
+// The user's message for a staging error text (its engine phrases already worded), in the
+// window's source words: it is kept so and shown in the window's language where it shows.
+std::string staging_failure_message(std::string_view error);
 
 }  // namespace ui

@@ -17,6 +17,7 @@
 #include "ui/devices/codes.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/localisation/localisation.h"
+#include "ui/tasks/failure_details.h"
 #include "ui/tasks/failure_kinds.h"
 #include "ui/tasks/task_groups.h"
 #include "ui/transfers/identity_changes.h"
@@ -250,7 +251,8 @@ void handle_identity_failure(AppWindow& main_window, AppState& state,
     return;
   }
   state.remote_online = false;
-  state.status_text = format_translation("身份码服务启动失败：{0}", std::vector{failed.detail});
+  state.status_text = format_translation("身份码服务启动失败：{0}",
+                                         std::vector{worded_detail(failed.detail, failed.parts)});
   state.append_log(failed.detail);
 }
 

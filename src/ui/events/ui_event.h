@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/failure_detail.h"
 #include "service/identity_client.h"
 #include "staging/api.h"
 #include "staging/upload.h"
@@ -96,6 +97,8 @@ struct UiEvent {
     bool cancelled = false;
     // The receipt, or the error with its chain of causes joined by ": ".
     std::variant<staging::StagingUploadReceipt, std::string> outcome;
+    // The error's chain as parts the window words in its language.
+    std::vector<engine::events::DetailPart> parts;
     std::vector<HistoryItemRecord> items;
     std::string target_label;
     std::string receiver_endpoint_id;

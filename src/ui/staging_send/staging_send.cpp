@@ -22,6 +22,7 @@
 #include "ui/history/history_details.h"
 #include "ui/localisation/localisation.h"
 #include "ui/service_calls/private_runtime.h"
+#include "ui/tasks/failure_details.h"
 #include "ui/values/clock_ids.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
@@ -100,6 +101,14 @@ std::string user_archive_name(const std::string& safe) {
   return safe;
 }
 
+// Kept in the window's source words with the error's phrases worded, so that it shows in the
+// window's language.
+std::string packaging_failure(const util::Error& error) {
+  return format_translation(
+      "暂存内容打包失败：{0}",
+      std::vector{worded_detail(error.chain(), engine::events::detail_parts(error))});
+}
+
 // The first failure's text, or nothing when the entry became package items.
 std::optional<std::string> add_entry(const AppState& state, const Attachment& item,
                                      StagingContent& content) {
@@ -111,7 +120,7 @@ std::optional<std::string> add_entry(const AppState& state, const Attachment& it
       std::string archive = user_archive_name(safe);
       content.items.push_back(staging::StagingPackageInput::folder(archive));
       if (auto walked = collect_staging_folder(item.path, archive, content.items); !walked)
-        return state.format("暂存内容打包失败：{0}", {walked.error().chain()});
+        return packaging_failure(walked.error());
       return std::nullopt;
     }
     case ContentKind::Text: {
@@ -120,7 +129,7 @@ std::optional<std::string> add_entry(const AppState& state, const Attachment& it
         bytes = *item.payload;
       } else {
         auto read = read_whole_file(item.path);
-        if (!read) return state.format("暂存内容打包失败：{0}", {read.error().chain()});
+        if (!read) return packaging_failure(read.error());
         bytes = std::move(*read);
       }
       std::string archive = "__kavri_text/" + safe;
@@ -181,6 +190,7 @@ void run_upload(UploadJob job) {
     event.outcome = std::move(*result);
   } else {
     event.outcome = result.error().chain();
+    event.parts = engine::events::detail_parts(result.error());
     event.cancelled = cancel && cancel->load();
   }
   event.items = std::move(job.records);

@@ -1,6 +1,8 @@
 // Engine failure kinds and their display.
 #include "ui/tasks/failure_kinds.h"
 
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "ui/localisation/localisation.h"
@@ -54,16 +56,40 @@ std::string failure_with_kind(FailureKind kind, std::string_view detail,
   return format_translation(sentence, std::vector<std::string>{trimmed});
 }
 
+namespace {
+
+// The window's sentences, besides those of the failure kinds, that carry an engine error's
+// worded detail as their one value.
+constexpr std::string_view kDetailSentences[] = {
+    "身份码服务启动失败：{0}",
+    "暂存发送失败：{0}",
+    "暂存内容打包失败：{0}",
+};
+
+// The reason in the language when it is the sentence with a worded detail; nothing when it is not
+// the sentence, and the empty text when it is, with a detail this window cannot word.
+std::optional<std::string> sentence_for_display(std::string_view language, std::string_view reason,
+                                                std::string_view sentence) {
+  auto values = match_template(reason, sentence);
+  if (!values || values->size() != 1) return std::nullopt;
+  auto detail = detail_for_display(language, values->front());
+  if (!detail) return std::string();
+  return ui_format(language, sentence, std::vector{std::move(*detail)});
+}
+
+}  // namespace
+
 std::string failure_for_display(std::string_view language, std::string_view reason) {
+  std::vector<std::string_view> sentences(std::begin(kDetailSentences), std::end(kDetailSentences));
   for (auto kind = FailureKind::Handshake; kind < FailureKind::Unspecified;
-       kind = FailureKind(uint8_t(kind) + 1)) {
-    std::string_view sentence = failure_kind_sentence(kind);
-    if (sentence.empty()) continue;
-    auto values = match_template(reason, sentence);
-    if (!values || values->size() != 1) continue;
-    auto detail = detail_for_display(language, values->front());
-    if (!detail) break;
-    return ui_format(language, sentence, std::vector{std::move(*detail)});
+       kind = FailureKind(uint8_t(kind) + 1))
+    if (std::string_view sentence = failure_kind_sentence(kind); !sentence.empty())
+      sentences.push_back(sentence);
+  for (std::string_view sentence : sentences) {
+    auto shown = sentence_for_display(language, reason, sentence);
+    if (!shown) continue;
+    if (shown->empty()) break;
+    return std::move(*shown);
   }
   if (auto detail = detail_for_display(language, reason, true)) return std::move(*detail);
   return ui_text_for_display(language, reason);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/engine_events.h"
+#include "ui/dispatch/poll_events.h"
 #include "ui/tasks/failure_kinds.h"
 #include "ui/windows/window_language.h"
 #include "unit/ui_publish/publish_fixture.h"
@@ -130,6 +131,65 @@ TEST_F(LanguageSwitch, EngineDetailsReadInEachLanguageOnTheCardAndInHistory) {
     EXPECT_EQ(card_detail("recv:9"), c.shown);
     ASSERT_GT(state.models.history_details->count(), 0);
     EXPECT_EQ(state.models.history_details->row(0).text_content.toStdString(), c.shown);
+  }
+}
+
+// A staging send that failed, reported while the window is German, reads in each language the
+// window switches to, in the notice and in its History entry, the values and the system's own
+// words as they are; History keeps the window's source words. An identity service that could not
+// start is kept so too (the status line says only that the window is ready).
+TEST_F(LanguageSwitch, ServiceAndStagingFailuresReadInEachLanguage) {
+  namespace events = engine::events;
+  switch_to("de");
+  const util::Error refused("rendezvous URL must start with http:// or https://: ftp://x.invalid");
+  line("lan-recv", events::event_line(events::IdentityFailed{false, refused.chain(),
+                                                             events::detail_parts(refused)}));
+  EXPECT_EQ(state.status_text,
+            "身份码服务启动失败：服务器地址必须以 http:// 或 https:// 开头：ftp://x.invalid");
+  state.staging_upload_id = 4;
+  state.staging_upload_active = true;
+  state.staging_task_id = "staging:4";
+  state.send_tasks.push_back(task("staging:4", "传输中", wall_ms - 5000, "暂存包"));
+  state.send_tasks.back().method = ui::TransferRoute::Staging;
+  const util::Error upload = util::Error("Connection refused")
+                                 .context("POST /v1/staging/upload failed")
+                                 .context("POST /v1/staging/upload failed after 3 attempts")
+                                 .context("request staging upload location");
+  ui::UiEvent::StagingSendResult result;
+  result.upload_id = 4;
+  result.outcome = upload.chain();
+  result.parts = events::detail_parts(upload);
+  ui::handle_staging_result(state, std::move(result));
+  ASSERT_FALSE(state.history.empty());
+  EXPECT_EQ(state.history.back().status,
+            "暂存发送失败：申请暂存上传位置：POST /v1/staging/upload 尝试 3 次后失败："
+            "POST /v1/staging/upload 失败：Connection refused");
+  state.expanded_history.insert(state.history.back().id);
+  struct Case {
+    std::string language, staging;
+  };
+  const std::vector<Case> cases = {
+      {"de",
+       "Senden in die Zwischenlagerung fehlgeschlagen: Upload-Ziel im Zwischenspeicher anfordern: "
+       "POST /v1/staging/upload nach 3 Versuchen fehlgeschlagen: POST /v1/staging/upload "
+       "fehlgeschlagen: Connection refused"},
+      {"fr",
+       "Échec de l'envoi en dépôt : demande d'un emplacement de mise en attente : POST "
+       "/v1/staging/upload : échec après 3 tentatives : POST /v1/staging/upload : échec : "
+       "Connection refused"},
+      {"en",
+       "Staging send failed: request staging upload location: POST /v1/staging/upload failed "
+       "after 3 attempts: POST /v1/staging/upload failed: Connection refused"},
+      {"ko",
+       "임시 보관 보내기 실패: 임시 보관 업로드 위치 요청: POST /v1/staging/upload 3회 시도 후 "
+       "실패: POST /v1/staging/upload 실패: Connection refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    switch_to(c.language);
+    EXPECT_EQ(window->get_error_message().toStdString(), c.staging);
+    ASSERT_GT(state.models.history_details->count(), 0);
+    EXPECT_EQ(state.models.history_details->row(0).text_content.toStdString(), c.staging);
   }
 }
 

@@ -47,8 +47,7 @@ TEST(StagingFailureMessage, FindsTheFirstWordOfTheTableInTheWholeChain) {
       {"500 Internal Server Error internal", "暂存服务器发生错误，请稍后重试。"},
       {"connection refused", "暂存发送失败：connection refused"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ui::staging_failure_message("zh-CN", c.error), c.message) << c.error;
+  for (const auto& c : cases) EXPECT_EQ(ui::staging_failure_message(c.error), c.message) << c.error;
 }
 
 TEST(StagingRemaining, CountsAStartedSecondWhole) {
