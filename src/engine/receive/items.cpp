@@ -283,7 +283,11 @@ struct ResumeLookahead {
   uint32_t looked_until = 0;  // every item below has been looked at
 };
 
-constexpr uint32_t kLookahead = 32;
+// The sender streams only as far as the offsets went out; at the first item without one it waits
+// for the receiver to read up to it, and both sides' threads go idle and wake again. 32 items
+// meant such a stall every 16 small files; with 512 the stream's flow control holds the sender
+// back first.
+constexpr uint32_t kLookahead = 512;
 
 // Those of `items` without a partial file or checkpoint beside them, in one blocking job; none
 // for no items.
