@@ -15,8 +15,11 @@ namespace {
 
 // Small files spend most of their file work waiting for their syncs, which the device serves side
 // by side: many items queued and many threads (below) keep it busy. The bytes stay bounded, and
-// an item holds its partial file open only while one of its jobs runs or it waits for more data.
-constexpr size_t kMaxItemsInFlight = 128;
+// an item holds its partial file open only while one of its jobs runs or it waits for more data;
+// at most kMaxFileItemsInFlight items of the whole are such items, the rest whole small items in
+// groups, which hold no file open until their group's job.
+constexpr size_t kMaxItemsInFlight = 512;
+constexpr size_t kMaxFileItemsInFlight = 128;
 constexpr uint64_t kMaxBytesInFlight = uint64_t{8} << 20;
 constexpr size_t kMaxSpareBuffers = 8;
 // Items with more than this left to write sync their checkpoints on a strand of their own, beside
@@ -29,9 +32,11 @@ constexpr size_t kMaxSpareBuffers = 8;
 constexpr uint64_t kSideJobsFrom = uint64_t{1} << 20;
 // Whole small items committed in one job: their syncs wait for the device once, and the group
 // costs one hand-over to the pool and one back. Kept well below kMaxItemsInFlight, so more than
-// one group can be under way.
-constexpr size_t kGroupItems = 64;
-constexpr uint64_t kGroupBytes = uint64_t{1} << 20;
+// one group can be under way. Every group's `syncfs` waits for the write-back of the whole file
+// system, the other groups' pages included: with groups of 64, the writers' waits inside those
+// calls were most of a receiver's context switches on disk (99,000 files of 4 KiB).
+constexpr size_t kGroupItems = 256;
+constexpr uint64_t kGroupBytes = uint64_t{4} << 20;
 
 // Kept apart from the runtime's blocking pool, so a queue of syncs never delays the receiving
 // task's own short jobs (preparing the next item). Shared by every receive of the process, which
@@ -52,10 +57,11 @@ struct ItemWriters::Shared {
     asio::post(shared->consumer, [shared] { shared->events.push(0); });
   }
 
-  // An item's file work has ended.
+  // The file work of an item that had a partial file of its own has ended.
   static void report(const std::shared_ptr<Shared>& shared, ItemFinished done) {
     {
       std::lock_guard lock(shared->mutex);
+      --shared->file_items;
       shared->finished.push_back(std::move(done));
     }
     notify(shared);
@@ -67,6 +73,8 @@ struct ItemWriters::Shared {
   std::deque<ItemFinished> finished;
   std::vector<std::vector<uint8_t>> spare;
   uint64_t bytes_in_flight = 0;
+  // Items started with a partial file of their own whose file work has not ended.
+  size_t file_items = 0;
   // The receiving task waits for room; only then does the end of a chunk's job need to wake it.
   bool consumer_waiting = false;
 };
@@ -198,6 +206,10 @@ ItemWriters::ItemRef ItemWriters::start(uint32_t index, storage::ReceivePartial 
   });
   open_.push_back(item);
   ++unfinished_;
+  {
+    std::lock_guard lock(shared_->mutex);
+    ++shared_->file_items;
+  }
   return item;
 }
 
@@ -217,6 +229,10 @@ ItemWriters::ItemRef ItemWriters::start(uint32_t index, uint64_t size, Prepare p
   });
   open_.push_back(item);
   ++unfinished_;
+  {
+    std::lock_guard lock(shared_->mutex);
+    ++shared_->file_items;
+  }
   return item;
 }
 
@@ -304,7 +320,8 @@ bool ItemWriters::has_finished() const {
 }
 
 bool ItemWriters::has_room_locked() const {
-  return shared_->bytes_in_flight < kMaxBytesInFlight && unfinished_ < kMaxItemsInFlight;
+  return shared_->bytes_in_flight < kMaxBytesInFlight && unfinished_ < kMaxItemsInFlight &&
+         shared_->file_items < kMaxFileItemsInFlight;
 }
 
 asio::awaitable<void> ItemWriters::wait_event() {

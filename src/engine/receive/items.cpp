@@ -283,7 +283,26 @@ struct ResumeLookahead {
   uint32_t looked_until = 0;  // every item below has been looked at
 };
 
-constexpr uint32_t kLookahead = 32;
+// The sender streams only as far as the offsets went out; at the first item without one it waits
+// for the receiver to read up to it, and both sides' threads go idle and wake again. 32 items
+// meant such a stall every 16 small files; with up to 512 the stream's flow control holds the
+// sender back first. Beyond 32 items, larger ones go no further ahead than 32 MiB, as 32 of 1 MiB
+// did before.
+constexpr uint32_t kLookahead = 512;
+constexpr uint32_t kLookaheadAtLeast = 32;
+constexpr uint64_t kLookaheadBytes = uint64_t{32} << 20;
+
+// The end of the items looked at ahead of `current`: up to kLookahead of them, fewer (but at least
+// kLookaheadAtLeast) where their sizes reach kLookaheadBytes first, and none beyond the batch.
+uint64_t lookahead_end(const ReceivedBatch& b, uint32_t current) {
+  uint64_t j = uint64_t{current} + 1;
+  const uint64_t last = std::min<uint64_t>(b.item_count, j + kLookahead);
+  const uint64_t floor = j + kLookaheadAtLeast;
+  for (uint64_t bytes = 0; j < last && (bytes < kLookaheadBytes || j < floor); ++j) {
+    bytes = saturating_add(bytes, b.sizes[j]);
+  }
+  return j;
+}
 
 // Those of `items` without a partial file or checkpoint beside them, in one blocking job; none
 // for no items.
@@ -315,7 +334,7 @@ asio::awaitable<std::vector<uint32_t>> without_partials(Session& s, std::vector<
   co_return co_await rt::run_blocking(look);
 }
 
-// Keeps up to kLookahead items ahead of `current` looked at, in one blocking job per half of that,
+// Keeps the items up to lookahead_end() looked at, in one blocking job per half of that window,
 // and sends offset 0 for those without a partial file or checkpoint. Items in a folder this batch
 // made have nothing to resume: they are fresh without a look, and a run of only such items needs
 // no blocking job.
@@ -324,8 +343,16 @@ asio::awaitable<util::Result<void>> promise_fresh_items(Session& s, ResumeLookah
   const ReceivedBatch& b = s.batch;
   if (!b.feedback_capable) co_return util::Result<void>{};
   const uint64_t from = std::max<uint64_t>(ahead.looked_until, uint64_t{current} + 1);
+  // Looked at again once less than half of either bound is left ahead.
   if (from > uint64_t{current} + kLookahead / 2) co_return util::Result<void>{};
-  const uint64_t to = std::min<uint64_t>(b.item_count, uint64_t{current} + 1 + kLookahead);
+  uint64_t bytes_ahead = 0;
+  for (uint64_t j = uint64_t{current} + 1; j < from; ++j) {
+    bytes_ahead = saturating_add(bytes_ahead, b.sizes[j]);
+  }
+  if (bytes_ahead >= kLookaheadBytes / 2 && from > uint64_t{current} + kLookaheadAtLeast / 2) {
+    co_return util::Result<void>{};
+  }
+  const uint64_t to = lookahead_end(b, current);
   if (from >= to) co_return util::Result<void>{};
   std::vector<uint32_t> fresh;
   std::vector<uint32_t> to_look;

@@ -28,10 +28,16 @@
 namespace engine {
 namespace {
 
-constexpr size_t kBatchDigests = 8;
+// A batch is handed over once it weighs this much: a file whose bytes are kept weighs one, any
+// other file eight. Each hand-over wakes the sending task (and, once it has taken the batch, the
+// producer), which for a 4 KiB file cost more than the file's whole hashing: small files go 64 to
+// a batch, the others 8 as before, and a batch holds at most 64 MiB of content either way.
+constexpr size_t kBatchWeight = 64;
+constexpr size_t kUnkeptWeight = 8;
 constexpr uint64_t kBatchBytes = uint64_t(1) << 26;
 // Files up to this size keep their bytes from the hashing for the send. The producer runs at most
-// a batch in hand and one waiting ahead of the consumer, so at most about 16 such files are kept.
+// a batch in hand and one waiting ahead of the consumer, so at most about 128 such files (8 MiB)
+// are kept.
 constexpr uint64_t kKeepContentsUpTo = 64 * 1024;
 // Consecutive files from this size on are hashed side by side, one per usable CPU up to
 // kSideBySideAtMost: a first send hashes a loose file whole before its first byte, and with
@@ -345,8 +351,11 @@ class SideBySide {
   util::ThreadGroup threads_;
 };
 
-// The digest of the request's source; a small file's bytes go to `shared.kept` with it.
-util::Result<HashedContent> hash_request(HashProducer::Shared& shared, Remembering& memory,
+// Small files' bytes as hashed, in item order, for the batch being filled.
+using KeptContents = std::deque<std::pair<size_t, std::vector<uint8_t>>>;
+
+// The digest of the request's source; a small file's bytes go to `kept` with it.
+util::Result<HashedContent> hash_request(KeptContents& kept, Remembering& memory,
                                          const Requests& requests, size_t i,
                                          const std::string& source) {
   const Requests::Entry& request = requests.entries[i];
@@ -357,10 +366,7 @@ util::Result<HashedContent> hash_request(HashProducer::Shared& shared, Rememberi
   KZ_TRY(std::optional<std::vector<uint8_t>> small, read_small_file(source, request.planned_size));
   if (!small) return hash_source_file(source);
   HashedContent out{small->size(), util::sha256(*small)};
-  if (out.size == request.planned_size) {
-    std::lock_guard lock(shared.mutex);
-    shared.kept.emplace_back(request.index, std::move(*small));
-  }
+  if (out.size == request.planned_size) kept.emplace_back(request.index, std::move(*small));
   return out;
 }
 
@@ -368,8 +374,24 @@ util::Result<HashedContent> hash_request(HashProducer::Shared& shared, Rememberi
 bool hash_and_hand_over(HashProducer::Shared& shared, const Requests& requests,
                         Remembering& memory) {
   HashProducer::Digests batch;
-  batch.reserve(kBatchDigests);
+  batch.reserve(kBatchWeight);
   uint64_t batch_bytes = 0;
+  size_t batch_weight = 0;
+  KeptContents kept;
+  // The batch's kept bytes go to the consumer's side in one step, just before the batch itself.
+  auto hand_over_batch = [&] {
+    {
+      std::lock_guard lock(shared.mutex);
+      for (auto& k : kept) shared.kept.push_back(std::move(k));
+    }
+    kept.clear();
+    Message full(std::move(batch));
+    batch = {};
+    batch.reserve(kBatchWeight);
+    batch_bytes = 0;
+    batch_weight = 0;
+    return shared.hand_over(full);
+  };
   SideBySide ahead(requests, memory);
   for (size_t i = 0; i < requests.entries.size(); ++i) {
     if (shared.is_stopped()) return false;
@@ -380,7 +402,7 @@ bool hash_and_hand_over(HashProducer::Shared& shared, const Requests& requests,
         if (!*large) return util::fail(std::move(large->error()));
         return keep(memory, std::move(**large));
       }
-      return hash_request(shared, memory, requests, i, source);
+      return hash_request(kept, memory, requests, i, source);
     }();
     if (hashed && hashed->size != request.planned_size) {
       hashed = util::fail(
@@ -396,20 +418,15 @@ bool hash_and_hand_over(HashProducer::Shared& shared, const Requests& requests,
       if (shared.hand_over(failure)) shared.hand_over(end);
       return false;
     }
+    const bool was_kept = !kept.empty() && kept.back().first == request.index;
     batch.emplace_back(request.index, hashed->digest);
     batch_bytes = saturating_add(batch_bytes, hashed->size);
-    if (batch.size() >= kBatchDigests || batch_bytes >= kBatchBytes) {
-      Message full(std::move(batch));
-      if (!shared.hand_over(full)) return false;
-      batch = {};
-      batch.reserve(kBatchDigests);
-      batch_bytes = 0;
+    batch_weight += was_kept ? 1 : kUnkeptWeight;
+    if (batch_weight >= kBatchWeight || batch_bytes >= kBatchBytes) {
+      if (!hand_over_batch()) return false;
     }
   }
-  if (!batch.empty()) {
-    Message last(std::move(batch));
-    if (!shared.hand_over(last)) return false;
-  }
+  if (!batch.empty() && !hand_over_batch()) return false;
   Message end;
   return shared.hand_over(end);
 }

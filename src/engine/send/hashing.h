@@ -24,8 +24,8 @@ namespace engine {
 util::Result<HashedContent> hash_source_file(const std::string& source);
 
 // Hashes the items of a streamed batch in a background task and hands their digests over in item
-// order, in batches of at most 8 digests or 64 MiB of content, at most one batch ahead of the
-// consumer. Dropping it stops the task: no further file is opened.
+// order, in batches of at most 64 digests of small files (8 of other files) or 64 MiB of content,
+// at most one batch ahead of the consumer. Dropping it stops the task: no further file is opened.
 class HashProducer {
  public:
   using Digests = std::vector<std::pair<size_t, util::Sha256>>;

@@ -536,9 +536,12 @@ TEST(Transfer, KilledSenderResumesFromTheCheckpoint) {
   Child& recv = *receiver.child;
 
   auto first = start_sender(receiver, home, {dir / "large.bin"});
+  // By the sender's lines, which follow the receiver's reports while the file is sent: the
+  // receiver prints its own once a second, and a loopback send of the second half can end within
+  // that second, so a kill at its first line past the half came after the whole file now and then.
   ASSERT_TRUE(kill_sender_at(
-      recv, *first, [&] { return split_lines(recv.out()); }, size / 2))
-      << tail(recv.out());
+      recv, *first, [&] { return split_lines(first->out()); }, size / 2))
+      << tail(first->out());
   EXPECT_FALSE(fs::exists(out / "large.bin"));
 
   // The second send comes with another endpoint key, so it is not known as the same sender: the

@@ -124,7 +124,7 @@ std::vector<PreparedItem> files(const send_test::TempDir& dir, int count, size_t
   return items;
 }
 
-TEST(HashProducer, BatchesOfEightInItemOrderSkippingFolders) {
+TEST(HashProducer, BatchesInItemOrderSkippingFolders) {
   send_test::TempDir dir;
   std::vector<PreparedItem> items = files(dir, 10, 3);
   items.insert(items.begin(), {"D", std::nullopt, ItemKind::Directory, 0, {}});
@@ -132,9 +132,7 @@ TEST(HashProducer, BatchesOfEightInItemOrderSkippingFolders) {
   auto got = rt::block_on(drain(HashProducer::start(items)));
   ASSERT_FALSE(got.error) << got.error->chain();
   EXPECT_TRUE(got.finished_ok);
-  ASSERT_EQ(got.batches.size(), 2u);
-  EXPECT_EQ(got.batches[0].size(), 8u);
-  EXPECT_EQ(got.batches[1].size(), 2u);
+  ASSERT_EQ(got.batches.size(), 1u);
   std::vector<size_t> indexes;
   for (const auto& batch : got.batches) {
     for (const auto& [index, digest] : batch) {
@@ -145,6 +143,37 @@ TEST(HashProducer, BatchesOfEightInItemOrderSkippingFolders) {
     }
   }
   EXPECT_EQ(indexes, (std::vector<size_t>{1, 2, 3, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+// Files whose bytes are kept for the send go 64 to a batch, other files 8, and a mix in between.
+TEST(HashProducer, SmallFilesGoSixtyFourToABatchOthersEight) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<int, size_t>> runs;  // (files, size of each), in item order
+    std::vector<size_t> batches;
+  };
+  const std::vector<Row> rows = {
+      {"small", {{70, 3}}, {64, 6}},
+      {"just too large to keep", {{10, 65537}}, {8, 2}},
+      {"largest kept", {{65, 65536}}, {64, 1}},
+      {"seven large then small", {{7, 65537}, {10, 1}}, {15, 2}},
+  };
+  for (const auto& row : rows) {
+    send_test::TempDir dir;
+    std::vector<PreparedItem> items;
+    int n = 0;
+    for (const auto& [count, size] : row.runs) {
+      for (int i = 0; i < count; ++i, ++n) {
+        const std::string name = "f" + std::to_string(n);
+        items.push_back({name, dir.write(name, std::string(size, 'x')), ItemKind::File, size, {}});
+      }
+    }
+    auto got = rt::block_on(drain(HashProducer::start(items)));
+    ASSERT_FALSE(got.error) << row.name << ": " << got.error->chain();
+    std::vector<size_t> sizes;
+    for (const auto& batch : got.batches) sizes.push_back(batch.size());
+    EXPECT_EQ(sizes, row.batches) << row.name;
+  }
 }
 
 TEST(HashProducer, SixtyFourMiBFillABatch) {
