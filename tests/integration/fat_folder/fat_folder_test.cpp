@@ -8,10 +8,13 @@
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <set>
 #include <string>
@@ -85,6 +88,17 @@ class FatVolume {
     fs::create_directories(folder_);
   }
   ~FatVolume() {
+    // fusefat's own account, and the room left, say whether a refused call was the volume's.
+    if (::testing::Test::HasFailure()) {
+      struct statvfs room {};
+      if (::statvfs(mount_.c_str(), &room) == 0) {
+        std::cerr << "FAT volume: " << uint64_t(room.f_bavail) * room.f_frsize << " bytes free of "
+                  << uint64_t(room.f_blocks) * room.f_frsize << "\n";
+      }
+      const std::string log = read_file(dir_ / "fusefat.log");
+      std::cerr << "fusefat log (last 4 KiB):\n"
+                << log.substr(log.size() > 4096 ? log.size() - 4096 : 0) << "\n";
+    }
     test_support::ProcessSpec unmount;
     unmount.program = "/usr/bin/fusermount";
     unmount.args = {"-u", mount_.string()};
