@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
@@ -32,10 +33,21 @@ class EventWake {
   void woken();
   bool due(Clock::time_point now);
 
+  // A pipe whose read end the UI thread's event loop watches: a worker's wake is one byte written,
+  // which touches no object of the UI thread, so nothing crosses threads but the byte.
+  struct WakePipe {
+    WakePipe();
+    ~WakePipe();
+    int read_end = -1;
+    int write_end = -1;
+  };
+
   EventQueueHandle queue_;
   Clock::duration gap_;
   Handler handler_;
+  WakePipe pipe_;
   QObject context_;
+  QSocketNotifier notifier_;
   QTimer publish_later_;
   Clock::time_point last_published_{};
 };
