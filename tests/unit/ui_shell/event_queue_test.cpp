@@ -1,5 +1,9 @@
 #include "ui/events/event_queue.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "ui/app/event_wake.h"
 
 namespace {
 
@@ -161,6 +167,36 @@ TEST(EventQueue, KeepsEachProducersOrderAcrossThreads) {
   EXPECT_TRUE(ordered);
   EXPECT_EQ(total, kProducers * kPerProducer);
   for (int p = 0; p < kProducers; ++p) EXPECT_EQ(next["send:" + std::to_string(p)], kPerProducer);
+}
+
+// Nothing but the wake can call the handler here (no tick runs), so a wake that never reaches the
+// event loop shows as a handler never called.
+TEST(EventWake, APushOnAnotherThreadWakesTheUiThreadsEventLoop) {
+  int argc = 1;
+  char name[] = "unit_ui_shell";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  auto queue = ui::make_event_queue();
+  QEventLoop loop;
+  std::vector<std::thread::id> handled_on;
+  size_t handled = 0;
+  ui::EventWake wake(queue, std::chrono::milliseconds(120), [&](bool) {
+    handled_on.push_back(std::this_thread::get_id());
+    handled += ui::drain_events(*queue).size();
+    if (handled == 2) loop.quit();
+    return true;
+  });
+  std::thread worker([&] {
+    ui::push_event(queue, ui::UiEvent::Activate{});
+    ui::push_event(queue, ui::UiEvent::QuitRequested{});
+  });
+  // Only a bound on a broken wake, never reached when it works.
+  QTimer::singleShot(std::chrono::seconds(20), &loop, &QEventLoop::quit);
+  loop.exec();
+  worker.join();
+  EXPECT_EQ(handled, 2u);
+  ASSERT_FALSE(handled_on.empty());
+  for (auto id : handled_on) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 }  // namespace
