@@ -119,14 +119,19 @@ TEST(PcpClient, MapsWithAFreshNonceAndReleasesWithIt) {
 }
 
 TEST(PcpClient, Failures) {
-  auto tamper = [](size_t at, uint8_t value) {
+  auto changed = [](size_t at, auto change) {
     auto inner = fake_gateway::pcp_gateway(kExternal, 5000, 120);
     return [=](const Bytes& req) -> std::optional<Bytes> {
       auto b = inner(req);
-      (*b)[at] = value;
+      (*b)[at] = change((*b)[at]);
       return b;
     };
   };
+  auto tamper = [&](size_t at, uint8_t value) {
+    return changed(at, [value](uint8_t) { return value; });
+  };
+  // The nonce is random: a byte set to a fixed value would match it one run in 256.
+  auto flip = [&](size_t at) { return changed(at, [](uint8_t v) { return uint8_t(v ^ 0xFF); }); };
   auto fixed = [](Bytes b) { return [b](const Bytes&) -> std::optional<Bytes> { return b; }; };
   Bytes announce = {2, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   announce.resize(24);
@@ -145,7 +150,7 @@ TEST(PcpClient, Failures) {
       {fixed(Bytes(10, 0)),
        {"PCP mapping failed", "Protocol error during PCP", "Response is malformed"}},
       {fixed(announce), {"PCP mapping failed", "received an announce response for a map request"}},
-      {tamper(30, 0xEE), {"PCP mapping failed", "received nonce does not match sent request"}},
+      {flip(30), {"PCP mapping failed", "received nonce does not match sent request"}},
       {tamper(36, 6),
        {"PCP mapping failed", "received mapping does not match the requested protocol"}},
       {tamper(41, 1),
