@@ -54,7 +54,8 @@ Rectangle {
     readonly property color strong_text: Theme.strong_text(dark)
 
     width: window_root ? window_root.list_width - 32 : 18
-    height: expanded ? 136 + detail_height : 136
+    // Counts broken over two lines take one line more.
+    height: (expanded ? 136 + detail_height : 136) + (bottom_line.counts_broken ? bottom_line.counts_line_height + 2 : 0)
     Behavior on height {
         NumberAnimation {
             duration: 220
@@ -286,12 +287,24 @@ Rectangle {
             width: Math.max(0, content.width - 38)
             height: content.heights[3]
             readonly property real left_natural: Math.max(progress_text.implicitWidth, remaining_text.implicitWidth)
-            readonly property real right_natural: Math.max(counts_text.implicitWidth, speed_text.implicitWidth)
+            // From measures of the texts, not the counts' own implicit width, which follows the
+            // width it is given once it may wrap; a pixel over the measure, which the layout of a
+            // wrapping text may round up to.
+            readonly property real right_natural: Math.max(Math.ceil(counts_fit ? counts_one_line.advanceWidth
+                                                                                : Math.max(counts_head.advanceWidth, counts_tail.advanceWidth)) + 1,
+                                                           speed_text.implicitWidth)
             readonly property real natural_height: Math.max(progress_text.implicitHeight + 2 + remaining_text.implicitHeight,
                                                             counts_text.implicitHeight + 2 + speed_text.implicitHeight)
             // The left column keeps its width; the spacer, then the right column give way. The
             // spacer keeps a gap of its own, so that long texts in a narrow card do not run into
-            // each other ("insgesamt 6 %" and the counts).
+            // each other ("insgesamt 6 %" and the counts). Counts that do not fit on one line
+            // break before their last part ("· 1273 remaining") rather than lose it; only what
+            // does not fit even then is cut.
+            readonly property bool counts_fit: Math.ceil(counts_one_line.advanceWidth) + 1 <= width - left_natural - 16
+            readonly property int counts_cut: card.counts_line.lastIndexOf(" · ")
+            readonly property bool counts_broken: !counts_fit && counts_cut >= 0
+            readonly property real counts_line_height: counts_one_line.height
+            readonly property string counts_shown: counts_broken ? counts_head.text + "\n" + counts_tail.text : card.counts_line
             readonly property var widths: BoxLayout.sizes(width, [
                 BoxLayout.fixed(left_natural),
                 BoxLayout.cell(16, 16, Infinity, 1),
@@ -320,20 +333,36 @@ Rectangle {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
+            TextMetrics {
+                id: counts_one_line
+                font: counts_text.font
+                text: card.counts_line
+            }
+            TextMetrics {
+                id: counts_head
+                font: counts_text.font
+                text: bottom_line.counts_cut < 0 ? card.counts_line : card.counts_line.substring(0, bottom_line.counts_cut)
+            }
+            TextMetrics {
+                id: counts_tail
+                font: counts_text.font
+                text: bottom_line.counts_cut < 0 ? "" : card.counts_line.substring(bottom_line.counts_cut + 3)
+            }
             Text {
                 id: counts_text
                 objectName: "counts_text"
                 x: bottom_line.width - width
                 width: bottom_line.widths[2]
-                text: card.counts_line
+                text: bottom_line.counts_shown
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: card.strong_text
                 horizontalAlignment: Text.AlignRight
+                wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                maximumLineCount: 2
                 Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.name: card.counts_line
             }
             Text {
                 id: speed_text
