@@ -608,8 +608,14 @@ void HashProducer::confirm_separately(size_t index) {
   }
   digest_log()->debug("item #{}: its bytes are not all read for the stream; hashing it again",
                       index + 1);
+  std::weak_ptr<Shared> owner = shared_;
   auto task = std::make_shared<std::packaged_task<util::Result<StampedHash>()>>(
-      [source] { return hash_file_stamped(source); });
+      [source, owner]() -> util::Result<StampedHash> {
+        // A send that ended meanwhile reads nothing more: nobody would look at the result.
+        const auto shared = owner.lock();
+        if (!shared || shared->is_stopped()) return util::fail("the send ended before the check");
+        return hash_file_stamped(source);
+      });
   Check check = task->get_future().share();
   {
     std::lock_guard lock(shared_->mutex);
