@@ -52,6 +52,8 @@ class PayloadReader {
   asio::awaitable<util::Result<uint64_t>> seek(SeekFrom whence, int64_t offset);
   // Releases the file (if any) now rather than at destruction.
   void close();
+  // The open file's descriptor, to look at its stamp; -1 over a payload or once closed.
+  int file_descriptor() const { return fd_; }
 
  private:
   PayloadReader() = default;

@@ -15,6 +15,7 @@
 #include "engine/send/item_reader.h"
 #include "engine/send/progress.h"
 #include "engine/send/receiver_feedback.h"
+#include "engine/send/streamed_confirmation.h"
 #include "engine/stream/stream_format.h"
 #include "service/peer_signal.h"
 #include "util/encoding.h"
@@ -556,7 +557,9 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
     // wait behind the receiver. Small items keep their lines gathered.
     const bool long_body = item.size - offset > st.buffer.size();
     if (long_body) lines.write();
-    auto after_write = [&](uint64_t, uint64_t) -> util::Result<void> {
+    StreamedConfirmation confirmation(st.hashes, item, i, offset);
+    auto after_write = [&](uint64_t n, uint64_t) -> util::Result<void> {
+      confirmation.add(st.buffer.first(size_t(n)));
       const uint64_t taken = feedback_taken;
       KZ_TRY_VOID(drain(lines));
       if (long_body) {
@@ -574,6 +577,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_feedback_mode(
     if (offset < item.size && !end_seen) {
       KZ_CO_TRY_VOID(co_await check_source_ended(st, source, item));
     }
+    confirmation.ended(source);
     source.close();
   }
   hand_over_gathered(st, out);
@@ -620,7 +624,9 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(Tran
     hand_over_gathered(st, out);
     KZ_CO_TRY(auto source, co_await open_item(item));
     auto last_print = Clock::now();
+    StreamedConfirmation confirmation(st.hashes, item, i, 0);
     auto after_write = [&](uint64_t n, uint64_t item_bytes) -> util::Result<void> {
+      confirmation.add(st.buffer.first(size_t(n)));
       st.batch_bytes += n;
       if (Clock::now() - last_print >= 1s || item_bytes == item.size) {
         double rate = window.sample(st.batch_bytes);
@@ -634,6 +640,7 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(Tran
     };
     KZ_CO_TRY_VOID(co_await send_item_body(st, out, item, source, 0, 0, {}, after_write));
     KZ_CO_TRY_VOID(co_await check_source_ended(st, source, item));
+    confirmation.ended(source);
     source.close();
   }
   hand_over_gathered(st, out);

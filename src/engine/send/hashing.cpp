@@ -82,6 +82,17 @@ struct Requests {
   }
 };
 
+// A file's digest with the stamp it had throughout the read (for a file read for the stream, its
+// stamp after the end): none when the stamp moved, or when the file changed so recently that a
+// write within the same tick of the file system's coarse clock could still leave the stamp as it
+// is.
+struct StampedHash {
+  HashedContent content;
+  std::optional<FileStamp> steady;
+};
+
+using Check = std::shared_future<util::Result<StampedHash>>;
+
 }  // namespace
 
 // The producer runs as one blocking job on the pool and only ever uses try_send: a sender that
@@ -97,8 +108,16 @@ struct HashProducer::Shared {
   bool stopped = false;
   // Small files' bytes as hashed, in item order, until the consumer takes them.
   std::deque<std::pair<size_t, std::vector<uint8_t>>> kept;
-  // Set when a file that took a remembered digest no longer hashed to it.
-  std::optional<util::Error> verification_failure;
+  // The store the remembered digests came from, and the items that took one (by item index),
+  // each recorded before its digest is handed over.
+  std::optional<std::filesystem::path> store;
+  struct Recalled {
+    std::string source;
+    RememberedDigest entry;
+  };
+  std::map<size_t, Recalled> recalled;
+  // The latest check of such an item's bytes, read for the stream or on their own.
+  std::map<size_t, Check> checks;
 
   // Hands one message over, waiting while the previous one is unreceived; false once the
   // consumer is gone.
@@ -167,14 +186,6 @@ const std::shared_ptr<spdlog::logger>& digest_log() {
   return logger;
 }
 
-// A file's digest with the stamp it had throughout the read: none when the stamp moved, or when
-// the file changed so recently that a write within the same tick of the file system's coarse clock
-// could still leave the stamp as it is.
-struct StampedHash {
-  HashedContent content;
-  std::optional<FileStamp> steady;
-};
-
 constexpr auto kSettledFor = std::chrono::seconds(1);
 
 bool settled_before(const FileStamp& stamp, std::chrono::system_clock::time_point start) {
@@ -213,7 +224,7 @@ struct Remembering {
   std::map<std::pair<uint64_t, uint64_t>, RememberedDigest> recallable;
   // Full hashes of files whose stamp held still, to be remembered.
   std::vector<RememberedDigest> fresh;
-  // Remembered digests handed over in place of a hash, each still to be checked.
+  // Remembered digests taken in place of a hash, until they go to the consumer with their batch.
   struct Used {
     size_t request;
     RememberedDigest entry;
@@ -370,21 +381,28 @@ util::Result<HashedContent> hash_request(KeptContents& kept, Remembering& memory
   return out;
 }
 
-// Hashes every request and hands the digests over; true once the end mark was handed over too.
-bool hash_and_hand_over(HashProducer::Shared& shared, const Requests& requests,
+// Hashes every request and hands the digests over, up to the end mark or the first error.
+void hash_and_hand_over(HashProducer::Shared& shared, const Requests& requests,
                         Remembering& memory) {
   HashProducer::Digests batch;
   batch.reserve(kBatchWeight);
   uint64_t batch_bytes = 0;
   size_t batch_weight = 0;
   KeptContents kept;
-  // The batch's kept bytes go to the consumer's side in one step, just before the batch itself.
+  // The batch's kept bytes and remembered digests go to the consumer's side in one step, just
+  // before the batch itself.
   auto hand_over_batch = [&] {
     {
       std::lock_guard lock(shared.mutex);
       for (auto& k : kept) shared.kept.push_back(std::move(k));
+      for (auto& used : memory.used) {
+        shared.recalled.insert_or_assign(
+            requests.entries[used.request].index,
+            HashProducer::Shared::Recalled{requests.source(used.request), used.entry});
+      }
     }
     kept.clear();
+    memory.used.clear();
     Message full(std::move(batch));
     batch = {};
     batch.reserve(kBatchWeight);
@@ -394,7 +412,7 @@ bool hash_and_hand_over(HashProducer::Shared& shared, const Requests& requests,
   };
   SideBySide ahead(requests, memory);
   for (size_t i = 0; i < requests.entries.size(); ++i) {
-    if (shared.is_stopped()) return false;
+    if (shared.is_stopped()) return;
     const Requests::Entry& request = requests.entries[i];
     const std::string source = requests.source(i);
     auto hashed = [&]() -> util::Result<HashedContent> {
@@ -416,50 +434,19 @@ bool hash_and_hand_over(HashProducer::Shared& shared, const Requests& requests,
       Message failure(util::fail(std::move(hashed.error())));
       Message end;
       if (shared.hand_over(failure)) shared.hand_over(end);
-      return false;
+      return;
     }
     const bool was_kept = !kept.empty() && kept.back().first == request.index;
     batch.emplace_back(request.index, hashed->digest);
     batch_bytes = saturating_add(batch_bytes, hashed->size);
     batch_weight += was_kept ? 1 : kUnkeptWeight;
     if (batch_weight >= kBatchWeight || batch_bytes >= kBatchBytes) {
-      if (!hand_over_batch()) return false;
+      if (!hand_over_batch()) return;
     }
   }
-  if (!batch.empty() && !hand_over_batch()) return false;
+  if (!batch.empty() && !hand_over_batch()) return;
   Message end;
-  return shared.hand_over(end);
-}
-
-// Hashes again every file that took a remembered digest, while the batch is sent; the first file
-// whose bytes no longer give that digest fails the send, and a digest confirmed under the same
-// stamp is remembered again.
-void verify_recalled(HashProducer::Shared& shared, const Requests& requests,
-                     const Remembering& memory) {
-  std::vector<RememberedDigest> confirmed;
-  for (const auto& used : memory.used) {
-    if (shared.is_stopped()) break;
-    const std::string source = requests.source(used.request);
-    const size_t item = requests.entries[used.request].index + 1;
-    util::Result<StampedHash> again = hash_file_stamped(source);
-    std::optional<util::Error> failure;
-    if (!again) {
-      failure = std::move(again.error());
-    } else if (again->content.digest != used.entry.digest ||
-               again->content.size != used.entry.stamp.size) {
-      digest_log()->debug("item #{}: the file no longer has its remembered digest", item);
-      failure = util::Error(fmt::format("source file changed while sending: {}", source))
-                    .with_kind(util::ErrorKind::FileUnavailable, source);
-    }
-    if (failure) {
-      std::lock_guard lock(shared.mutex);
-      shared.verification_failure = std::move(*failure);
-      break;
-    }
-    digest_log()->debug("item #{}: remembered digest confirmed", item);
-    if (again->steady == used.entry.stamp) confirmed.push_back(used.entry);
-  }
-  update_remembered_digests(*memory.path, {}, confirmed);
+  shared.hand_over(end);
 }
 
 void produce_blocking(HashProducer::Shared& shared, const Requests& requests) {
@@ -468,10 +455,49 @@ void produce_blocking(HashProducer::Shared& shared, const Requests& requests) {
     memory.path = remembered_digests_path();
     if (memory.path) take_recallable(memory, requests);
   }
-  const bool handed_over = hash_and_hand_over(shared, requests, memory);
-  if (!memory.path) return;
-  update_remembered_digests(*memory.path, {}, memory.fresh);
-  if (handed_over) verify_recalled(shared, requests, memory);
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.store = memory.path;
+  }
+  hash_and_hand_over(shared, requests, memory);
+  if (memory.path) update_remembered_digests(*memory.path, {}, memory.fresh);
+}
+
+// Checks every remembered digest against its item's bytes, hashing those that no read for the
+// stream covered; the first file whose bytes no longer give its digest fails the send, and a
+// digest confirmed under the same stamp is remembered again. Blocking: it waits for the checks
+// started earlier, each queued on the blocking pool ahead of it.
+util::Result<void> confirm_recalled(HashProducer::Shared& shared) {
+  std::optional<std::filesystem::path> store;
+  std::map<size_t, HashProducer::Shared::Recalled> recalled;
+  std::map<size_t, Check> checks;
+  {
+    std::lock_guard lock(shared.mutex);
+    store = shared.store;
+    recalled = shared.recalled;
+    checks = shared.checks;
+  }
+  std::vector<RememberedDigest> confirmed;
+  std::optional<util::Error> failure;
+  for (const auto& [index, item] : recalled) {
+    auto check = checks.find(index);
+    util::Result<StampedHash> again =
+        check != checks.end() ? check->second.get() : hash_file_stamped(item.source);
+    if (!again) {
+      failure = std::move(again.error());
+    } else if (again->content.digest != item.entry.digest ||
+               again->content.size != item.entry.stamp.size) {
+      digest_log()->debug("item #{}: the file no longer has its remembered digest", index + 1);
+      failure = util::Error(fmt::format("source file changed while sending: {}", item.source))
+                    .with_kind(util::ErrorKind::FileUnavailable, item.source);
+    }
+    if (failure) break;
+    digest_log()->debug("item #{}: remembered digest confirmed", index + 1);
+    if (again->steady == item.entry.stamp) confirmed.push_back(item.entry);
+  }
+  if (store) update_remembered_digests(*store, {}, confirmed);
+  if (failure) return util::fail(std::move(*failure));
+  return {};
 }
 
 asio::awaitable<void> produce(std::shared_ptr<HashProducer::Shared> shared, Requests requests) {
@@ -548,15 +574,54 @@ std::optional<std::vector<uint8_t>> HashProducer::take_contents(size_t index) {
 
 asio::awaitable<util::Result<void>> HashProducer::finish() {
   auto [ec, completed] = co_await shared_->done.async_receive(rt::use_tuple);
-  {
-    std::lock_guard lock(shared_->mutex);
-    if (shared_->verification_failure) co_return util::fail(*shared_->verification_failure);
-  }
   if (ec || !completed) {
     co_return util::fail(util::Error("the task was stopped before it finished")
                              .context("file hash producer task failed"));
   }
-  co_return util::Result<void>{};
+  auto confirm = [shared = shared_] { return confirm_recalled(*shared); };
+  auto confirmed = co_await rt::run_blocking(std::move(confirm));
+  co_return confirmed;
+}
+
+bool HashProducer::needs_confirmation(size_t index) const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->recalled.contains(index);
+}
+
+void HashProducer::confirm_streamed(size_t index, HashedContent content,
+                                    std::optional<FileStamp> after) {
+  std::promise<util::Result<StampedHash>> read;
+  read.set_value(StampedHash{content, after});
+  std::lock_guard lock(shared_->mutex);
+  if (shared_->recalled.contains(index)) {
+    shared_->checks.insert_or_assign(index, read.get_future().share());
+  }
+}
+
+void HashProducer::confirm_separately(size_t index) {
+  std::string source;
+  {
+    std::lock_guard lock(shared_->mutex);
+    auto found = shared_->recalled.find(index);
+    if (found == shared_->recalled.end()) return;
+    source = found->second.source;
+  }
+  digest_log()->debug("item #{}: its bytes are not all read for the stream; hashing it again",
+                      index + 1);
+  std::weak_ptr<Shared> owner = shared_;
+  auto task = std::make_shared<std::packaged_task<util::Result<StampedHash>()>>(
+      [source, owner]() -> util::Result<StampedHash> {
+        // A send that ended meanwhile reads nothing more: nobody would look at the result.
+        const auto shared = owner.lock();
+        if (!shared || shared->is_stopped()) return util::fail("the send ended before the check");
+        return hash_file_stamped(source);
+      });
+  Check check = task->get_future().share();
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->checks.insert_or_assign(index, std::move(check));
+  }
+  asio::post(rt::Runtime::get().blocking_pool(), [task] { (*task)(); });
 }
 
 }  // namespace engine

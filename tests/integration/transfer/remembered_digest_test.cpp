@@ -1,8 +1,9 @@
 // The sender's remembered digests of large files, between two real engine processes on loopback:
 // an unchanged file sent again takes its digest from the store, and a file whose bytes changed
 // without its stamp moving (a write through a shared mapping on tmpfs) is never reported as sent
-// under its old digest. What the store holds is read from its file; which digest the sender used,
-// from its trace target "engine::send::digests".
+// under its old digest, nor is one whose bytes the stream did not read (resumed or skipped) and
+// which changed there. What the store holds is read from its file; which digest the sender used,
+// and how it was confirmed, from its trace target "engine::send::digests".
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
@@ -13,6 +14,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +24,7 @@
 #include <fmt/format.h>
 
 #include "engine_processes.h"
+#include "interrupted_receives.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "util/encoding.h"
@@ -35,6 +38,7 @@ using test_support::random_bytes;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
+using transfer_test::leave_partial;
 using transfer_test::pump_until;
 using transfer_test::Receiver;
 using transfer_test::start_receiver;
@@ -44,6 +48,9 @@ using transfer_test::tail;
 constexpr size_t kLargeFile = 3 * 1024 * 1024 + 17;
 constexpr const char* kUsedRemembered = "using the remembered digest of an unchanged file";
 constexpr const char* kConfirmed = "remembered digest confirmed";
+// An item whose bytes the stream does not read whole is hashed again on its own.
+constexpr const char* kHashedOnItsOwn =
+    "its bytes are not all read for the stream; hashing it again";
 
 struct SendResult {
   int exit_status = -1;
@@ -145,6 +152,8 @@ TEST(RememberedDigest, SecondSendOfAnUnchangedFileTakesItsRememberedDigest) {
   ASSERT_EQ(second.exit_status, 0) << tail(second.out) << tail(second.err);
   EXPECT_TRUE(contains(second.err, kUsedRemembered)) << second.err;
   EXPECT_TRUE(contains(second.err, kConfirmed)) << second.err;
+  // Confirmed by the bytes read for the stream: the file is not read a second time.
+  EXPECT_FALSE(contains(second.err, kHashedOnItsOwn)) << second.err;
   auto ended = second_receiver.child->wait(60s);
   EXPECT_EQ(ended.exit_status, 0);
   EXPECT_TRUE(contains(ended.out, "transfer #1 result: hash OK")) << tail(ended.out);
@@ -271,6 +280,92 @@ TEST(RememberedDigest, FileChangedThroughASharedMappingIsNeverSentUnderItsOldDig
   EXPECT_FALSE(contains(again.err, kUsedRemembered)) << again.err;
   wait_for_result(fresh, 2, "hash OK");
   EXPECT_EQ(read_file(out2 / "ledger.bin"), bytes);
+}
+
+// A file sent again whose bytes the stream does not read whole: resumed (the receiver holds its
+// first MiB from an interrupted receive) or skipped (the receiver holds it whole). The bytes the
+// stream leaves out are hashed on their own: a change there, made through a shared mapping so that
+// the file's stamp stays, is seen by nobody else (the receiver's hash of its old start and the
+// unchanged rest matches the old digest), and fails the send; an unchanged file is confirmed.
+TEST(RememberedDigest, AFileTheStreamDoesNotReadWholeIsHashedOnItsOwn) {
+  TmpfsDir shm;
+  if (!shm.on_tmpfs()) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  struct Case {
+    const char* name;
+    bool resumed;
+    bool changed;
+  };
+  const std::vector<Case> cases = {
+      {"resumed, unchanged", true, false},
+      {"resumed, changed before the point it resumes from", true, true},
+      {"skipped, unchanged", false, false},
+  };
+  constexpr uint64_t kKept = 1024 * 1024;
+  // Every case's file is written and mapped first, so that they settle together.
+  struct Source {
+    fs::path file;
+    std::string bytes;
+    std::unique_ptr<SharedMapping> mapping;
+  };
+  std::vector<Source> sources;
+  for (size_t n = 0; n < cases.size(); ++n) {
+    Source source{shm / fmt::format("case{}.bin", n), random_bytes(kLargeFile, 50 + int(n)), {}};
+    write_file(source.file, source.bytes);
+    source.mapping = std::make_unique<SharedMapping>(source.file, source.bytes.size());
+    ASSERT_TRUE(source.mapping->mapped());
+    source.mapping->write("first fault");
+    source.bytes.replace(0, 11, "first fault");
+    sources.push_back(std::move(source));
+  }
+  for (const auto& source : sources) wait_until_settled(source.file);
+  for (size_t n = 0; n < cases.size(); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.name);
+    TempDir dir, home;
+    const fs::path& file = sources[n].file;
+    const std::string& bytes = sources[n].bytes;
+    const std::string name = file.filename().string();
+    const fs::path cache = dir / "cache", warm = dir / "warm", out = dir / "out";
+    fs::create_directories(warm);
+    auto first_receiver = start_receiver({"recv", "--out", warm, "--no-relay"}, home);
+    SendResult first = send_file(first_receiver, home, cache, file);
+    ASSERT_EQ(first.exit_status, 0) << tail(first.out) << tail(first.err);
+    EXPECT_EQ(first_receiver.child->wait(60s).exit_status, 0);
+    const std::string old_digest = digest_hex(bytes);
+    ASSERT_TRUE(contains(read_file(store_of(cache)), old_digest));
+
+    if (c.resumed) {
+      leave_partial(out / name, bytes, kKept);
+    } else {
+      write_file(out / name, bytes);
+    }
+    if (c.changed) {
+      const Stamp before = stamp_of(file);
+      sources[n].mapping->write("second text");
+      ASSERT_EQ(stamp_of(file), before) << "the write through the mapping moved the file's stamp";
+    }
+    auto receiver = start_receiver({"recv", "--out", out, "--no-relay"}, home);
+    SendResult sent = send_file(receiver, home, cache, file);
+    EXPECT_TRUE(contains(sent.err, kUsedRemembered)) << sent.err;
+    EXPECT_TRUE(contains(sent.err, kHashedOnItsOwn)) << sent.err;
+    if (c.resumed) {
+      EXPECT_TRUE(contains(sent.out, fmt::format("item-progress-bytes: {}", kKept)))
+          << tail(sent.out);
+    }
+    if (c.changed) {
+      EXPECT_NE(sent.exit_status, 0) << tail(sent.out);
+      EXPECT_TRUE(contains(sent.out, "ERROR: source file changed while sending: " + file.string()))
+          << tail(sent.out);
+      EXPECT_FALSE(contains(sent.out, "receiver verdict: OK")) << tail(sent.out);
+      EXPECT_FALSE(contains(read_file(store_of(cache)), old_digest));
+    } else {
+      EXPECT_EQ(sent.exit_status, 0) << tail(sent.out) << tail(sent.err);
+      EXPECT_TRUE(contains(sent.err, kConfirmed)) << sent.err;
+      EXPECT_TRUE(read_file(out / name) == bytes);
+      EXPECT_TRUE(contains(read_file(store_of(cache)), old_digest));
+    }
+    receiver.child->wait(60s);
+  }
 }
 
 // Whatever the store holds that is not exactly what the engine writes counts as no store at all:
