@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "engine/storage/shared_sync.h"
 #include "fs/safe_fs.h"
 #include "util/runtime.h"
 
@@ -395,10 +396,12 @@ constexpr size_t kSyncFileSystemFrom = 2;
 
 // One sync of each file system the written files are on: it waits for the device once, where a
 // sync per file waits once per file (on ext4 a journal commit, or at least a cache flush, each).
-// The first of the files on each file system was opened before any other was written, so a
-// write-back error of any of them since shows there. False when that cannot be relied on; the
-// caller then syncs each file. Files that all went to one folder are on one file system.
-bool sync_file_systems_blocking(const std::vector<std::optional<File>>& written, bool one_folder) {
+// The groups that need one while another is under way share the next (file_system_syncs()), whose
+// `syncfs` runs on the file of the group that began first: its first file on each file system was
+// opened before any of its files was written (and each other group's before theirs, and after
+// `rank` was taken), so a write-back error of any of the groups' files since shows there. False
+// when that cannot be relied on; the caller then syncs each file.
+bool sync_file_systems_blocking(const std::vector<std::optional<File>>& written, uint64_t rank) {
   if (std::ranges::count_if(written, [](const auto& f) { return f.has_value(); }) <
       static_cast<std::ptrdiff_t>(kSyncFileSystemFrom)) {
     return false;
@@ -406,11 +409,13 @@ bool sync_file_systems_blocking(const std::vector<std::optional<File>>& written,
   std::vector<uint64_t> synced;
   for (const auto& file : written) {
     if (!file) continue;
-    if (one_folder) return file->sync_file_system().has_value();
     auto device = file->device();
     if (!device) return false;
     if (std::ranges::find(synced, *device) != synced.end()) continue;
-    if (!file->sync_file_system()) return false;
+    const File& first = *file;
+    auto done =
+        file_system_syncs().sync({*device, 0}, rank, [&first] { return first.sync_file_system(); });
+    if (!done) return false;
     synced.push_back(*device);
   }
   return true;
@@ -419,9 +424,9 @@ bool sync_file_systems_blocking(const std::vector<std::optional<File>>& written,
 // The data of a group's written files on the device before any of them gets its name. A file
 // whose sync fails is dropped with its error.
 void sync_group_blocking(std::span<const WholeFile> files,
-                         std::vector<std::optional<File>>& written, bool one_folder,
+                         std::vector<std::optional<File>>& written, uint64_t rank,
                          std::vector<util::Result<ReceivePartial::Outcome>>& out) {
-  if (sync_file_systems_blocking(written, one_folder)) return;
+  if (sync_file_systems_blocking(written, rank)) return;
   // One file at a time, but writing every one out starts at once, so the syncs that follow wait
   // for the device about once rather than once per item.
   for (auto& file : written) {
@@ -484,6 +489,8 @@ std::vector<util::Result<ReceivePartial::Outcome>> ReceivePartial::receive_whole
     std::span<const WholeFile> files) {
   std::vector<util::Result<Outcome>> out(files.size(), Outcome::Committed);
   std::vector<std::optional<File>> written(files.size());
+  // Taken before the first file is opened (see sync_file_systems_blocking).
+  const uint64_t rank = file_system_syncs().next_rank();
   // Write every verified item into a file without a name.
   GroupFolders writing;
   for (size_t i = 0; i < files.size(); ++i) {
@@ -505,7 +512,7 @@ std::vector<util::Result<ReceivePartial::Outcome>> ReceivePartial::receive_whole
       return Outcome::Committed;
     }();
   }
-  sync_group_blocking(files, written, writing.count() == 1, out);
+  sync_group_blocking(files, written, rank, out);
   // Name them. The folders are resolved anew, so one swapped for a link since the writes is
   // refused.
   GroupFolders naming;
@@ -522,11 +529,15 @@ std::vector<util::Result<ReceivePartial::Outcome>> ReceivePartial::receive_whole
           std::move(named.error()).context("commit verified file " + display_path(f.destination)));
     }
   }
-  // The new names on the device, one sync per folder. A failure there fails the group's items
-  // that went to that folder.
+  // The new names on the device, one sync per folder, shared with the other groups that sync the
+  // same folder at the same time (folder_syncs()); each such sync began after this group's names
+  // were made. A failure there fails the group's items that went to that folder.
   std::vector<std::pair<const blocking::DestinationFolder*, util::Error>> unsynced;
   naming.each([&](const blocking::DestinationFolder& folder) {
-    if (auto synced = folder.sync(); !synced) unsynced.emplace_back(&folder, synced.error());
+    auto sync = [&folder] { return folder.sync(); };
+    auto identity = folder.identity();
+    auto synced = identity ? folder_syncs().sync(*identity, 0, sync) : sync();
+    if (!synced) unsynced.emplace_back(&folder, synced.error());
   });
   for (const auto& [folder, error] : unsynced) {
     for (size_t i = 0; i < files.size(); ++i) {
