@@ -41,8 +41,11 @@ struct Caller {
       return syncs.sync(key, rank, sync);
     });
   }
+  // Or until it has returned: one that did not wait is then caught by the checks of its result.
   void wait_until_asleep() const {
-    while (tid == 0 || !sleeping(tid)) std::this_thread::sleep_for(1ms);
+    while (result.wait_for(0s) != std::future_status::ready && (tid == 0 || !sleeping(tid))) {
+      std::this_thread::sleep_for(1ms);
+    }
   }
 };
 
@@ -77,10 +80,13 @@ TEST(SharedSyncs, CallersArrivingDuringASyncShareTheNextOne) {
   Caller a, b, c, d;
   a.start(syncs, {1, 0}, 1, first);
   first_started.wait();
+  // One after another, so that the lowest rank is neither the first nor the last to arrive.
   b.start(syncs, {1, 0}, 7, rank7);
+  b.wait_until_asleep();
   c.start(syncs, {1, 0}, 3, rank3);
+  c.wait_until_asleep();
   d.start(syncs, {1, 0}, 5, rank5);
-  for (const Caller* waiting : {&b, &c, &d}) waiting->wait_until_asleep();
+  d.wait_until_asleep();
   EXPECT_EQ(runs, 1);
   release_first.set_value();
 
