@@ -455,6 +455,13 @@ Result<void> DestinationFolder::sync() const {
   return {};
 }
 
+Result<std::pair<uint64_t, uint64_t>> DestinationFolder::identity() const {
+  if (!dir_) return util::fail(Error::from_errno(ENOENT));
+  struct stat st {};
+  if (::fstat(dir_->get(), &st) != 0) return util::fail(Error::last_os_error());
+  return std::pair<uint64_t, uint64_t>{st.st_dev, st.st_ino};
+}
+
 Result<File> open_std_file_without_following_links(const fs::path& root, const fs::path& path,
                                                    bool read, bool write, bool create_exclusively) {
   KZ_TRY(DestinationFolder folder, DestinationFolder::of(root, path));

@@ -88,6 +88,8 @@ class DestinationFolder {
   util::Result<void> link_unnamed(const File& file, const fs::path& destination) const;
   // The folder's entries (names added or removed) on the storage device.
   util::Result<void> sync() const;
+  // The folder's device and inode, which tell it apart from every other folder.
+  util::Result<std::pair<uint64_t, uint64_t>> identity() const;
 
  private:
   DestinationFolder(fs::path entry_in_folder, std::optional<UniqueFd> dir)

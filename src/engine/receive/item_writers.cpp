@@ -17,8 +17,12 @@ namespace {
 // by side: many items queued and many threads (below) keep it busy. The bytes stay bounded, and
 // an item holds its partial file open only while one of its jobs runs or it waits for more data;
 // at most kMaxFileItemsInFlight items of the whole are such items, the rest whole small items in
-// groups, which hold no file open until their group's job.
-constexpr size_t kMaxItemsInFlight = 512;
+// groups, which hold no file open until their group's job. The groups that need their data on the
+// device while another group's sync is under way share the next sync (see
+// storage::file_system_syncs()), so the more groups are in flight, the fewer syncs the device
+// serves: with 512 items, two groups, most rounds had a group of their own. At 4 KiB per item
+// this bound and the bytes' meet.
+constexpr size_t kMaxItemsInFlight = 2048;
 constexpr size_t kMaxFileItemsInFlight = 128;
 constexpr uint64_t kMaxBytesInFlight = uint64_t{8} << 20;
 constexpr size_t kMaxSpareBuffers = 8;
@@ -31,10 +35,10 @@ constexpr size_t kMaxSpareBuffers = 8;
 // extra hand-overs.
 constexpr uint64_t kSideJobsFrom = uint64_t{1} << 20;
 // Whole small items committed in one job: their syncs wait for the device once, and the group
-// costs one hand-over to the pool and one back. Kept well below kMaxItemsInFlight, so more than
-// one group can be under way. Every group's `syncfs` waits for the write-back of the whole file
-// system, the other groups' pages included: with groups of 64, the writers' waits inside those
-// calls were most of a receiver's context switches on disk (99,000 files of 4 KiB).
+// costs one hand-over to the pool and one back. Kept well below kMaxItemsInFlight, so several
+// groups can be under way. A `syncfs` waits for the write-back of the whole file system, the other
+// groups' pages included: with groups of 64, each syncing on its own, the writers' waits inside
+// those calls were most of a receiver's context switches on disk (99,000 files of 4 KiB).
 constexpr size_t kGroupItems = 256;
 constexpr uint64_t kGroupBytes = uint64_t{4} << 20;
 

@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "engine/storage/shared_sync.h"
 #include "fs/safe_fs.h"
 #include "util/runtime.h"
 
@@ -393,35 +394,66 @@ class GroupFolders {
 // Groups of at least this many files are synced with one sync of their file system.
 constexpr size_t kSyncFileSystemFrom = 2;
 
-// One sync of each file system the written files are on: it waits for the device once, where a
-// sync per file waits once per file (on ext4 a journal commit, or at least a cache flush, each).
-// The first of the files on each file system was opened before any other was written, so a
-// write-back error of any of them since shows there. False when that cannot be relied on; the
-// caller then syncs each file. Files that all went to one folder are on one file system.
-bool sync_file_systems_blocking(const std::vector<std::optional<File>>& written, bool one_folder) {
-  if (std::ranges::count_if(written, [](const auto& f) { return f.has_value(); }) <
-      static_cast<std::ptrdiff_t>(kSyncFileSystemFrom)) {
-    return false;
+// The file systems a group's files go to, each with the group's first file opened there and a
+// rank from file_system_syncs() taken right after that opening, before any of the group's files
+// was written there.
+class GroupFileSystems {
+ public:
+  // Called with each file of the group right after it was opened, before it is written; a
+  // folder's files are all on its file system, so only the first file of each folder is looked
+  // at.
+  void opened(const blocking::DestinationFolder* folder, const File& file, size_t index) {
+    if (std::ranges::find(folders_, folder) != folders_.end()) return;
+    folders_.push_back(folder);
+    auto device = file.device();
+    if (!device) {
+      unknown_ = true;
+      return;
+    }
+    if (std::ranges::find(known_, *device, &Known::device) != known_.end()) return;
+    known_.push_back(Known{*device, file_system_syncs().next_rank(), index});
   }
-  std::vector<uint64_t> synced;
-  for (const auto& file : written) {
-    if (!file) continue;
-    if (one_folder) return file->sync_file_system().has_value();
-    auto device = file->device();
-    if (!device) return false;
-    if (std::ranges::find(synced, *device) != synced.end()) continue;
-    if (!file->sync_file_system()) return false;
-    synced.push_back(*device);
+
+  // One sync of each file system the written files are on: it waits for the device once, where a
+  // sync per file waits once per file (on ext4 a journal commit, or at least a cache flush, each).
+  // The groups that need one while another is under way share the next (file_system_syncs()),
+  // whose `syncfs` runs on the first file of the group of the lowest rank: that file was opened
+  // before its rank was taken, so before every other group of the round took its own rank and
+  // wrote its files, and a write-back error of any of the round's files since shows there. False
+  // when that cannot be relied on; the caller then syncs each file.
+  bool sync_blocking(const std::vector<std::optional<File>>& written) const {
+    if (unknown_ || std::ranges::count_if(written, [](const auto& f) { return f.has_value(); }) <
+                        static_cast<std::ptrdiff_t>(kSyncFileSystemFrom)) {
+      return false;
+    }
+    for (const Known& known : known_) {
+      // Without the file opened first there, nothing tells the write-back errors of the rest.
+      if (!written[known.first]) return false;
+      const File& first = *written[known.first];
+      auto done = file_system_syncs().sync({known.device, 0}, known.rank,
+                                           [&first] { return first.sync_file_system(); });
+      if (!done) return false;
+    }
+    return true;
   }
-  return true;
-}
+
+ private:
+  struct Known {
+    uint64_t device = 0;
+    uint64_t rank = 0;
+    size_t first = 0;  // index of the written file opened first there
+  };
+  std::vector<const blocking::DestinationFolder*> folders_;
+  std::vector<Known> known_;
+  bool unknown_ = false;
+};
 
 // The data of a group's written files on the device before any of them gets its name. A file
 // whose sync fails is dropped with its error.
 void sync_group_blocking(std::span<const WholeFile> files,
-                         std::vector<std::optional<File>>& written, bool one_folder,
+                         std::vector<std::optional<File>>& written, const GroupFileSystems& systems,
                          std::vector<util::Result<ReceivePartial::Outcome>>& out) {
-  if (sync_file_systems_blocking(written, one_folder)) return;
+  if (systems.sync_blocking(written)) return;
   // One file at a time, but writing every one out starts at once, so the syncs that follow wait
   // for the device about once rather than once per item.
   for (auto& file : written) {
@@ -484,6 +516,7 @@ std::vector<util::Result<ReceivePartial::Outcome>> ReceivePartial::receive_whole
     std::span<const WholeFile> files) {
   std::vector<util::Result<Outcome>> out(files.size(), Outcome::Committed);
   std::vector<std::optional<File>> written(files.size());
+  GroupFileSystems systems;
   // Write every verified item into a file without a name.
   GroupFolders writing;
   for (size_t i = 0; i < files.size(); ++i) {
@@ -498,6 +531,7 @@ std::vector<util::Result<ReceivePartial::Outcome>> ReceivePartial::receive_whole
       KZ_TRY(const blocking::DestinationFolder* folder, writing.of(f.root, f.destination, true));
       KZ_TRY(std::optional<File> file, folder->create_unnamed());
       if (!file) return receive_whole_named_blocking(*folder, f);
+      systems.opened(folder, *file, i);
       if (auto done = file->write_all(f.bytes); !done) {
         return util::fail(about(std::move(done.error()), "write", f.destination));
       }
@@ -505,7 +539,7 @@ std::vector<util::Result<ReceivePartial::Outcome>> ReceivePartial::receive_whole
       return Outcome::Committed;
     }();
   }
-  sync_group_blocking(files, written, writing.count() == 1, out);
+  sync_group_blocking(files, written, systems, out);
   // Name them. The folders are resolved anew, so one swapped for a link since the writes is
   // refused.
   GroupFolders naming;
@@ -522,11 +556,15 @@ std::vector<util::Result<ReceivePartial::Outcome>> ReceivePartial::receive_whole
           std::move(named.error()).context("commit verified file " + display_path(f.destination)));
     }
   }
-  // The new names on the device, one sync per folder. A failure there fails the group's items
-  // that went to that folder.
+  // The new names on the device, one sync per folder, shared with the other groups that sync the
+  // same folder at the same time (folder_syncs()); each such sync began after this group's names
+  // were made. A failure there fails the group's items that went to that folder.
   std::vector<std::pair<const blocking::DestinationFolder*, util::Error>> unsynced;
   naming.each([&](const blocking::DestinationFolder& folder) {
-    if (auto synced = folder.sync(); !synced) unsynced.emplace_back(&folder, synced.error());
+    auto sync = [&folder] { return folder.sync(); };
+    auto identity = folder.identity();
+    auto synced = identity ? folder_syncs().sync(*identity, 0, sync) : sync();
+    if (!synced) unsynced.emplace_back(&folder, synced.error());
   });
   for (const auto& [folder, error] : unsynced) {
     for (size_t i = 0; i < files.size(); ++i) {

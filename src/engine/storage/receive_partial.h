@@ -67,9 +67,11 @@ class ReceivePartial {
   // Receives a group of whole items in one step, each verified first. Every file is written with
   // no name at all, so an interruption at any moment leaves nothing behind to resume or to clear
   // away, and needs no checkpoint; the group's data is synced together, then each file gets its
-  // final name (never replacing an entry) and each folder is synced once. Where the file system
-  // cannot make files without a name, an item goes through a partial file as a single one would.
-  // One outcome per item, in order.
+  // final name (never replacing an entry) and each folder is synced once. Those syncs are shared
+  // with the groups that sync the same file system or folder at the same time, and each began
+  // after the group's writes, or names, were done. Where the file system cannot make files without
+  // a name, an item goes through a partial file as a single one would. One outcome per item, in
+  // order.
   static std::vector<util::Result<Outcome>> receive_whole_blocking(
       std::span<const WholeFile> files);
 

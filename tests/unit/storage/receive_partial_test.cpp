@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "engine/storage/checkpoint.h"
 #include "support.h"
 #include "util/runtime.h"
@@ -435,6 +437,46 @@ TEST(ReceiveWholeFiles, EachItemOfAGroupEndsOnItsOwn) {
   }
   EXPECT_EQ(outside_entries, std::vector<std::string>{"target"});
   fs::remove_all(outside);
+}
+
+// Groups committed at the same time into the same folders share their syncs; every item of every
+// group still ends committed with its own content, and nothing else is left in the folders.
+TEST(ReceiveWholeFiles, GroupsCommittedTogetherEachEndCommitted) {
+  TempDir dir;
+  const fs::path root = dir.path();
+  constexpr int kGroups = 8;
+  constexpr int kPerGroup = 24;
+  std::vector<std::string> contents;
+  std::vector<std::vector<engine::storage::WholeFile>> groups(kGroups);
+  contents.reserve(kGroups * kPerGroup);
+  for (int g = 0; g < kGroups; ++g) {
+    for (int i = 0; i < kPerGroup; ++i) {
+      contents.push_back(pattern(100 + g * kPerGroup + i));
+      const fs::path destination = root / ("d" + std::to_string(i % 2)) /
+                                   ("g" + std::to_string(g) + "-" + std::to_string(i));
+      groups[g].push_back(
+          {root, destination, util::sha256(contents.back()), bytes_of(contents.back())});
+    }
+  }
+  std::vector<std::future<std::vector<util::Result<ReceivePartial::Outcome>>>> running;
+  for (const auto& group : groups) {
+    running.push_back(std::async(
+        std::launch::async, [&group] { return ReceivePartial::receive_whole_blocking(group); }));
+  }
+  size_t found = 0;
+  for (int g = 0; g < kGroups; ++g) {
+    auto outcomes = running[g].get();
+    ASSERT_EQ(outcomes.size(), groups[g].size());
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+      ASSERT_TRUE(outcomes[i]) << outcomes[i].error().chain();
+      EXPECT_EQ(*outcomes[i], ReceivePartial::Outcome::Committed);
+      EXPECT_EQ(read_file(groups[g][i].destination), contents[g * kPerGroup + i]);
+    }
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_directory()) ++found;
+  }
+  EXPECT_EQ(found, contents.size());
 }
 
 // Looking at many destinations at once answers for each on its own, across folders, a folder that
