@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/engine_event_request.h"
 #include "util/encoding.h"
 #include "util/utf8.h"
 
@@ -149,7 +150,6 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(StageReached, stage)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RoomReady, ttl_secs)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RoomCode, code)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PeerConnected, peer)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RequestIncoming, description)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RequestRefused, why, needed, available)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DecisionTaken, what)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LanTicket, ticket)
@@ -159,6 +159,27 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(TransferFailed, kind, detail, it
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RequestFinished, outcome, kind, detail, parts)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ServiceRouteChanged, to)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(IdentityFailed, conflict, detail, parts)
+
+void to_json(nlohmann::json& j, const RequestIncoming& request) {
+  nlohmann::json description;
+  if (request.described) {
+    description = nlohmann::json::object();
+    if (request.peer) description["peer"] = *request.peer;
+    nlohmann::json items = nlohmann::json::array();
+    for (const RequestIncoming::Item& item : request.items) {
+      nlohmann::json entry = nlohmann::json::object();
+      if (item.name) entry["name"] = *item.name;
+      if (item.kind) entry["kind"] = *item.kind;
+      entry["size"] = item.size;
+      items.push_back(std::move(entry));
+    }
+    description["items"] = std::move(items);
+    description["total_files"] = request.total_files;
+    description["total_bytes"] = request.total_bytes;
+    description["folders"] = request.folders;
+  }
+  j = nlohmann::json{{"description", std::move(description)}};
+}
 
 namespace {
 
@@ -358,8 +379,7 @@ std::string fields_of(const T& fact) {
 }
 
 // No fact holds a fraction, and one read into a count beyond the count's range is undefined: a
-// line with a fraction anywhere in its fields is not the engine's. A request's description is kept
-// as the JSON it is and may hold anything.
+// line with a fraction anywhere in its fields is not the engine's.
 bool holds_fraction(const nlohmann::json& fields) {
   std::vector<const nlohmann::json*> pending = {&fields};
   while (!pending.empty()) {
@@ -379,6 +399,14 @@ util::Result<Event> decode_alternative(std::string_view text) {
   using T = std::variant_alternative_t<I, Event>;
   if constexpr (std::is_same_v<T, ItemFacts>) {
     return decode_item_facts(text);
+  } else if constexpr (std::is_same_v<T, RequestIncoming>) {
+    auto bytes = util::base64url_decode(text);
+    if (!bytes) return util::fail(std::move(bytes.error()).context("event fields"));
+    RequestIncoming read;
+    if (!read_request_fields(
+            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), read))
+      return util::fail("event fields are not a JSON object");
+    return Event(std::in_place_index<I>, std::move(read));
   } else if constexpr (InWords<T>) {
     FieldReader reader(text);
     T fact;
@@ -391,9 +419,7 @@ util::Result<Event> decode_alternative(std::string_view text) {
     auto fields = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
     if (fields.is_discarded() || !fields.is_object())
       return util::fail("event fields are not a JSON object");
-    if constexpr (!std::is_same_v<T, RequestIncoming>) {
-      if (holds_fraction(fields)) return util::fail("event fields hold a fraction");
-    }
+    if (holds_fraction(fields)) return util::fail("event fields hold a fraction");
     try {
       return Event(std::in_place_index<I>, fields.get<T>());
     } catch (const nlohmann::json::exception& error) {

@@ -141,10 +141,24 @@ struct PeerConnected {
   bool operator==(const PeerConnected&) const = default;
 };
 
-// An incoming request waits for the desktop's decision; `description` is the request's JSON
-// description (peer, items, totals, folders).
+// An incoming request waits for the desktop's decision, with what its description tells of it.
+// The line carries the description as JSON; a name or text of the wrong type is left out.
 struct RequestIncoming {
-  nlohmann::json description;
+  struct Item {
+    std::optional<std::string> name{};
+    std::optional<std::string> kind{};
+    uint64_t size = 0;
+    bool operator==(const Item&) const = default;
+  };
+  using Folder = SendSummary::Folder;
+  // Whether there was a description object at all; without one nothing below is known.
+  bool described = true;
+  std::optional<std::string> peer{};
+  std::vector<Item> items{};
+  uint64_t total_files = 0;
+  uint64_t total_bytes = 0;
+  // The top-level folders with a name.
+  std::vector<Folder> folders{};
   bool operator==(const RequestIncoming&) const = default;
 };
 
@@ -273,6 +287,10 @@ std::optional<std::string> item_fact_text(const Event& event);
 void print(const Event& event);
 // Whether this process prints event lines.
 bool event_lines_wanted();
+
+// The request event of a description in the engine's JSON form ("peer", "items", "folders",
+// ...), read field by field; a text that is no JSON object describes nothing.
+RequestIncoming request_incoming_of(std::string_view description_json);
 
 // The summary event of the sender's summary JSON ("folders", "total_files", ...).
 SendSummary send_summary_of(const nlohmann::json& summary);

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/engine_events.h"
 #include "ui/state/app_state.h"
 
@@ -35,11 +33,6 @@ struct Line {
   // The task of the item being transferred now.
   TransferTask* current_task() const;
 };
-
-// A JSON member that is a non-negative integer, else 0.
-uint64_t json_count(const nlohmann::json& object, const char* name);
-// The "folders" array of a request description: entries with a string "name".
-std::map<std::string, FolderTransferInfo> json_folders(const nlohmann::json& object);
 
 // Incoming requests, refusals, the decision's echo and the LAN ticket.
 void on(Line& line, const events::RequestRefused& fact);
