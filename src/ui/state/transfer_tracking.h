@@ -37,8 +37,8 @@ struct TransferTask {
   TransferTask() = default;
   TransferTask(const TransferTask&) = default;
   TransferTask& operator=(const TransferTask&) = default;
-  // Declared noexcept (the rate window's deque moves only by allocating), so that a growing task
-  // list moves its rows instead of copying every one of them.
+  // Declared noexcept, so that a growing task list moves its rows instead of copying every one of
+  // them.
   TransferTask(TransferTask&&) noexcept = default;
   TransferTask& operator=(TransferTask&&) noexcept = default;
 

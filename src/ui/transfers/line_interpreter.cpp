@@ -81,8 +81,11 @@ void interpret_event(AppState& state, const std::string& key, const engine::even
         using Fact = std::decay_t<decltype(fact)>;
         // The request's end, the service route and the identity code are the dispatcher's.
         if constexpr (std::is_same_v<Fact, events::ItemFacts>) {
+          line.in_group = true;
           for (const auto& each : fact.facts)
             std::visit([&](const auto& item_fact) { line_forms::on(line, item_fact); }, each);
+          line.in_group = false;
+          if (line.started_path) line_forms::show_sending(line, *line.started_path);
         } else if constexpr (!kDispatcherFact<Fact>) {
           line_forms::on(line, fact);
         }

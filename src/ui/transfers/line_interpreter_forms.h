@@ -24,6 +24,10 @@ struct Line {
   std::string_view kind;
   bool sender = false;
   bool receiver = false;
+  // While the facts of an item-facts line are taken: the status line and the card's activity
+  // show the newest item started once, after the last fact, instead of after each item.
+  bool in_group = false;
+  const std::string* started_path = nullptr;
 
   TransferSession* session() const;
   // The session's group, or the key.
@@ -33,6 +37,9 @@ struct Line {
   // The task of the item being transferred now.
   TransferTask* current_task() const;
 };
+
+// The status line and the card's activity name the item the sender started.
+void show_sending(Line& line, const std::string& path);
 
 // Incoming requests, refusals, the decision's echo and the LAN ticket.
 void on(Line& line, const events::RequestRefused& fact);
