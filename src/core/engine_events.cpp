@@ -281,19 +281,19 @@ class FieldReader {
     std::string_view word = next();
     out.clear();
     out.reserve(word.size());
-    for (size_t i = 0; i < word.size(); ++i) {
-      if (word[i] != '%') {
-        out += word[i];
-        continue;
-      }
-      int high = i + 2 < word.size() ? hex_value(word[i + 1]) : -1;
-      int low = high >= 0 ? hex_value(word[i + 2]) : -1;
+    // The text between escapes is taken a run at a time.
+    for (size_t i = 0;;) {
+      size_t escape = word.find('%', i);
+      out.append(word.substr(i, escape - i));
+      if (escape == std::string_view::npos) break;
+      int high = escape + 2 < word.size() ? hex_value(word[escape + 1]) : -1;
+      int low = high >= 0 ? hex_value(word[escape + 2]) : -1;
       if (low < 0) {
         ok_ = false;
         return;
       }
       out += char(high * 16 + low);
-      i += 2;
+      i = escape + 3;
     }
     if (!utf8::is_valid(out)) ok_ = false;
   }

@@ -14,7 +14,9 @@
 namespace ui {
 namespace {
 
-constexpr size_t kBufferSize = 8192;
+// A busy child writes its gathered output 64 KiB at a time: one read, one queue entry and one
+// wake of the UI thread for each such write.
+constexpr size_t kBufferSize = 65536;
 // How often a reader waiting for output looks whether it was asked to stop.
 constexpr int kStopCheckMs = 100;
 constexpr std::string_view kReadFailure = "读取输出失败：";
