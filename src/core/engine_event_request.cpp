@@ -1,10 +1,10 @@
-// The incoming request's description read in one pass over its JSON text, keeping only the fields
-// the desktop shows: a description of 50,000 items is read without a document of every item.
+// The engine's description of an incoming request read in one pass over its JSON text into the
+// request event, keeping only the fields the desktop shows: no document of 50,000 items is built.
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/engine_event_request.h"
+#include "core/engine_events.h"
 
 namespace engine::events {
 namespace {
@@ -12,13 +12,11 @@ namespace {
 using Json = nlohmann::json;
 
 // What a JSON value is to the reader, from where it stands.
-enum class Place : uint8_t { Wrapper, Description, Items, Item, Folders, Folder, Ignored };
+enum class Place : uint8_t { Description, Items, Item, Folders, Folder, Ignored };
 
 class DescriptionReader final : public nlohmann::json_sax<Json> {
  public:
-  // `wrapped`: the description is the value of "description" in the text's object, as an event
-  // line carries it; else the text is the description itself.
-  DescriptionReader(RequestIncoming& out, bool wrapped) : out_(out), wrapped_(wrapped) {
+  explicit DescriptionReader(RequestIncoming& out) : out_(out) {
     out_ = RequestIncoming{};
     out_.described = false;
   }
@@ -40,12 +38,10 @@ class DescriptionReader final : public nlohmann::json_sax<Json> {
     Place place = Place::Ignored;
     if (stack_.empty()) {
       saw_object_ = true;
-      place = wrapped_ ? Place::Wrapper : Place::Description;
+      place = Place::Description;
     } else {
       Frame& parent = stack_.back();
-      if (parent.place == Place::Wrapper && parent.key == "description")
-        place = Place::Description;
-      else if (parent.place == Place::Items)
+      if (parent.place == Place::Items)
         place = Place::Item;
       else if (parent.place == Place::Folders)
         place = Place::Folder;
@@ -122,9 +118,6 @@ class DescriptionReader final : public nlohmann::json_sax<Json> {
   void value_in(Frame& frame, const Scalar& value) {
     const std::string& key = frame.key;
     switch (frame.place) {
-      case Place::Wrapper:
-        if (key == "description") out_ = RequestIncoming{.described = false};
-        break;
       case Place::Description:
         if (key == "peer") out_.peer = text_of(value);
         if (key == "total_files") out_.total_files = value.count;
@@ -163,7 +156,6 @@ class DescriptionReader final : public nlohmann::json_sax<Json> {
   }
 
   RequestIncoming& out_;
-  bool wrapped_;
   bool saw_object_ = false;
   std::vector<Frame> stack_;
   RequestIncoming::Folder folder_;
@@ -172,22 +164,12 @@ class DescriptionReader final : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-namespace {
-
-bool read_description(std::string_view text, bool wrapped, RequestIncoming& out) {
-  DescriptionReader reader(out, wrapped);
-  return Json::sax_parse(text.begin(), text.end(), &reader) && reader.saw_object();
-}
-
-}  // namespace
-
-bool read_request_fields(std::string_view json, RequestIncoming& out) {
-  return read_description(json, true, out);
-}
-
 RequestIncoming request_incoming_of(std::string_view description_json) {
   RequestIncoming read;
-  if (!read_description(description_json, false, read)) return RequestIncoming{.described = false};
+  DescriptionReader reader(read);
+  if (!nlohmann::json::sax_parse(description_json.begin(), description_json.end(), &reader) ||
+      !reader.saw_object())
+    return RequestIncoming{.described = false};
   return read;
 }
 

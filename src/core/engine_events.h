@@ -141,8 +141,8 @@ struct PeerConnected {
   bool operator==(const PeerConnected&) const = default;
 };
 
-// An incoming request waits for the desktop's decision, with what its description tells of it.
-// The line carries the description as JSON; a name or text of the wrong type is left out.
+// An incoming request waits for the desktop's decision, with what its description tells of it:
+// a name or text of the wrong type in the engine's description is left out.
 struct RequestIncoming {
   struct Item {
     std::optional<std::string> name{};
@@ -267,9 +267,10 @@ inline constexpr std::string_view kEventLinesVariable = "KAVRI_EVENT_LINES";
 inline constexpr std::string_view kEventPrefix = "EVENT_";
 
 // The line of one event: its tag ("EVENT_ITEM_SAVED", ...), TAB and its fields. The facts every
-// small item brings (started, progress, saved, batch progress) carry their fields as words
-// separated by blanks, numbers in decimal and texts percent-escaped, which costs a reader a few
-// hundred nanoseconds; the others the base64url (no padding) of their fields' compact JSON.
+// small item brings (started, progress, saved, batch progress) and a request with its items carry
+// their fields as words separated by '|', numbers in decimal and texts percent-escaped, which
+// costs a reader a few hundred nanoseconds a fact or an item; the others the base64url (no
+// padding) of their fields' compact JSON.
 std::string event_line(const Event& event);
 // None when the line is no event line; an error when it is one that cannot be read.
 std::optional<util::Result<Event>> read_event_line(std::string_view line);

@@ -118,9 +118,10 @@ TEST(EngineEvents, ItemFactsOfAGroupReadBackInTheirOrder) {
   EXPECT_EQ(events::item_fact_text(group), std::nullopt);
 }
 
-// A request's description is read field by field, without a document of its items: what it
-// holds of the wrong type is left out as a document's reader would find it missing, a later
-// value of a name replaces an earlier one, and everything else is passed over.
+// The engine's description of a request is read field by field, without a document of its items:
+// what it holds of the wrong type is left out as a document's reader would find it missing, a
+// later value of a name replaces an earlier one, and everything else is passed over. The event's
+// line reads back to the same request.
 TEST(EngineEvents, RequestDescriptionsReadTheFieldsTheDesktopShows) {
   using Request = events::RequestIncoming;
   using Item = Request::Item;
@@ -196,10 +197,14 @@ TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {
       {"EVENT_ITEM_FACTS\tBATCH_PROGRESS", true},       // a fact without fields
       {"EVENT_ITEM_FACTS\tBATCH_PROGRESS|x", true},
       {"EVENT_ITEM_FACTS\tNO_SUCH_FACT|1", true},
-      {"EVENT_ITEM_FACTS\tROOM_CODE|e30", true},                  // an event that is no item fact
-      {"EVENT_ITEM_FACTS\tITEM_FACTS|BATCH_PROGRESS|1", true},    // no line inside another
-      {"EVENT_REQUEST_INCOMING\tW10", true},                      // "[]": not an object
-      {"EVENT_REQUEST_INCOMING\teyJkZXNjcmlwdGlvbiI6e30", true},  // {"description":{}: cut
+      {"EVENT_ITEM_FACTS\tROOM_CODE|e30", true},                   // an event that is no item fact
+      {"EVENT_ITEM_FACTS\tITEM_FACTS|BATCH_PROGRESS|1", true},     // no line inside another
+      {"EVENT_REQUEST_INCOMING\teyJkZXNjcmlwdGlvbiI6e319", true},  // JSON where words belong
+      {"EVENT_REQUEST_INCOMING\t2|-|0|0|0|0", true},               // described neither 0 nor 1
+      {"EVENT_REQUEST_INCOMING\t1|vm|0|0|0|0", true},              // a peer without its mark
+      {"EVENT_REQUEST_INCOMING\t1|-|0|0|0|1|+file|1", true},       // an item short
+      {"EVENT_REQUEST_INCOMING\t1|-|0|0|0|99999999999|-|1|-", true},  // more items than fields
+      {"EVENT_REQUEST_INCOMING\t1|-|0|0|1|+a|1|1|0|x", true},         // a field over
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
