@@ -141,10 +141,24 @@ struct PeerConnected {
   bool operator==(const PeerConnected&) const = default;
 };
 
-// An incoming request waits for the desktop's decision; `description` is the request's JSON
-// description (peer, items, totals, folders).
+// An incoming request waits for the desktop's decision, with what its description tells of it:
+// a name or text of the wrong type in the engine's description is left out.
 struct RequestIncoming {
-  nlohmann::json description;
+  struct Item {
+    std::optional<std::string> name{};
+    std::optional<std::string> kind{};
+    uint64_t size = 0;
+    bool operator==(const Item&) const = default;
+  };
+  using Folder = SendSummary::Folder;
+  // Whether there was a description object at all; without one nothing below is known.
+  bool described = true;
+  std::optional<std::string> peer{};
+  std::vector<Item> items{};
+  uint64_t total_files = 0;
+  uint64_t total_bytes = 0;
+  // The top-level folders with a name.
+  std::vector<Folder> folders{};
   bool operator==(const RequestIncoming&) const = default;
 };
 
@@ -253,9 +267,10 @@ inline constexpr std::string_view kEventLinesVariable = "KAVRI_EVENT_LINES";
 inline constexpr std::string_view kEventPrefix = "EVENT_";
 
 // The line of one event: its tag ("EVENT_ITEM_SAVED", ...), TAB and its fields. The facts every
-// small item brings (started, progress, saved, batch progress) carry their fields as words
-// separated by blanks, numbers in decimal and texts percent-escaped, which costs a reader a few
-// hundred nanoseconds; the others the base64url (no padding) of their fields' compact JSON.
+// small item brings (started, progress, saved, batch progress) and a request with its items carry
+// their fields as words separated by '|', numbers in decimal and texts percent-escaped, which
+// costs a reader a few hundred nanoseconds a fact or an item; the others the base64url (no
+// padding) of their fields' compact JSON.
 std::string event_line(const Event& event);
 // None when the line is no event line; an error when it is one that cannot be read.
 std::optional<util::Result<Event>> read_event_line(std::string_view line);
@@ -273,6 +288,10 @@ std::optional<std::string> item_fact_text(const Event& event);
 void print(const Event& event);
 // Whether this process prints event lines.
 bool event_lines_wanted();
+
+// The request event of a description in the engine's JSON form ("peer", "items", "folders",
+// ...), read field by field; a text that is no JSON object describes nothing.
+RequestIncoming request_incoming_of(std::string_view description_json);
 
 // The summary event of the sender's summary JSON ("folders", "total_files", ...).
 SendSummary send_summary_of(const nlohmann::json& summary);

@@ -56,7 +56,7 @@ void ThroughputWindow::tick_at(Clock::time_point now) {
   if (!samples_.empty() && now - samples_.back().first < kSpacing) return;
   samples_.emplace_back(now, last_bytes_);
   const Clock::time_point cutoff = now.time_since_epoch() >= kWindow ? now - kWindow : now;
-  while (samples_.size() >= 3 && samples_[1].first <= cutoff) samples_.pop_front();
+  while (samples_.size() >= 3 && samples_[1].first <= cutoff) samples_.erase(samples_.begin());
   if (samples_.size() < 2) return;
   const auto& [oldest_at, oldest_count] = samples_[0];
   const Clock::time_point start = std::max(cutoff, oldest_at);

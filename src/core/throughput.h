@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace throughput {
 
@@ -33,7 +33,9 @@ class ThroughputWindow {
   uint64_t last_bytes() const { return last_bytes_; }
 
  private:
-  std::deque<std::pair<Clock::time_point, uint64_t>> samples_;
+  // A few samples at most (one a second over the window): a vector, which an empty or a moved
+  // window does not allocate, where a desktop keeps a window for each of 50,000 rows.
+  std::vector<std::pair<Clock::time_point, uint64_t>> samples_;
   std::optional<Clock::time_point> last_change_at_;
   uint64_t last_change_bytes_ = 0;
   double gap_rate_ = 0;

@@ -251,8 +251,8 @@ asio::awaitable<util::Result<std::optional<std::string>>> await_manual_decision(
                        std::chrono::duration<double>(Clock::now() - started).count()));
   log_line("INCOMING_REQUEST\t" + description);
   if (events::event_lines_wanted())
-    events::print(events::RequestIncoming{
-        nlohmann::json::parse(incoming_request_json(b, peer_id, s.args.request_id))});
+    events::print(
+        events::request_incoming_of(incoming_request_json(b, peer_id, s.args.request_id)));
   description.clear();
 
   const bool keep_alive = b.version >= 2;

@@ -96,13 +96,15 @@ util::Result<StartedChild> start_engine_child(const ChildStartInputs& inputs,
   started.log_file = std::move(log_file);
   // Without its reader the output never reports its end: it counts as closed from the start, so
   // the child's exit still ends its session.
-  if (!inputs.readers || !start_reader_thread(*inputs.readers, std::move(spawned->stdout_fd),
-                                              ChildStream::Output, key, inputs.events)) {
+  if (!inputs.readers ||
+      !start_reader_thread(*inputs.readers, std::move(spawned->stdout_fd), ChildStream::Output, key,
+                           inputs.events, inputs.transfer_log_switch)) {
     ui_lifecycle_log("child output reader could not start; key=" + key);
     push_event(inputs.events, UiEvent::ProcessOutputClosed{key});
   }
-  if (!inputs.readers || !start_reader_thread(*inputs.readers, std::move(spawned->stderr_fd),
-                                              ChildStream::Error, key, inputs.events))
+  if (!inputs.readers ||
+      !start_reader_thread(*inputs.readers, std::move(spawned->stderr_fd), ChildStream::Error, key,
+                           inputs.events, inputs.transfer_log_switch))
     ui_lifecycle_log("child error reader could not start; key=" + key);
   return started;
 }

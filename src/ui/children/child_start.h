@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/children/managed_process.h"
+#include "ui/children/output_reader.h"
 #include "ui/events/event_queue.h"
 #include "util/error.h"
 #include "util/thread_group.h"
@@ -38,6 +39,9 @@ struct ChildStartInputs {
   std::filesystem::path executable;  // running_executable() in the desktop
   std::filesystem::path data_dir;    // the child's working folder, parent of "logs"
   bool transfer_logs = false;        // read once per start
+  // The transfer log's switch as it is now: the readers pass over what only the log would take
+  // while it is off.
+  TransferLogSwitch transfer_log_switch;
   Environment environment;
   EventQueueHandle events;
   // The owner of the two reader threads, which stops and joins them.

@@ -8,12 +8,15 @@
 #include <memory>
 #include <system_error>
 
+#include "ui/children/logged_lines.h"
 #include "util/utf8.h"
 
 namespace ui {
 namespace {
 
-constexpr size_t kBufferSize = 8192;
+// A busy child writes its gathered output 64 KiB at a time: one read, one queue entry and one
+// wake of the UI thread for each such write.
+constexpr size_t kBufferSize = 65536;
 // How often a reader waiting for output looks whether it was asked to stop.
 constexpr int kStopCheckMs = 100;
 constexpr std::string_view kReadFailure = "读取输出失败：";
@@ -55,19 +58,24 @@ class LineSink {
   const EventQueueHandle& events_;
 };
 
-// Moves the complete lines at the front of `pending` into one text, their line ends ("\n" or
-// "\r\n") made single line feeds between them; false when `pending` holds no complete line.
-bool take_complete_lines(std::string& pending, std::string& joined) {
+// Moves the complete lines at the front of `pending` that `keep` keeps into one text, their line
+// ends ("\n" or "\r\n") made single line feeds between them; false when `pending` holds no
+// complete line or none of them is kept.
+template <typename Keep>
+bool take_complete_lines(std::string& pending, std::string& joined, Keep&& keep) {
   joined.clear();
   size_t start = 0;
+  bool any = false;
   for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
     size_t stop = end > start && pending[end - 1] == '\r' ? end - 1 : end;
-    if (start > 0) joined.push_back('\n');
-    joined.append(pending, start, stop - start);
+    std::string_view line(pending.data() + start, stop - start);
+    if (!keep(line)) continue;
+    if (any) joined.push_back('\n');
+    joined.append(line);
+    any = true;
   }
-  if (start == 0) return false;
-  pending.erase(0, start);
-  return true;
+  if (start > 0) pending.erase(0, start);
+  return any;
 }
 
 }  // namespace
@@ -80,8 +88,15 @@ std::string reader_thread_name(ChildStream stream, std::string_view key) {
 }
 
 void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key,
-                       const EventQueueHandle& events, std::stop_token stop) {
+                       const EventQueueHandle& events, std::stop_token stop,
+                       const TransferLogSwitch& log_on) {
   LineSink sink(kind, key, events);
+  LoggedLineFilter filter;
+  // A line the desktop would only log is not handed on while the log is off; whether it is on
+  // is read per line, as the log itself does.
+  auto keep = [&](std::string_view line) {
+    return !log_on || log_on->load(std::memory_order_relaxed) || filter.acted_on(line);
+  };
   std::string pending;
   char buffer[kBufferSize];
   for (;;) {
@@ -107,22 +122,23 @@ void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key
     if (n == 0) break;
     pending.append(buffer, size_t(n));
     std::string joined;
-    if (take_complete_lines(pending, joined)) sink.lines(std::move(joined));
+    if (take_complete_lines(pending, joined, keep)) sink.lines(std::move(joined));
   }
-  if (!pending.empty()) sink.line(std::move(pending));
+  if (!pending.empty() && keep(pending)) sink.line(std::move(pending));
   stream.reset();
   sink.closed();
 }
 
 bool start_reader_thread(util::ThreadGroup& readers, UniqueFd stream, ChildStream kind,
-                         std::string key, EventQueueHandle events) {
+                         std::string key, EventQueueHandle events, TransferLogSwitch log_on) {
   std::string name = reader_thread_name(kind, key);
   // The body owns the stream: a reader that never starts closes it as the body goes.
   auto owned = std::make_shared<UniqueFd>(std::move(stream));
-  return readers.start(std::move(name), [owned, kind, key = std::move(key),
-                                         events = std::move(events)](std::stop_token stop) {
-    read_child_stream(std::move(*owned), kind, key, events, std::move(stop));
-  });
+  return readers.start(
+      std::move(name), [owned, kind, key = std::move(key), events = std::move(events),
+                        log_on = std::move(log_on)](std::stop_token stop) {
+        read_child_stream(std::move(*owned), kind, key, events, std::move(stop), log_on);
+      });
 }
 
 }  // namespace ui

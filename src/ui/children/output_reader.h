@@ -2,6 +2,8 @@
 // desktop event queue.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -14,6 +16,9 @@ namespace ui {
 
 enum class ChildStream { Output, Error };
 
+// Whether the desktop's transfer log is on; null for a reader that hands on every line.
+using TransferLogSwitch = std::shared_ptr<const std::atomic<bool>>;
+
 // "kavri-output-" or "kavri-error-" and the key with every ":" made "-" (the kernel keeps the
 // first 15 bytes).
 std::string reader_thread_name(ChildStream stream, std::string_view key);
@@ -22,13 +27,15 @@ std::string reader_thread_name(ChildStream stream, std::string_view key);
 // holding its complete lines, a read failure or a line that is not UTF-8 as the line
 // "读取输出失败：" and the error, and
 // ProcessOutputClosed at the end. Standard error: the lines only; failures are skipped. A stop
-// requested through `stop` ends the reading as the stream's end does.
+// requested through `stop` ends the reading as the stream's end does. While `log_on` says the log
+// is off, the lines the desktop would only log are passed over (see LoggedLineFilter).
 void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key,
-                       const EventQueueHandle& events, std::stop_token stop = {});
+                       const EventQueueHandle& events, std::stop_token stop = {},
+                       const TransferLogSwitch& log_on = {});
 
 // Starts a named thread of `readers` running read_child_stream; false when no thread could be
 // started (the stream is then closed).
 bool start_reader_thread(util::ThreadGroup& readers, UniqueFd stream, ChildStream kind,
-                         std::string key, EventQueueHandle events);
+                         std::string key, EventQueueHandle events, TransferLogSwitch log_on = {});
 
 }  // namespace ui

@@ -121,13 +121,20 @@ void record_received(AppState& state, const std::string& key, const std::string&
       folder_expects_items = session->folders[manifest_path].item_count > 0;
     }
     if (content != ContentKind::Folder) count_in_folder(state, *session, manifest_path);
-    // Saved-item lines may come after later items began: the row is found by its path, from the
-    // newest end, where it nearly always is.
-    auto row = std::find_if(state.receive_tasks.rbegin(), state.receive_tasks.rend(),
-                            [&](const TransferTask& task) {
-                              return task.path == manifest_path && task.group == session->group;
-                            });
-    if (row != state.receive_tasks.rend()) {
+    // Saved-item lines may come after later items began, a whole group of them: the row is
+    // found by its path, first where the last saved item's row leads, else from the newest end.
+    std::vector<TransferTask>& rows = state.receive_tasks;
+    auto fits = [&](const TransferTask& task) {
+      return task.path == manifest_path && task.group == session->group;
+    };
+    TransferTask* row = nullptr;
+    if (session->next_saved_row < rows.size() && fits(rows[session->next_saved_row])) {
+      row = &rows[session->next_saved_row];
+    } else if (auto found = std::find_if(rows.rbegin(), rows.rend(), fits); found != rows.rend()) {
+      row = &*found;
+    }
+    if (row) {
+      session->next_saved_row = size_t(row - rows.data()) + 1;
       if (!(top_level_folder && folder_expects_items)) row->status = TaskStatus::Complete;
       row->total_bytes = std::max(row->total_bytes, size);
       row->done_bytes = row->total_bytes;

@@ -37,8 +37,8 @@ struct TransferTask {
   TransferTask() = default;
   TransferTask(const TransferTask&) = default;
   TransferTask& operator=(const TransferTask&) = default;
-  // Declared noexcept (the rate window's deque moves only by allocating), so that a growing task
-  // list moves its rows instead of copying every one of them.
+  // Declared noexcept, so that a growing task list moves its rows instead of copying every one of
+  // them.
   TransferTask(TransferTask&&) noexcept = default;
   TransferTask& operator=(TransferTask&&) noexcept = default;
 
@@ -106,6 +106,9 @@ struct TransferSession {
   uint64_t transferred_bytes = 0;
   // What the saved items held, each item counted once.
   uint64_t saved_bytes = 0;
+  // Where in the receive list the row of the next saved item most likely is: the one after the
+  // row of the last saved item, since items are saved in the order they started.
+  size_t next_saved_row = 0;
   // A send's items closed as complete: the part of the batch's bytes before the current item.
   uint64_t completed_item_bytes = 0;
   // Bytes that were already on disk when an item resumed: no part of this transfer's rate.

@@ -31,6 +31,7 @@ bool launch_core(AppState& state, const std::string& key, std::vector<std::strin
   }
   ChildStartInputs inputs;
   inputs.transfer_logs = state.transfer_logs_enabled->load();
+  inputs.transfer_log_switch = state.transfer_logs_enabled;
   if (state.engine_executable.empty()) {
     auto executable = running_executable();
     if (!executable) {

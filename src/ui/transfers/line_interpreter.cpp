@@ -32,30 +32,6 @@ TransferTask* Line::current_task() const {
   return task_with_id(tasks(), *own->progress_task_id);
 }
 
-uint64_t json_count(const nlohmann::json& object, const char* name) {
-  if (!object.is_object()) return 0;
-  auto it = object.find(name);
-  if (it == object.end()) return 0;
-  if (it->is_number_unsigned()) return it->get<uint64_t>();
-  if (it->is_number_integer() && it->get<int64_t>() >= 0) return uint64_t(it->get<int64_t>());
-  return 0;
-}
-
-std::map<std::string, FolderTransferInfo> json_folders(const nlohmann::json& object) {
-  std::map<std::string, FolderTransferInfo> folders;
-  if (!object.is_object()) return folders;
-  auto list = object.find("folders");
-  if (list == object.end() || !list->is_array()) return folders;
-  for (const auto& entry : *list) {
-    if (!entry.is_object()) continue;
-    auto name = entry.find("name");
-    if (name == entry.end() || !name->is_string()) continue;
-    folders[name->get<std::string>()] = {json_count(entry, "item_count"),
-                                         json_count(entry, "total_bytes")};
-  }
-  return folders;
-}
-
 }  // namespace line_forms
 
 namespace {
@@ -105,8 +81,11 @@ void interpret_event(AppState& state, const std::string& key, const engine::even
         using Fact = std::decay_t<decltype(fact)>;
         // The request's end, the service route and the identity code are the dispatcher's.
         if constexpr (std::is_same_v<Fact, events::ItemFacts>) {
+          line.in_group = true;
           for (const auto& each : fact.facts)
             std::visit([&](const auto& item_fact) { line_forms::on(line, item_fact); }, each);
+          line.in_group = false;
+          if (line.started_path) line_forms::show_sending(line, *line.started_path);
         } else if constexpr (!kDispatcherFact<Fact>) {
           line_forms::on(line, fact);
         }

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/engine_events.h"
 #include "ui/state/app_state.h"
 
@@ -26,6 +24,10 @@ struct Line {
   std::string_view kind;
   bool sender = false;
   bool receiver = false;
+  // While the facts of an item-facts line are taken: the status line and the card's activity
+  // show the newest item started once, after the last fact, instead of after each item.
+  bool in_group = false;
+  const std::string* started_path = nullptr;
 
   TransferSession* session() const;
   // The session's group, or the key.
@@ -36,10 +38,8 @@ struct Line {
   TransferTask* current_task() const;
 };
 
-// A JSON member that is a non-negative integer, else 0.
-uint64_t json_count(const nlohmann::json& object, const char* name);
-// The "folders" array of a request description: entries with a string "name".
-std::map<std::string, FolderTransferInfo> json_folders(const nlohmann::json& object);
+// The status line and the card's activity name the item the sender started.
+void show_sending(Line& line, const std::string& path);
 
 // Incoming requests, refusals, the decision's echo and the LAN ticket.
 void on(Line& line, const events::RequestRefused& fact);

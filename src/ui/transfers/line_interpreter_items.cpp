@@ -99,8 +99,10 @@ void start_sent_item(Line& line, TransferSession* session, const events::ItemSta
   task.started_at_ms = state.now_ms();
   task.kind = kind;
   state.send_tasks.push_back(std::move(task));
-  state.status_text = format_translation("正在传输：{0}", std::vector<std::string>{header.path});
-  update_transfer_activity_status(state, line.key);
+  if (line.in_group)
+    line.started_path = &header.path;
+  else
+    line_forms::show_sending(line, header.path);
 }
 
 void start_received_item(Line& line, TransferSession* session, const events::ItemStarted& header,
@@ -176,6 +178,11 @@ void apply_item_progress(Line& line, uint64_t done, uint64_t total) {
 }  // namespace
 
 namespace line_forms {
+
+void show_sending(Line& line, const std::string& path) {
+  line.state.status_text = format_translation("正在传输：{0}", std::vector<std::string>{path});
+  update_transfer_activity_status(line.state, line.key);
+}
 
 void on(Line& line, const events::SendSummary& summary) {
   if (!line.sender) return;

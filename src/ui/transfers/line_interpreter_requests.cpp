@@ -30,12 +30,6 @@ void erase_receive_tasks(AppState& state, const std::string& group) {
   std::erase_if(state.receive_tasks, [&](const TransferTask& task) { return task.group == group; });
 }
 
-std::string json_text(const nlohmann::json& object, const char* name, std::string fallback) {
-  if (!object.is_object()) return fallback;
-  auto it = object.find(name);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
 using util::saturating_add;
 
 // What an incoming-request description says, and what the session derives from it.
@@ -62,26 +56,23 @@ bool inside_folder(const std::string& name,
   return false;
 }
 
-Description read_description(const nlohmann::json& json) {
+Description read_description(const events::RequestIncoming& request) {
   Description d;
   // The sender chose its name: bidirectional and other invisible controls in it would reorder
   // the request window's and the status line's sentences around it.
-  d.peer = safe_display_filename(json_text(json, "peer", "未知设备"));
-  if (json.is_object()) {
-    auto items = json.find("items");
-    if (items != json.end() && items->is_array()) {
-      for (const auto& entry : *items) {
-        IncomingItem item;
-        item.name = json_text(entry, "name", "未命名文件");
-        item.kind = json_text(entry, "kind", "file");
-        item.size = json_count(entry, "size");
-        d.items.push_back(std::move(item));
-      }
-    }
+  d.peer = safe_display_filename(request.peer.value_or("未知设备"));
+  d.items.reserve(request.items.size());
+  for (const events::RequestIncoming::Item& entry : request.items) {
+    IncomingItem item;
+    item.name = entry.name.value_or("未命名文件");
+    item.kind = entry.kind.value_or("file");
+    item.size = entry.size;
+    d.items.push_back(std::move(item));
   }
-  d.total_files = json_count(json, "total_files");
-  d.total_bytes = json_count(json, "total_bytes");
-  d.folders = json_folders(json);
+  d.total_files = request.total_files;
+  d.total_bytes = request.total_bytes;
+  for (const auto& folder : request.folders)
+    d.folders[folder.name] = {folder.item_count, folder.total_bytes};
 
   for (const auto& [name, info] : d.folders) {
     d.top_level_names.push_back(name);
@@ -211,11 +202,11 @@ void on_unreadable_request(Line& line) {
 void on(Line& line, const events::RequestIncoming& incoming) {
   AppState& state = line.state;
   if (!takes_request(line)) return;
-  if (!incoming.description.is_object()) {
+  if (!incoming.described) {
     state.notice = "无法解析收到的传输请求。";
     return;
   }
-  Description d = read_description(incoming.description);
+  Description d = read_description(incoming);
   // A sender without a name of its own is named as a favourite knows it, never by its id.
   d.peer = peer_name_for_id(state, d.peer);
   describe_session(line, d);

@@ -372,12 +372,12 @@ TEST_F(ReceiveFlow, CancelFromTheTasksWindowEndsOneRequestAndKeepsTheService) {
 
 // A request line that cannot be read, as the service would print it for its request 9.
 TEST_F(ReceiveFlow, AnUnreadableRequestOfTheServiceOffersNothing) {
-  // The fields of a request event padded, and a request whose description is no object.
+  // A request event's fields in base64 where words belong, and a request without a description.
   const std::string json = R"({"description":{"peer":"vm","items":[{"name":"a.txt","size":1}]}})";
   const std::string padded = util::base64_encode(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(json.data()), json.size()),
       util::Base64Alphabet::UrlSafe, true);
-  const std::string not_object = util::base64url_encode(R"({"description":"not json"})");
+  const std::string not_object = "0|-|0|0|0|0";
   struct Case {
     std::string payload;
     std::string notice;

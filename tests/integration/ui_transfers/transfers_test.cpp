@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 
+#include "core/engine_events.h"
 #include "fakes/fake_rendezvous.h"
 #include "integration/ui_process/child_events.h"
 #include "integration/ui_process/engine_services.h"
@@ -190,10 +191,17 @@ TEST(Transfers, ASendOfAFileAFolderAndATextArrivesWhole) {
   EXPECT_EQ(session.text_bytes, text.size());
   EXPECT_EQ(desk.state.status_text, "正在准备文件");
 
-  // The plan reached the engine whole: three items.
-  EXPECT_TRUE(desk.wait_line(key, "sender plan received: 3 selected items", 60s, [&] {
-    receiver.pump(0ms);
-  })) << desk.events.all(key);
+  // The plan reached the engine whole: the text, the file and the folder's three files, as the
+  // engine's summary tells the desktop (its human lines reach a desktop only for its log).
+  const std::string* summary =
+      desk.wait_line(key, "EVENT_SEND_SUMMARY\t", 60s, [&] { receiver.pump(0ms); });
+  ASSERT_TRUE(summary) << desk.events.all(key);
+  auto read = engine::events::read_event_line(*summary);
+  ASSERT_TRUE(read && *read);
+  const auto* counted = std::get_if<engine::events::SendSummary>(&**read);
+  ASSERT_TRUE(counted);
+  EXPECT_EQ(counted->total_files, 4u);
+  EXPECT_EQ(counted->total_text_bytes, text.size());
   auto received = receiver.wait(120s);
   EXPECT_EQ(received.exit_status, 0) << received.out << received.err;
   EXPECT_EQ(desk.wait_exit(key, 60s), 0) << desk.events.all(key);
@@ -355,7 +363,8 @@ TEST(Transfers, ARoomIsClaimedByATypedCodeAndAnUnusedRoomClosesOnQuit) {
             with_program({"host", "--room-code", code, "--tries", "4", "--probe-secs", "8",
                           "--observe-secs", "0", "--bind-port", "0", "--rendezvous-url",
                           services->rendezvous->url(), "--no-relay"}));
-  ASSERT_TRUE(desk.wait_line(host, "room code: " + code)) << desk.events.all(host);
+  ASSERT_TRUE(desk.wait_line(host, engine::events::event_line(engine::events::RoomCode{code})))
+      << desk.events.all(host);
   EXPECT_TRUE(services->rendezvous->room(code));
 
   // Not yet confirmed by the desktop (the interpreter marks it ready): a send is refused.
@@ -404,7 +413,9 @@ TEST(Transfers, ARoomIsClaimedByATypedCodeAndAnUnusedRoomClosesOnQuit) {
     if (key.starts_with("host:") && key != host) unused = key;
   ASSERT_FALSE(unused.empty()) << desk.state.notice;
   const std::string unused_code = desk.state.sessions.at(unused).code;
-  ASSERT_TRUE(desk.wait_line(unused, "room code: " + unused_code)) << desk.events.all(unused);
+  ASSERT_TRUE(
+      desk.wait_line(unused, engine::events::event_line(engine::events::RoomCode{unused_code})))
+      << desk.events.all(unused);
   ui::stop_process(desk.state, unused);
   EXPECT_TRUE(desk.state.sessions.at(unused).closing);
   EXPECT_EQ(desk.state.status_text, "正在关闭发送配对");

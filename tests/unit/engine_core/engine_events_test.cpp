@@ -30,7 +30,7 @@ TEST(EngineEvents, EveryFactReadsBackAsWritten) {
       events::RoomReady{600},
       events::RoomCode{"AB12CD"},
       events::PeerConnected{"e3b0c442"},
-      events::RequestIncoming{nlohmann::json{{"peer", "书房电脑"}, {"total_bytes", 5}}},
+      events::request_incoming_of(R"({"peer":"书房电脑","total_bytes":5})"),
       events::RequestWithdrawn{},
       events::RequestRefused{events::RequestRefused::Why::NoSpace, 10, 5},
       events::DecisionTaken{events::DecisionTaken::What::Started},
@@ -118,6 +118,55 @@ TEST(EngineEvents, ItemFactsOfAGroupReadBackInTheirOrder) {
   EXPECT_EQ(events::item_fact_text(group), std::nullopt);
 }
 
+// The engine's description of a request is read field by field, without a document of its items:
+// what it holds of the wrong type is left out as a document's reader would find it missing, a
+// later value of a name replaces an earlier one, and everything else is passed over. The event's
+// line reads back to the same request.
+TEST(EngineEvents, RequestDescriptionsReadTheFieldsTheDesktopShows) {
+  using Request = events::RequestIncoming;
+  using Item = Request::Item;
+  struct Case {
+    std::string json;
+    Request read;
+  };
+  const std::vector<Case> cases = {
+      {R"({"peer":"书房电脑","total_files":2,"total_bytes":9,"request_id":7,
+           "items":[{"kind":"file","name":"a/1.txt","size":4},{"name":"b.png","kind":"image","size":5}],
+           "folders":[{"item_count":1,"name":"a","total_bytes":4}]})",
+       {true, "书房电脑", {{"a/1.txt", "file", 4}, {"b.png", "image", 5}}, 2, 9, {{"a", 1, 4}}}},
+      {R"({"peer":5,"items":[7,{"name":["x"],"kind":null,"size":-3},[1],{"size":2.5}]})",
+       {true, std::nullopt, {{}, {}, {}, {}}, 0, 0, {}}},
+      {R"({"folders":[{"item_count":3},{"name":"x","item_count":1.5,"total_bytes":{"a":1}},"y"]})",
+       {true, std::nullopt, {}, 0, 0, {{"x", 0, 0}}}},
+      {R"({"peer":"a","peer":"b","items":[{"name":"x"}],"items":[],"total_bytes":1,"total_bytes":-1})",
+       {true, "b", {}, 0, 0, {}}},
+      {R"({"extra":{"items":[{"name":"deep"}],"peer":"deep"},"list":[[{"peer":"deep"}]]})",
+       {true, std::nullopt, {}, 0, 0, {}}},
+      {R"({"total_files":18446744073709551615})", {true, std::nullopt, {}, UINT64_MAX, 0, {}}},
+      {"[]", {false}},
+      {R"("text")", {false}},
+      {R"({"peer":"cut)", {false}},
+      {R"({"peer":"a"} trailing)", {false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const Request read = events::request_incoming_of(c.json);
+    EXPECT_EQ(read, c.read);
+    auto again = events::read_event_line(events::event_line(read));
+    ASSERT_TRUE(again && *again) << "the event line of any request reads back";
+    EXPECT_EQ(**again, events::Event(read));
+  }
+  // 50,000 items read in order.
+  std::string many = R"({"peer":"p","items":[)";
+  for (int i = 0; i < 50000; ++i)
+    many += (i ? "," : "") + std::string(R"({"kind":"file","name":"d/)") + std::to_string(i) +
+            R"(","size":4096})";
+  many += "]}";
+  const Request read = events::request_incoming_of(many);
+  ASSERT_EQ(read.items.size(), 50000u);
+  EXPECT_EQ(read.items.back(), (Item{"d/49999", "file", 4096}));
+}
+
 TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {
   struct Case {
     std::string line;
@@ -148,8 +197,14 @@ TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {
       {"EVENT_ITEM_FACTS\tBATCH_PROGRESS", true},       // a fact without fields
       {"EVENT_ITEM_FACTS\tBATCH_PROGRESS|x", true},
       {"EVENT_ITEM_FACTS\tNO_SUCH_FACT|1", true},
-      {"EVENT_ITEM_FACTS\tROOM_CODE|e30", true},                // an event that is no item fact
-      {"EVENT_ITEM_FACTS\tITEM_FACTS|BATCH_PROGRESS|1", true},  // no line inside another
+      {"EVENT_ITEM_FACTS\tROOM_CODE|e30", true},                   // an event that is no item fact
+      {"EVENT_ITEM_FACTS\tITEM_FACTS|BATCH_PROGRESS|1", true},     // no line inside another
+      {"EVENT_REQUEST_INCOMING\teyJkZXNjcmlwdGlvbiI6e319", true},  // JSON where words belong
+      {"EVENT_REQUEST_INCOMING\t2|-|0|0|0|0", true},               // described neither 0 nor 1
+      {"EVENT_REQUEST_INCOMING\t1|vm|0|0|0|0", true},              // a peer without its mark
+      {"EVENT_REQUEST_INCOMING\t1|-|0|0|0|1|+file|1", true},       // an item short
+      {"EVENT_REQUEST_INCOMING\t1|-|0|0|0|99999999999|-|1|-", true},  // more items than fields
+      {"EVENT_REQUEST_INCOMING\t1|-|0|0|1|+a|1|1|0|x", true},         // a field over
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

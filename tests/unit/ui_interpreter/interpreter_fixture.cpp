@@ -31,13 +31,13 @@ std::vector<std::string> transcript(const std::string& name, const std::string& 
   EXPECT_FALSE(lines.empty()) << name;
   for (auto& text : lines) {
     // An event's JSON fields are encoded: the folder is put in where they are plain text. The
-    // item facts are words, where the folder's name stands as it is.
+    // item facts and requests are words, where the folder's name stands as it is.
     size_t tab = text.rfind('\t');
     size_t head = tab == std::string::npos ? std::string::npos : text.rfind('\t', tab - 1);
     std::string_view tag = std::string_view(text).substr(head == std::string::npos ? 0 : head + 1);
     static const std::vector<std::string_view> kWordEvents = {
-        "EVENT_ITEM_STARTED\t", "EVENT_ITEM_PROGRESS\t", "EVENT_ITEM_SAVED\t",
-        "EVENT_BATCH_PROGRESS\t", "EVENT_ITEM_FACTS\t"};
+        "EVENT_ITEM_STARTED\t",   "EVENT_ITEM_PROGRESS\t", "EVENT_ITEM_SAVED\t",
+        "EVENT_BATCH_PROGRESS\t", "EVENT_ITEM_FACTS\t",    "EVENT_REQUEST_INCOMING\t"};
     const bool words = std::any_of(kWordEvents.begin(), kWordEvents.end(),
                                    [&](std::string_view word) { return tag.starts_with(word); });
     if (tab != std::string::npos && !words && tag.starts_with(engine::events::kEventPrefix)) {

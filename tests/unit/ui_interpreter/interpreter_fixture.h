@@ -39,7 +39,7 @@ inline std::string request_event(const std::string& request_id, const ev::Event&
 }
 // The request event of an incoming request with the JSON description.
 inline ev::RequestIncoming incoming(const std::string& json) {
-  return {nlohmann::json::parse(json)};
+  return ev::request_incoming_of(json);
 }
 
 // A fresh state whose texts stay in the form the program writes them.

@@ -27,7 +27,7 @@ TEST_F(PeerNames, DirectionControlsInAPeersNameAreShownAsEscapes) {
     state.sessions.clear();
     service_session();
     nlohmann::json description = {{"peer", c.name}, {"items", {{{"name", "a.txt"}, {"size", 1}}}}};
-    service_lines({request_event("5", ev::RequestIncoming{description})});
+    service_lines({request_event("5", ev::request_incoming_of(description.dump()))});
     ASSERT_EQ(state.pending_requests.size(), 1u);
     EXPECT_EQ(state.pending_requests[0].peer, c.shown);
     ASSERT_TRUE(session("lan-recv:5"));

@@ -80,8 +80,9 @@ TEST_F(Requests, UnreadableDescriptionsOfferNothing) {
        "无法读取收到的传输请求。"},
       {raw_event("REQUEST_INCOMING", R"({"description":{"peer": "vm")"),
        "无法读取收到的传输请求。"},
-      {raw_event("REQUEST_INCOMING", R"({"description":"not json"})"), "无法解析收到的传输请求。"},
-      {raw_event("REQUEST_INCOMING", R"({"description":[1]})"), "无法解析收到的传输请求。"},
+      {"EVENT_REQUEST_INCOMING\t0|-|0|0|0|0", "无法解析收到的传输请求。"},
+      {ev::event_line(incoming("[1]")), "无法解析收到的传输请求。"},
+      {"EVENT_REQUEST_INCOMING\t1|+vm|1|1|0|2|+file|1|+a.txt", "无法读取收到的传输请求。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -345,8 +346,7 @@ TEST_F(Requests, BadDescriptionOfAServiceRequestOffersNothing) {
   service_session();
   service_lines({"KAVRI_DESKTOP_REQUEST\t12\t" + request_line(R"({"peer":"vm"})") + "="});
   EXPECT_EQ(state.notice, "无法读取收到的传输请求。");
-  service_lines(
-      {"KAVRI_DESKTOP_REQUEST\t13\t" + raw_event("REQUEST_INCOMING", R"({"description":[1]})")});
+  service_lines({"KAVRI_DESKTOP_REQUEST\t13\tEVENT_REQUEST_INCOMING\t0|-|0|0|0|0"});
   EXPECT_EQ(state.notice, "无法解析收到的传输请求。");
   EXPECT_TRUE(state.pending_requests.empty());
   service_lines({"KAVRI_DESKTOP_REQUEST\t14\t" + request_line(R"({"peer":"vm"})")});

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,62 @@ TEST(OutputReader, TheLinesOfOneReadAreOneEvent) {
   EXPECT_EQ(each.front(), "=== item #0 ===");
   EXPECT_EQ(each.back(), "=== item #99 ===");
   EXPECT_TRUE(std::holds_alternative<ui::UiEvent::ProcessOutputClosed>(got[1].value));
+}
+
+// With the transfer log off, the lines the desktop would only log are not handed on: the events,
+// the service reports and the first line of each receive-service request are; with the log on,
+// every line is, as before.
+TEST(OutputReader, LinesOnlyLoggedArePassedOverWhileTheLogIsOff) {
+  const std::vector<std::string> lines = {
+      "=== item #2/4: file | d/f1 ===",
+      "receiving: d/f1 (0.00 MiB) sha256 29fa",
+      "  progress: 0.00/0.00 MiB (100.0%) avg 0.00 MiB/s",
+      "",
+      "2026-12-28T02:21:22.247534Z debug port_mapping: portmap starting",
+      "EVENT_ITEM_FACTS\tITEM_STARTED|file|4|d/f1",
+      "  EVENT_BATCH_PROGRESS\t12",
+      "[   0.00s] path: DIRECT 192.0.2.2:48477",
+      "RELAY_USAGE_BYTES\t100",
+      "KAVRI_DESKTOP_REQUEST\t7\tsaved item: file\td/f1\t/out/d/f1",
+      "KAVRI_DESKTOP_REQUEST\t7\t=== item #3/4: file | d/f2 ===",
+      "KAVRI_DESKTOP_REQUEST\t7\tEVENT_ITEM_FACTS\tITEM_SAVED|file|4|d/f2|/out/d/f2",
+      "KAVRI_DESKTOP_REQUEST\t7\tsaved item: file\td/f2\t/out/d/f2",
+      "KAVRI_DESKTOP_REQUEST\t8\treceiving: e/f1",
+      "KAVRI_DESKTOP_REQUEST\t8\treceiving: e/f2",
+      "ANNOUNCEMENT_RECEIVED\teyJ9",
+      "REMOTE_IDENTITY_ONLINE",
+      "批次 ✓",
+  };
+  const std::vector<std::string> acted_on = {
+      "EVENT_ITEM_FACTS\tITEM_STARTED|file|4|d/f1",
+      "  EVENT_BATCH_PROGRESS\t12",
+      "RELAY_USAGE_BYTES\t100",
+      "KAVRI_DESKTOP_REQUEST\t7\tsaved item: file\td/f1\t/out/d/f1",
+      "KAVRI_DESKTOP_REQUEST\t7\tEVENT_ITEM_FACTS\tITEM_SAVED|file|4|d/f2|/out/d/f2",
+      "KAVRI_DESKTOP_REQUEST\t8\treceiving: e/f1",
+      "ANNOUNCEMENT_RECEIVED\teyJ9",
+      "REMOTE_IDENTITY_ONLINE",
+  };
+  std::string bytes;
+  for (const auto& line : lines) bytes += line + "\r\n";
+  for (bool log_on : {false, true}) {
+    SCOPED_TRACE(log_on ? "log on" : "log off");
+    for (ChildStream stream : {ChildStream::Output, ChildStream::Error}) {
+      int fds[2];
+      ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+      ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+      close(fds[1]);
+      auto events = ui::make_event_queue();
+      ui::read_child_stream(ui::UniqueFd(fds[0]), stream, "lan-recv", events, {},
+                            std::make_shared<std::atomic<bool>>(log_on));
+      std::vector<std::string> seen;
+      for (auto& e : ui::drain_events(*events))
+        if (auto* l = std::get_if<ui::UiEvent::ProcessLine>(&e.value))
+          ui::for_each_process_line(l->line,
+                                    [&](std::string_view line) { seen.emplace_back(line); });
+      EXPECT_EQ(seen, log_on ? lines : acted_on);
+    }
+  }
 }
 
 TEST(OutputReader, ThreadNames) {

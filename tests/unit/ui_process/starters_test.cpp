@@ -514,6 +514,8 @@ TEST(Launch, TheLogArgumentsFollowTheEngineArguments) {
 
 TEST(StopProcess, AnUnusedRoomIsAskedToCloseAndAUsedOneIsKilled) {
   ShellChildren s;
+  // The child's lines tell what it read; the desktop takes such lines only for its log.
+  s.state.transfer_logs_enabled->store(true);
   const std::string script = "read line; echo \"got:$line\"; read more || echo end; sleep 1";
   ASSERT_TRUE(ui::launch_core(s.state, "host:1", {"-c", script}, "创建发送配对"));
   s.state.sessions["host:1"].group = "host:1";
@@ -578,6 +580,8 @@ void send_script(ShellChildren& s, const std::string& body) {
 
 TEST(StartSend, ThePlanIsWrittenToTheChildInOnePieceAndTheListEmptied) {
   ShellChildren s;
+  // The child's lines tell what it read; the desktop takes such lines only for its log.
+  s.state.transfer_logs_enabled->store(true);
   send_script(s,
               "while IFS= read -r line; do printf '%s\\n' \"$line\" >> plan.out;"
               " [ \"$line\" = . ] && break; done; echo done");

@@ -38,7 +38,7 @@ namespace ev = engine::events;
 
 std::string request_line(uint64_t id, const nlohmann::json& description) {
   return fmt::format("KAVRI_DESKTOP_REQUEST\t{}\t{}", id,
-                     ev::event_line(ev::RequestIncoming{description}));
+                     ev::event_line(ev::request_incoming_of(description.dump())));
 }
 
 class Totals : public Publish {
