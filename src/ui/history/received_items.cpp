@@ -79,7 +79,9 @@ void record_top_level_folder(AppState& state, TransferSession& session,
 // An item inside a top-level folder counts towards that folder's row.
 void count_in_folder(AppState& state, TransferSession& session, const std::string& manifest_path) {
   for (const auto& [folder, info] : session.folders) {
-    if (!manifest_path.starts_with(folder + "/")) continue;
+    if (manifest_path.size() <= folder.size() || !manifest_path.starts_with(folder) ||
+        manifest_path[folder.size()] != '/')
+      continue;
     auto& saved = session.folder_completed[folder];
     saved.insert(manifest_path);
     if (TransferTask* row = receive_task(state, session.group, folder))
@@ -144,7 +146,8 @@ void record_received(AppState& state, const std::string& key, const std::string&
       row->preview = preview;
     }
   }
-  std::string name = std::filesystem::path(destination).filename().string();
+  // The last component, as a path's file name is, without building a path for each item.
+  const std::string_view name = std::string_view(destination).substr(destination.rfind('/') + 1);
   state.status_text = "已收到：" + safe_display_filename(utf8::to_valid(name));
 }
 

@@ -17,19 +17,17 @@ void publish_task_models(AppWindow&, AppState& state, const std::string& languag
   localize_transfer_rows(language, send.cards, send.items);
   localize_transfer_rows(language, receive.cards, receive.items);
 
+  // A group in both lists is placed by its newest task in either.
   std::map<QString, uint64_t> group_time;
-  for (const auto* tasks : {&state.send_tasks, &state.receive_tasks})
-    for (const auto& task : *tasks) {
-      uint64_t& time = group_time[QString::fromStdString(task.group)];
-      time = std::max(time, task.started_at_ms);
+  for (const TaskRows* rows : {&send, &receive})
+    for (size_t i = 0; i < rows->cards.size(); ++i) {
+      uint64_t& time = group_time[rows->cards[i].id];
+      time = std::max(time, rows->card_times[i]);
     }
   std::vector<TransferRow> cards = std::move(send.cards);
   cards.insert(cards.end(), std::make_move_iterator(receive.cards.begin()),
                std::make_move_iterator(receive.cards.end()));
-  auto time_of = [&](const TransferRow& card) {
-    auto it = group_time.find(card.id);
-    return it == group_time.end() ? uint64_t(0) : it->second;
-  };
+  auto time_of = [&](const TransferRow& card) { return group_time.at(card.id); };
   std::stable_sort(cards.begin(), cards.end(), [&](const TransferRow& a, const TransferRow& b) {
     return time_of(a) > time_of(b);
   });

@@ -92,6 +92,21 @@ std::optional<double> average_rate(const TransferSession& session, uint64_t tota
 // The states that end a card, in the order a card with several of them names it.
 constexpr TaskStatus kEnds[] = {TaskStatus::Failed, TaskStatus::Cancelled, TaskStatus::Declined};
 
+// What a card counts over its tasks, gathered in one walk of them: a card of 50,000 items is
+// built on every publication, and a walk per count and per folder was most of a pass.
+struct Tally {
+  uint64_t item_tasks = 0, file_tasks = 0, loose_tasks = 0, loose_done = 0;
+  uint64_t total_bytes = 0, moved = 0, text_bytes = 0, images = 0;
+  bool has_text = false;
+  // A top-level folder's task has completed.
+  bool folder_complete = false;
+  // One bit per status some task has.
+  uint32_t statuses = 0;
+  // Per folder of the card: the files inside it, those of them complete, and the largest counts
+  // a task of the folder itself holds.
+  std::vector<uint64_t> files, done, folder_task_files, folder_task_done;
+};
+
 // One group's tasks, oldest first, with what the card is built from.
 class Card {
  public:
@@ -101,6 +116,7 @@ class Card {
     for (const auto* task : tasks_)
       if (!is_terminal_status(task->status)) active_ = task;
     collect_folders();
+    tally();
   }
 
   TransferRow row(const std::string& group, bool expanded) const;
@@ -110,22 +126,16 @@ class Card {
  private:
   TaskStatus status() const;
   bool any_status(TaskStatus status) const {
-    return std::any_of(tasks_.begin(), tasks_.end(),
-                       [&](const TransferTask* task) { return task->status == status; });
+    return (tally_.statuses >> unsigned(status) & 1u) != 0;
   }
-  bool names_folder(std::string_view path) const {
-    for (const auto& name : folders_)
-      if (path == name ||
-          (path.size() > name.size() && path.starts_with(name) && path[name.size()] == '/'))
-        return true;
-    return false;
-  }
-  // A file inside the folder: its subfolders are no files of the card's counts.
-  static bool under(const TransferTask& task, const std::string& folder) {
-    return task.kind == ContentKind::File && task.path.size() > folder.size() &&
-           task.path.starts_with(folder) && task.path[folder.size()] == '/';
+  // The index of the card's folder of that name.
+  std::optional<size_t> folder_index(std::string_view name) const {
+    auto it = std::lower_bound(folders_.begin(), folders_.end(), name);
+    if (it == folders_.end() || *it != name) return std::nullopt;
+    return size_t(it - folders_.begin());
   }
   void collect_folders();
+  void tally();
   std::string location() const;
   std::string ui(std::string_view source) const { return ui_text(language_, source); }
 
@@ -134,7 +144,9 @@ class Card {
   bool send_;
   const std::string& language_;
   const TransferTask* active_ = nullptr;
+  // Sorted, each once.
   std::vector<std::string> folders_;
+  Tally tally_;
 };
 
 void Card::collect_folders() {
@@ -146,6 +158,52 @@ void Card::collect_folders() {
         task->path.find('/') == std::string::npos)
       names.insert(task->path);
   folders_.assign(names.begin(), names.end());
+}
+
+void Card::tally() {
+  Tally& t = tally_;
+  for (auto* counts : {&t.files, &t.done, &t.folder_task_files, &t.folder_task_done})
+    counts->assign(folders_.size(), 0);
+  for (const auto* task : tasks_) {
+    const bool complete = task->status == TaskStatus::Complete;
+    t.statuses |= 1u << unsigned(task->status);
+    if (task->kind == ContentKind::Folder && complete) t.folder_complete = true;
+    // Whether the path is one of the folders or lies in one; a file inside a folder counts
+    // towards it and towards each folder around it.
+    bool in_folder = false;
+    if (!folders_.empty()) {
+      if (auto i = folder_index(task->path)) {
+        in_folder = true;
+        if (task->kind == ContentKind::Folder) {
+          t.folder_task_files[*i] = std::max(t.folder_task_files[*i], task->total_files);
+          t.folder_task_done[*i] = std::max(t.folder_task_done[*i], task->done_files);
+        }
+      }
+      const std::string_view path = task->path;
+      for (size_t slash = path.find('/'); slash != std::string_view::npos;
+           slash = path.find('/', slash + 1))
+        if (auto i = folder_index(path.substr(0, slash))) {
+          in_folder = true;
+          if (task->kind != ContentKind::File) continue;
+          ++t.files[*i];
+          if (complete) ++t.done[*i];
+        }
+    }
+    if (!is_item_task(*task)) continue;
+    ++t.item_tasks;
+    if (task->kind == ContentKind::File) ++t.file_tasks;
+    t.total_bytes = saturating_add(t.total_bytes, task->total_bytes);
+    if (send_ || !complete) t.moved = saturating_add(t.moved, task_bytes(*task));
+    if (task->kind == ContentKind::Text) {
+      t.has_text = true;
+      t.text_bytes = saturating_add(t.text_bytes, task->total_bytes);
+    }
+    if (task->kind == ContentKind::Image) ++t.images;
+    if (!in_folder) {
+      ++t.loose_tasks;
+      if (complete) ++t.loose_done;
+    }
+  }
 }
 
 TaskStatus Card::status() const {
@@ -173,27 +231,11 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   const TaskStatus group_status = status();
   const bool complete = group_status == TaskStatus::Complete;
 
-  uint64_t item_tasks = 0, loose_tasks = 0, loose_done = 0, total_bytes = 0, moved = 0;
-  uint64_t text_bytes = 0, images = 0, file_tasks = 0;
-  bool has_text = false;
-  for (const auto* task : tasks_) {
-    if (!is_item_task(*task)) continue;
-    ++item_tasks;
-    if (task->kind == ContentKind::File) ++file_tasks;
-    total_bytes = saturating_add(total_bytes, task->total_bytes);
-    if (send_ || task->status != TaskStatus::Complete)
-      moved = saturating_add(moved, task_bytes(*task));
-    if (task->kind == ContentKind::Text) {
-      has_text = true;
-      text_bytes = saturating_add(text_bytes, task->total_bytes);
-    }
-    if (task->kind == ContentKind::Image) ++images;
-    if (!names_folder(task->path)) {
-      ++loose_tasks;
-      if (task->status == TaskStatus::Complete) ++loose_done;
-    }
-  }
-  uint64_t base_count = item_tasks;
+  uint64_t total_bytes = tally_.total_bytes, moved = tally_.moved, loose_done = tally_.loose_done;
+  uint64_t text_bytes = tally_.text_bytes, images = tally_.images;
+  const CompletedPaths::Counts* completed_paths =
+      session_ ? &session_->completed_paths.counts(folders_) : nullptr;
+  uint64_t base_count = tally_.item_tasks;
   if (session_) {
     base_count = std::max(base_count, session_->total_items);
     total_bytes = std::max(total_bytes, session_->total_bytes);
@@ -204,7 +246,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
     moved =
         send_ ? session_->transferred_bytes
               : saturating_add(moved, std::max(session_->transferred_bytes, session_->saved_bytes));
-    loose_done = std::max(loose_done, session_->completed_paths.counts(folders_).outside);
+    loose_done = std::max(loose_done, completed_paths->outside);
   }
   const uint64_t shown_bytes = complete ? total_bytes : std::min(moved, total_bytes);
 
@@ -225,30 +267,22 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   uint64_t folder_files = 0, folder_done = 0;
   for (size_t i = 0; i < folders_.size(); ++i) {
     const std::string& folder = folders_[i];
-    uint64_t files = 0, done = 0;
-    for (const auto* task : tasks_)
-      if (under(*task, folder)) {
-        ++files;
-        if (task->status == TaskStatus::Complete) ++done;
-      }
+    uint64_t files = tally_.files[i], done = tally_.done[i];
     if (session_) {
       if (auto it = session_->folders.find(folder); it != session_->folders.end())
         files = std::max(files, it->second.item_count);
-      done = std::max(done, session_->completed_paths.counts(folders_).inside[i]);
+      done = std::max(done, completed_paths->inside[i]);
       if (auto it = session_->folder_completed.find(folder); it != session_->folder_completed.end())
         done = std::max<uint64_t>(done, it->second.size());
     }
-    for (const auto* task : tasks_)
-      if (task->kind == ContentKind::Folder && task->path == folder) {
-        files = std::max(files, task->total_files);
-        done = std::max(done, task->done_files);
-      }
+    files = std::max(files, tally_.folder_task_files[i]);
+    done = std::max(done, tally_.folder_task_done[i]);
     folder_files = saturating_add(folder_files, files);
     folder_done = saturating_add(folder_done, std::min(done, files));
   }
   const uint64_t session_files = session_ ? session_->total_files : 0;
   uint64_t total = std::max(base_count, session_files);
-  if (!folders_.empty()) total = std::max(total, saturating_add(loose_tasks, folder_files));
+  if (!folders_.empty()) total = std::max(total, saturating_add(tally_.loose_tasks, folder_files));
   uint64_t completed = folders_.empty() ? loose_done : saturating_add(loose_done, folder_done);
   completed = complete ? total : std::min(completed, total);
 
@@ -258,10 +292,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   } else if (total_bytes > 0) {
     fraction = std::min(double(shown_bytes) / double(total_bytes), 1.0);
   } else if (total == 0) {
-    bool folder_done_task = std::any_of(tasks_.begin(), tasks_.end(), [](const TransferTask* t) {
-      return t->kind == ContentKind::Folder && t->status == TaskStatus::Complete;
-    });
-    fraction = folder_done_task ? 1.0 : 0.0;
+    fraction = tally_.folder_complete ? 1.0 : 0.0;
   } else {
     double own = 0;
     if (active_ && active_->total_bytes > 0)
@@ -337,10 +368,10 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   auto part = [&](std::string_view source, const std::string& value) {
     parts.push_back(ui_format(language_, source, std::vector<std::string>{value}));
   };
-  if (text_bytes > 0 || has_text) part("文本 {0}", format_bytes(text_bytes));
+  if (text_bytes > 0 || tally_.has_text) part("文本 {0}", format_bytes(text_bytes));
   if (images > 0) part("图片 {0} 张", std::to_string(images));
   // Files as the request counts them: the text and the images are told on their own.
-  const uint64_t files = std::max(file_tasks, session_ ? session_->total_files : 0);
+  const uint64_t files = std::max(tally_.file_tasks, session_ ? session_->total_files : 0);
   if (files > 0) part("文件 {0} 个", std::to_string(files));
   if (!folders_.empty()) part("文件夹 {0} 个", std::to_string(folders_.size()));
   if (total_bytes > 0) part("共 {0}", format_bytes(total_bytes));
@@ -355,7 +386,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   row.expanded = expanded;
   // A count that takes in a folder's files, a text or an image is worded in items; one of files
   // alone in files.
-  row.counts_items = !folders_.empty() || has_text || text_bytes > 0 || images > 0;
+  row.counts_items = !folders_.empty() || tally_.has_text || text_bytes > 0 || images > 0;
   row.fraction_done = float(fraction);
   row.id = qt(group);
   row.method = qt(route_key(newest.method));
@@ -443,18 +474,26 @@ TaskRows task_rows(const std::vector<TransferTask>& tasks,
   };
   std::vector<Group> groups;
   std::map<std::string, size_t> index;
+  // A group's tasks mostly follow each other in the list, so the last task's group is tried
+  // before the index.
+  size_t last = 0;
   for (const auto& task : tasks) {
-    auto [it, added] = index.try_emplace(task.group, groups.size());
-    if (added) groups.push_back({task.group, {}, 0});
-    Group& group = groups[it->second];
+    if (groups.empty() || groups[last].key != task.group) {
+      auto [it, added] = index.try_emplace(task.group, groups.size());
+      if (added) groups.push_back({task.group, {}, 0});
+      last = it->second;
+    }
+    Group& group = groups[last];
     group.tasks.push_back(&task);
     group.time = std::max(group.time, task.started_at_ms);
   }
+  auto earlier = [](const TransferTask* a, const TransferTask* b) {
+    return a->started_at_ms < b->started_at_ms;
+  };
+  // Rows are added as their items start, so a group is nearly always in order already.
   for (auto& group : groups)
-    std::stable_sort(group.tasks.begin(), group.tasks.end(),
-                     [](const TransferTask* a, const TransferTask* b) {
-                       return a->started_at_ms < b->started_at_ms;
-                     });
+    if (!std::is_sorted(group.tasks.begin(), group.tasks.end(), earlier))
+      std::stable_sort(group.tasks.begin(), group.tasks.end(), earlier);
   std::stable_sort(groups.begin(), groups.end(),
                    [](const Group& a, const Group& b) { return a.time > b.time; });
 
@@ -474,6 +513,7 @@ TaskRows task_rows(const std::vector<TransferTask>& tasks,
     row.detail_height = line ? 38 + 34 : 0;
     if (line && open) rows.items.push_back(std::move(*line));
     rows.cards.push_back(std::move(row));
+    rows.card_times.push_back(group.time);
   }
   return rows;
 }

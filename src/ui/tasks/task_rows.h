@@ -17,6 +17,8 @@ namespace ui {
 // One card per task group, newest group first, and the current-item line of each expanded card.
 struct TaskRows {
   std::vector<TransferRow> cards;
+  // Per card, in its order: the start of its group's newest task.
+  std::vector<uint64_t> card_times;
   std::vector<TransferItemRow> items;
 };
 

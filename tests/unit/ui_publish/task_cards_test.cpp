@@ -330,6 +330,35 @@ TEST_F(Cards, FolderCardsCountFiles) {
   EXPECT_EQ(row.detail, "传输中");
 }
 
+// Counted in one walk of the tasks: a file counts for the folder around it at any depth, a name
+// that only begins like a folder's is no file of it, and a folder's own row can count more.
+TEST_F(Cards, FolderCountsByPathNotByNamePrefix) {
+  state.sessions["recv:1"].folders["photos2"].item_count = 0;
+  auto folder = task("recv:1", "传输中", 1, "photos");
+  folder.kind = ui::ContentKind::Folder;
+  folder.location.clear();
+  folder.total_files = 4;
+  folder.done_files = 3;
+  // The list holds another group's row between them, and rows out of their start order.
+  auto rows = build(
+      {folder, task("recv:1", "传输中", 9, "photos2/d.jpg"), task("other", "完成", 2, "o.txt"),
+       task("recv:1", "完成", 3, "photos2/c.jpg"), task("recv:1", "完成", 2, "photos/deep/a.jpg"),
+       task("recv:1", "完成", 4, "photosx.txt")},
+      false);
+  ASSERT_EQ(rows.cards.size(), 2u);
+  const auto& row = rows.cards[0];
+  EXPECT_EQ(row.id, "recv:1");
+  // photosx.txt, the four files photos' row counts and both of photos2.
+  EXPECT_EQ(row.total_count, "7");
+  // photosx.txt, the three photos' row counts done and photos2/c.jpg.
+  EXPECT_EQ(row.completed_count, "5");
+  EXPECT_EQ(row.remaining_count, "2");
+  EXPECT_EQ(row.summary, "文件 4 个 · 文件夹 2 个");
+  EXPECT_EQ(row.status, "传输中");
+  EXPECT_EQ(rows.cards[1].total_count, "1");
+  EXPECT_EQ(rows.cards[1].completed_count, "1");
+}
+
 TEST_F(Cards, ASendSessionCountsItsBytesAndShowsItsActivity) {
   auto& session = state.sessions["send:1"];
   session.group = "send:1";
