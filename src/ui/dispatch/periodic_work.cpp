@@ -29,20 +29,23 @@ constexpr uint8_t kRoomCodeAttemptLimit = 5;
 constexpr auto kOutputGrace = seconds(2);
 
 // The oldest finished tasks go first: an unfinished one (a folder whose files are still coming)
-// holds its group's state, and without it a running transfer would read as complete.
+// holds its group's state, and without it a running transfer would read as complete. The list
+// keeps its storage: a large transfer adds thousands of rows between two passes, and a list cut
+// to its bound would grow again from there each time.
 void bound_task_list(std::vector<TransferTask>& tasks) {
   if (tasks.size() <= kTaskListLimit) return;
   size_t excess = tasks.size() - kTaskListLimit;
-  std::vector<TransferTask> kept;
-  kept.reserve(kTaskListLimit);
-  for (auto& task : tasks) {
-    if (excess > 0 && is_terminal_status(task.status))
+  auto kept = tasks.begin();
+  for (auto it = tasks.begin(); it != tasks.end(); ++it) {
+    if (excess > 0 && is_terminal_status(it->status)) {
       --excess;
-    else
-      kept.push_back(std::move(task));
+      continue;
+    }
+    if (kept != it) *kept = std::move(*it);
+    ++kept;
   }
-  if (excess > 0) kept.erase(kept.begin(), kept.begin() + std::ptrdiff_t(excess));
-  tasks = std::move(kept);
+  tasks.erase(kept, tasks.end());
+  if (excess > 0) tasks.erase(tasks.begin(), tasks.begin() + std::ptrdiff_t(excess));
 }
 
 void clear_selection_of(AppState& state, const std::string& device_id) {

@@ -76,16 +76,15 @@ void record_top_level_folder(AppState& state, TransferSession& session,
   state.receive_tasks.push_back(std::move(row));
 }
 
-// An item inside a top-level folder counts towards that folder's row.
+// A newly saved item inside a top-level folder counts towards that folder's row.
 void count_in_folder(AppState& state, TransferSession& session, const std::string& manifest_path) {
   for (const auto& [folder, info] : session.folders) {
     if (manifest_path.size() <= folder.size() || !manifest_path.starts_with(folder) ||
         manifest_path[folder.size()] != '/')
       continue;
-    auto& saved = session.folder_completed[folder];
-    saved.insert(manifest_path);
-    if (TransferTask* row = receive_task(state, session.group, folder))
-      row->done_files = saved.size();
+    uint64_t& saved = session.folder_completed[folder];
+    ++saved;
+    if (TransferTask* row = receive_task(state, session.group, folder)) row->done_files = saved;
     return;
   }
 }
@@ -114,15 +113,16 @@ void record_received(AppState& state, const std::string& key, const std::string&
   if (session) {
     // A repeated line for the same item counts its bytes once. Folders are no files of the
     // card's counts.
-    if (content != ContentKind::Folder && session->completed_paths.insert(manifest_path))
+    if (content != ContentKind::Folder && session->completed_paths.insert(manifest_path)) {
       session->saved_bytes =
           size > UINT64_MAX - session->saved_bytes ? UINT64_MAX : session->saved_bytes + size;
+      count_in_folder(state, *session, manifest_path);
+    }
     if (content == ContentKind::Text) session->collected_texts.push_back(text);
     if (top_level_folder) {
       record_top_level_folder(state, *session, manifest_path, destination);
       folder_expects_items = session->folders[manifest_path].item_count > 0;
     }
-    if (content != ContentKind::Folder) count_in_folder(state, *session, manifest_path);
     // Saved-item lines may come after later items began, a whole group of them: the row is
     // found by its path, first where the last saved item's row leads, else from the newest end.
     std::vector<TransferTask>& rows = state.receive_tasks;
@@ -146,8 +146,11 @@ void record_received(AppState& state, const std::string& key, const std::string&
       row->preview = preview;
     }
   }
+}
+
+void show_received(AppState& state, std::string_view destination) {
   // The last component, as a path's file name is, without building a path for each item.
-  const std::string_view name = std::string_view(destination).substr(destination.rfind('/') + 1);
+  const std::string_view name = destination.substr(destination.rfind('/') + 1);
   state.status_text = "已收到：" + safe_display_filename(utf8::to_valid(name));
 }
 

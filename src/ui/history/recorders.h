@@ -27,6 +27,8 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
 void record_received(AppState& state, const std::string& key, const std::string& kind,
                      const std::string& manifest_path, const std::string& destination,
                      std::optional<uint64_t> size = std::nullopt);
+// The status line names the item saved at the destination.
+void show_received(AppState& state, std::string_view destination);
 
 // A text item as the history sums it up: its first 180 characters, line feeds as blanks.
 std::string text_item_summary(std::string_view text);

@@ -96,7 +96,8 @@ struct TransferSession {
   std::string last_error;
   std::map<std::string, std::string> item_kinds;
   std::map<std::string, FolderTransferInfo> folders;
-  std::map<std::string, std::set<std::string>> folder_completed;
+  // Per top-level folder: its files saved so far, each counted once (as `completed_paths` is).
+  std::map<std::string, uint64_t> folder_completed;
   CompletedPaths completed_paths;
   uint64_t total_items = 0;
   uint64_t total_files = 0;

@@ -273,7 +273,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
         files = std::max(files, it->second.item_count);
       done = std::max(done, completed_paths->inside[i]);
       if (auto it = session_->folder_completed.find(folder); it != session_->folder_completed.end())
-        done = std::max<uint64_t>(done, it->second.size());
+        done = std::max(done, it->second);
     }
     files = std::max(files, tally_.folder_task_files[i]);
     done = std::max(done, tally_.folder_task_done[i]);

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "ui/children/managed_process.h"
+#include "ui/history/recorders.h"
 #include "ui/tasks/task_groups.h"
 #include "ui/transfers/line_interpreter_forms.h"
 #include "util/encoding.h"
@@ -86,6 +87,7 @@ void interpret_event(AppState& state, const std::string& key, const engine::even
             std::visit([&](const auto& item_fact) { line_forms::on(line, item_fact); }, each);
           line.in_group = false;
           if (line.started_path) line_forms::show_sending(line, *line.started_path);
+          if (line.saved_destination) show_received(state, *line.saved_destination);
         } else if constexpr (!kDispatcherFact<Fact>) {
           line_forms::on(line, fact);
         }

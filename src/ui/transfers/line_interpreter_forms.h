@@ -25,9 +25,10 @@ struct Line {
   bool sender = false;
   bool receiver = false;
   // While the facts of an item-facts line are taken: the status line and the card's activity
-  // show the newest item started once, after the last fact, instead of after each item.
+  // show the newest item started or saved once, after the last fact, instead of after each item.
   bool in_group = false;
   const std::string* started_path = nullptr;
+  const std::string* saved_destination = nullptr;
 
   TransferSession* session() const;
   // The session's group, or the key.

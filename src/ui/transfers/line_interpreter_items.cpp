@@ -148,6 +148,8 @@ void start_received_item(Line& line, TransferSession* session, const events::Ite
     state.receive_tasks.push_back(std::move(task));
   }
   state.status_text = "正在接收文件";
+  // The status line follows the newest fact: an item saved before this one no longer names it.
+  line.saved_destination = nullptr;
 }
 
 // An item's done and total bytes, on its row.
@@ -274,6 +276,10 @@ void on(Line& line, const events::ItemProgress& progress) {
 void on(Line& line, const events::ItemSaved& saved) {
   if (!line.receiver) return;
   record_received(line.state, line.key, saved.kind, saved.path, saved.destination, saved.size);
+  if (line.in_group)
+    line.saved_destination = &saved.destination;
+  else
+    show_received(line.state, saved.destination);
 }
 
 void on(Line& line, const events::ReceiveFinished& finished) {

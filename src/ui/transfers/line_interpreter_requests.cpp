@@ -113,11 +113,11 @@ void describe_session(Line& line, const Description& d) {
     // own.
     session->group = line.key + ":" + new_id();
     session->collected_texts.clear();
-    session->folder_completed.clear();
     session->progress_task_id.reset();
     session->task_id.reset();
   }
   session->completed_paths.clear();
+  session->folder_completed.clear();
   session->saved_bytes = 0;
   session->transferred_bytes = 0;
   session->resumed_bytes = 0;

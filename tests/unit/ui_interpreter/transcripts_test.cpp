@@ -106,8 +106,7 @@ TEST_F(Transcripts, ServiceReceivesAFolderWithASubfolder) {
   EXPECT_EQ(own->total_files, 2u);
   EXPECT_EQ(own->total_items, 2u);
   EXPECT_EQ(own->total_bytes, 126u);
-  EXPECT_EQ(own->folder_completed["photos"],
-            (std::set<std::string>{"photos/a.txt", "photos/trip/b.txt"}));
+  EXPECT_EQ(own->folder_completed["photos"], 2u);
 
   // The accepted request's placeholder becomes the first item's row, so rows are found by path.
   auto tasks = tasks_of(state.receive_tasks, own->group);
