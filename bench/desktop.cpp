@@ -887,7 +887,7 @@ void bench_transfers(const Options& options, const Lab& lab) {
                                std::pair{desktop_b.process().pid(), "receiver"}})
         profilers.push_back(std::make_unique<test_support::Child>(test_support::ProcessSpec{
             .program = "/usr/bin/perf",
-            .args = {"record", "-q", "-F", "250", "--call-graph", "dwarf,8192", "-p",
+            .args = {"record", "-q", "-F", "1000", "--call-graph", "dwarf,8192", "-p",
                      std::to_string(pid), "-o",
                      fmt::format("{}/{}-{}.data", options.perf_dir, side, round), "--", "sleep",
                      "20"},

@@ -1,5 +1,6 @@
 #include "core/engine_events.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <concepts>
@@ -532,9 +533,30 @@ std::string fact_text(const ItemFacts::Fact& fact) {
       fact);
 }
 
-// Each fact by the decoder of its own line; the line must hold at least one.
+// One item fact's words read straight into the line's list, without an event of its own: a line
+// holds thousands of them. False, and the list as it was, when the words are not the fact's.
+template <typename T>
+bool read_item_fact(std::string_view words, std::vector<ItemFacts::Fact>& facts) {
+  FieldReader reader(words);
+  T& fact = std::get<T>(facts.emplace_back(std::in_place_type<T>));
+  std::apply([&](auto&... field) { (reader.get(field), ...); }, word_fields(fact));
+  if (reader.done()) return true;
+  facts.pop_back();
+  return false;
+}
+
+template <typename... F>
+bool read_item_fact_at(size_t index, std::string_view words, std::vector<ItemFacts::Fact>& facts,
+                       const std::variant<F...>*) {
+  bool read = false;
+  (void)((index == event_index<F>() && (read = read_item_fact<F>(words, facts), true)) || ...);
+  return read;
+}
+
+// Each fact as the decoder of its own line reads it; the line must hold at least one.
 util::Result<Event> decode_item_facts(std::string_view text) {
   ItemFacts read;
+  read.facts.reserve(size_t(std::count(text.begin(), text.end(), kFactSeparator)) + 1);
   for (size_t start = 0;;) {
     size_t end = text.find(kFactSeparator, start);
     std::string_view piece = text.substr(start, end - start);
@@ -543,14 +565,9 @@ util::Result<Event> decode_item_facts(std::string_view text) {
     size_t index = tag_index(piece.substr(0, bar));
     if (index == kTags.size() || !is_item_fact(index))
       return util::fail("no item fact: " + std::string(piece.substr(0, bar)));
-    auto fact = kDecoders[index](piece.substr(bar + 1));
-    if (!fact) return util::fail(std::move(fact.error()).context("item fact"));
-    std::visit(
-        [&](auto& each) {
-          if constexpr (std::is_constructible_v<ItemFacts::Fact, decltype(each)&&>)
-            read.facts.emplace_back(std::move(each));
-        },
-        *fact);
+    if (!read_item_fact_at(index, piece.substr(bar + 1), read.facts,
+                           static_cast<const ItemFacts::Fact*>(nullptr)))
+      return util::fail(util::Error("event fields are not the fact's words").context("item fact"));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }

@@ -1,12 +1,15 @@
 #include "ui/children/output_reader.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "ui/children/logged_lines.h"
 #include "util/utf8.h"
@@ -19,6 +22,14 @@ namespace {
 constexpr size_t kBufferSize = 65536;
 // How often a reader waiting for output looks whether it was asked to stop.
 constexpr int kStopCheckMs = 100;
+// After a read that found less than a buffer, the reader lets the child's output gather this
+// long before it looks again: a busy child writes a few hundred bytes per item, and a read, a
+// queue entry and a wake of the UI thread for each were much of the desktop's work. A line
+// after a quiet spell is read at once; one that follows it waits at most this long.
+constexpr auto kGatherTime = std::chrono::milliseconds(2);
+// What the pipe holds meanwhile, so that a child writing fast is not held up by the pause: a
+// child writes some 10 MB/s at most.
+constexpr int kPipeSize = 1 << 20;
 constexpr std::string_view kReadFailure = "读取输出失败：";
 
 class LineSink {
@@ -97,6 +108,8 @@ void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key
   auto keep = [&](std::string_view line) {
     return !log_on || log_on->load(std::memory_order_relaxed) || filter.acted_on(line);
   };
+  // A pipe that cannot grow (the system's limit) still works, only with more reads.
+  (void)::fcntl(stream.get(), F_SETPIPE_SZ, kPipeSize);
   std::string pending;
   char buffer[kBufferSize];
   for (;;) {
@@ -123,6 +136,7 @@ void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key
     pending.append(buffer, size_t(n));
     std::string joined;
     if (take_complete_lines(pending, joined, keep)) sink.lines(std::move(joined));
+    if (size_t(n) < sizeof buffer) std::this_thread::sleep_for(kGatherTime);
   }
   if (!pending.empty() && keep(pending)) sink.line(std::move(pending));
   stream.reset();

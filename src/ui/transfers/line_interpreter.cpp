@@ -14,8 +14,11 @@ namespace ui {
 namespace line_forms {
 
 TransferSession* Line::session() const {
+  if (in_group && group_session) return *group_session;
   auto it = state.sessions.find(key);
-  return it == state.sessions.end() ? nullptr : &it->second;
+  TransferSession* found = it == state.sessions.end() ? nullptr : &it->second;
+  if (in_group) group_session = found;
+  return found;
 }
 
 std::string Line::group() const {
@@ -86,6 +89,7 @@ void interpret_event(AppState& state, const std::string& key, const engine::even
           for (const auto& each : fact.facts)
             std::visit([&](const auto& item_fact) { line_forms::on(line, item_fact); }, each);
           line.in_group = false;
+          line.group_session.reset();
           if (line.started_path) line_forms::show_sending(line, *line.started_path);
           if (line.saved_destination) show_received(state, *line.saved_destination);
         } else if constexpr (!kDispatcherFact<Fact>) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ struct Line {
   bool in_group = false;
   const std::string* started_path = nullptr;
   const std::string* saved_destination = nullptr;
+  // The key's session as looked up for the line's first fact: an item fact neither adds nor
+  // removes sessions, and a line holds thousands of facts.
+  mutable std::optional<TransferSession*> group_session{};
 
   TransferSession* session() const;
   // The session's group, or the key.

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "ui/tray/kavri_icon.h"
 
 namespace ui {
@@ -28,7 +32,11 @@ std::vector<platform::TrayMenuEntry> tray_menu(const Translate& translate) {
 }  // namespace
 
 util::Result<QIcon> make_tray_icon(unsigned phase) {
-  const auto pixels = render_kavri_icon_at_size(phase, tray_icon_size);
+  // A transfer animates the icons through the eight phases over and over: each is drawn once
+  // (on the UI thread, the only one that makes icons).
+  static std::array<std::vector<std::uint8_t>, 8> drawn;
+  auto& pixels = drawn[phase % drawn.size()];
+  if (pixels.empty()) pixels = render_kavri_icon_at_size(phase, tray_icon_size);
   const QImage image(pixels.data(), tray_icon_size, tray_icon_size, tray_icon_size * 4,
                      QImage::Format_RGBA8888);
   // The pixmap copies the pixels, which leave with this call.
