@@ -255,7 +255,8 @@ TEST_F(Items, SavedItemsOfReceivers) {
 }
 
 // The facts of small items that came in one line do what they do one line each: the same rows,
-// counts, finished paths and status, on a receiver and on a sender.
+// counts, finished paths and status, on a receiver and on a sender; the status names the newest
+// fact also when an item started after the last saved one.
 TEST_F(Items, FactsOfAGroupDoWhatTheirOwnLinesDo) {
   const std::vector<ev::ItemFacts::Fact> received = {
       ev::ItemSaved{"folder", "photos", "/d/photos", 0},
@@ -266,6 +267,8 @@ TEST_F(Items, FactsOfAGroupDoWhatTheirOwnLinesDo) {
       ev::ItemProgress{120, 120},
       ev::ItemSaved{"file", "photos/b 50%.txt", "/d/photos/b 50%.txt", 120},
   };
+  std::vector<ev::ItemFacts::Fact> received_then_started = received;
+  received_then_started.push_back(ev::ItemStarted{"file", "photos/c.txt", 3});
   const std::vector<ev::ItemFacts::Fact> sent = {
       ev::ItemStarted{"folder", "photos"},
       ev::ItemStarted{"file", "photos/a.txt", 6},
@@ -277,6 +280,7 @@ TEST_F(Items, FactsOfAGroupDoWhatTheirOwnLinesDo) {
   struct Seen {
     std::vector<std::tuple<std::string, std::string, ui::TaskStatus, uint64_t, uint64_t>> rows;
     std::vector<bool> completed;
+    uint64_t folder_done = 0;
     uint64_t transferred = 0;
     std::string status;
     bool operator==(const Seen&) const = default;
@@ -301,17 +305,22 @@ TEST_F(Items, FactsOfAGroupDoWhatTheirOwnLinesDo) {
                                task.total_bytes);
     for (const char* path : {"photos", "photos/a.txt", "photos/b 50%.txt"})
       seen.completed.push_back(state.sessions[key].completed_paths.contains(path));
+    seen.folder_done = state.sessions[key].folder_completed["photos"];
     seen.transferred = state.sessions[key].transferred_bytes;
     seen.status = state.status_text;
     return seen;
   };
-  for (const auto& [key, facts] :
-       {std::pair{std::string("recv:1"), received}, std::pair{std::string("send:1"), sent}}) {
-    SCOPED_TRACE(key);
+  for (const auto& [key, facts] : {std::pair{std::string("recv:1"), received},
+                                   std::pair{std::string("recv:1"), received_then_started},
+                                   std::pair{std::string("send:1"), sent}}) {
+    SCOPED_TRACE(key + " with " + std::to_string(facts.size()) + " facts");
     Seen alone = run(key, facts, false);
     EXPECT_FALSE(alone.rows.empty());
     EXPECT_EQ(run(key, facts, true), alone);
   }
+  EXPECT_EQ(run("recv:1", received, true).status, "已收到：b 50%.txt");
+  EXPECT_EQ(run("recv:1", received, true).folder_done, 2u);
+  EXPECT_EQ(run("recv:1", received_then_started, true).status, "正在接收文件");
 }
 
 TEST_F(Items, ReceiveResults) {
