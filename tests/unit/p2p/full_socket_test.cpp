@@ -139,8 +139,8 @@ awaitable<void> read_stream(p2p::Connection conn, std::shared_ptr<std::vector<Re
   if (index) (*got)[*index] = r;
 }
 
-// Streams at once from the client, each of this many bytes: together 40 times the send buffer
-// the test leaves the socket, and far more than the queue holds.
+// Streams at once from the client, each of this many bytes: together far more than the send
+// buffer the test leaves the socket and than the queue holds.
 struct Load {
   const char* name;
   uint64_t streams;
@@ -149,21 +149,22 @@ struct Load {
 
 TEST(FullSocket, EveryByteArrivesInOrderThroughASocketThatKeepsFilling) {
   if (auto why = netns::impossible({"tc"}); !why.empty()) GTEST_SKIP() << why;
-  const Load loads[] = {{"one stream", 1, 24u << 20}, {"three streams", 3, 8u << 20}};
+  const Load loads[] = {{"one stream", 1, 8u << 20}, {"three streams", 3, 3u << 20}};
   for (const auto& load : loads) {
     SCOPED_TRACE(load.name);
     std::shared_ptr<p2p::Endpoint> server, client;
     std::string why;
     uint64_t errors_before = 0;
     const int ns = in_namespace(-1, [&] {
+      // Slow enough that even an instrumented build's sender outruns the queue.
       if (!netns::ok("ip link set lo mtu 1500 up", why) ||
-          !netns::ok("tc qdisc add dev lo root tbf rate 1gbit burst 64kb latency 100ms", why))
+          !netns::ok("tc qdisc add dev lo root tbf rate 100mbit burst 4kb latency 100ms", why))
         return;
       server = p2p_test::loopback_endpoint({p2p_test::kAlpn});
       client = p2p_test::loopback_endpoint({});
       if (!server || !client) return;
       for (const auto& ep : {server, client}) {
-        if (!shrink_send_buffer(ep->bound_sockets().front().port(), 32 << 10))
+        if (!shrink_send_buffer(ep->bound_sockets().front().port(), 4096))
           why = "no UDP socket of the endpoint found to shrink";
       }
       errors_before = sndbuf_errors();
