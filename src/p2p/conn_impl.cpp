@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include <ngtcp2/ngtcp2_crypto_gnutls.h>
 
@@ -557,9 +556,11 @@ void ConnImpl::write() {
     ngtcp2_ssize datalen = -1;
     ngtcp2_pkt_info pi{};
     ngtcp2_ssize n;
-    {
-      std::optional<SealDeferral> deferral;
-      if (defer_seals) deferral.emplace(batch->data.data(), batch->data.size(), batch->seals);
+    if (defer_seals) {
+      SealDeferral deferral(batch->data.data(), batch->data.size(), batch->seals);
+      n = ngtcp2_conn_writev_stream(conn, &ps.path, &pi, batch->data.data() + batch_len, dest_len,
+                                    &datalen, flags, stream_id, vec, nvec, ts);
+    } else {
       n = ngtcp2_conn_writev_stream(conn, &ps.path, &pi, batch->data.data() + batch_len, dest_len,
                                     &datalen, flags, stream_id, vec, nvec, ts);
     }
@@ -606,22 +607,22 @@ void ConnImpl::write() {
       // This packet cannot join the batch (larger than its segments, or for another address):
       // send the batch and start a new one with the packet. With no batch free, the packet
       // leaves with this one, on its own, and writing waits.
-      auto fresh = ep->tx.acquire(room);
-      if (!fresh) {
+      auto next = ep->tx.acquire(room);
+      if (!next) {
         batch->trains.push_back({0, batch_len, segment, batch_to});
         batch->trains.push_back({batch_len, size_t(n), size_t(n), to});
         send_batch(std::move(batch));
         tx_blocked = true;
         return;
       }
-      std::memcpy(fresh->data.data(), batch->data.data() + batch_len, size_t(n));
+      std::memcpy(next->data.data(), batch->data.data() + batch_len, size_t(n));
       for (const auto& seal : batch->seals) {
         if (seal.offset < batch_len) continue;
-        fresh->seals.push_back(seal);
-        fresh->seals.back().offset -= batch_len;
+        next->seals.push_back(seal);
+        next->seals.back().offset -= batch_len;
       }
       flush();
-      batch = std::move(fresh);
+      batch = std::move(next);
     }
     if (batch_len == 0) {
       segment = size_t(n);
