@@ -10,7 +10,6 @@
 
 #include <ngtcp2/ngtcp2_crypto_gnutls.h>
 
-#include "p2p/packet_seal.h"
 #include "p2p/relay_client.h"
 #include "util/encoding.h"
 #include "util/guarded_call.h"
@@ -220,18 +219,6 @@ int extend_max_local_streams_bidi_cb(ngtcp2_conn*, uint64_t, void* user_data) {
   return 0;
 }
 
-// Keys are freed (discarded after the handshake or a key update, or with the connection) only
-// once the sending thread no longer seals with them.
-void delete_aead_ctx_cb(ngtcp2_conn* conn, ngtcp2_crypto_aead_ctx* ctx, void* user_data) {
-  self(user_data)->drain_seals();
-  ngtcp2_crypto_delete_crypto_aead_ctx_cb(conn, ctx, user_data);
-}
-
-void delete_cipher_ctx_cb(ngtcp2_conn* conn, ngtcp2_crypto_cipher_ctx* ctx, void* user_data) {
-  self(user_data)->drain_seals();
-  ngtcp2_crypto_delete_crypto_cipher_ctx_cb(conn, ctx, user_data);
-}
-
 ngtcp2_callbacks make_callbacks(Side side) {
   ngtcp2_callbacks cb{};
   if (side == Side::Client) {
@@ -241,12 +228,12 @@ ngtcp2_callbacks make_callbacks(Side side) {
     cb.recv_client_initial = ngtcp2_crypto_recv_client_initial_cb;
   }
   cb.recv_crypto_data = ngtcp2_crypto_recv_crypto_data_cb;
-  cb.encrypt = encrypt_or_defer;
+  cb.encrypt = ngtcp2_crypto_encrypt_cb;
   cb.decrypt = ngtcp2_crypto_decrypt_cb;
-  cb.hp_mask = hp_mask_or_defer;
+  cb.hp_mask = ngtcp2_crypto_hp_mask_cb;
   cb.update_key = ngtcp2_crypto_update_key_cb;
-  cb.delete_crypto_aead_ctx = delete_aead_ctx_cb;
-  cb.delete_crypto_cipher_ctx = delete_cipher_ctx_cb;
+  cb.delete_crypto_aead_ctx = ngtcp2_crypto_delete_crypto_aead_ctx_cb;
+  cb.delete_crypto_cipher_ctx = ngtcp2_crypto_delete_crypto_cipher_ctx_cb;
   cb.get_path_challenge_data = ngtcp2_crypto_get_path_challenge_data_cb;
   cb.version_negotiation = ngtcp2_crypto_version_negotiation_cb;
   cb.rand = rand_cb;
@@ -421,17 +408,11 @@ void ConnImpl::on_datagram(const UdpSocket::Datagram& d) {
 }
 
 void ConnImpl::send_batch(std::unique_ptr<TxBatch> batch) {
-  size_t end = 0;
   for (const auto& t : batch->trains) {
     udp_tx_bytes += t.len;
     udp_tx_datagrams += (t.len + t.segment - 1) / t.segment;
-    end = std::max(end, t.offset + t.len);
   }
-  // A packet noted by a write that then failed is not part of the batch.
-  std::erase_if(batch->seals, [end](const PacketSeal& s) { return s.offset >= end; });
   if (is_relay_route(batch->trains.front().to)) {
-    drain_seals();
-    seal_packets(batch->data.data(), batch->seals);
     for (const auto& t : batch->trains)
       socket->send(t.to, batch->data.data() + t.offset, t.len, t.segment);
     ep->tx.release(std::move(batch));
@@ -442,14 +423,7 @@ void ConnImpl::send_batch(std::unique_ptr<TxBatch> batch) {
   // no longer carries them whole; a larger one is a path MTU probe, which must not.
   batch->fragment_limit = ngtcp2_conn_get_path_max_tx_udp_payload_size(conn);
   batch->owner = weak_from_this();
-  if (!batch->seals.empty()) sealing_off_strand = true;
   ep->tx.submit(std::move(batch));
-}
-
-void ConnImpl::drain_seals() {
-  if (!sealing_off_strand) return;
-  ep->tx.drain();
-  sealing_off_strand = false;
 }
 
 void ConnImpl::send_now(const SocketAddr& to, const std::vector<uint8_t>& packet) {
@@ -481,9 +455,6 @@ void ConnImpl::write() {
   size_t quantum = std::max(ngtcp2_conn_get_send_quantum(conn), max_payload);
   size_t batch_limit = std::max(max_payload, std::min(kMaxBatchBytes, quantum));
   const size_t room = batch_limit + dest_len;
-  // Relay routes are sent on the strand, and their packets sealed here too.
-  const bool defer_seals = !is_relay_route(path_remote);
-  if (!defer_seals) drain_seals();
 
   // Streams are served round-robin, one packet at a time.
   std::vector<std::shared_ptr<StreamState>> ready;
@@ -555,15 +526,8 @@ void ConnImpl::write() {
     }
     ngtcp2_ssize datalen = -1;
     ngtcp2_pkt_info pi{};
-    ngtcp2_ssize n;
-    if (defer_seals) {
-      SealDeferral deferral(batch->data.data(), batch->data.size(), batch->seals);
-      n = ngtcp2_conn_writev_stream(conn, &ps.path, &pi, batch->data.data() + batch_len, dest_len,
-                                    &datalen, flags, stream_id, vec, nvec, ts);
-    } else {
-      n = ngtcp2_conn_writev_stream(conn, &ps.path, &pi, batch->data.data() + batch_len, dest_len,
-                                    &datalen, flags, stream_id, vec, nvec, ts);
-    }
+    ngtcp2_ssize n = ngtcp2_conn_writev_stream(conn, &ps.path, &pi, batch->data.data() + batch_len,
+                                               dest_len, &datalen, flags, stream_id, vec, nvec, ts);
     if (datalen > 0 && s) {
       ++stream_frames;
       uint64_t adv = uint64_t(datalen);
@@ -616,11 +580,6 @@ void ConnImpl::write() {
         return;
       }
       std::memcpy(next->data.data(), batch->data.data() + batch_len, size_t(n));
-      for (const auto& seal : batch->seals) {
-        if (seal.offset < batch_len) continue;
-        next->seals.push_back(seal);
-        next->seals.back().offset -= batch_len;
-      }
       flush();
       batch = std::move(next);
     }
@@ -763,10 +722,6 @@ void ConnImpl::close_with_transport_error(ngtcp2_connection_close_error& ccerr, 
   ngtcp2_path_storage_zero(&ps);
   ngtcp2_pkt_info pi{};
   std::vector<uint8_t> packet(2048);
-  // The close is sealed here, with keys the sending thread may be using, and leaves after
-  // everything handed over before it.
-  ep->tx.drain();
-  sealing_off_strand = false;
   ngtcp2_ssize n = ngtcp2_conn_write_connection_close(conn, &ps.path, &pi, packet.data(),
                                                       packet.size(), &ccerr, now_ts());
   if (n > 0) {

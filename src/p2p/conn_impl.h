@@ -260,9 +260,6 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   void send_batch(std::unique_ptr<TxBatch> batch);
   // Sends a packet written outside the send loop (a close), after everything handed over before.
   void send_now(const SocketAddr& to, const std::vector<uint8_t>& packet);
-  // Waits until the sending thread has sealed every packet this connection left it, before
-  // its keys are used here or freed (GnuTLS cipher handles are for one thread at a time).
-  void drain_seals();
   // The sending thread sent `more` of this connection's datagrams to `to` in IP fragments.
   void note_fragmented(uint64_t more, const SocketAddr& to);
 
@@ -307,8 +304,6 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   bool write_scheduled = false;
   // Every batch of the endpoint's sending thread is handed over; writing goes on when one is free.
   bool tx_blocked = false;
-  // Batches with packets for the sending thread to seal may be handed over and not yet sent.
-  bool sealing_off_strand = false;
   std::vector<uint8_t> close_packet;
   SocketAddr close_to;
 

@@ -63,7 +63,6 @@ void TxWorker::submit(std::unique_ptr<TxBatch> batch) {
 
 void TxWorker::release(std::unique_ptr<TxBatch> batch) {
   batch->trains.clear();
-  batch->seals.clear();
   batch->owner.reset();
   std::lock_guard lock(mutex_);
   free_.push_back(std::move(batch));
@@ -87,7 +86,6 @@ void TxWorker::run(std::stop_token token) {
     lock.unlock();
     send(*batch, token);
     batch->trains.clear();
-    batch->seals.clear();
     batch->owner.reset();
     lock.lock();
     busy_ = false;
@@ -106,7 +104,6 @@ void TxWorker::run(std::stop_token token) {
 }
 
 void TxWorker::send(TxBatch& batch, const std::stop_token& token) {
-  seal_packets(batch.data.data(), batch.seals);
   UdpSocket& socket = *batch.socket;
   for (const auto& t : batch.trains) {
     const uint64_t fragmented_before = socket.fragmented_datagrams();

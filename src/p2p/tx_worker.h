@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "p2p/addr.h"
-#include "p2p/packet_seal.h"
 #include "p2p/udp_socket.h"
 #include "util/thread_group.h"
 
@@ -31,8 +30,6 @@ struct TxBatch {
   };
   std::vector<uint8_t> data;
   std::vector<Train> trains;
-  // Packets of `data` left unsealed by the send loop, sealed just before they are sent.
-  std::vector<PacketSeal> seals;
   UdpSocket* socket = nullptr;
   // Datagrams up to this size may leave in IP fragments (see UdpSocket::send).
   size_t fragment_limit = 0;
