@@ -571,17 +571,17 @@ void ConnImpl::write() {
       // This packet cannot join the batch (larger than its segments, or for another address):
       // send the batch and start a new one with the packet. With no batch free, the packet
       // leaves with this one, on its own, and writing waits.
-      auto next = ep->tx.acquire(room);
-      if (!next) {
+      auto fresh = ep->tx.acquire(room);
+      if (!fresh) {
         batch->trains.push_back({0, batch_len, segment, batch_to});
         batch->trains.push_back({batch_len, size_t(n), size_t(n), to});
         send_batch(std::move(batch));
         tx_blocked = true;
         return;
       }
-      std::memcpy(next->data.data(), batch->data.data() + batch_len, size_t(n));
+      std::memcpy(fresh->data.data(), batch->data.data() + batch_len, size_t(n));
       flush();
-      batch = std::move(next);
+      batch = std::move(fresh);
     }
     if (batch_len == 0) {
       segment = size_t(n);
