@@ -407,33 +407,27 @@ void ConnImpl::on_datagram(const UdpSocket::Datagram& d) {
   if (state == State::Open) check_path();
 }
 
-void ConnImpl::send_batch(std::unique_ptr<TxBatch> batch) {
-  for (const auto& t : batch->trains) {
-    udp_tx_bytes += t.len;
-    udp_tx_datagrams += (t.len + t.segment - 1) / t.segment;
-  }
-  if (is_relay_route(batch->trains.front().to)) {
-    for (const auto& t : batch->trains)
-      socket->send(t.to, batch->data.data() + t.offset, t.len, t.segment);
-    ep->tx.release(std::move(batch));
-    return;
-  }
-  batch->socket = socket;
+bool ConnImpl::send_packets(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment) {
   // Packets up to the size the path was found to carry may travel in fragments where the route
   // no longer carries them whole; a larger one is a path MTU probe, which must not.
-  batch->fragment_limit = ngtcp2_conn_get_path_max_tx_udp_payload_size(conn);
-  batch->owner = weak_from_this();
-  ep->tx.submit(std::move(batch));
-}
-
-void ConnImpl::send_now(const SocketAddr& to, const std::vector<uint8_t>& packet) {
-  ep->tx.drain();
-  socket->send(to, packet.data(), packet.size(), packet.size());
-}
-
-void ConnImpl::note_fragmented(uint64_t more, const SocketAddr& to) {
-  if (fragmented_datagrams == 0) fragment_mtu = UdpSocket::route_mtu(to).value_or(0);
-  fragmented_datagrams += more;
+  const uint64_t fragmented_before = socket->fragmented_datagrams();
+  int rc = socket->send(to, data, len, segment, ngtcp2_conn_get_path_max_tx_udp_payload_size(conn));
+  if (uint64_t more = socket->fragmented_datagrams() - fragmented_before; more > 0) {
+    if (fragmented_datagrams == 0) fragment_mtu = UdpSocket::route_mtu(to).value_or(0);
+    fragmented_datagrams += more;
+  }
+  if (rc == EAGAIN || rc == EWOULDBLOCK || rc == ENOBUFS) {
+    pending_tx.assign(data, data + len);
+    pending_segment = segment;
+    pending_to = to;
+    tx_blocked = true;
+    ep->wait_writable(socket);
+    return false;
+  }
+  // Other send errors (unreachable network and the like) are losses for QUIC to recover from.
+  udp_tx_bytes += len;
+  udp_tx_datagrams += (len + segment - 1) / segment;
+  return true;
 }
 
 void ConnImpl::schedule_write() {
@@ -454,7 +448,8 @@ void ConnImpl::write() {
   size_t dest_len = std::max(max_payload, ngtcp2_conn_get_max_tx_udp_payload_size(conn));
   size_t quantum = std::max(ngtcp2_conn_get_send_quantum(conn), max_payload);
   size_t batch_limit = std::max(max_payload, std::min(kMaxBatchBytes, quantum));
-  const size_t room = batch_limit + dest_len;
+  auto& buf = ep->txbuf;
+  if (buf.size() < batch_limit + dest_len) buf.resize(batch_limit + dest_len);
 
   // Streams are served round-robin, one packet at a time.
   std::vector<std::shared_ptr<StreamState>> ready;
@@ -468,32 +463,16 @@ void ConnImpl::write() {
   ngtcp2_path_storage ps;
   ngtcp2_path_storage_zero(&ps);
   SocketAddr batch_to;
-  // The batch being filled; one not handed over goes back to the pool, whichever way this ends.
-  struct Held {
-    TxWorker& tx;
-    std::unique_ptr<TxBatch> batch;
-    ~Held() {
-      if (batch) tx.release(std::move(batch));
-    }
-  } held{ep->tx, nullptr};
-  auto& batch = held.batch;
 
-  auto flush = [&] {
-    if (batch_len == 0) return;
-    batch->trains.push_back({0, batch_len, segment, batch_to});
-    send_batch(std::move(batch));
+  auto flush = [&]() -> bool {
+    if (batch_len == 0) return true;
+    bool ok = send_packets(batch_to, buf.data(), batch_len, segment);
     batch_len = 0;
     npackets = 0;
+    return ok;
   };
 
   for (;;) {
-    if (!batch) {
-      batch = ep->tx.acquire(room);
-      if (!batch) {
-        tx_blocked = true;
-        return;
-      }
-    }
     StreamState* s = nullptr;
     while (!ready.empty()) {
       next %= ready.size();
@@ -526,7 +505,7 @@ void ConnImpl::write() {
     }
     ngtcp2_ssize datalen = -1;
     ngtcp2_pkt_info pi{};
-    ngtcp2_ssize n = ngtcp2_conn_writev_stream(conn, &ps.path, &pi, batch->data.data() + batch_len,
+    ngtcp2_ssize n = ngtcp2_conn_writev_stream(conn, &ps.path, &pi, buf.data() + batch_len,
                                                dest_len, &datalen, flags, stream_id, vec, nvec, ts);
     if (datalen > 0 && s) {
       ++stream_frames;
@@ -569,19 +548,12 @@ void ConnImpl::write() {
     SocketAddr to = from_ngaddr(ps.path.remote);
     if (batch_len > 0 && (size_t(n) > segment || !(to == batch_to))) {
       // This packet cannot join the batch (larger than its segments, or for another address):
-      // send the batch and start a new one with the packet. With no batch free, the packet
-      // leaves with this one, on its own, and writing waits.
-      auto fresh = ep->tx.acquire(room);
-      if (!fresh) {
-        batch->trains.push_back({0, batch_len, segment, batch_to});
-        batch->trains.push_back({batch_len, size_t(n), size_t(n), to});
-        send_batch(std::move(batch));
-        tx_blocked = true;
-        return;
-      }
-      std::memcpy(fresh->data.data(), batch->data.data() + batch_len, size_t(n));
-      flush();
-      batch = std::move(fresh);
+      // send the batch and start a new one with the packet.
+      bool ok = send_packets(batch_to, buf.data(), batch_len, segment);
+      std::memmove(buf.data(), buf.data() + batch_len, size_t(n));
+      batch_len = 0;
+      npackets = 0;
+      if (!ok) return;
     }
     if (batch_len == 0) {
       segment = size_t(n);
@@ -591,14 +563,15 @@ void ConnImpl::write() {
     ++npackets;
     written += size_t(n);
     bool short_packet = size_t(n) < segment;
-    if (short_packet || npackets >= kMaxBatchPackets || batch_len + max_payload > batch_limit)
-      flush();
+    if (short_packet || npackets >= kMaxBatchPackets || batch_len + max_payload > batch_limit) {
+      if (!flush()) return;
+    }
     if (written >= quantum) {
       quantum_full = true;
       break;
     }
   }
-  flush();
+  if (!flush()) return;
   ngtcp2_conn_stat cstat;
   ngtcp2_conn_get_conn_stat(conn, &cstat);
   // Until the first RTT sample, pacing would hold the handshake back by its initial estimate.
@@ -728,7 +701,7 @@ void ConnImpl::close_with_transport_error(ngtcp2_connection_close_error& ccerr, 
     packet.resize(size_t(n));
     close_packet = std::move(packet);
     close_to = from_ngaddr(ps.path.remote);
-    send_now(close_to, close_packet);
+    socket->send(close_to, close_packet.data(), close_packet.size(), close_packet.size());
   }
   enter_ended(std::move(error), false);
   if (!close_packet.empty()) state = State::Closing;
@@ -765,7 +738,8 @@ void ConnImpl::refuse() {
 }
 
 void ConnImpl::resend_close() {
-  if (!close_packet.empty()) send_now(close_to, close_packet);
+  if (!close_packet.empty())
+    socket->send(close_to, close_packet.data(), close_packet.size(), close_packet.size());
 }
 
 void ConnImpl::enter_ended(CloseError error, bool draining) {

@@ -21,7 +21,6 @@
 #include "p2p/connection.h"
 #include "p2p/endpoint.h"
 #include "p2p/tls.h"
-#include "p2p/tx_worker.h"
 #include "p2p/udp_socket.h"
 #include "util/asio.h"
 
@@ -255,13 +254,7 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   // The peer's address as the path list names it (a relay for a relayed route).
   TransportAddr remote_transport() const;
   ConnectionStats make_stats() const;
-  // Counts a filled batch's datagrams and hands it to the endpoint's sending thread (relay routes
-  // are sent here: their datagrams go into the relay's connection, on the strand).
-  void send_batch(std::unique_ptr<TxBatch> batch);
-  // Sends a packet written outside the send loop (a close), after everything handed over before.
-  void send_now(const SocketAddr& to, const std::vector<uint8_t>& packet);
-  // The sending thread sent `more` of this connection's datagrams to `to` in IP fragments.
-  void note_fragmented(uint64_t more, const SocketAddr& to);
+  bool send_packets(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment);
 
   // Streams.
   std::shared_ptr<StreamState> new_stream(int64_t id);
@@ -302,8 +295,10 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   asio::steady_timer timer;
   uint64_t armed_expiry = 0;
   bool write_scheduled = false;
-  // Every batch of the endpoint's sending thread is handed over; writing goes on when one is free.
   bool tx_blocked = false;
+  std::vector<uint8_t> pending_tx;
+  size_t pending_segment = 0;
+  SocketAddr pending_to;
   std::vector<uint8_t> close_packet;
   SocketAddr close_to;
 
@@ -371,8 +366,7 @@ struct EndpointImpl : std::enable_shared_from_this<EndpointImpl> {
   void remove(ConnImpl* c);
   // Hands a connection that a peer's first packet started to the accept queue.
   void offer_incoming(const std::shared_ptr<ConnImpl>& c);
-  // Lets the connections that found no free batch write again (on the strand).
-  void resume_writers();
+  void wait_writable(UdpSocket* sock);
   UdpSocket* socket_for(const SocketAddr& remote);
   size_t payload_limit(const SocketAddr& remote) const;
   void shutdown();
@@ -388,8 +382,8 @@ struct EndpointImpl : std::enable_shared_from_this<EndpointImpl> {
   std::unordered_map<std::string, std::shared_ptr<ConnImpl>> by_cid;
   std::set<std::shared_ptr<ConnImpl>> conns;
   std::vector<std::weak_ptr<ConnImpl>> dirty;
-  // Declared after the sockets: it is stopped, and its thread joined, before they go.
-  TxWorker tx;
+  std::set<UdpSocket*> waiting_writable;
+  std::vector<uint8_t> txbuf;
   bool closed = false;
 
   using AcceptChannel =

@@ -192,12 +192,22 @@ void EndpointImpl::offer_incoming(const std::shared_ptr<ConnImpl>& c) {
   });
 }
 
-void EndpointImpl::resume_writers() {
-  for (auto& c : std::vector(conns.begin(), conns.end())) {
-    if (!c->tx_blocked) continue;
-    c->tx_blocked = false;
-    c->write();
-  }
+void EndpointImpl::wait_writable(UdpSocket* sock) {
+  if (!waiting_writable.insert(sock).second) return;
+  sock->socket().async_wait(
+      asio::socket_base::wait_write,
+      asio::bind_executor(strand, [self = shared_from_this(), sock](asio::error_code ec) {
+        self->waiting_writable.erase(sock);
+        if (ec) return;
+        for (auto& c : std::vector(self->conns.begin(), self->conns.end())) {
+          if (!c->tx_blocked || c->socket != sock) continue;
+          c->tx_blocked = false;
+          if (!c->send_packets(c->pending_to, c->pending_tx.data(), c->pending_tx.size(),
+                               c->pending_segment))
+            continue;
+          c->write();
+        }
+      }));
 }
 
 void EndpointImpl::shutdown() {
@@ -206,8 +216,6 @@ void EndpointImpl::shutdown() {
   closed = true;
   for (auto& c : std::vector(conns.begin(), conns.end())) c->forget();
   if (relays) relays->stop();
-  // The close packets go out before the sockets close under the sending thread.
-  tx.drain();
   for (auto& s : sockets) {
     asio::error_code ec;
     s->socket().close(ec);
@@ -297,21 +305,6 @@ util::Result<std::shared_ptr<Endpoint>> EndpointBuilder::bind() {
     impl->sockets.push_back(std::move(*sock));
   }
   if (impl->sockets.empty()) return util::fail("no UDP socket could be bound");
-  // The sending thread holds neither the endpoint nor a connection: what it reports is handed to
-  // the strand, which finds them there if they still exist.
-  auto freed = [strand = impl->strand, weak = std::weak_ptr(impl)] {
-    asio::post(strand, [weak] {
-      if (auto ep = weak.lock()) ep->resume_writers();
-    });
-  };
-  auto fragmented = [strand = impl->strand](std::weak_ptr<ConnImpl> owner, uint64_t more,
-                                            SocketAddr to) {
-    asio::post(strand, [owner = std::move(owner), more, to] {
-      if (auto c = owner.lock()) c->note_fragmented(more, to);
-    });
-  };
-  if (!impl->tx.start(std::move(freed), std::move(fragmented)))
-    return util::fail("start the endpoint's sending thread");
 
   EndpointAddr own{impl->key.public_key(), {}};
   NetReport rep;

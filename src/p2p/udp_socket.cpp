@@ -155,14 +155,14 @@ int UdpSocket::send_datagram(const SocketAddr& to, const uint8_t* data, size_t l
   allow_fragments(true);
   rc = send_message(msg.hdr);
   allow_fragments(false);
-  if (rc == 0) fragmented_.fetch_add(1, std::memory_order_relaxed);
+  if (rc == 0) ++fragmented_;
   return rc;
 }
 
 int UdpSocket::send(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment,
                     size_t fragment_limit) {
   if (divert && divert(to, data, len, segment)) return 0;
-  if (len > segment && gso_.load(std::memory_order_relaxed)) {
+  if (len > segment && gso_) {
     Message msg(to, data, len);
     msg.set_segment(segment);
     int rc = send_message(msg.hdr);
@@ -171,7 +171,7 @@ int UdpSocket::send(const SocketAddr& to, const uint8_t* data, size_t len, size_
     // than the route carries (the kernel's EMSGSIZE): this train goes out one datagram at a
     // time, each answered on its own.
     if (rc == EIO || rc == EINVAL || rc == ENOPROTOOPT) {
-      gso_.store(false, std::memory_order_relaxed);
+      gso_ = false;
     } else if (rc != EMSGSIZE) {
       return rc;
     }

@@ -2,7 +2,6 @@
 // (UDP_SEGMENT), recvmmsg receives into preallocated buffers, large socket buffers.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,7 +34,7 @@ class UdpSocket {
   int send(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment,
            size_t fragment_limit = 0);
   // Datagrams sent in IP fragments so far.
-  uint64_t fragmented_datagrams() const { return fragmented_.load(std::memory_order_relaxed); }
+  uint64_t fragmented_datagrams() const { return fragmented_; }
   // Takes the datagrams for addresses that are not UDP peers (relay paths) before they reach the
   // socket; returns whether it took them.
   std::function<bool(const SocketAddr&, const uint8_t*, size_t, size_t)> divert;
@@ -63,10 +62,8 @@ class UdpSocket {
   int send_message(msghdr& msg);
   void allow_fragments(bool allowed);
   bool v4_ = true;
-  // Atomic: the endpoint's sending thread sends the connections' datagrams while its strand may
-  // answer a relay's ping on the same socket.
-  std::atomic<bool> gso_{true};
-  std::atomic<uint64_t> fragmented_{0};
+  bool gso_ = true;
+  uint64_t fragmented_ = 0;
   struct RecvSlots;
   std::shared_ptr<RecvSlots> rx_;
   std::vector<Datagram> batch_;

@@ -132,9 +132,8 @@ size_t threads_left_of(const std::vector<std::string>& started) {
   return left();
 }
 
-// Each endpoint's loop has a thread of its own, and so does its sending; closing and dropping the
-// endpoints ends and joins them all, connection or not. (Threads of earlier tests may still be
-// ending meanwhile.)
+// Each endpoint's loop has a thread of its own; closing and dropping the endpoints ends and joins
+// them all, connection or not. (Threads of earlier tests may still be ending meanwhile.)
 TEST(Endpoint, ClosedAndDroppedEndpointsLeaveNoThread) {
   rt::Runtime::get().start();
   const auto before = thread_ids();
@@ -144,7 +143,7 @@ TEST(Endpoint, ClosedAndDroppedEndpointsLeaveNoThread) {
     auto client = loopback_endpoint({});
     auto idle = loopback_endpoint({});
     started = threads_since(before);
-    EXPECT_EQ(started.size(), 6u);
+    EXPECT_EQ(started.size(), 3u);
     auto seen = std::make_shared<std::optional<p2p::CloseError>>();
     rt::block_on([](auto server, auto client, auto idle, auto seen) -> awaitable<void> {
       auto accept_task = rt::spawn_scoped(serve_two_streams(server, client->id(), seen));
@@ -170,7 +169,7 @@ TEST(Endpoint, ConnectionsNeverAcceptedLeaveNoThread) {
     auto server = loopback_endpoint({kAlpn});
     auto client = loopback_endpoint({});
     started = threads_since(before);
-    EXPECT_EQ(started.size(), 4u);
+    EXPECT_EQ(started.size(), 2u);
     rt::block_on([](auto server, auto client) -> awaitable<void> {
       // Nobody accepts: the handshake goes on once the admission wait has passed.
       auto conn = co_await client->connect(loopback_addr(*server), kAlpn);

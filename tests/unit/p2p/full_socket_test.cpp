@@ -1,8 +1,8 @@
 // Transfers through sending sockets that fill up. The endpoints live on the loopback interface of a
 // network namespace of this test's own, behind a rate-limited queue, and the test shrinks their
-// sockets' send buffers: the datagrams wait in the queue charged to the socket, so the sending
-// thread meets a full socket (EAGAIN) again and again, holds its batches back while the strand
-// stops writing, and goes on once there is room. Every byte of every stream must arrive in order.
+// sockets' send buffers: the datagrams wait in the queue charged to the socket, so the sender
+// meets a full socket (EAGAIN) again and again, holds its batch back and stops writing, and goes
+// on once there is room. Every byte of every stream must arrive in order.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sched.h>
