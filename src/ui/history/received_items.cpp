@@ -9,6 +9,7 @@
 #include "ui/composer/clipboard_images.h"
 #include "ui/history/recorders.h"
 #include "ui/tasks/task_rows.h"
+#include "ui/values/completed_paths.h"
 #include "ui/values/format.h"
 #include "util/utf8.h"
 
@@ -79,9 +80,7 @@ void record_top_level_folder(AppState& state, TransferSession& session,
 // A newly saved item inside a top-level folder counts towards that folder's row.
 void count_in_folder(AppState& state, TransferSession& session, const std::string& manifest_path) {
   for (const auto& [folder, info] : session.folders) {
-    if (manifest_path.size() <= folder.size() || !manifest_path.starts_with(folder) ||
-        manifest_path[folder.size()] != '/')
-      continue;
+    if (!lies_inside(manifest_path, folder)) continue;
     uint64_t& saved = session.folder_completed[folder];
     ++saved;
     if (TransferTask* row = receive_task(state, session.group, folder)) row->done_files = saved;

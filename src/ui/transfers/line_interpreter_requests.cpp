@@ -8,6 +8,7 @@
 #include "ui/transfers/decisions.h"
 #include "ui/transfers/line_interpreter_forms.h"
 #include "ui/values/clock_ids.h"
+#include "ui/values/completed_paths.h"
 #include "ui/values/format.h"
 #include "util/encoding.h"
 #include "util/saturating.h"
@@ -50,9 +51,7 @@ struct Description {
 bool inside_folder(const std::string& name,
                    const std::map<std::string, FolderTransferInfo>& folders) {
   for (const auto& [folder, info] : folders)
-    if (name == folder ||
-        (name.size() > folder.size() && name.starts_with(folder) && name[folder.size()] == '/'))
-      return true;
+    if (name == folder || lies_inside(name, folder)) return true;
   return false;
 }
 

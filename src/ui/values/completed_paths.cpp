@@ -1,13 +1,10 @@
 #include "ui/values/completed_paths.h"
 
 namespace ui {
-namespace {
 
-bool inside(const std::string& path, const std::string& folder) {
+bool lies_inside(std::string_view path, std::string_view folder) {
   return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
 }
-
-}  // namespace
 
 bool CompletedPaths::insert(const std::string& path) {
   if (!paths_.insert(path).second) return false;
@@ -24,7 +21,7 @@ void CompletedPaths::clear() {
 void CompletedPaths::count(const std::string& path) const {
   bool named = false;
   for (size_t i = 0; i < folders_.size(); ++i) {
-    if (inside(path, folders_[i])) {
+    if (lies_inside(path, folders_[i])) {
       ++counts_.inside[i];
       named = true;
     } else if (path == folders_[i]) {

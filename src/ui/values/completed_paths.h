@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
+
+// Whether the manifest path lies inside the folder, at any depth ("photos/a" in "photos", not
+// "photos2/a").
+bool lies_inside(std::string_view path, std::string_view folder);
 
 class CompletedPaths {
  public:
