@@ -406,7 +406,10 @@ util::Result<void> run_application() {
       if (!window || shared->borrowed()) return;
       auto state = shared->borrow();
       dispatch_queued_events(*window, *state);
-      if (publish) sync_ui(*window, *state);
+      if (publish) {
+        bound_task_lists(*state);
+        sync_ui(*window, *state);
+      }
       handled = true;
     });
     return handled;

@@ -7,8 +7,11 @@ namespace {
 
 // The dispatcher reads a line with its blanks trimmed.
 bool tagged(std::string_view line) {
-  size_t first = line.find_first_not_of(" \t");
-  return first != std::string_view::npos && line[first] >= 'A' && line[first] <= 'Z';
+  // A loop, not find_first_not_of: that looks each character up in the set of blanks through a
+  // call of its own, for every line of a busy child.
+  size_t first = 0;
+  while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+  return first < line.size() && line[first] >= 'A' && line[first] <= 'Z';
 }
 
 }  // namespace

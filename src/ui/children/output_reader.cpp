@@ -26,7 +26,7 @@ constexpr int kStopCheckMs = 100;
 // long before it looks again: a busy child writes a few hundred bytes per item, and a read, a
 // queue entry and a wake of the UI thread for each were much of the desktop's work. A line
 // after a quiet spell is read at once; one that follows it waits at most this long.
-constexpr auto kGatherTime = std::chrono::milliseconds(2);
+constexpr auto kGatherTime = std::chrono::milliseconds(10);
 // What the pipe holds meanwhile, so that a child writing fast is not held up by the pause: a
 // child writes some 10 MB/s at most.
 constexpr int kPipeSize = 1 << 20;

@@ -230,9 +230,13 @@ void clear_expired_toast(AppState& state) {
 
 }  // namespace
 
-void run_periodic_work(AppWindow&, AppState& state) {
+void bound_task_lists(AppState& state) {
   bound_task_list(state.send_tasks);
   bound_task_list(state.receive_tasks);
+}
+
+void run_periodic_work(AppWindow&, AppState& state) {
+  bound_task_lists(state);
   forget_silent_lan_devices(state);
   expire_unconfirmed_receiver_decisions(state);
   force_stop_after_deadlines(state);

@@ -26,6 +26,11 @@ void handle_process_line(AppWindow& main_window, AppState& state, const std::str
 void handle_process_lines(AppWindow& main_window, AppState& state, const std::string& key,
                           std::string_view lines);
 
+// Each task list cut back to its newest 200 rows, oldest finished first: before every
+// publication, so that a large transfer's thousands of rows between two ticks are not all built
+// into cards.
+void bound_task_lists(AppState& state);
+
 // Task-list bounds, silent LAN devices, unconfirmed decisions, cancel deadlines, ended children,
 // the toast and the archive, in that order.
 void run_periodic_work(AppWindow& main_window, AppState& state);

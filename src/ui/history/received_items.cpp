@@ -77,13 +77,27 @@ void record_top_level_folder(AppState& state, TransferSession& session,
   state.receive_tasks.push_back(std::move(row));
 }
 
-// A newly saved item inside a top-level folder counts towards that folder's row.
+// A newly saved item inside a top-level folder counts towards that folder's row: the first of
+// the session's folders, in their order, that the path lies inside. Its beginnings up to each
+// '/' are looked up, shortest first (the order a folder inside another sorts in), instead of
+// comparing the path with every folder.
 void count_in_folder(AppState& state, TransferSession& session, const std::string& manifest_path) {
-  for (const auto& [folder, info] : session.folders) {
-    if (!lies_inside(manifest_path, folder)) continue;
+  for (size_t slash = manifest_path.find('/'); slash != std::string::npos;
+       slash = manifest_path.find('/', slash + 1)) {
+    const std::string folder = manifest_path.substr(0, slash);
+    if (!session.folders.contains(folder)) continue;
     uint64_t& saved = session.folder_completed[folder];
     ++saved;
-    if (TransferTask* row = receive_task(state, session.group, folder)) row->done_files = saved;
+    // The row found last time is looked at first: rows move only when the list is cut back.
+    std::vector<TransferTask>& rows = state.receive_tasks;
+    TransferTask* row = nullptr;
+    if (size_t hint = session.folder_row_hint;
+        hint < rows.size() && rows[hint].kind == ContentKind::Folder && rows[hint].path == folder &&
+        rows[hint].group == session.group)
+      row = &rows[hint];
+    else if ((row = receive_task(state, session.group, folder)))
+      session.folder_row_hint = size_t(row - rows.data());
+    if (row) row->done_files = saved;
     return;
   }
 }

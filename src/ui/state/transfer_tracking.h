@@ -110,6 +110,8 @@ struct TransferSession {
   // Where in the receive list the row of the next saved item most likely is: the one after the
   // row of the last saved item, since items are saved in the order they started.
   size_t next_saved_row = 0;
+  // Where the row of the folder that the last saved item counted towards was.
+  size_t folder_row_hint = 0;
   // A send's items closed as complete: the part of the batch's bytes before the current item.
   uint64_t completed_item_bytes = 0;
   // Bytes that were already on disk when an item resumed: no part of this transfer's rate.

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "ui/values/path_set.h"
 
 namespace ui {
 
@@ -24,22 +28,34 @@ class CompletedPaths {
   };
 
   // False when the path was already there.
-  bool insert(const std::string& path);
-  bool contains(const std::string& path) const { return paths_.contains(path); }
+  bool insert(std::string_view path);
+  bool contains(std::string_view path) const { return paths_.contains(path); }
   bool empty() const { return paths_.empty(); }
   size_t size() const { return paths_.size(); }
   void clear();
-  const std::set<std::string>& paths() const { return paths_; }
+  // The paths in order.
+  std::set<std::string> paths() const { return paths_.sorted(); }
 
   // The counts for these folder names. Asked again with the same names (a card's folders change
   // rarely), it costs nothing; other names count every path once, and then each new one.
   const Counts& counts(const std::vector<std::string>& folders) const;
 
  private:
-  void count(const std::string& path) const;
+  void count(std::string_view path) const;
+  void index_folders() const;
 
-  std::set<std::string> paths_;
+  PathSet paths_;
   mutable std::vector<std::string> folders_;
+  // Each folder name with its places in `folders_`: a path looks up its own beginnings (one per
+  // '/' in it) instead of comparing itself with every folder.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  mutable std::unordered_map<std::string, std::vector<size_t>, NameHash, std::equal_to<>>
+      folder_places_;
+  // The lengths of the folder names, in order: only a beginning of one of them is looked up.
+  mutable std::vector<size_t> folder_lengths_;
   mutable Counts counts_;
 };
 

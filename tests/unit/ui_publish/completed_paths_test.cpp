@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/values/completed_paths.h"
+#include "ui/values/path_set.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ TEST(CompletedPaths, KeptCountsEqualAFreshCount) {
       {{"docs/r.md"}, {"docs", "photos"}, {1, 3}, 2},
       // Asked again with the first names after more paths came in.
       {{"docs/s.md", "b.txt"}, {"photos"}, {3}, 5},
+      // A folder inside another, and a name given twice: each counts what lies inside it.
+      {{"photos/sub/4.png"}, {"photos/sub", "photos", "photos"}, {2, 4, 4}, 5},
   };
   ui::CompletedPaths paths;
   for (size_t n = 0; n < steps.size(); ++n) {
@@ -66,6 +69,36 @@ TEST(CompletedPaths, KeptCountsEqualAFreshCount) {
   paths.insert("photos/9.png");
   EXPECT_EQ(paths.counts({"photos"}).inside, std::vector<uint64_t>{1});
   EXPECT_EQ(paths.counts({"photos"}).outside, 0u);
+}
+
+// Through many growths of its table every path stays found once, a near miss is not found, and
+// an emptied set starts afresh.
+TEST(PathSet, KeepsEveryPathOnceThroughGrowth) {
+  ui::PathSet set;
+  constexpr int kPaths = 10'000;
+  for (int i = 0; i < kPaths; ++i) ASSERT_TRUE(set.insert("d/f" + std::to_string(i))) << i;
+  EXPECT_TRUE(set.insert(""));
+  for (int i = 0; i < kPaths; i += 7) EXPECT_FALSE(set.insert("d/f" + std::to_string(i))) << i;
+  EXPECT_FALSE(set.insert(""));
+  EXPECT_EQ(set.size(), size_t(kPaths) + 1);
+  struct Probe {
+    std::string path;
+    bool found;
+  };
+  const std::vector<Probe> probes = {
+      {"d/f0", true},   {"d/f9999", true}, {"", true},      {"d/f10000", false},
+      {"d/f1 ", false}, {"d/f", false},    {"D/f1", false}, {"d/f01", false},
+  };
+  for (const auto& probe : probes) EXPECT_EQ(set.contains(probe.path), probe.found) << probe.path;
+  const auto sorted = set.sorted();
+  EXPECT_EQ(sorted.size(), size_t(kPaths) + 1);
+  EXPECT_EQ(*sorted.begin(), "");
+  EXPECT_EQ(*std::next(sorted.begin()), "d/f0");
+  set.clear();
+  EXPECT_TRUE(set.empty());
+  EXPECT_FALSE(set.contains("d/f0"));
+  EXPECT_TRUE(set.insert("d/f0"));
+  EXPECT_EQ(set.size(), 1u);
 }
 
 }  // namespace

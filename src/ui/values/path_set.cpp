@@ -1,0 +1,63 @@
+#include "ui/values/path_set.h"
+
+#include <functional>
+
+namespace ui {
+namespace {
+
+uint32_t hash_of(std::string_view path) {
+  return uint32_t(std::hash<std::string_view>{}(path));
+}
+
+}  // namespace
+
+size_t PathSet::slot_of(std::string_view path, uint32_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    uint32_t held = slots_[slot];
+    if (held == 0) return slot;
+    const Entry& entry = entries_[held - 1];
+    if (entry.hash == hash && text_of(entry) == path) return slot;
+  }
+}
+
+void PathSet::grow() {
+  std::vector<uint32_t> table(slots_.empty() ? 64 : slots_.size() * 2, 0);
+  const size_t mask = table.size() - 1;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    size_t slot = entries_[i].hash & mask;
+    while (table[slot] != 0) slot = (slot + 1) & mask;
+    table[slot] = uint32_t(i + 1);
+  }
+  slots_ = std::move(table);
+}
+
+bool PathSet::insert(std::string_view path) {
+  if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+  const uint32_t hash = hash_of(path);
+  const size_t slot = slot_of(path, hash);
+  if (slots_[slot] != 0) return false;
+  entries_.push_back({text_.size(), uint32_t(path.size()), hash});
+  text_.append(path);
+  slots_[slot] = uint32_t(entries_.size());
+  return true;
+}
+
+bool PathSet::contains(std::string_view path) const {
+  return !slots_.empty() && slots_[slot_of(path, hash_of(path))] != 0;
+}
+
+void PathSet::clear() {
+  // The storage goes with the paths: a finished large transfer's set should not hold its size.
+  std::string().swap(text_);
+  std::vector<Entry>().swap(entries_);
+  std::vector<uint32_t>().swap(slots_);
+}
+
+std::set<std::string> PathSet::sorted() const {
+  std::set<std::string> paths;
+  for_each([&](std::string_view path) { paths.emplace(path); });
+  return paths;
+}
+
+}  // namespace ui

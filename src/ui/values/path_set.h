@@ -1,0 +1,50 @@
+// A set of paths kept as one block of text and a table of places in it: a transfer of 50,000
+// files adds each of its paths once, and a set of separate strings spent most of that on an
+// allocation, a pointer chase and a free per path.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+class PathSet {
+ public:
+  // False when the path was already there.
+  bool insert(std::string_view path);
+  bool contains(std::string_view path) const;
+  bool empty() const { return entries_.empty(); }
+  size_t size() const { return entries_.size(); }
+  void clear();
+  // The paths in order.
+  std::set<std::string> sorted() const;
+
+  // Calls `each` with every path, in the order they came.
+  template <typename Each>
+  void for_each(Each&& each) const {
+    for (const Entry& entry : entries_) each(text_of(entry));
+  }
+
+ private:
+  struct Entry {
+    uint64_t offset;
+    uint32_t length;
+    uint32_t hash;
+  };
+  std::string_view text_of(const Entry& entry) const {
+    return std::string_view(text_).substr(entry.offset, entry.length);
+  }
+  // The slot that holds the path, or the empty slot where it would go.
+  size_t slot_of(std::string_view path, uint32_t hash) const;
+  void grow();
+
+  std::string text_;
+  std::vector<Entry> entries_;
+  // Open addressing, at most half full: 0 is an empty slot, else an entry's index plus one.
+  std::vector<uint32_t> slots_;
+};
+
+}  // namespace ui
