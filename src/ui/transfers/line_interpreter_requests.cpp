@@ -215,8 +215,8 @@ void on(Line& line, const events::RequestIncoming& incoming) {
   PendingRequest request;
   request.session_key = line.key;
   request.peer = d.peer;
-  request.items = d.items;
-  request.folders = d.folders;
+  request.items = std::move(d.items);
+  request.folders = std::move(d.folders);
   request.total_files = d.total_files;
   request.total_bytes = d.total_bytes;
   request.decision = PendingRequest::kUndecided;
