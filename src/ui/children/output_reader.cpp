@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "ui/children/logged_lines.h"
 #include "util/utf8.h"
@@ -69,24 +71,23 @@ class LineSink {
   const EventQueueHandle& events_;
 };
 
-// Moves the complete lines at the front of `pending` that `keep` keeps into one text, their line
-// ends ("\n" or "\r\n") made single line feeds between them; false when `pending` holds no
-// complete line or none of them is kept.
+// Joins the complete lines at the front of `text` that `keep` keeps into one text, their line
+// ends ("\n" or "\r\n") made single line feeds between them. Returns how many bytes those complete
+// lines took, and sets `any` when at least one of them was kept.
 template <typename Keep>
-bool take_complete_lines(std::string& pending, std::string& joined, Keep&& keep) {
+size_t take_complete_lines(std::string_view text, std::string& joined, bool& any, Keep&& keep) {
   joined.clear();
+  any = false;
   size_t start = 0;
-  bool any = false;
-  for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-    size_t stop = end > start && pending[end - 1] == '\r' ? end - 1 : end;
-    std::string_view line(pending.data() + start, stop - start);
+  for (size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
+    size_t stop = end > start && text[end - 1] == '\r' ? end - 1 : end;
+    std::string_view line = text.substr(start, stop - start);
     if (!keep(line)) continue;
     if (any) joined.push_back('\n');
     joined.append(line);
     any = true;
   }
-  if (start > 0) pending.erase(0, start);
-  return any;
+  return start;
 }
 
 }  // namespace
@@ -110,8 +111,10 @@ void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key
   };
   // A pipe that cannot grow (the system's limit) still works, only with more reads.
   (void)::fcntl(stream.get(), F_SETPIPE_SZ, kPipeSize);
-  std::string pending;
-  char buffer[kBufferSize];
+  // The output not yet taken, read straight into place: the complete lines leave from the front
+  // and only an unfinished line's bytes move. It grows for a line longer than a read.
+  std::vector<char> pending(2 * kBufferSize);
+  size_t filled = 0;
   for (;;) {
     // A descendant of the child may hold the pipe open after the child was killed: the wait for
     // output gives way to the owner's stop.
@@ -125,7 +128,8 @@ void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key
       if (stop.stop_requested()) break;
       if (polled <= 0) continue;
     }
-    ssize_t n = ::read(stream.get(), buffer, sizeof buffer);
+    if (pending.size() - filled < kBufferSize) pending.resize(filled + kBufferSize);
+    ssize_t n = ::read(stream.get(), pending.data() + filled, kBufferSize);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       // A failing pipe read fails the same way again; reading on would only repeat the line.
@@ -133,12 +137,19 @@ void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key
       break;
     }
     if (n == 0) break;
-    pending.append(buffer, size_t(n));
+    filled += size_t(n);
     std::string joined;
-    if (take_complete_lines(pending, joined, keep)) sink.lines(std::move(joined));
-    if (size_t(n) < sizeof buffer) std::this_thread::sleep_for(kGatherTime);
+    bool any = false;
+    size_t used = take_complete_lines(std::string_view(pending.data(), filled), joined, any, keep);
+    if (used > 0) {
+      std::memmove(pending.data(), pending.data() + used, filled - used);
+      filled -= used;
+    }
+    if (any) sink.lines(std::move(joined));
+    if (size_t(n) < kBufferSize) std::this_thread::sleep_for(kGatherTime);
   }
-  if (!pending.empty() && keep(pending)) sink.line(std::move(pending));
+  if (std::string rest(pending.data(), filled); !rest.empty() && keep(rest))
+    sink.line(std::move(rest));
   stream.reset();
   sink.closed();
 }

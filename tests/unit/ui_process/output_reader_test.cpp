@@ -22,6 +22,8 @@ struct Seen {
 Seen read_through_pipe(const std::string& bytes, ChildStream stream) {
   int fds[2];
   EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  // Room for every case's bytes before the reader starts.
+  EXPECT_GE(fcntl(fds[1], F_SETPIPE_SZ, 1 << 20), 1 << 20);
   EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
   close(fds[1]);
   auto events = ui::make_event_queue();
@@ -52,6 +54,7 @@ struct LineCase {
 
 TEST(OutputReader, LineRules) {
   const std::string long_line(20000, 'x');
+  const std::string very_long_line(200000, 'w');
   const std::vector<LineCase> cases = {
       {"lf", "a\nb\n", {"a", "b"}, {"a", "b"}},
       {"crlf", "a\r\nb\r\n", {"a", "b"}, {"a", "b"}},
@@ -62,6 +65,11 @@ TEST(OutputReader, LineRules) {
       {"empty lines", "\n\r\n", {"", ""}, {"", ""}},
       {"nothing", "", {}, {}},
       {"longer than the buffer", long_line + "\nz\n", {long_line, "z"}, {long_line, "z"}},
+      // A line across several reads, after a short one and before one split by a read's end.
+      {"longer than several reads",
+       "a\n" + very_long_line + "\n" + std::string(65530, 'y') + "\nz\n",
+       {"a", very_long_line, std::string(65530, 'y'), "z"},
+       {"a", very_long_line, std::string(65530, 'y'), "z"}},
       {"utf-8", "批次 ✓\n", {"批次 ✓"}, {"批次 ✓"}},
       {"invalid utf-8 then more",
        "ok\n\xff\xfe\nafter\n",
