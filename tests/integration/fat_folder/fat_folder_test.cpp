@@ -221,17 +221,13 @@ TEST(FatFolder, LargeFileResumesAfterTheReceiverWasKilled) {
   {
     auto receiver = start_receiver(receiver_args(volume.folder()), home);
     auto sender = start_sender(receiver, home, {source / "big.bin"});
-    std::vector<Child*> both = {sender.get(), receiver.child.get()};
-    // Killed once a good part is on the volume: what its checkpoints vouch for stays.
-    auto written = [&] {
-      const std::string& out = receiver.child->out();
-      size_t at = out.rfind("item-progress-bytes: ");
-      return at != std::string::npos &&
-             std::stoull(out.substr(at + std::strlen("item-progress-bytes: "))) >= (40ull << 20);
-    };
-    ASSERT_TRUE(transfer_test::pump_until(both, written, 120s)) << tail(receiver.child->out());
+    // Killed once a good part is on the volume: what its checkpoints vouch for stays. By the
+    // sender's lines, which come while the file is sent (the receiver prints its own once a
+    // second, and the rest of the file can arrive within that second), with the receiver held
+    // until the sender is gone.
+    ASSERT_TRUE(transfer_test::kill_sender_at(*receiver.child, *sender, 24ull << 20))
+        << tail(sender->out());
     ::kill(receiver.child->pid(), SIGKILL);
-    ::kill(sender->pid(), SIGKILL);
   }
   const auto left = entries_below(volume.folder());
   EXPECT_EQ(left.count("big.bin.part"), 1u) << ::testing::PrintToString(left);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "core/ticket.h"
+#include "integration/transfer/output_lines.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 
@@ -76,6 +79,34 @@ inline bool pump_until(const std::vector<test_support::Child*>& children,
     if (std::chrono::steady_clock::now() >= deadline) return false;
     for (test_support::Child* c : children) c->pump(20ms);
   }
+  return true;
+}
+
+// The byte count of a progress line ("item-progress-bytes: <n>/<size>").
+inline uint64_t progress_value(const std::string& line) {
+  return std::stoull(line.substr(line.find(": ") + 2));
+}
+
+// Kills `sender` once its progress lines (which follow the receiver's reports while the file is
+// sent) have reached `at_least` bytes. The receiver is held while the sender dies, so that on a
+// busy machine the rest of the file cannot arrive between the progress line and the kill. False
+// when it never got there.
+inline bool kill_sender_at(test_support::Child& recv, test_support::Child& sender,
+                           uint64_t at_least) {
+  const bool reached = pump_until(
+      {&recv, &sender},
+      [&] {
+        for (const auto& line : complete_lines(sender.out()))
+          if (line.rfind("item-progress-bytes: ", 0) == 0 && progress_value(line) >= at_least)
+            return true;
+        return false;
+      },
+      300s);
+  if (!reached) return false;
+  ::kill(recv.pid(), SIGSTOP);
+  ::kill(sender.pid(), SIGKILL);
+  sender.wait(30s);
+  ::kill(recv.pid(), SIGCONT);
   return true;
 }
 

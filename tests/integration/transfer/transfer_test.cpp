@@ -33,10 +33,13 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 using transfer_test::any_starts_with;
+using transfer_test::complete_lines;
 using transfer_test::desktop_requests;
 using transfer_test::desktop_service_args;
 using transfer_test::has_line;
+using transfer_test::kill_sender_at;
 using transfer_test::lines_of_request;
+using transfer_test::progress_value;
 using transfer_test::pump_until;
 using transfer_test::Receiver;
 using transfer_test::split_lines;
@@ -378,11 +381,6 @@ void write_pattern_file(const fs::path& path, uint64_t size) {
   }
 }
 
-uint64_t progress_value(const std::string& line) {
-  // "item-progress-bytes: <n>/<size>"
-  return std::stoull(line.substr(line.find(": ") + 2));
-}
-
 // A folder of many files in a few subfolders: mostly small ones, and every so often a larger one,
 // so that a kill finds some item half-written.
 struct ManyFiles {
@@ -475,7 +473,7 @@ TEST(Transfer, SenderProgressLinesLeaveWhileALargeFileIsSent) {
       {&recv, sender.get()},
       [&] {
         bool seen = false;
-        for (const auto& line : split_lines(sender->out())) {
+        for (const auto& line : complete_lines(sender->out())) {
           if (line.rfind(progress, 0) != 0) continue;
           seen = true;
           furthest = std::max(furthest, progress_value(line));
@@ -491,31 +489,6 @@ TEST(Transfer, SenderProgressLinesLeaveWhileALargeFileIsSent) {
       {&recv}, [&] { return recv.exited(); }, 60s))
       << tail(recv.out());
   EXPECT_EQ(fs::file_size(out / "sparse.bin"), size);
-}
-
-// Kills `sender` once the progress lines that `lines` gives (the receiver's or the sender's) have
-// reached `at_least` bytes. The receiver is held while the sender dies, so that on a busy machine
-// the rest of the file cannot arrive between the progress line and the kill. False when it never
-// got there.
-bool kill_sender_at(Child& recv, Child& sender,
-                    const std::function<std::vector<std::string>()>& lines, uint64_t at_least) {
-  const bool reached = pump_until(
-      {&recv, &sender},
-      [&] {
-        for (const auto& line : lines()) {
-          if (line.rfind("item-progress-bytes: ", 0) == 0 && progress_value(line) >= at_least) {
-            return true;
-          }
-        }
-        return false;
-      },
-      300s);
-  if (!reached) return false;
-  kill(recv.pid(), SIGSTOP);
-  kill(sender.pid(), SIGKILL);
-  sender.wait(30s);
-  kill(recv.pid(), SIGCONT);
-  return true;
 }
 
 // The first confirmed position a resumed sender hears of, which is where the receiver resumed.
@@ -539,9 +512,7 @@ TEST(Transfer, KilledSenderResumesFromTheCheckpoint) {
   // By the sender's lines, which follow the receiver's reports while the file is sent: the
   // receiver prints its own once a second, and a loopback send of the second half can end within
   // that second, so a kill at its first line past the half came after the whole file now and then.
-  ASSERT_TRUE(kill_sender_at(
-      recv, *first, [&] { return split_lines(first->out()); }, size / 2))
-      << tail(first->out());
+  ASSERT_TRUE(kill_sender_at(recv, *first, size / 2)) << tail(first->out());
   EXPECT_FALSE(fs::exists(out / "large.bin"));
 
   // The second send comes with another endpoint key, so it is not known as the same sender: the
@@ -622,9 +593,7 @@ TEST(Transfer, ResentAfterACrashReplacesItsDeadConnectionAtOnce) {
     request_lines(*first, 0);
     // Early, and by the sender's lines, which come while the file is sent: what arrives before
     // the kill takes effect is far from the whole file.
-    ASSERT_TRUE(kill_sender_at(
-        recv, *first, [&] { return split_lines(first->out()); }, size / 8))
-        << tail(first->out());
+    ASSERT_TRUE(kill_sender_at(recv, *first, size / 8)) << tail(first->out());
     ASSERT_EQ(recv.out().find("saved item: file\tlarge.bin"), std::string::npos)
         << tail(recv.out());
 
