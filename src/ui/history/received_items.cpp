@@ -41,11 +41,14 @@ std::string read_text(const std::string& path) {
   return text;
 }
 
+bool is_folder_row(const TransferTask& task, const std::string& group, const std::string& path) {
+  return task.group == group && task.kind == ContentKind::Folder && task.path == path;
+}
+
 TransferTask* receive_task(AppState& state, const std::string& group, const std::string& path) {
-  auto it = std::find_if(
-      state.receive_tasks.begin(), state.receive_tasks.end(), [&](const TransferTask& task) {
-        return task.group == group && task.kind == ContentKind::Folder && task.path == path;
-      });
+  auto it =
+      std::find_if(state.receive_tasks.begin(), state.receive_tasks.end(),
+                   [&](const TransferTask& task) { return is_folder_row(task, group, path); });
   return it == state.receive_tasks.end() ? nullptr : &*it;
 }
 
@@ -92,8 +95,7 @@ void count_in_folder(AppState& state, TransferSession& session, const std::strin
     std::vector<TransferTask>& rows = state.receive_tasks;
     TransferTask* row = nullptr;
     if (size_t hint = session.folder_row_hint;
-        hint < rows.size() && rows[hint].kind == ContentKind::Folder && rows[hint].path == folder &&
-        rows[hint].group == session.group)
+        hint < rows.size() && is_folder_row(rows[hint], session.group, folder))
       row = &rows[hint];
     else if ((row = receive_task(state, session.group, folder)))
       session.folder_row_hint = size_t(row - rows.data());
