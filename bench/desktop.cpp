@@ -919,8 +919,13 @@ void bench_transfers(const Options& options, const Lab& lab) {
         },
         30min);
     leg.seconds = double(monotonic_ns() - start) / 1e9;
+    // The desktops' CPU counts their finishing work too (the cards' last state, History), so it
+    // is read 1.5 s after the files arrived; the click back to Send below readies the next leg
+    // and is not counted.
+    pump_for(desktop_a, 1500ms);
+    auto a_after = desktop_bench::sample_process(desktop_a.process().pid());
+    auto b_after = desktop_bench::sample_process(desktop_b.process().pid());
     if (options.page_clicks) {
-      pump_for(desktop_a, 1500ms);
       leg.sender_click_ms = slowest_answer(*probes_a, clicks_a);
       leg.receiver_click_ms = slowest_answer(*probes_b, clicks_b);
       std::cout << fmt::format(
@@ -933,8 +938,6 @@ void bench_transfers(const Options& options, const Lab& lab) {
       click(lab, a, kRailX, rail_y(kSendEntry));
       pump_for(desktop_a, 1000ms);
     }
-    auto a_after = desktop_bench::sample_process(desktop_a.process().pid());
-    auto b_after = desktop_bench::sample_process(desktop_b.process().pid());
     shot(options, lab, a, fmt::format("desktop_bench_transfer_done_{}", round));
     if (!done) leg.failure = "nothing arrived";
     if (a_before && a_after && b_before && b_after) {

@@ -15,6 +15,14 @@ bool event_lines_wanted() {
   return wanted;
 }
 
+bool human_lines_wanted() {
+  static const bool wanted = [] {
+    const char* value = std::getenv(std::string(kHumanLinesVariable).c_str());
+    return !event_lines_wanted() || !value || std::string_view(value) != "0";
+  }();
+  return wanted;
+}
+
 void print(const Event& event) {
   if (!event_lines_wanted()) return;
   if (auto fact = item_fact_text(event); fact && gather_desktop_fact(*fact)) return;

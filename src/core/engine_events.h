@@ -263,6 +263,12 @@ using Event =
 
 // The environment variable by which the desktop asks a child for event lines ("1").
 inline constexpr std::string_view kEventLinesVariable = "KAVRI_EVENT_LINES";
+// The environment variable by which a desktop that logs none of its child's human lines says so
+// ("0"; only with event lines): the child then leaves out of its standard output every line that
+// desktop would only log (`engine::LoggedLineFilter`), which for a large transfer is most of the
+// bytes it would write and the desktop would read and pass over. The log file and the command
+// line keep every line.
+inline constexpr std::string_view kHumanLinesVariable = "KAVRI_HUMAN_LINES";
 // Every event line begins with this, then its tag, a TAB and its fields.
 inline constexpr std::string_view kEventPrefix = "EVENT_";
 
@@ -288,6 +294,9 @@ std::optional<std::string> item_fact_text(const Event& event);
 void print(const Event& event);
 // Whether this process prints event lines.
 bool event_lines_wanted();
+// Whether its standard output carries the lines only a person reads: false only when the desktop
+// that asked for event lines logs none of them.
+bool human_lines_wanted();
 
 // The request event of a description in the engine's JSON form ("peer", "items", "folders",
 // ...), read field by field; a text that is no JSON object describes nothing.

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "core/engine_events.h"
+#include "core/logged_lines.h"
 #include "util/runtime.h"
 #include "util/utf8.h"
 
@@ -79,9 +80,33 @@ Gathering& gathering() {
   return *g;
 }
 
+// The lines a desktop that logs nothing would only log, told in the order in which the lines
+// leave (as its reader takes them), so that the first line of each request is still the one it
+// sees first; under stdout_mutex().
+LoggedLineFilter& desktop_filter() {
+  static LoggedLineFilter* filter = new LoggedLineFilter;
+  return *filter;
+}
+
+// `bytes` (whole lines) as standard output carries them: all of them, or for a desktop that logs
+// nothing only those it acts on (then in `kept`).
+std::string_view leaving_lines_locked(std::string_view bytes, std::string& kept) {
+  if (events::human_lines_wanted()) return bytes;
+  for (size_t start = 0; start < bytes.size();) {
+    size_t end = bytes.find('\n', start);
+    size_t stop = end == std::string_view::npos ? bytes.size() : end + 1;
+    std::string_view line = bytes.substr(start, stop - start);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (desktop_filter().acted_on(line)) kept.append(bytes.substr(start, stop - start));
+    start = stop;
+  }
+  return kept;
+}
+
 void close_facts_locked() {
   Gathering& g = gathering();
   if (g.facts.empty()) return;
+  if (!events::human_lines_wanted()) (void)desktop_filter().acted_on(g.facts);
   g.bytes += g.facts;
   g.bytes += '\n';
   g.facts.clear();
@@ -128,6 +153,9 @@ void flush_when_due_locked(Gathering& g, std::chrono::steady_clock::time_point n
 // `event`: an event line, which must not overtake the item facts gathered before it.
 void write_stdout(std::string_view bytes, bool event = false) {
   std::lock_guard lock(stdout_mutex());
+  std::string kept;
+  bytes = leaving_lines_locked(bytes, kept);
+  if (bytes.empty()) return;
   Gathering& g = gathering();
   if (g.holders == 0) {
     write_fd_all(STDOUT_FILENO, bytes);

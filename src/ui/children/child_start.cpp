@@ -84,6 +84,12 @@ util::Result<StartedChild> start_engine_child(const ChildStartInputs& inputs,
     request.args.push_back(log_file->string());
   }
   request.environment = inputs.environment;
+  // A reader that passes over the lines only a person reads while the log is off asks the child
+  // not to write them at all; a log switched on later gets this child's events, not its human
+  // lines (the receive service is restarted for the switch).
+  const bool log_off = inputs.transfer_log_switch && !inputs.transfer_log_switch->load();
+  request.environment.emplace_back(std::string(engine::events::kHumanLinesVariable),
+                                   log_off ? "0" : "1");
   request.working_dir = inputs.data_dir.string();
   ui_lifecycle_log("starting child process; key=" + key + "; kind=" + kind);
   auto spawned = spawn_child(request);

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "ui/children/logged_lines.h"
+#include "core/logged_lines.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -103,7 +103,7 @@ void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key
                        const EventQueueHandle& events, std::stop_token stop,
                        const TransferLogSwitch& log_on) {
   LineSink sink(kind, key, events);
-  LoggedLineFilter filter;
+  engine::LoggedLineFilter filter;
   // A line the desktop would only log is not handed on while the log is off; whether it is on
   // is read per line, as the log itself does.
   auto keep = [&](std::string_view line) {

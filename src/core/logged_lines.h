@@ -1,11 +1,12 @@
 // Which lines of an engine child the desktop only writes to the transfer log: told by their first
-// bytes, so that a reader can pass them over while the log is off instead of handing each on.
+// bytes, so that the desktop's reader can pass them over while the log is off instead of handing
+// each on, and a child whose desktop logs nothing can leave them out of its output altogether.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace engine {
 
 // Remembers the request of the last line let through, because the first line of a receive
 // service's request opens its session on the desktop, whatever the line says.
@@ -20,4 +21,4 @@ class LoggedLineFilter {
   std::string last_request_;
 };
 
-}  // namespace ui
+}  // namespace engine

@@ -1,8 +1,8 @@
-#include "ui/children/logged_lines.h"
+#include "core/logged_lines.h"
 
 #include "core/output.h"
 
-namespace ui {
+namespace engine {
 namespace {
 
 // The dispatcher reads a line with its blanks trimmed.
@@ -18,7 +18,7 @@ bool tagged(std::string_view line) {
 
 bool LoggedLineFilter::acted_on(std::string_view line) {
   if (!tagged(line)) return false;
-  constexpr std::string_view prefix = engine::kDesktopRequestPrefix;
+  constexpr std::string_view prefix = kDesktopRequestPrefix;
   if (line.size() <= prefix.size() || !line.starts_with(prefix) || line[prefix.size()] != '\t')
     return true;
   std::string_view rest = line.substr(prefix.size() + 1);
@@ -32,4 +32,4 @@ bool LoggedLineFilter::acted_on(std::string_view line) {
   return false;
 }
 
-}  // namespace ui
+}  // namespace engine
