@@ -197,7 +197,7 @@ class Probed {
     if (auto tick = desktop_bench::function_offset(
             binary,
             "ui::(anonymous namespace)::tick(ui::WeakWindow<ui::AppWindow> const&, "
-            "std::shared_ptr<ui::StateCell> const&, ui::HookCells&)"))
+            "std::shared_ptr<ui::StateCell> const&, ui::HookCells&, ui::EventWake&)"))
       tick_ = std::make_unique<CallTimer>(pid, binary, *tick);
     std::string gui = desktop_bench::mapped_file(pid, "libQt6Gui.so");
     if (!gui.empty())
@@ -928,6 +928,19 @@ void bench_transfers(const Options& options, const Lab& lab) {
     if (options.page_clicks) {
       leg.sender_click_ms = slowest_answer(*probes_a, clicks_a);
       leg.receiver_click_ms = slowest_answer(*probes_b, clicks_b);
+      // What each window did meanwhile: its publishing passes and the frames it put on screen.
+      for (auto [probes, side] : {std::pair{probes_a.get(), "A"}, std::pair{probes_b.get(), "B"}}) {
+        auto during = [&](const std::vector<std::pair<uint64_t, uint64_t>>& calls) {
+          size_t n = 0;
+          double total = 0;
+          for (auto [begin, end] : calls)
+            if (begin >= start) ++n, total += ms(end - begin);
+          return fmt::format("{} taking {:.1f} ms", n, total);
+        };
+        std::cout << fmt::format("  {} from the click to 1.5 s after the end: passes {}, frames {}\n",
+                                 side, during(probes->passes), during(probes->frames))
+                  << std::flush;
+      }
       std::cout << fmt::format(
                        "  page clicks during the send: {} on A, slowest {:.0f} ms; {} on B, "
                        "slowest {:.0f} ms\n",

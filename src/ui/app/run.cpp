@@ -343,8 +343,10 @@ util::Result<void> run_application() {
   bind_shell_callbacks(*main_window, *tasks_window, *request_window, shared);
   bind_quit_confirmation_callbacks(*main_window, *quit_window, shared);
 
+  // The slide animation's frames: the timer repeats while a slide runs and stops after its last
+  // frame; the slide's start starts it again.
   QTimer fast_timer;
-  QObject::connect(&fast_timer, &QTimer::timeout, [main_handle, shared] {
+  QObject::connect(&fast_timer, &QTimer::timeout, [main_handle, shared, &fast_timer] {
     run_handler("fast tick", [&] {
       auto window = main_handle.upgrade();
       if (!window) return;
@@ -352,9 +354,16 @@ util::Result<void> run_application() {
       auto state = shared->try_borrow("task window animation");
       if (!state) return;
       advance_task_window_animation(*window, *state);
+      if (!state->task_window_animation) fast_timer.stop();
     });
   });
-  fast_timer.start(kFastTick);
+  {
+    auto state = shared->borrow();
+    state->animation_frames_needed = [&fast_timer] {
+      if (!fast_timer.isActive()) fast_timer.start(kFastTick);
+    };
+    if (state->task_window_animation) fast_timer.start(kFastTick);
+  }
 
   std::string close_action;
   {
@@ -442,6 +451,7 @@ util::Result<void> run_application() {
   quit_deadline().start();
   heartbeat.stop();
   fast_timer.stop();
+  state->animation_frames_needed = {};
   end_discovery_and_children(*state);
   state->persist_settings();
   state->persist_history();

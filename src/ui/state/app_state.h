@@ -228,6 +228,9 @@ struct AppState {
   ProcessMap processes;
   std::optional<WeakWindow<TransferTasksWindow>> task_window;
   std::optional<TaskWindowAnimation> task_window_animation;
+  // Starts the 16 ms frames of a slide that was just set: they run only while one does, since
+  // each wake of an idle window costs it as much as the rest of its idle work.
+  std::function<void()> animation_frames_needed;
   // Where the transfer-tasks window opens next; lives only as long as the process.
   std::optional<WindowGeometry> task_window_geometry;
   std::optional<WeakWindow<IncomingRequestWindow>> incoming_request_window;

@@ -42,6 +42,7 @@ void start_slide(AppState& state, const WindowGeometry& from, const WindowGeomet
                  bool hiding) {
   state.task_window_animation = TaskWindowAnimation{state.now(), kSlide,  from.position, from.size,
                                                     to.position, to.size, hiding};
+  if (state.animation_frames_needed) state.animation_frames_needed();
 }
 
 std::shared_ptr<TransferTasksWindow> tasks_window_of(const AppState& state) {
