@@ -210,15 +210,16 @@ TestCase {
         verify(counts.x >= find(card, "progress_text").width + 16)
         var speed = find(card, "speed_text")
         verify(speed.y >= counts.y + counts.height)
-        // The card grows to the extra line (animated, as when it expands).
-        tryVerify(function() { return card.height > 136 && speed.mapToItem(card, 0, 0).y + speed.height <= card.height - 8 })
+        // The card takes the extra line at once: counts break and join again while a transfer
+        // runs, and only expanding and collapsing are animated.
+        verify(card.height > 136)
+        verify(speed.mapToItem(card, 0, 0).y + speed.height <= card.height - 8)
         // Long texts of a receive in German keep a gap between the columns; the counts give way.
         w.transfers.setProperty(0, "progress_text", "2,4 GB / 40,0 GB übertragen · insgesamt 6 % · noch eine Weile dazu")
         w.transfers.setProperty(0, "total_count", "50000")
         w.transfers.setProperty(0, "completed_count", "3118")
         w.transfers.setProperty(0, "remaining_count", "46882")
         verify(counts.x >= find(card, "progress_text").width + 16)
-        waitForRendering(w.contentItem); console.log("DBG", counts.width, counts.implicitWidth, counts.lineCount, counts.height, counts.truncated, counts.wrapMode); grabImage(w.contentItem).save("/tmp/card_de.png")
         compare(counts.truncated, true)
         // A very long partner name stops at 280 px.
         w.transfers.setProperty(0, "partner_name", "一台名字非常非常非常非常非常非常非常非常非常非常非常非常非常长的电脑")

@@ -54,15 +54,19 @@ Rectangle {
     readonly property color strong_text: Theme.strong_text(dark)
 
     width: window_root ? window_root.list_width - 32 : 18
-    // Counts broken over two lines take one line more.
-    height: (expanded ? 136 + detail_height : 136) + (bottom_line.counts_broken ? bottom_line.counts_line_height + 2 : 0)
-    Behavior on height {
+    // Expanding and collapsing move the card's height over 220 ms.
+    property real expansion_height: expanded ? 136 + detail_height : 136
+    Behavior on expansion_height {
         NumberAnimation {
             duration: 220
             easing.type: Easing.Bezier
             easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
         }
     }
+    // Counts broken over two lines take one line more, at once: they break and join again as
+    // the numbers grow during a transfer, and an animation each time would make the card bob
+    // and the window redraw all along.
+    height: expansion_height + (bottom_line.counts_broken ? bottom_line.counts_line_height + 2 : 0)
     radius: 10
     color: Theme.task_card(dark)
     border.width: 1
