@@ -1,11 +1,13 @@
 // What a desktop receive service writes for a desktop that logs none of its human lines: only the
-// lines that desktop acts on, and of those the same ones, in the same order, as a service that
-// writes every line for a person.
+// lines that desktop acts on, and of those the same ones, in the same order (but for when each
+// saved file is reported, which follows the group commits' timing), as a service that writes
+// every line for a person.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/engine_events.h"
@@ -42,7 +44,7 @@ std::string ticket_of(const std::string& out) {
 
 // A line as the desktop tells it apart: the item facts one by one (their texts name no time or
 // peer, and how many share a line depends on timing), any other tagged line by its tag, and a
-// request's first human line as such; the saved facts of one group commit in order of path.
+// request's first human line as such.
 std::vector<std::string> shapes(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
   for (std::string_view line : lines) {
@@ -65,14 +67,19 @@ std::vector<std::string> shapes(const std::vector<std::string>& lines) {
       out.push_back(request + "human line");
     }
   }
-  // A group of files is committed together and reported saved in the order its commit ended.
-  for (auto run = out.begin(); run != out.end();) {
-    auto saved = [](const std::string& s) { return s.find("ITEM_SAVED|") != std::string::npos; };
-    auto end = std::find_if_not(run, out.end(), saved);
-    std::sort(run, end);
-    run = end == out.end() ? end : std::find_if(end + 1, out.end(), saved);
-  }
   return out;
+}
+
+// The shapes with every saved fact taken out, and those in order of path: a group of files is
+// committed together and reported saved when its commit ends, in that commit's order and before
+// or after later items started, as the timing falls.
+std::pair<std::vector<std::string>, std::vector<std::string>> in_order(
+    const std::vector<std::string>& shapes) {
+  std::pair<std::vector<std::string>, std::vector<std::string>> split;
+  for (const auto& shape : shapes)
+    (shape.find("ITEM_SAVED|") != std::string::npos ? split.second : split.first).push_back(shape);
+  std::sort(split.second.begin(), split.second.end());
+  return split;
 }
 
 // The lines of `out` that the desktop's own reader hands on while its log is off.
@@ -133,7 +140,7 @@ TEST(DesktopServiceLines, ADesktopThatLogsNothingGetsOnlyTheLinesItActsOn) {
     }
     seen[human ? 0 : 1] = shapes(acted_on(ended.out));
   }
-  EXPECT_EQ(seen[1], seen[0]);
+  EXPECT_EQ(in_order(seen[1]), in_order(seen[0]));
   // The request opens with its human first line, and every file is reported saved.
   ASSERT_FALSE(seen[1].empty());
   EXPECT_NE(std::find(seen[1].begin(), seen[1].end(), "request human line"), seen[1].end());
