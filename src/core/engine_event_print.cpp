@@ -7,19 +7,24 @@
 
 namespace engine::events {
 
+namespace {
+
+// Whether the environment sets `variable` to exactly `value`.
+bool environment_says(std::string_view variable, std::string_view value) {
+  const char* set = std::getenv(std::string(variable).c_str());
+  return set && std::string_view(set) == value;
+}
+
+}  // namespace
+
 bool event_lines_wanted() {
-  static const bool wanted = [] {
-    const char* value = std::getenv(std::string(kEventLinesVariable).c_str());
-    return value && std::string_view(value) == "1";
-  }();
+  static const bool wanted = environment_says(kEventLinesVariable, "1");
   return wanted;
 }
 
 bool human_lines_wanted() {
-  static const bool wanted = [] {
-    const char* value = std::getenv(std::string(kHumanLinesVariable).c_str());
-    return !event_lines_wanted() || !value || std::string_view(value) != "0";
-  }();
+  static const bool wanted =
+      !event_lines_wanted() || !environment_says(kHumanLinesVariable, "0");
   return wanted;
 }
 
