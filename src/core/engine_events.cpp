@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <concepts>
+#include <cstring>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -556,7 +557,15 @@ bool read_item_fact_at(size_t index, std::string_view words, std::vector<ItemFac
 // Each fact as the decoder of its own line reads it; the line must hold at least one.
 util::Result<Event> decode_item_facts(std::string_view text) {
   ItemFacts read;
-  read.facts.reserve(size_t(std::count(text.begin(), text.end(), kFactSeparator)) + 1);
+  // Counted with memchr, which takes the line many bytes at a step: a byte-by-byte count was a
+  // quarter of the reading of a line of small files.
+  size_t separators = 0;
+  for (size_t at = 0; at < text.size(); ++separators) {
+    const void* found = std::memchr(text.data() + at, kFactSeparator, text.size() - at);
+    if (!found) break;
+    at = size_t(static_cast<const char*>(found) - text.data()) + 1;
+  }
+  read.facts.reserve(separators + 1);
   for (size_t start = 0;;) {
     size_t end = text.find(kFactSeparator, start);
     std::string_view piece = text.substr(start, end - start);

@@ -180,8 +180,23 @@ struct AppState {
   // remembered as having none.
   std::optional<QImage> shell_file_icon(const std::string& path, bool is_directory) const;
 
-  Instant now() const { return clock.steady(); }
-  uint64_t now_ms() const { return clock.wall_ms(); }
+  Instant now() const { return held_now_ ? held_now_->steady : clock.steady(); }
+  uint64_t now_ms() const { return held_now_ ? held_now_->wall_ms : clock.wall_ms(); }
+  // While one exists, the state's clocks read the moment it was made: the facts of one engine
+  // line arrived together, and a line of small items holds thousands of them, each of which
+  // read both clocks. Not nested.
+  class ClockHeld {
+   public:
+    explicit ClockHeld(AppState& state) : state_(state) {
+      state.held_now_ = HeldNow{state.clock.steady(), state.clock.wall_ms()};
+    }
+    ~ClockHeld() { state_.held_now_.reset(); }
+    ClockHeld(const ClockHeld&) = delete;
+    ClockHeld& operator=(const ClockHeld&) = delete;
+
+   private:
+    AppState& state_;
+  };
   // The setting "language".
   std::string language() const { return setting("language"); }
   // The source text in the user's language.
@@ -189,6 +204,15 @@ struct AppState {
   std::string format(std::string_view source, std::vector<std::string> values) const;
 
   StateClock clock;
+
+ private:
+  struct HeldNow {
+    Instant steady;
+    uint64_t wall_ms;
+  };
+  std::optional<HeldNow> held_now_;
+
+ public:
 
   // Fields that own resources, in the order they are released.
   // The desktop's background threads: output readers and plan writers of the children, folder

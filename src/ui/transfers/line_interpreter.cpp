@@ -86,6 +86,7 @@ void interpret_event(AppState& state, const std::string& key, const engine::even
         // The request's end, the service route and the identity code are the dispatcher's.
         if constexpr (std::is_same_v<Fact, events::ItemFacts>) {
           line.in_group = true;
+          AppState::ClockHeld held(state);
           for (const auto& each : fact.facts)
             std::visit([&](const auto& item_fact) { line_forms::on(line, item_fact); }, each);
           line.in_group = false;

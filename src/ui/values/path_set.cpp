@@ -14,20 +14,20 @@ uint32_t hash_of(std::string_view path) {
 size_t PathSet::slot_of(std::string_view path, uint32_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    uint32_t held = slots_[slot];
+    const uint64_t held = slots_[slot];
     if (held == 0) return slot;
-    const Entry& entry = entries_[held - 1];
-    if (entry.hash == hash && text_of(entry) == path) return slot;
+    if (uint32_t(held >> 32) == hash && text_of(entries_[uint32_t(held) - 1]) == path) return slot;
   }
 }
 
 void PathSet::grow() {
-  std::vector<uint32_t> table(slots_.empty() ? 64 : slots_.size() * 2, 0);
+  std::vector<uint64_t> table(slots_.empty() ? 64 : slots_.size() * 2, 0);
   const size_t mask = table.size() - 1;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    size_t slot = entries_[i].hash & mask;
+  for (uint64_t held : slots_) {
+    if (held == 0) continue;
+    size_t slot = (held >> 32) & mask;
     while (table[slot] != 0) slot = (slot + 1) & mask;
-    table[slot] = uint32_t(i + 1);
+    table[slot] = held;
   }
   slots_ = std::move(table);
 }
@@ -37,9 +37,9 @@ bool PathSet::insert(std::string_view path) {
   const uint32_t hash = hash_of(path);
   const size_t slot = slot_of(path, hash);
   if (slots_[slot] != 0) return false;
-  entries_.push_back({text_.size(), uint32_t(path.size()), hash});
+  entries_.push_back({text_.size(), path.size()});
   text_.append(path);
-  slots_[slot] = uint32_t(entries_.size());
+  slots_[slot] = uint64_t(hash) << 32 | uint32_t(entries_.size());
   return true;
 }
 
@@ -51,7 +51,7 @@ void PathSet::clear() {
   // The storage goes with the paths: a finished large transfer's set should not hold its size.
   std::string().swap(text_);
   std::vector<Entry>().swap(entries_);
-  std::vector<uint32_t>().swap(slots_);
+  std::vector<uint64_t>().swap(slots_);
 }
 
 std::set<std::string> PathSet::sorted() const {

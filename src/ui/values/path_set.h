@@ -31,8 +31,7 @@ class PathSet {
  private:
   struct Entry {
     uint64_t offset;
-    uint32_t length;
-    uint32_t hash;
+    uint64_t length;
   };
   std::string_view text_of(const Entry& entry) const {
     return std::string_view(text_).substr(entry.offset, entry.length);
@@ -43,8 +42,12 @@ class PathSet {
 
   std::string text_;
   std::vector<Entry> entries_;
-  // Open addressing, at most half full: 0 is an empty slot, else an entry's index plus one.
-  std::vector<uint32_t> slots_;
+  // Open addressing, at most half full: 0 is an empty slot, else the entry's hash in the high
+  // half and its index plus one in the low half. A probe passes over another path's slot on its
+  // hash alone: the entry, and its text, are read only when the hashes are the same, which for
+  // a new path is almost never. Sets of this size outgrow the caches, so each read of an entry
+  // was a wait for memory.
+  std::vector<uint64_t> slots_;
 };
 
 }  // namespace ui
