@@ -177,14 +177,17 @@ void apply_item_progress(Line& line, uint64_t done, uint64_t total) {
   task->total_bytes = total;
 }
 
-// Each item gets a row: room for the items the transfer announced, with some for the folders
-// among them, is made once, instead of moving every row each time the list doubles. An
-// announcement counts only as far as a large transfer goes; a list longer than that grows as
-// before.
-void reserve_item_rows(std::vector<TransferTask>& rows, uint64_t announced_items) {
+// Each item gets a row and, once finished, a place among the session's finished paths: room
+// for the items the transfer announced (with some for the folders among them, and paths about
+// as long as the first) is made at its first item, instead of moving every row and path each
+// time a list doubles. An announcement counts only as far as a large transfer goes; a list
+// longer than that grows as before.
+void reserve_for_items(std::vector<TransferTask>& rows, TransferSession& session,
+                       std::string_view first_path) {
   constexpr uint64_t kMostReserved = 200'000;
-  const uint64_t items = std::min(announced_items, kMostReserved);
-  rows.reserve(rows.size() + size_t(items + items / 16 + 64));
+  const size_t items = size_t(std::min(session.total_items, kMostReserved));
+  rows.reserve(rows.size() + items + items / 16 + 64);
+  session.completed_paths.reserve(items, first_path.size() + first_path.size() / 4 + 8);
 }
 
 }  // namespace
@@ -262,7 +265,7 @@ void on(Line& line, const events::ItemStarted& header) {
       session->first_item_at_ms = line.state.now_ms();
       // From its first item on, a receive the desktop's end cuts short is still recorded.
       if (line.receiver) note_receive_started(line.state, line.key);
-      reserve_item_rows(line.tasks(), session->total_items);
+      reserve_for_items(line.tasks(), *session, header.path);
     }
     if (kind == ContentKind::Folder && !contains(header.path, "/") &&
         !session->folders.contains(header.path)) {

@@ -33,6 +33,7 @@ class CompletedPaths {
   bool empty() const { return paths_.empty(); }
   size_t size() const { return paths_.size(); }
   void clear();
+  void reserve(size_t paths, size_t path_length) { paths_.reserve(paths, path_length); }
   // The paths in order.
   std::set<std::string> paths() const { return paths_.sorted(); }
 

@@ -20,8 +20,19 @@ size_t PathSet::slot_of(std::string_view path, uint32_t hash) const {
   }
 }
 
-void PathSet::grow() {
-  std::vector<uint64_t> table(slots_.empty() ? 64 : slots_.size() * 2, 0);
+void PathSet::grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
+
+void PathSet::reserve(size_t paths, size_t path_length) {
+  const size_t entries = entries_.size() + paths;
+  entries_.reserve(entries);
+  text_.reserve(text_.size() + paths * path_length);
+  size_t size = slots_.empty() ? 64 : slots_.size();
+  while ((entries + 1) * 2 > size) size *= 2;
+  if (size > slots_.size()) rehash(size);
+}
+
+void PathSet::rehash(size_t size) {
+  std::vector<uint64_t> table(size, 0);
   const size_t mask = table.size() - 1;
   for (uint64_t held : slots_) {
     if (held == 0) continue;

@@ -19,6 +19,9 @@ class PathSet {
   bool empty() const { return entries_.empty(); }
   size_t size() const { return entries_.size(); }
   void clear();
+  // Room for this many more paths of about this length, made at once instead of growing as
+  // they come.
+  void reserve(size_t paths, size_t path_length);
   // The paths in order.
   std::set<std::string> sorted() const;
 
@@ -39,6 +42,8 @@ class PathSet {
   // The slot that holds the path, or the empty slot where it would go.
   size_t slot_of(std::string_view path, uint32_t hash) const;
   void grow();
+  // A table of `size` slots (a power of two) with every entry in it.
+  void rehash(size_t size);
 
   std::string text_;
   std::vector<Entry> entries_;

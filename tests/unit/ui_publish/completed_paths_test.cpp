@@ -71,12 +71,21 @@ TEST(CompletedPaths, KeptCountsEqualAFreshCount) {
   EXPECT_EQ(paths.counts({"photos"}).outside, 0u);
 }
 
-// Through many growths of its table every path stays found once, a near miss is not found, and
-// an emptied set starts afresh.
+// Through many growths of its table, and room made for more in the middle of them, every path
+// stays found once, a near miss is not found, and an emptied set starts afresh.
 TEST(PathSet, KeepsEveryPathOnceThroughGrowth) {
   ui::PathSet set;
   constexpr int kPaths = 10'000;
-  for (int i = 0; i < kPaths; ++i) ASSERT_TRUE(set.insert("d/f" + std::to_string(i))) << i;
+  for (int i = 0; i < kPaths; ++i) {
+    // Room for more than will come, less, and none: the paths already there are kept each time.
+    if (i == 100) set.reserve(5'000, 6);
+    if (i == 6'000) set.reserve(10, 1);
+    if (i == 7'000) set.reserve(0, 0);
+    ASSERT_TRUE(set.insert("d/f" + std::to_string(i))) << i;
+    if (i == 100 || i == 6'000) {
+      ASSERT_TRUE(set.contains("d/f0")) << i;
+    }
+  }
   EXPECT_TRUE(set.insert(""));
   for (int i = 0; i < kPaths; i += 7) EXPECT_FALSE(set.insert("d/f" + std::to_string(i))) << i;
   EXPECT_FALSE(set.insert(""));
