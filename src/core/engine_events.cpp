@@ -441,7 +441,7 @@ bool holds_fraction(const nlohmann::json& fields) {
   return false;
 }
 
-util::Result<Event> decode_item_facts(std::string_view text);
+util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFacts::Fact> room);
 
 // A request's words: whether it is described, its peer and totals, the count of its folders and
 // each folder's name, item count and bytes, then the count of its items and each item's kind,
@@ -466,7 +466,7 @@ template <size_t I>
 util::Result<Event> decode_alternative(std::string_view text) {
   using T = std::variant_alternative_t<I, Event>;
   if constexpr (std::is_same_v<T, ItemFacts>) {
-    return decode_item_facts(text);
+    return decode_item_facts(text, {});
   } else if constexpr (std::is_same_v<T, RequestIncoming>) {
     return decode_request(text);
   } else if constexpr (InWords<T>) {
@@ -534,29 +534,30 @@ std::string fact_text(const ItemFacts::Fact& fact) {
       fact);
 }
 
-// One item fact's words read straight into the line's list, without an event of its own: a line
-// holds thousands of them. False, and the list as it was, when the words are not the fact's.
+// One item fact's words read straight into its place in the line's list, without an event of
+// its own: a line holds thousands of them. A place that holds a fact of the same kind from an
+// earlier line keeps its texts' room. False when the words are not the fact's.
 template <typename T>
-bool read_item_fact(std::string_view words, std::vector<ItemFacts::Fact>& facts) {
+bool read_item_fact(std::string_view words, ItemFacts::Fact& place) {
+  if (!std::holds_alternative<T>(place)) place.emplace<T>();
   FieldReader reader(words);
-  T& fact = std::get<T>(facts.emplace_back(std::in_place_type<T>));
-  std::apply([&](auto&... field) { (reader.get(field), ...); }, word_fields(fact));
-  if (reader.done()) return true;
-  facts.pop_back();
-  return false;
+  std::apply([&](auto&... field) { (reader.get(field), ...); }, word_fields(std::get<T>(place)));
+  return reader.done();
 }
 
 template <typename... F>
-bool read_item_fact_at(size_t index, std::string_view words, std::vector<ItemFacts::Fact>& facts,
+bool read_item_fact_at(size_t index, std::string_view words, ItemFacts::Fact& place,
                        const std::variant<F...>*) {
   bool read = false;
-  (void)((index == event_index<F>() && (read = read_item_fact<F>(words, facts), true)) || ...);
+  (void)((index == event_index<F>() && (read = read_item_fact<F>(words, place), true)) || ...);
   return read;
 }
 
-// Each fact as the decoder of its own line reads it; the line must hold at least one.
-util::Result<Event> decode_item_facts(std::string_view text) {
-  ItemFacts read;
+// Each fact as the decoder of its own line reads it; the line must hold at least one. `room` is
+// the list of an earlier line, whose places are read into.
+util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFacts::Fact> room) {
+  ItemFacts read{std::move(room)};
+  size_t count = 0;
   // Counted with memchr, which takes the line many bytes at a step: a byte-by-byte count was a
   // quarter of the reading of a line of small files.
   size_t separators = 0;
@@ -565,7 +566,7 @@ util::Result<Event> decode_item_facts(std::string_view text) {
     if (!found) break;
     at = size_t(static_cast<const char*>(found) - text.data()) + 1;
   }
-  read.facts.reserve(separators + 1);
+  if (read.facts.size() < separators + 1) read.facts.resize(separators + 1);
   for (size_t start = 0;;) {
     size_t end = text.find(kFactSeparator, start);
     std::string_view piece = text.substr(start, end - start);
@@ -574,12 +575,14 @@ util::Result<Event> decode_item_facts(std::string_view text) {
     size_t index = tag_index(piece.substr(0, bar));
     if (index == kTags.size() || !is_item_fact(index))
       return util::fail("no item fact: " + std::string(piece.substr(0, bar)));
-    if (!read_item_fact_at(index, piece.substr(bar + 1), read.facts,
+    if (!read_item_fact_at(index, piece.substr(bar + 1), read.facts[count],
                            static_cast<const ItemFacts::Fact*>(nullptr)))
       return util::fail(util::Error("event fields are not the fact's words").context("item fact"));
+    ++count;
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
+  read.facts.resize(count);
   return Event(std::move(read));
 }
 
@@ -593,7 +596,8 @@ std::string event_line(const Event& event) {
   return line;
 }
 
-std::optional<util::Result<Event>> read_event_line(std::string_view line) {
+// The event of a line, an item-facts line read into `spare`'s room when there is one.
+static std::optional<util::Result<Event>> read_line_into(std::string_view line, ItemFacts* spare) {
   if (!line.starts_with(kEventPrefix)) return std::nullopt;
   std::string_view rest = line.substr(kEventPrefix.size());
   size_t tab = rest.find('\t');
@@ -601,7 +605,20 @@ std::optional<util::Result<Event>> read_event_line(std::string_view line) {
   std::string_view tag = rest.substr(0, tab);
   size_t index = tag_index(tag);
   if (index == kTags.size()) return util::fail("unknown event " + std::string(tag));
+  if (spare && index == event_index<ItemFacts>()) {
+    std::vector<ItemFacts::Fact> room = std::move(spare->facts);
+    spare->facts.clear();
+    return decode_item_facts(rest.substr(tab + 1), std::move(room));
+  }
   return kDecoders[index](rest.substr(tab + 1));
+}
+
+std::optional<util::Result<Event>> read_event_line(std::string_view line) {
+  return read_line_into(line, nullptr);
+}
+
+std::optional<util::Result<Event>> read_event_line(std::string_view line, ItemFacts& spare) {
+  return read_line_into(line, &spare);
 }
 
 std::optional<std::string> item_fact_text(const Event& event) {

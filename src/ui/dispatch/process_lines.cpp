@@ -35,6 +35,28 @@ namespace {
 
 namespace events = engine::events;
 
+// An engine line's event. The facts of an item-facts line are read into the room of the last
+// such line's, which `hand_back` returns once they are taken: a large transfer brings thousands
+// of these lines, and a new list of facts and of their texts for each was a good part of the
+// UI thread's work.
+using ReadEvent = std::optional<util::Result<events::Event>>;
+
+events::ItemFacts& spare_item_facts() {
+  // Only the UI thread reads engine lines.
+  static events::ItemFacts spare;
+  return spare;
+}
+
+ReadEvent read_event(std::string_view line) {
+  return events::read_event_line(util::trim(line), spare_item_facts());
+}
+
+void hand_back(ReadEvent& read) {
+  if (read && *read)
+    if (auto* facts = std::get_if<events::ItemFacts>(&**read))
+      spare_item_facts() = std::move(*facts);
+}
+
 constexpr std::string_view kDesktopRequestTag = "KAVRI_DESKTOP_REQUEST\t";
 constexpr std::string_view kRelayUsageTag = "RELAY_USAGE_BYTES\t";
 constexpr std::string_view kPortFallbackTag = "BIND_PORT_FALLBACK\t";
@@ -87,7 +109,7 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
     }
   }
 
-  auto read = events::read_event_line(util::trim(inner));
+  ReadEvent read = read_event(inner);
   const auto* finished = read && *read ? std::get_if<events::RequestFinished>(&**read) : nullptr;
   if (finished) {
     std::erase_if(state.pending_requests,
@@ -127,6 +149,7 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
     // must not hand another request's "Receive task complete" to a card still running.
     std::string status_before = state.status_text;
     interpret_event(state, key, **read, &main_window);
+    hand_back(read);
     if (state.status_text != status_before) update_transfer_activity_status(state, key);
   } else if (read) {
     parse_line(state, key, std::string(inner), &main_window);
@@ -314,7 +337,7 @@ void handle_process_line(AppWindow& main_window, AppState& state, const std::str
     handle_relay_usage(state, key, *rest);
     return;
   }
-  auto read = events::read_event_line(util::trim(line));
+  ReadEvent read = read_event(line);
   if (read && *read) {
     if (const auto* changed = std::get_if<events::ServiceRouteChanged>(&**read)) {
       handle_route_change(*changed);
@@ -344,6 +367,7 @@ void handle_process_line(AppWindow& main_window, AppState& state, const std::str
   if (read && *read) {
     handle_plan_write_failure(state, key, **read);
     interpret_event(state, key, **read, &main_window);
+    hand_back(read);
   } else if (read) {
     parse_line(state, key, std::string(line), &main_window);
   }

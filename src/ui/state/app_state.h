@@ -213,7 +213,6 @@ struct AppState {
   std::optional<HeldNow> held_now_;
 
  public:
-
   // Fields that own resources, in the order they are released.
   // The desktop's background threads: output readers and plan writers of the children, folder
   // counts and scans, the filter preview. Released last, so that it joins them once the children

@@ -20,7 +20,9 @@ size_t PathSet::slot_of(std::string_view path, uint32_t hash) const {
   }
 }
 
-void PathSet::grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
+void PathSet::grow() {
+  rehash(slots_.empty() ? 64 : slots_.size() * 2);
+}
 
 void PathSet::reserve(size_t paths, size_t path_length) {
   const size_t entries = entries_.size() + paths;

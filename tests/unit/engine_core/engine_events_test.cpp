@@ -118,6 +118,48 @@ TEST(EngineEvents, ItemFactsOfAGroupReadBackInTheirOrder) {
   EXPECT_EQ(events::item_fact_text(group), std::nullopt);
 }
 
+// Read into the room of the lines read before (their facts handed back each time), a run of
+// item-facts lines of other lengths and other kinds at each place reads as each line reads on
+// its own: no field of an earlier fact stays behind, a longer line gets places, a shorter one
+// keeps none of its predecessor's, and a line that cannot be read is an error as on its own.
+TEST(EngineEvents, ItemFactsReadIntoEarlierRoomReadAsOnTheirOwn) {
+  const std::vector<std::string> lines = {
+      events::event_line(events::ItemFacts{{
+          events::ItemSaved{"file", "long/path/of/some/length.bin", "/d/long/path.bin", 4096},
+          events::ItemProgress{1, 2, 3},
+          events::ItemStarted{"file", "x %|.txt", 7},
+      }}),
+      events::event_line(events::ItemFacts{{
+          events::ItemSaved{"image", "b", "/d/b", 0},
+          events::ItemProgress{5, 6},
+          events::ItemStarted{"folder", "f"},
+          events::BatchProgress{9},
+          events::ItemStarted{"file", "g", 1},
+      }}),
+      events::event_line(events::ItemFacts{{events::ItemProgress{0, 0}}}),
+      std::string(events::kItemFactsTag) + "ITEM_STARTED|file|1|a\tITEM_SAVED|broken",
+      events::event_line(events::ItemFacts{{
+          events::ItemStarted{"file", "after", 2},
+          events::ItemSaved{"file", "after", "/d/after", 2},
+      }}),
+      events::event_line(events::RoomCode{"AB12CD"}),
+  };
+  events::ItemFacts spare;
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line);
+    auto alone = events::read_event_line(line);
+    auto reused = events::read_event_line(line, spare);
+    ASSERT_TRUE(alone && reused);
+    ASSERT_EQ(bool(*alone), bool(*reused));
+    if (!*alone) continue;
+    EXPECT_EQ(**reused, **alone);
+    auto* facts = std::get_if<events::ItemFacts>(&**reused);
+    // Another event leaves the room where it was.
+    EXPECT_EQ(spare.facts.empty(), facts != nullptr);
+    if (facts) spare = std::move(*facts);
+  }
+}
+
 // The engine's description of a request is read field by field, without a document of its items:
 // what it holds of the wrong type is left out as a document's reader would find it missing, a
 // later value of a name replaces an earlier one, and everything else is passed over. The event's
