@@ -103,12 +103,8 @@ void prune_archived_tasks(AppState& state) {
     state.finished_sessions.erase(group);
   }
   // A large transfer's rows and its finished session held much of the heap: it goes back to
-  // the system now rather than staying with the process. The lists give up the room their
-  // rows had, which an erase keeps.
-  if (due.empty()) return;
-  for (std::vector<TransferTask>* rows : {&state.send_tasks, &state.receive_tasks})
-    if (rows->capacity() > 2 * rows->size() + 1024) rows->shrink_to_fit();
-  util::release_freed_memory();
+  // the system now rather than staying with the process.
+  if (!due.empty()) util::release_freed_memory();
 }
 
 }  // namespace ui

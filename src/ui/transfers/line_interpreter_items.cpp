@@ -177,16 +177,13 @@ void apply_item_progress(Line& line, uint64_t done, uint64_t total) {
   task->total_bytes = total;
 }
 
-// Each item gets a row and, once finished, a place among the session's finished paths: room
-// for the items the transfer announced (with some for the folders among them, and paths about
-// as long as the first) is made at its first item, instead of moving every row and path each
-// time a list doubles. An announcement counts only as far as a large transfer goes; a list
-// longer than that grows as before.
-void reserve_for_items(std::vector<TransferTask>& rows, TransferSession& session,
-                       std::string_view first_path) {
+// A finished item gets a place among the session's finished paths: room for the items the
+// transfer announced, with paths about as long as the first, is made at its first item, instead
+// of copying the paths and filling a new table each time the set doubles. An announcement
+// counts only as far as a large transfer goes; a set larger than that grows as before.
+void reserve_finished_paths(TransferSession& session, std::string_view first_path) {
   constexpr uint64_t kMostReserved = 200'000;
   const size_t items = size_t(std::min(session.total_items, kMostReserved));
-  rows.reserve(rows.size() + items + items / 16 + 64);
   session.completed_paths.reserve(items, first_path.size() + first_path.size() / 4 + 8);
 }
 
@@ -265,7 +262,7 @@ void on(Line& line, const events::ItemStarted& header) {
       session->first_item_at_ms = line.state.now_ms();
       // From its first item on, a receive the desktop's end cuts short is still recorded.
       if (line.receiver) note_receive_started(line.state, line.key);
-      reserve_for_items(line.tasks(), *session, header.path);
+      reserve_finished_paths(*session, header.path);
     }
     if (kind == ContentKind::Folder && !contains(header.path, "/") &&
         !session->folders.contains(header.path)) {
