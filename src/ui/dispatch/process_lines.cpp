@@ -42,8 +42,8 @@ namespace events = engine::events;
 using ReadEvent = std::optional<util::Result<events::Event>>;
 
 events::ItemFacts& spare_item_facts() {
-  // Only the UI thread reads engine lines.
-  static events::ItemFacts spare;
+  // Each thread that reads engine lines has its own.
+  thread_local events::ItemFacts spare;
   return spare;
 }
 
