@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <concepts>
-#include <cstring>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -558,15 +557,6 @@ bool read_item_fact_at(size_t index, std::string_view words, ItemFacts::Fact& pl
 util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFacts::Fact> room) {
   ItemFacts read{std::move(room)};
   size_t count = 0;
-  // Counted with memchr, which takes the line many bytes at a step: a byte-by-byte count was a
-  // quarter of the reading of a line of small files.
-  size_t separators = 0;
-  for (size_t at = 0; at < text.size(); ++separators) {
-    const void* found = std::memchr(text.data() + at, kFactSeparator, text.size() - at);
-    if (!found) break;
-    at = size_t(static_cast<const char*>(found) - text.data()) + 1;
-  }
-  if (read.facts.size() < separators + 1) read.facts.resize(separators + 1);
   for (size_t start = 0;;) {
     size_t end = text.find(kFactSeparator, start);
     std::string_view piece = text.substr(start, end - start);
@@ -575,6 +565,7 @@ util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFac
     size_t index = tag_index(piece.substr(0, bar));
     if (index == kTags.size() || !is_item_fact(index))
       return util::fail("no item fact: " + std::string(piece.substr(0, bar)));
+    if (count == read.facts.size()) read.facts.emplace_back();
     if (!read_item_fact_at(index, piece.substr(bar + 1), read.facts[count],
                            static_cast<const ItemFacts::Fact*>(nullptr)))
       return util::fail(util::Error("event fields are not the fact's words").context("item fact"));
