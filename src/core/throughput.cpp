@@ -1,5 +1,7 @@
 #include "core/throughput.h"
 
+#include <algorithm>
+
 namespace throughput {
 namespace {
 
@@ -52,12 +54,20 @@ double ThroughputWindow::sample_at(uint64_t count, Clock::time_point now) {
   return rate_;
 }
 
+void ThroughputWindow::drop_oldest_sample() {
+  std::move(samples_.begin() + 1, samples_.begin() + sample_count_, samples_.begin());
+  --sample_count_;
+}
+
 void ThroughputWindow::tick_at(Clock::time_point now) {
-  if (!samples_.empty() && now - samples_.back().first < kSpacing) return;
-  samples_.emplace_back(now, last_bytes_);
+  if (sample_count_ > 0 && now - samples_[sample_count_ - 1].first < kSpacing) return;
+  // Samples a second apart over the window leave room to spare; a full window gives up its
+  // oldest, which the cut below would drop next anyway.
+  if (sample_count_ == kMostSamples) drop_oldest_sample();
+  samples_[sample_count_++] = {now, last_bytes_};
   const Clock::time_point cutoff = now.time_since_epoch() >= kWindow ? now - kWindow : now;
-  while (samples_.size() >= 3 && samples_[1].first <= cutoff) samples_.erase(samples_.begin());
-  if (samples_.size() < 2) return;
+  while (sample_count_ >= 3 && samples_[1].first <= cutoff) drop_oldest_sample();
+  if (sample_count_ < 2) return;
   const auto& [oldest_at, oldest_count] = samples_[0];
   const Clock::time_point start = std::max(cutoff, oldest_at);
   if (now - start < kSpacing) return;

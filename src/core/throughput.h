@@ -2,11 +2,12 @@
 // cumulative byte count, with a gap rate for counts that grow only in rare large steps.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace throughput {
 
@@ -33,9 +34,13 @@ class ThroughputWindow {
   uint64_t last_bytes() const { return last_bytes_; }
 
  private:
-  // A few samples at most (one a second over the window): a vector, which an empty or a moved
-  // window does not allocate, where a desktop keeps a window for each of 50,000 rows.
-  std::vector<std::pair<Clock::time_point, uint64_t>> samples_;
+  // A few samples at most (one a second over the window, and the one before it), kept in place:
+  // a desktop makes a window for each of 50,000 rows, and one that asked for memory for its first
+  // sample cost each of them an allocation and a release.
+  static constexpr size_t kMostSamples = 6;
+  std::array<std::pair<Clock::time_point, uint64_t>, kMostSamples> samples_{};
+  size_t sample_count_ = 0;
+  void drop_oldest_sample();
   std::optional<Clock::time_point> last_change_at_;
   uint64_t last_change_bytes_ = 0;
   double gap_rate_ = 0;
