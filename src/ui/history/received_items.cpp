@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 #include "ui/composer/clipboard_images.h"
@@ -41,11 +42,11 @@ std::string read_text(const std::string& path) {
   return text;
 }
 
-bool is_folder_row(const TransferTask& task, const std::string& group, const std::string& path) {
+bool is_folder_row(const TransferTask& task, const std::string& group, std::string_view path) {
   return task.group == group && task.kind == ContentKind::Folder && task.path == path;
 }
 
-TransferTask* receive_task(AppState& state, const std::string& group, const std::string& path) {
+TransferTask* receive_task(AppState& state, const std::string& group, std::string_view path) {
   auto it =
       std::find_if(state.receive_tasks.begin(), state.receive_tasks.end(),
                    [&](const TransferTask& task) { return is_folder_row(task, group, path); });
@@ -87,10 +88,12 @@ void record_top_level_folder(AppState& state, TransferSession& session,
 void count_in_folder(AppState& state, TransferSession& session, const std::string& manifest_path) {
   for (size_t slash = manifest_path.find('/'); slash != std::string::npos;
        slash = manifest_path.find('/', slash + 1)) {
-    const std::string folder = manifest_path.substr(0, slash);
+    const std::string_view folder = std::string_view(manifest_path).substr(0, slash);
     if (!session.folders.contains(folder)) continue;
-    uint64_t& saved = session.folder_completed[folder];
-    ++saved;
+    auto counted = session.folder_completed.find(folder);
+    if (counted == session.folder_completed.end())
+      counted = session.folder_completed.emplace(std::string(folder), 0).first;
+    const uint64_t saved = ++counted->second;
     // The row found last time is looked at first: rows move only when the list is cut back.
     std::vector<TransferTask>& rows = state.receive_tasks;
     TransferTask* row = nullptr;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -31,6 +32,9 @@ struct FolderTransferInfo {
   uint64_t total_bytes = 0;
   bool operator==(const FolderTransferInfo&) const = default;
 };
+
+// A transfer's folders by name. A path's beginnings are looked up without a text made for each.
+using FolderInfos = std::map<std::string, FolderTransferInfo, std::less<>>;
 
 // One row of the task list. Its `status` is its state (see `is_terminal_status`).
 struct TransferTask {
@@ -95,9 +99,9 @@ struct TransferSession {
   // The last engine failure, as the window tells it.
   std::string last_error;
   std::map<std::string, std::string> item_kinds;
-  std::map<std::string, FolderTransferInfo> folders;
+  FolderInfos folders;
   // Per top-level folder: its files saved so far, each counted once (as `completed_paths` is).
-  std::map<std::string, uint64_t> folder_completed;
+  std::map<std::string, uint64_t, std::less<>> folder_completed;
   CompletedPaths completed_paths;
   uint64_t total_items = 0;
   uint64_t total_files = 0;
@@ -158,7 +162,7 @@ struct PendingRequest {
   std::vector<IncomingItem> items;
   // When the decision was written to the engine; unconfirmed while set.
   std::optional<Instant> decided_at;
-  std::map<std::string, FolderTransferInfo> folders;
+  FolderInfos folders;
   uint64_t total_bytes = 0;
   uint64_t total_files = 0;
   uint8_t decision = kUndecided;

@@ -213,7 +213,7 @@ void on(Line& line, const events::SendSummary& summary) {
   session->total_bytes = summary.total_bytes;
   session->text_bytes = summary.total_text_bytes;
   session->image_count = images;
-  std::map<std::string, FolderTransferInfo> folders;
+  FolderInfos folders;
   for (const auto& folder : summary.folders)
     folders[folder.name] = {folder.item_count, folder.total_bytes};
   // The send starter counted each folder's files with the same filter; that count stays.

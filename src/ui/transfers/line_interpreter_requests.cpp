@@ -39,7 +39,7 @@ struct Description {
   std::vector<IncomingItem> items;
   uint64_t total_files = 0;
   uint64_t total_bytes = 0;
-  std::map<std::string, FolderTransferInfo> folders;
+  FolderInfos folders;
   uint64_t text_bytes = 0;
   uint64_t image_count = 0;
   std::vector<std::string> top_level_names;
@@ -48,8 +48,7 @@ struct Description {
   uint64_t expected_files = 0;
 };
 
-bool inside_folder(const std::string& name,
-                   const std::map<std::string, FolderTransferInfo>& folders) {
+bool inside_folder(const std::string& name, const FolderInfos& folders) {
   for (const auto& [folder, info] : folders)
     if (name == folder || lies_inside(name, folder)) return true;
   return false;

@@ -233,7 +233,7 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
       return refuse(state, state.text("过滤规则排除了全部文件，请调整规则后重试。"));
   }
 
-  std::map<std::string, FolderTransferInfo> folders;
+  FolderInfos folders;
   std::vector<std::string> names = unique_top_level_names(items);
   for (size_t i = 0; i < items.size(); ++i)
     if (items[i].is_folder() || stats_of(items[i])) {

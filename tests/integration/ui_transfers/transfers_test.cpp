@@ -184,7 +184,7 @@ TEST(Transfers, ASendOfAFileAFolderAndATextArrivesWhole) {
   ASSERT_EQ(session.attachments.size(), 3u);
   EXPECT_EQ(session.attachments[0].kind, ui::ContentKind::Text);
   // Counted as files: the folder's subfolder is none of them.
-  EXPECT_EQ(session.folders, (std::map<std::string, ui::FolderTransferInfo>{{"tree", {3, 70006}}}));
+  EXPECT_EQ(session.folders, (ui::FolderInfos{{"tree", {3, 70006}}}));
   EXPECT_EQ(session.total_files, 4u);
   EXPECT_EQ(session.total_items, 5u);
   EXPECT_EQ(session.total_bytes, text.size() + 300000 + 6 + 70000);

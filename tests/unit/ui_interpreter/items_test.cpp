@@ -213,7 +213,7 @@ TEST_F(Items, BatchTotalsFromTheSendersSummaryAndManifest) {
   EXPECT_EQ(own.total_bytes, 130u);
   EXPECT_EQ(own.text_bytes, 4u);
   EXPECT_EQ(own.image_count, 1u);
-  EXPECT_EQ(own.folders, (std::map<std::string, ui::FolderTransferInfo>{{"photos", {3, 126}}}));
+  EXPECT_EQ(own.folders, (ui::FolderInfos{{"photos", {3, 126}}}));
   EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->id, waiting);
   EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->total_bytes, 130u);
   EXPECT_EQ(tasks_of(state.send_tasks, "send:1")[0]->total_files, 2u);

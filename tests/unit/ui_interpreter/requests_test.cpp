@@ -176,7 +176,7 @@ TEST_F(Requests, MembersOfTheWrongTypeFallBackToTheirDefaults) {
   EXPECT_EQ(request.total_files, 0u);
   EXPECT_EQ(request.total_bytes, 12u);
   // The later of two entries with one name wins; its file count is that of its listed items.
-  EXPECT_EQ(request.folders, (std::map<std::string, ui::FolderTransferInfo>{{"d", {0, 0}}}));
+  EXPECT_EQ(request.folders, (ui::FolderInfos{{"d", {0, 0}}}));
   ui::TransferSession* own = session("recv:1");
   EXPECT_EQ(own->text_bytes, 10u);
   EXPECT_EQ(own->image_count, 2u);
