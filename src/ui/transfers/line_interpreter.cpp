@@ -22,6 +22,10 @@ TransferSession* Line::session() const {
 }
 
 std::string Line::group() const {
+  return group_in_place();
+}
+
+const std::string& Line::group_in_place() const {
   const TransferSession* own = session();
   return own && !own->group.empty() ? own->group : key;
 }

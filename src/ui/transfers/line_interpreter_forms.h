@@ -37,6 +37,9 @@ struct Line {
   TransferSession* session() const;
   // The session's group, or the key.
   std::string group() const;
+  // The same, where it is kept: good only while no session is added or removed, as while an item
+  // starts, which should not copy it for each of thousands of items.
+  const std::string& group_in_place() const;
   // The task list of the key's side.
   std::vector<TransferTask>& tasks() const;
   // The task of the item being transferred now.

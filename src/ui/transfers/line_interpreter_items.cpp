@@ -252,7 +252,7 @@ void on(Line& line, const events::BatchProgress& progress) {
 
 void on(Line& line, const events::ItemStarted& header) {
   ContentKind kind = ContentKind::from_wire(header.kind);
-  std::string group = line.group();
+  const std::string& group = line.group_in_place();
   TransferSession* session = line.session();
   TransferRoute route = session ? session->method : TransferRoute::Direct;
   close_previous_item(line, session);
