@@ -32,15 +32,18 @@ std::vector<platform::TrayMenuEntry> tray_menu(const Translate& translate) {
 }  // namespace
 
 util::Result<QIcon> make_tray_icon(unsigned phase) {
-  // A transfer animates the icons through the eight phases over and over: each is drawn once
-  // (on the UI thread, the only one that makes icons).
-  static std::array<std::vector<std::uint8_t>, 8> drawn;
-  auto& pixels = drawn[phase % drawn.size()];
-  if (pixels.empty()) pixels = render_kavri_icon_at_size(phase, tray_icon_size);
-  const QImage image(pixels.data(), tray_icon_size, tray_icon_size, tray_icon_size * 4,
-                     QImage::Format_RGBA8888);
-  // The pixmap copies the pixels, which leave with this call.
-  QIcon icon(QPixmap::fromImage(image.copy()));
+  // A transfer animates the icons through the eight phases over and over, a new one each tick:
+  // each is drawn and made an icon once (on the UI thread, the only one that makes icons). The
+  // icons are never released, so none outlives the application's graphics at exit.
+  static auto* made = new std::array<QIcon, 8>;
+  QIcon& icon = (*made)[phase % made->size()];
+  if (icon.isNull()) {
+    std::vector<std::uint8_t> pixels = render_kavri_icon_at_size(phase, tray_icon_size);
+    const QImage image(pixels.data(), tray_icon_size, tray_icon_size, tray_icon_size * 4,
+                       QImage::Format_RGBA8888);
+    // The pixmap copies the pixels, which leave with this call.
+    icon = QIcon(QPixmap::fromImage(image.copy()));
+  }
   if (icon.isNull()) return util::fail("the image was refused");
   return icon;
 }
