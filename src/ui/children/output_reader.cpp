@@ -77,6 +77,8 @@ class LineSink {
 template <typename Keep>
 size_t take_complete_lines(std::string_view text, std::string& joined, bool& any, Keep&& keep) {
   joined.clear();
+  // At most the text itself: made once, not grown through a dozen copies for a busy read.
+  joined.reserve(text.size());
   any = false;
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
