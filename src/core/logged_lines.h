@@ -15,6 +15,8 @@ class LoggedLineFilter {
   // Whether the desktop acts on the line beyond logging it: a tagged line (an event, a desktop
   // request's event, a service report; every tag starts with a capital letter) or the first
   // line of a request. Human lines begin with a lower-case word, a digit, a mark or a blank.
+  // The one tagged line it only logs is an incoming request's description ("INCOMING_REQUEST"):
+  // the request's event says the same.
   bool acted_on(std::string_view line);
 
  private:

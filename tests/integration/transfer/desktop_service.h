@@ -23,21 +23,32 @@ struct DesktopRequest {
   nlohmann::json description;
 };
 
+// A service that writes only the lines its desktop acts on leaves the description out: such a
+// request is known by its event, with a null description.
 inline std::vector<DesktopRequest> desktop_requests(const std::string& out) {
   std::vector<DesktopRequest> found;
   for (const auto& line : split_lines(out)) {
-    // "KAVRI_DESKTOP_REQUEST\t<id>\tINCOMING_REQUEST\t<base64url of the description>"
+    // "KAVRI_DESKTOP_REQUEST\t<id>\tINCOMING_REQUEST\t<base64url of the description>", or
+    // "KAVRI_DESKTOP_REQUEST\t<id>\tEVENT_REQUEST_INCOMING\t<its fields>"
     auto fields = std::vector<std::string>();
     std::stringstream ss(line);
     std::string f;
     while (std::getline(ss, f, '\t')) fields.push_back(f);
-    if (fields.size() != 4 || fields[0] != "KAVRI_DESKTOP_REQUEST" ||
-        fields[2] != "INCOMING_REQUEST") {
+    if (fields.size() != 4 || fields[0] != "KAVRI_DESKTOP_REQUEST") continue;
+    auto known = std::find_if(found.begin(), found.end(),
+                              [&](const DesktopRequest& each) { return each.id == fields[1]; });
+    if (fields[2] == "EVENT_REQUEST_INCOMING") {
+      if (known == found.end()) found.push_back({fields[1], nullptr});
       continue;
     }
+    if (fields[2] != "INCOMING_REQUEST") continue;
     auto json = util::base64url_decode(fields[3]);
     if (!json) continue;
-    found.push_back({fields[1], nlohmann::json::parse(json->begin(), json->end())});
+    auto description = nlohmann::json::parse(json->begin(), json->end());
+    if (known != found.end())
+      known->description = std::move(description);
+    else
+      found.push_back({fields[1], std::move(description)});
   }
   return found;
 }

@@ -98,7 +98,8 @@ struct Desktop {
     EXPECT_TRUE(events.wait_until(
         [&] {
           for (const auto& l : events.lines["lan-recv"]) {
-            if (l.rfind(prefix, 0) == 0 && l.find("\tINCOMING_REQUEST\t") != std::string::npos) {
+            if (l.rfind(prefix, 0) == 0 &&
+                l.find("\tEVENT_REQUEST_INCOMING\t") != std::string::npos) {
               line = &l;
               return true;
             }

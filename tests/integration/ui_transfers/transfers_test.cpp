@@ -288,7 +288,7 @@ TEST(Transfers, TheReceiveServiceKeepsItsSecretsAndTakesDecisionsByRequest) {
     std::vector<std::string> ids;
     const std::string prefix = "KAVRI_DESKTOP_REQUEST\t";
     for (const auto& l : desk.events.lines["lan-recv"])
-      if (l.rfind(prefix, 0) == 0 && l.find("\tINCOMING_REQUEST\t") != std::string::npos)
+      if (l.rfind(prefix, 0) == 0 && l.find("\tEVENT_REQUEST_INCOMING\t") != std::string::npos)
         ids.push_back(l.substr(prefix.size(), l.find('\t', prefix.size()) - prefix.size()));
     return ids;
   };
@@ -399,7 +399,7 @@ TEST(Transfers, ARoomIsClaimedByATypedCodeAndAnUnusedRoomClosesOnQuit) {
   EXPECT_FALSE(ui::start_send(desk.state, "again"));
   EXPECT_EQ(desk.state.notice, "请先选择一个局域网设备或已创建的发送配对。");
 
-  ASSERT_TRUE(desk.wait_line(claim, "INCOMING_REQUEST")) << desk.events.all(claim);
+  ASSERT_TRUE(desk.wait_line(claim, "EVENT_REQUEST_INCOMING")) << desk.events.all(claim);
   ASSERT_TRUE(ui::write_child_input(desk.child(claim), "ACCEPT\n"));
   EXPECT_EQ(desk.wait_exit(claim, 120s), 0) << desk.events.all(claim);
   EXPECT_EQ(desk.wait_exit(host, 60s), 0) << desk.events.all(host);

@@ -111,8 +111,9 @@ TEST(OutputReader, TheLinesOfOneReadAreOneEvent) {
 }
 
 // With the transfer log off, the lines the desktop would only log are not handed on: the events,
-// the service reports and the first line of each receive-service request are; with the log on,
-// every line is, as before.
+// the service reports and the first line of each receive-service request are (a request's
+// description is read from its event, unless it opens its request); with the log on, every line
+// is, as before.
 TEST(OutputReader, LinesOnlyLoggedArePassedOverWhileTheLogIsOff) {
   const std::vector<std::string> lines = {
       "=== item #2/4: file | d/f1 ===",
@@ -130,6 +131,10 @@ TEST(OutputReader, LinesOnlyLoggedArePassedOverWhileTheLogIsOff) {
       "KAVRI_DESKTOP_REQUEST\t7\tsaved item: file\td/f2\t/out/d/f2",
       "KAVRI_DESKTOP_REQUEST\t8\treceiving: e/f1",
       "KAVRI_DESKTOP_REQUEST\t8\treceiving: e/f2",
+      "KAVRI_DESKTOP_REQUEST\t8\tINCOMING_REQUEST\teyJ9",
+      "KAVRI_DESKTOP_REQUEST\t8\tEVENT_REQUEST_INCOMING\t1|+vm|0|0|0|0",
+      "KAVRI_DESKTOP_REQUEST\t9\tINCOMING_REQUEST\teyJ9",
+      " INCOMING_REQUEST\teyJ9",
       "ANNOUNCEMENT_RECEIVED\teyJ9",
       "REMOTE_IDENTITY_ONLINE",
       "批次 ✓",
@@ -141,6 +146,8 @@ TEST(OutputReader, LinesOnlyLoggedArePassedOverWhileTheLogIsOff) {
       "KAVRI_DESKTOP_REQUEST\t7\tsaved item: file\td/f1\t/out/d/f1",
       "KAVRI_DESKTOP_REQUEST\t7\tEVENT_ITEM_FACTS\tITEM_SAVED|file|4|d/f2|/out/d/f2",
       "KAVRI_DESKTOP_REQUEST\t8\treceiving: e/f1",
+      "KAVRI_DESKTOP_REQUEST\t8\tEVENT_REQUEST_INCOMING\t1|+vm|0|0|0|0",
+      "KAVRI_DESKTOP_REQUEST\t9\tINCOMING_REQUEST\teyJ9",
       "ANNOUNCEMENT_RECEIVED\teyJ9",
       "REMOTE_IDENTITY_ONLINE",
   };
