@@ -70,6 +70,21 @@ bool dropped(const Line& line, const events::Event& event) {
 
 constexpr std::string_view kRequestTag = "EVENT_REQUEST_INCOMING\t";
 
+// A finished item's path goes into its session's set some items after its fact is taken: a
+// sender's when the item after it starts, a receiver's when it is saved. Its slot is fetched that
+// many facts ahead, as a set of 50,000 paths is larger than the caches.
+constexpr size_t kFinishedPathLookahead = 8;
+
+void prefetch_finished_path(const Line& line, const TransferSession& session,
+                            const events::ItemFacts::Fact& fact) {
+  if (line.sender) {
+    if (const auto* started = std::get_if<events::ItemStarted>(&fact))
+      session.completed_paths.prefetch(started->path);
+  } else if (const auto* saved = std::get_if<events::ItemSaved>(&fact)) {
+    session.completed_paths.prefetch(saved->path);
+  }
+}
+
 template <typename Fact>
 constexpr bool kDispatcherFact = std::is_same_v<Fact, events::RequestFinished> ||
                                  std::is_same_v<Fact, events::ServiceRouteChanged> ||
@@ -91,8 +106,13 @@ void interpret_event(AppState& state, const std::string& key, const engine::even
         if constexpr (std::is_same_v<Fact, events::ItemFacts>) {
           line.in_group = true;
           AppState::ClockHeld held(state);
-          for (const auto& each : fact.facts)
-            std::visit([&](const auto& item_fact) { line_forms::on(line, item_fact); }, each);
+          const TransferSession* session = line.session();
+          const auto& facts = fact.facts;
+          for (size_t i = 0; i < facts.size(); ++i) {
+            if (session && i + kFinishedPathLookahead < facts.size())
+              prefetch_finished_path(line, *session, facts[i + kFinishedPathLookahead]);
+            std::visit([&](const auto& item_fact) { line_forms::on(line, item_fact); }, facts[i]);
+          }
           line.in_group = false;
           line.group_session.reset();
           if (line.started_path) line_forms::show_sending(line, *line.started_path);

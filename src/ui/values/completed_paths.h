@@ -30,6 +30,7 @@ class CompletedPaths {
   // False when the path was already there.
   bool insert(std::string_view path);
   bool contains(std::string_view path) const { return paths_.contains(path); }
+  void prefetch(std::string_view path) const { paths_.prefetch(path); }
   bool empty() const { return paths_.empty(); }
   size_t size() const { return paths_.size(); }
   void clear();

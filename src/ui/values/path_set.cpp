@@ -56,6 +56,10 @@ bool PathSet::insert(std::string_view path) {
   return true;
 }
 
+void PathSet::prefetch(std::string_view path) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[hash_of(path) & (slots_.size() - 1)]);
+}
+
 bool PathSet::contains(std::string_view path) const {
   return !slots_.empty() && slots_[slot_of(path, hash_of(path))] != 0;
 }

@@ -16,6 +16,10 @@ class PathSet {
   // False when the path was already there.
   bool insert(std::string_view path);
   bool contains(std::string_view path) const;
+  // Starts the read of the slot where the path would go, so that its insert a few items later
+  // finds the slot in the cache instead of waiting for memory. A set that grows meanwhile only
+  // loses the hint.
+  void prefetch(std::string_view path) const;
   bool empty() const { return entries_.empty(); }
   size_t size() const { return entries_.size(); }
   void clear();
