@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "ui/children/managed_process.h"
@@ -92,7 +93,7 @@ constexpr bool kDispatcherFact = std::is_same_v<Fact, events::RequestFinished> |
 
 }  // namespace
 
-void interpret_event(AppState& state, const std::string& key, const engine::events::Event& event,
+void interpret_event(AppState& state, const std::string& key, engine::events::Event& event,
                      AppWindow* main_window) {
   std::string_view kind = process_kind(key);
   bool sender = kind == "send" || kind == "host";
@@ -100,7 +101,7 @@ void interpret_event(AppState& state, const std::string& key, const engine::even
   Line line{state, key, main_window, kind, sender, receiver};
   if (dropped(line, event)) return;
   std::visit(
-      [&](const auto& fact) {
+      [&](auto& fact) {
         using Fact = std::decay_t<decltype(fact)>;
         // The request's end, the service route and the identity code are the dispatcher's.
         if constexpr (std::is_same_v<Fact, events::ItemFacts>) {
@@ -117,8 +118,10 @@ void interpret_event(AppState& state, const std::string& key, const engine::even
           line.group_session.reset();
           if (line.started_path) line_forms::show_sending(line, *line.started_path);
           if (line.saved_destination) show_received(state, *line.saved_destination);
+        } else if constexpr (std::is_same_v<Fact, events::RequestIncoming>) {
+          line_forms::on(line, std::move(fact));
         } else if constexpr (!kDispatcherFact<Fact>) {
-          line_forms::on(line, fact);
+          line_forms::on(line, std::as_const(fact));
         }
       },
       event);

@@ -14,8 +14,9 @@ namespace ui {
 // One output line of the child with the key: its event, if it is an event line.
 void parse_line(AppState& state, const std::string& key, const std::string& line,
                 AppWindow* main_window);
-// One event of the child with the key (progress, requests, results, failures).
-void interpret_event(AppState& state, const std::string& key, const engine::events::Event& event,
+// One event of the child with the key (progress, requests, results, failures). A request's item
+// names are taken from it rather than copied.
+void interpret_event(AppState& state, const std::string& key, engine::events::Event& event,
                      AppWindow* main_window);
 
 // The status line shows the sender's stage (translated), and the key's group shows it too.

@@ -52,7 +52,9 @@ void show_sending(Line& line, const std::string& path);
 // Incoming requests, refusals, the decision's echo and the LAN ticket.
 void on(Line& line, const events::RequestRefused& fact);
 void on(Line& line, const events::RequestWithdrawn& fact);
-void on(Line& line, const events::RequestIncoming& fact);
+// The request's items leave it for the pending request: a folder of 50,000 files is that many
+// names.
+void on(Line& line, events::RequestIncoming&& fact);
 // A request event that could not be read.
 void on_unreadable_request(Line& line);
 void on(Line& line, const events::DecisionTaken& fact);

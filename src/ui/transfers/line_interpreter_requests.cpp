@@ -54,16 +54,16 @@ bool inside_folder(const std::string& name, const FolderInfos& folders) {
   return false;
 }
 
-Description read_description(const events::RequestIncoming& request) {
+Description read_description(events::RequestIncoming&& request) {
   Description d;
   // The sender chose its name: bidirectional and other invisible controls in it would reorder
   // the request window's and the status line's sentences around it.
   d.peer = safe_display_filename(request.peer.value_or("未知设备"));
   d.items.reserve(request.items.size());
-  for (const events::RequestIncoming::Item& entry : request.items) {
+  for (events::RequestIncoming::Item& entry : request.items) {
     IncomingItem item;
-    item.name = entry.name.value_or("未命名文件");
-    item.kind = entry.kind.value_or("file");
+    item.name = std::move(entry.name).value_or("未命名文件");
+    item.kind = std::move(entry.kind).value_or("file");
     item.size = entry.size;
     d.items.push_back(std::move(item));
   }
@@ -197,14 +197,14 @@ void on_unreadable_request(Line& line) {
   if (takes_request(line)) line.state.notice = "无法读取收到的传输请求。";
 }
 
-void on(Line& line, const events::RequestIncoming& incoming) {
+void on(Line& line, events::RequestIncoming&& incoming) {
   AppState& state = line.state;
   if (!takes_request(line)) return;
   if (!incoming.described) {
     state.notice = "无法解析收到的传输请求。";
     return;
   }
-  Description d = read_description(incoming);
+  Description d = read_description(std::move(incoming));
   // A sender without a name of its own is named as a favourite knows it, never by its id.
   d.peer = peer_name_for_id(state, d.peer);
   describe_session(line, d);
