@@ -333,7 +333,14 @@ TEST_F(UpdateApp, TheStartupCheckLeadsThroughTheDialogToTheRestartedNewVersion) 
                log.back().find("update installed and restarted successfully") != std::string::npos;
       },
       30s))
-      << test_support::read_file(install_log);
+      << test_support::read_file(install_log)
+      << "updates folder: " << ::testing::PrintToString(files_in(home.data_dir() / "updates"))
+      << "\ndesktop pid " << pid << ", processes:\n"
+      << netns::sh(
+             "ps -eo pid,ppid,stat,etimes,args | grep -E 'install-update|kavri-zori' | "
+             "grep -v grep")
+      << "lifecycle:\n"
+      << lifecycle_text();
   EXPECT_TRUE(test_support::read_file(installed) == new_program);
   EXPECT_EQ(fs::status(installed).permissions() & fs::perms::all, fs::perms(0755));
   // No backup, stage or script is left.
