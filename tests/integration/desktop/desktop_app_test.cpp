@@ -117,7 +117,9 @@ TEST(DesktopApp, WithoutATrayClosingTheWindowQuitsAndStoresItsPlace) {
   EXPECT_EQ(desktop.wait_exit(10s), 0);
   // The shutdown waits at most 2 s for the children, and the process's own teardown comes after
   // it: a loaded sanitizer build has taken just over a second for that, so the bound leaves room.
-  EXPECT_LT(std::chrono::steady_clock::now() - closed_at, 6s);
+  // Its failure says which step took the time: the lifecycle log has their moments.
+  EXPECT_LT(std::chrono::steady_clock::now() - closed_at, 6s)
+      << test_support::read_file(home.lifecycle_log());
   lines = home.lifecycle();
   EXPECT_EQ(starting_with(lines, "close requested; selected_action=exit; ").size(), 1u);
   EXPECT_EQ(
