@@ -96,7 +96,8 @@ Description read_description(events::RequestIncoming&& request) {
   for (const IncomingItem& item : d.items) {
     size_t slash = item.name.find('/');
     if (slash == std::string::npos) continue;
-    if (auto folder = d.folders.find(item.name.substr(0, slash)); folder != d.folders.end())
+    if (auto folder = d.folders.find(std::string_view(item.name).substr(0, slash));
+        folder != d.folders.end())
       ++folder->second.item_count;
   }
   d.expected_files = std::max<uint64_t>(d.total_files, d.items.size());
