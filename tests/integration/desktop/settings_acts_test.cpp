@@ -656,6 +656,10 @@ TEST_F(SettingsActs, AnEditedSendingSchemeFiltersAFolderSend) {
               files.at(name.substr(std::string("project/").size())))
         << name;
   picture("settings_scheme_sent");
+  // The files are on disk before the sender hears the verdict: a close before its child ends
+  // finds the send still running and asks first.
+  ASSERT_TRUE(desktop->wait_for_lifecycle("child process exited; key=send:", 30s))
+      << lifecycle_text();
   auto window = find_window(lab.display(), "RarorUvud");
   ASSERT_TRUE(window);
   ASSERT_TRUE(request_close(lab.display(), *window));
