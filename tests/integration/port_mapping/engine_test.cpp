@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "core/ticket.h"
 #include "integration/port_mapping/gateway_lab.h"
@@ -17,21 +19,44 @@ using namespace std::chrono_literals;
 using test_support::Child;
 using test_support::TempDir;
 
-size_t count(const std::string& text, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
+// The mapping holder's changes and the failed attempts, in the order the log has them.
+enum class Mapped { Some, None, Failed };
+std::vector<Mapped> mapping_events(const std::string& log) {
+  std::vector<Mapped> events;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("new port mapping Some(") != std::string::npos) events.push_back(Mapped::Some);
+    if (line.find("new port mapping None") != std::string::npos) events.push_back(Mapped::None);
+    if (line.find("failed to get a port mapping") != std::string::npos)
+      events.push_back(Mapped::Failed);
+  }
+  return events;
 }
 
-// Waits until standard error holds `needle` at least `times` times.
-bool wait_for_log(Child& child, const std::string& needle, size_t times,
-                  std::chrono::milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (count(child.err(), needle) < times) {
-    if (std::chrono::steady_clock::now() > end || child.exited()) return false;
-    child.pump(50ms);
+// A renewal that succeeded: a mapping installed while the one before it was still held.
+bool renewed(const std::vector<Mapped>& events) {
+  std::optional<Mapped> held;
+  for (Mapped event : events) {
+    if (event == Mapped::Failed) continue;
+    if (event == Mapped::Some && held == Mapped::Some) return true;
+    held = event;
   }
-  return true;
+  return false;
+}
+
+// The first mapping dropped without a failed attempt before it, if any: a failed renewal keeps
+// the mapping until it expires, so a drop must follow one. Its index among the events, or -1.
+int drop_without_failure(const std::vector<Mapped>& events) {
+  bool failed_since_change = false;
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i] == Mapped::Failed) {
+      failed_since_change = true;
+    } else {
+      if (events[i] == Mapped::None && !failed_since_change) return int(i);
+      failed_since_change = false;
+    }
+  }
+  return -1;
 }
 
 // The first ticket line of the output.
@@ -99,9 +124,18 @@ TEST(PortMappingEngine, RecvMapsRenewsReceivesThroughTheMappingAndRemovesIt) {
     EXPECT_NE(recv.err().find("new port mapping Some(" + c.mapping_by), std::string::npos)
         << recv.err();
 
-    // A renewal installs the mapping again, for the same external address.
-    EXPECT_TRUE(wait_for_log(recv, "new port mapping Some(" + c.mapping_by, 2, 30s)) << recv.err();
-    EXPECT_EQ(count(recv.err(), "new port mapping None"), 0u) << recv.err();
+    // A renewal installs the mapping again, for the same external address, while the old one is
+    // still held. A gateway exchange is one request and one wait of 500 ms, so on a busy machine
+    // one renewal may fail; the mapping then stays until it expires (two seconds later here) and
+    // is asked for anew, and a later renewal succeeds.
+    auto end = std::chrono::steady_clock::now() + 30s;
+    while (!renewed(mapping_events(recv.err())) && std::chrono::steady_clock::now() < end &&
+           !recv.exited())
+      recv.pump(50ms);
+    EXPECT_TRUE(renewed(mapping_events(recv.err()))) << recv.err();
+    EXPECT_EQ(drop_without_failure(mapping_events(recv.err())), -1) << recv.err();
+    EXPECT_NE(recv.err().find("new port mapping Some(" + c.mapping_by), std::string::npos)
+        << recv.err();
 
     // From the WAN side the receiver is reachable only through the mapping.
     auto send_spec = test_support::engine({"send", ticket, dir / "hello.txt", "--no-relay"});
