@@ -14,8 +14,8 @@ using util::saturating_add;
 
 }  // namespace
 
-// One whole pass in a fixed order: later steps may overwrite what earlier ones wrote (the selected
-// device's name is written twice), and every text uses the one language resolved first.
+// One whole pass in a fixed order: later steps may overwrite what earlier ones wrote, and every
+// text uses the one language resolved first.
 void sync_ui(AppWindow& main_window, AppState& state) {
   const std::string language = normalized_language(state.setting("language"));
   main_window.set_current_page(QString::fromStdString(state.current_page));
@@ -34,7 +34,9 @@ void sync_ui(AppWindow& main_window, AppState& state) {
   publish_notice_and_toast(main_window, state, language);
   publish_history_query(main_window, state, language);
   publish_received_text(main_window, state, language);
-  main_window.set_selected_device_name(QString::fromStdString(state.selected_device));
+  // The selected device's name is written once, by the route step: a provisional value here (the
+  // selection key) would change the property twice in every pass, and each change lays out the
+  // send bar's texts again.
   publish_device_lists(main_window, state, language);
   publish_send_list(main_window, state, language);
   publish_folder_filters(main_window, state, language);

@@ -37,6 +37,9 @@ void fill(ui::AppState& state) {
 
 TEST_F(Publish, AnUnchangedStateGivesNoPropertyChangeAndNoModelSignal) {
   fill(state);
+  // A chosen recipient, whose key is not the name the window shows for it.
+  state.selected_device = "favorite:abc";
+  state.favorites["abc"] = ui::FavoriteDevice{"ABCDE12345", "Laptop", "abc", {}, false};
   PropertyChanges main(*window), tasks(*tasks_window), request(*request_window), quit(*quit_window);
   watch_models();
   pass();
