@@ -55,7 +55,13 @@ void close_previous_item(Line& line, TransferSession* session) {
 void start_sent_item(Line& line, TransferSession* session, const events::ItemStarted& header,
                      ContentKind kind, const std::string& group, TransferRoute route) {
   AppState& state = line.state;
-  TransferTask task;
+  // The session's placeholder row gives way first, so that the new row is made in its place in the
+  // list rather than made aside and moved there.
+  if (session && session->task_id) {
+    uint64_t placeholder = *session->task_id;
+    std::erase_if(state.send_tasks, [&](const TransferTask& row) { return row.id == placeholder; });
+  }
+  TransferTask& task = state.send_tasks.emplace_back();
   task.id = state.zori_task_id++;
   bool top_level_folder = kind == ContentKind::Folder && !contains(header.path, "/");
   if (kind == ContentKind::Text) {
@@ -76,11 +82,6 @@ void start_sent_item(Line& line, TransferSession* session, const events::ItemSta
       task.location = utf8::to_valid(folder->path);
   }
   if (session) {
-    if (session->task_id) {
-      uint64_t placeholder = *session->task_id;
-      std::erase_if(state.send_tasks,
-                    [&](const TransferTask& row) { return row.id == placeholder; });
-    }
     session->task_id.reset();
     session->progress_task_id = task.id;
     if (top_level_folder) {
@@ -98,7 +99,6 @@ void start_sent_item(Line& line, TransferSession* session, const events::ItemSta
   task.method = route;
   task.started_at_ms = state.now_ms();
   task.kind = kind;
-  state.send_tasks.push_back(std::move(task));
   if (line.in_group)
     line.started_path = &header.path;
   else
@@ -133,7 +133,7 @@ void start_received_item(Line& line, TransferSession* session, const events::Ite
     placeholder->kind = kind;
     placeholder->started_at_ms = state.now_ms();
   } else {
-    TransferTask task;
+    TransferTask& task = state.receive_tasks.emplace_back();
     task.id = id;
     task.group = group;
     task.title = task_item_name(kind, header.path);
@@ -145,7 +145,6 @@ void start_received_item(Line& line, TransferSession* session, const events::Ite
     task.partner = session ? session->partner : std::string();
     task.started_at_ms = state.now_ms();
     task.kind = kind;
-    state.receive_tasks.push_back(std::move(task));
   }
   state.status_text = "正在接收文件";
   // The status line follows the newest fact: an item saved before this one no longer names it.
