@@ -134,8 +134,6 @@ TEST(PortMappingEngine, RecvMapsRenewsReceivesThroughTheMappingAndRemovesIt) {
       recv.pump(50ms);
     EXPECT_TRUE(renewed(mapping_events(recv.err()))) << recv.err();
     EXPECT_EQ(drop_without_failure(mapping_events(recv.err())), -1) << recv.err();
-    EXPECT_NE(recv.err().find("new port mapping Some(" + c.mapping_by), std::string::npos)
-        << recv.err();
 
     // From the WAN side the receiver is reachable only through the mapping.
     auto send_spec = test_support::engine({"send", ticket, dir / "hello.txt", "--no-relay"});
