@@ -44,19 +44,19 @@ bool renewed(const std::vector<Mapped>& events) {
   return false;
 }
 
-// The first mapping dropped without a failed attempt before it, if any: a failed renewal keeps
-// the mapping until it expires, so a drop must follow one. Its index among the events, or -1.
-int drop_without_failure(const std::vector<Mapped>& events) {
+// Whether every drop of the mapping follows a failed attempt: a failed renewal keeps the mapping
+// until it expires, so nothing else may drop it.
+bool drops_follow_failures(const std::vector<Mapped>& events) {
   bool failed_since_change = false;
-  for (size_t i = 0; i < events.size(); ++i) {
-    if (events[i] == Mapped::Failed) {
+  for (Mapped event : events) {
+    if (event == Mapped::Failed) {
       failed_since_change = true;
-    } else {
-      if (events[i] == Mapped::None && !failed_since_change) return int(i);
-      failed_since_change = false;
+      continue;
     }
+    if (event == Mapped::None && !failed_since_change) return false;
+    failed_since_change = false;
   }
-  return -1;
+  return true;
 }
 
 // The first ticket line of the output.
@@ -133,7 +133,7 @@ TEST(PortMappingEngine, RecvMapsRenewsReceivesThroughTheMappingAndRemovesIt) {
            !recv.exited())
       recv.pump(50ms);
     EXPECT_TRUE(renewed(mapping_events(recv.err()))) << recv.err();
-    EXPECT_EQ(drop_without_failure(mapping_events(recv.err())), -1) << recv.err();
+    EXPECT_TRUE(drops_follow_failures(mapping_events(recv.err()))) << recv.err();
 
     // From the WAN side the receiver is reachable only through the mapping.
     auto send_spec = test_support::engine({"send", ticket, dir / "hello.txt", "--no-relay"});
