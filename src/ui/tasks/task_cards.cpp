@@ -120,8 +120,9 @@ class Card {
   }
 
   TransferRow row(const std::string& group, bool expanded) const;
-  // The line of the item moving now, if any.
-  std::optional<TransferItemRow> item_line(AppState& state) const;
+  // The item moving now, if any: its line is what the card shows when expanded.
+  const TransferTask* moving_item() const;
+  TransferItemRow item_line(const TransferTask& task, AppState& state) const;
 
  private:
   TaskStatus status() const;
@@ -407,7 +408,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   return row;
 }
 
-std::optional<TransferItemRow> Card::item_line(AppState& state) const {
+const TransferTask* Card::moving_item() const {
   const TransferTask* chosen = nullptr;
   if (session_ && session_->progress_task_id)
     for (const auto* task : tasks_)
@@ -420,9 +421,10 @@ std::optional<TransferItemRow> Card::item_line(AppState& state) const {
       if ((*it)->kind != ContentKind::Folder && !(*it)->location.empty() &&
           !is_terminal_status((*it)->status))
         chosen = *it;
-  if (!chosen) return std::nullopt;
-  const TransferTask& task = *chosen;
+  return chosen;
+}
 
+TransferItemRow Card::item_line(const TransferTask& task, AppState& state) const {
   TransferItemRow line;
   if (task.batch || is_from_peer_title(task.title))
     line.name = qt(ui_text_for_display(language_, task.title));
@@ -507,11 +509,13 @@ TaskRows task_rows(const std::vector<TransferTask>& tasks,
     Card card(std::move(group.tasks), session, send, language);
     bool open = expanded.contains(group.key);
     TransferRow row = card.row(group.key, open);
-    auto line = card.item_line(state);
-    row.can_expand = line.has_value();
-    row.item_count = line ? 1 : 0;
-    row.detail_height = line ? 38 + 34 : 0;
-    if (line && open) rows.items.push_back(std::move(*line));
+    // The line, with its file icon, is made only for a card that shows it: the moving item is
+    // another file at nearly every pass of a large transfer.
+    const TransferTask* moving = card.moving_item();
+    row.can_expand = moving != nullptr;
+    row.item_count = moving ? 1 : 0;
+    row.detail_height = moving ? 38 + 34 : 0;
+    if (moving && open) rows.items.push_back(card.item_line(*moving, state));
     rows.cards.push_back(std::move(row));
     rows.card_times.push_back(group.time);
   }

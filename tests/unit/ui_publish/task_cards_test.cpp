@@ -211,6 +211,7 @@ TEST_F(Cards, TheItemLineIsListedOnlyUnderAnExpandedCard) {
   EXPECT_EQ(closed.cards[0].detail_height, 72);
   EXPECT_FALSE(closed.cards[0].expanded);
   EXPECT_TRUE(closed.items.empty());
+  EXPECT_TRUE(state.file_icon_cache.empty()) << "a closed card's line is not drawn";
 
   auto open = build({moving}, true, {"g"});
   EXPECT_TRUE(open.cards[0].expanded);
