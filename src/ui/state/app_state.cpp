@@ -41,14 +41,10 @@ std::optional<QImage> AppState::shell_file_icon(const std::string& path, bool is
   if (path.empty()) return std::nullopt;
   std::string key =
       fmt::format("{}|directory={}", normalized_path_key(path), is_directory ? "true" : "false");
-  if (auto known = file_icon_cache.find(key); known != file_icon_cache.end()) return known->second;
-  // An expanded card shows another file at nearly every pass of a large transfer: the icons of
-  // paths no longer shown are let go at a bound instead of piling up, an image for each.
-  constexpr size_t kMostCachedIcons = 1000;
-  if (file_icon_cache.size() >= kMostCachedIcons) file_icon_cache.clear();
+  auto [entry, added] = file_icon_cache.try_emplace(key);
   // A miss is remembered too, so a path without a themed icon is looked up once.
-  return file_icon_cache.emplace(std::move(key), theme_file_type_icon(path, is_directory))
-      .first->second;
+  if (added) entry->second = theme_file_type_icon(path, is_directory);
+  return entry->second;
 }
 
 std::string AppState::text(std::string_view source) const {

@@ -97,15 +97,4 @@ TEST(ShellFileIcon, EveryLookupIsRememberedByPathAndKind) {
   EXPECT_TRUE(state.file_icon_cache.contains(key + "|directory=false"));
 }
 
-// A card shows another moving file at nearly every pass: the remembered lookups stay bounded.
-TEST(ShellFileIcon, TheRememberedLookupsStayBounded) {
-  ui::AppState state;
-  for (int i = 0; i < 2500; ++i) {
-    state.shell_file_icon("/nowhere/file-" + std::to_string(i) + ".txt", false);
-    ASSERT_LE(state.file_icon_cache.size(), 1000u) << i;
-  }
-  EXPECT_TRUE(state.file_icon_cache.contains(ui::normalized_path_key("/nowhere/file-2499.txt") +
-                                             "|directory=false"));
-}
-
 }  // namespace
