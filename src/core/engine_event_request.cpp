@@ -2,9 +2,11 @@
 // request event, keeping only the fields the desktop shows: no document of 50,000 items is built.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/engine_events.h"
+#include "util/saturating.h"
 
 namespace engine::events {
 namespace {
@@ -162,6 +164,42 @@ class DescriptionReader final : public nlohmann::json_sax<Json> {
   bool folder_named_ = false;
 };
 
+// The listed items folded into the counts the desktop shows: each item's kind counted, each item
+// inside a named folder counted towards the folder of its first name, and only the others kept.
+// A path's beginnings up to each '/' are looked up, instead of comparing it with every folder.
+void fold_listed_items(RequestIncoming& request) {
+  std::unordered_map<std::string_view, uint64_t> files_in;
+  for (const RequestIncoming::Folder& folder : request.folders) files_in.emplace(folder.name, 0);
+  request.listed_items = request.items.size();
+  auto loose = request.items.begin();
+  for (auto item = request.items.begin(); item != request.items.end(); ++item) {
+    const std::string_view kind = item->kind ? std::string_view(*item->kind) : "file";
+    if (kind == "text") request.text_bytes = util::saturating_add(request.text_bytes, item->size);
+    if (kind == "image" || kind == "clipboard-image") ++request.images;
+    if (kind == "clipboard-image") ++request.pasted_images;
+    bool inside = false;
+    if (item->name && !files_in.empty()) {
+      const std::string_view name = *item->name;
+      size_t slash = name.find('/');
+      // A file counts for the folder of its first name only ("a" for "a/b/c", not "a/b").
+      if (slash != std::string_view::npos)
+        if (auto folder = files_in.find(name.substr(0, slash)); folder != files_in.end()) {
+          ++folder->second;
+          inside = true;
+        }
+      inside = inside || files_in.contains(name);
+      for (; !inside && slash != std::string_view::npos; slash = name.find('/', slash + 1))
+        inside = files_in.contains(name.substr(0, slash));
+    }
+    if (inside) continue;
+    if (loose != item) *loose = std::move(*item);
+    ++loose;
+  }
+  request.items.erase(loose, request.items.end());
+  for (RequestIncoming::Folder& folder : request.folders)
+    folder.listed_files = files_in[folder.name];
+}
+
 }  // namespace
 
 RequestIncoming request_incoming_of(std::string_view description_json) {
@@ -170,6 +208,7 @@ RequestIncoming request_incoming_of(std::string_view description_json) {
   if (!nlohmann::json::sax_parse(description_json.begin(), description_json.end(), &reader) ||
       !reader.saw_object())
     return RequestIncoming{.described = false};
+  fold_listed_items(read);
   return read;
 }
 

@@ -362,7 +362,7 @@ auto word_fields(F& f) {
 template <typename F>
 requires std::same_as<std::remove_const_t<F>, RequestIncoming::Folder>
 auto word_fields(F& f) {
-  return std::tie(f.name, f.item_count, f.total_bytes);
+  return std::tie(f.name, f.item_count, f.total_bytes, f.listed_files);
 }
 template <typename F>
 requires std::same_as<std::remove_const_t<F>, RequestIncoming::Item>
@@ -414,6 +414,10 @@ std::string fields_of(const T& fact) {
     words.put(fact.total_bytes);
     put_entries(words, fact.folders);
     put_entries(words, fact.items);
+    words.put(fact.listed_items);
+    words.put(fact.text_bytes);
+    words.put(fact.images);
+    words.put(fact.pasted_images);
     return words.take();
   } else if constexpr (InWords<T>) {
     FieldWriter words;
@@ -443,8 +447,8 @@ bool holds_fraction(const nlohmann::json& fields) {
 util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFacts::Fact> room);
 
 // A request's words: whether it is described, its peer and totals, the count of its folders and
-// each folder's name, item count and bytes, then the count of its items and each item's kind,
-// size and name. 50,000 items read in a few milliseconds.
+// each folder's name, item count, bytes and listed files, the count of its loose items and each
+// one's kind, size and name, then the counts over every listed item.
 util::Result<Event> decode_request(std::string_view text) {
   FieldReader reader(text);
   RequestIncoming read;
@@ -457,6 +461,10 @@ util::Result<Event> decode_request(std::string_view text) {
   reader.get(read.total_bytes);
   get_entries(reader, read.folders);
   get_entries(reader, read.items);
+  reader.get(read.listed_items);
+  reader.get(read.text_bytes);
+  reader.get(read.images);
+  reader.get(read.pasted_images);
   if (!reader.done()) return util::fail("event fields are not the fact's words");
   return Event(std::move(read));
 }

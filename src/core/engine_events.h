@@ -142,7 +142,9 @@ struct PeerConnected {
 };
 
 // An incoming request waits for the desktop's decision, with what its description tells of it:
-// a name or text of the wrong type in the engine's description is left out.
+// a name or text of the wrong type in the engine's description is left out. The desktop names
+// only the items outside the named folders one by one; the items inside a folder come as counts,
+// so that a folder of 50,000 files is no 50,000 names for the desktop to read and drop.
 struct RequestIncoming {
   struct Item {
     std::optional<std::string> name{};
@@ -150,15 +152,32 @@ struct RequestIncoming {
     uint64_t size = 0;
     bool operator==(const Item&) const = default;
   };
-  using Folder = SendSummary::Folder;
+  struct Folder {
+    std::string name;
+    // The description's count: every entry inside the folder, subfolders too.
+    uint64_t item_count = 0;
+    uint64_t total_bytes = 0;
+    // The listed items whose first name (up to the first '/') is the folder's name.
+    uint64_t listed_files = 0;
+    bool operator==(const Folder&) const = default;
+  };
   // Whether there was a description object at all; without one nothing below is known.
   bool described = true;
   std::optional<std::string> peer{};
+  // The listed items that lie in none of the named folders (at any depth), in their order. An
+  // item without a name lies in none.
   std::vector<Item> items{};
   uint64_t total_files = 0;
   uint64_t total_bytes = 0;
   // The top-level folders with a name.
   std::vector<Folder> folders{};
+  // Over every listed item, inside a folder or not: how many there are, the bytes of those of
+  // kind "text" (stopping at the largest count rather than wrapping), those of kind "image" or
+  // "clipboard-image", and those of kind "clipboard-image".
+  uint64_t listed_items = 0;
+  uint64_t text_bytes = 0;
+  uint64_t images = 0;
+  uint64_t pasted_images = 0;
   bool operator==(const RequestIncoming&) const = default;
 };
 

@@ -15,7 +15,6 @@
 #include "ui/tray/main_window_visibility.h"
 #include "ui/values/format.h"
 #include "ui/values/qt_values.h"
-#include "util/saturating.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -57,15 +56,9 @@ void pop_up(AppWindow& main_window, IncomingRequestWindow& request_window, const
 }  // namespace
 
 std::string request_summary(const std::string& language, const PendingRequest& request) {
-  uint64_t text_bytes = 0, images = 0;
-  for (const auto& item : request.items) {
-    // The sizes are the sender's word: a sum that wrapped would show a tiny text.
-    if (item.kind == "text") text_bytes = util::saturating_add(text_bytes, item.size);
-    if (item.kind == "clipboard-image") ++images;
-  }
   return ui_format(language, kRequestSummary,
                    std::vector<std::string>{
-                       std::to_string(text_bytes), std::to_string(images),
+                       std::to_string(request.text_bytes), std::to_string(request.pasted_images),
                        std::to_string(request.folders.size()), std::to_string(request.total_files),
                        format_bytes(request.total_bytes), format_bytes(kTransferLimit)});
 }

@@ -159,7 +159,9 @@ struct PendingRequest {
   // The request key of the receive service, or the process key of a pairing-code receive.
   std::string session_key;
   std::string peer;
-  std::vector<IncomingItem> items;
+  // Of every item the request lists: the bytes of its texts and its pasted images.
+  uint64_t text_bytes = 0;
+  uint64_t pasted_images = 0;
   // When the decision was written to the engine; unconfirmed while set.
   std::optional<Instant> decided_at;
   FolderInfos folders;

@@ -56,7 +56,7 @@ void respond_to_request(AppState& state, const std::string& key, bool accept) {
 void activate_accepted_request(AppState& state, const std::string& key, AppWindow* main_window) {
   PendingRequest* pending = request_of(state, key);
   if (!pending) return;
-  // Taken, not copied: a request's items can be 50,000 entries.
+  // Taken, not copied: it holds the request's folders.
   PendingRequest request = std::move(*pending);
   state.pending_requests.erase(state.pending_requests.begin() +
                                (pending - state.pending_requests.data()));

@@ -11,7 +11,6 @@
 #include "ui/values/completed_paths.h"
 #include "ui/values/format.h"
 #include "util/encoding.h"
-#include "util/saturating.h"
 
 namespace ui::line_forms {
 namespace {
@@ -31,28 +30,22 @@ void erase_receive_tasks(AppState& state, const std::string& group) {
   std::erase_if(state.receive_tasks, [&](const TransferTask& task) { return task.group == group; });
 }
 
-using util::saturating_add;
-
 // What an incoming-request description says, and what the session derives from it.
 struct Description {
   std::string peer;
+  // The items outside the request's folders.
   std::vector<IncomingItem> items;
   uint64_t total_files = 0;
   uint64_t total_bytes = 0;
   FolderInfos folders;
   uint64_t text_bytes = 0;
   uint64_t image_count = 0;
+  uint64_t pasted_images = 0;
   std::vector<std::string> top_level_names;
   std::map<std::string, std::string> top_level_kinds;
   std::string summary_kind;
   uint64_t expected_files = 0;
 };
-
-bool inside_folder(const std::string& name, const FolderInfos& folders) {
-  for (const auto& [folder, info] : folders)
-    if (name == folder || lies_inside(name, folder)) return true;
-  return false;
-}
 
 Description read_description(events::RequestIncoming&& request) {
   Description d;
@@ -69,17 +62,20 @@ Description read_description(events::RequestIncoming&& request) {
   }
   d.total_files = request.total_files;
   d.total_bytes = request.total_bytes;
+  // The items are every entry but the folders, so a folder's files are the items inside it;
+  // its "item_count" counts its subfolders too, which the cards would show as files.
   for (const auto& folder : request.folders)
-    d.folders[folder.name] = {folder.item_count, folder.total_bytes};
+    d.folders[folder.name] = {folder.listed_files, folder.total_bytes};
+  d.text_bytes = request.text_bytes;
+  d.image_count = request.images;
+  d.pasted_images = request.pasted_images;
 
   for (const auto& [name, info] : d.folders) {
     d.top_level_names.push_back(name);
     d.top_level_kinds[name] = "folder";
   }
+  // The request names only the items outside its folders.
   for (const IncomingItem& item : d.items) {
-    if (item.kind == "text") d.text_bytes = saturating_add(d.text_bytes, item.size);
-    if (item.kind == "image" || item.kind == "clipboard-image") ++d.image_count;
-    if (inside_folder(item.name, d.folders)) continue;
     d.top_level_names.push_back(item.name);
     d.top_level_kinds[item.name] = item.kind;
   }
@@ -89,18 +85,7 @@ Description read_description(events::RequestIncoming&& request) {
     d.summary_kind = "folder";
   else
     d.summary_kind = d.items.empty() ? "file" : d.items.front().kind;
-
-  // The items are every entry but the folders, so a folder's files are the items inside it;
-  // its "item_count" counts its subfolders too, which the cards would show as files.
-  for (auto& [folder, info] : d.folders) info.item_count = 0;
-  for (const IncomingItem& item : d.items) {
-    size_t slash = item.name.find('/');
-    if (slash == std::string::npos) continue;
-    if (auto folder = d.folders.find(std::string_view(item.name).substr(0, slash));
-        folder != d.folders.end())
-      ++folder->second.item_count;
-  }
-  d.expected_files = std::max<uint64_t>(d.total_files, d.items.size());
+  d.expected_files = std::max<uint64_t>(d.total_files, request.listed_items);
   return d;
 }
 
@@ -215,7 +200,8 @@ void on(Line& line, events::RequestIncoming&& incoming) {
   PendingRequest request;
   request.session_key = line.key;
   request.peer = d.peer;
-  request.items = std::move(d.items);
+  request.text_bytes = d.text_bytes;
+  request.pasted_images = d.pasted_images;
   request.folders = std::move(d.folders);
   request.total_files = d.total_files;
   request.total_bytes = d.total_bytes;

@@ -377,7 +377,7 @@ TEST_F(ReceiveFlow, AnUnreadableRequestOfTheServiceOffersNothing) {
   const std::string padded = util::base64_encode(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(json.data()), json.size()),
       util::Base64Alphabet::UrlSafe, true);
-  const std::string not_object = "0|-|0|0|0|0";
+  const std::string not_object = "0|-|0|0|0|0|0|0|0|0";
   struct Case {
     std::string payload;
     std::string notice;

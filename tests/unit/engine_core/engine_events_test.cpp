@@ -175,11 +175,11 @@ TEST(EngineEvents, RequestDescriptionsReadTheFieldsTheDesktopShows) {
       {R"({"peer":"书房电脑","total_files":2,"total_bytes":9,"request_id":7,
            "items":[{"kind":"file","name":"a/1.txt","size":4},{"name":"b.png","kind":"image","size":5}],
            "folders":[{"item_count":1,"name":"a","total_bytes":4}]})",
-       {true, "书房电脑", {{"a/1.txt", "file", 4}, {"b.png", "image", 5}}, 2, 9, {{"a", 1, 4}}}},
+       {true, "书房电脑", {{"b.png", "image", 5}}, 2, 9, {{"a", 1, 4, 1}}, 2, 0, 1, 0}},
       {R"({"peer":5,"items":[7,{"name":["x"],"kind":null,"size":-3},[1],{"size":2.5}]})",
-       {true, std::nullopt, {{}, {}, {}, {}}, 0, 0, {}}},
+       {true, std::nullopt, {{}, {}, {}, {}}, 0, 0, {}, 4}},
       {R"({"folders":[{"item_count":3},{"name":"x","item_count":1.5,"total_bytes":{"a":1}},"y"]})",
-       {true, std::nullopt, {}, 0, 0, {{"x", 0, 0}}}},
+       {true, std::nullopt, {}, 0, 0, {{"x", 0, 0, 0}}}},
       {R"({"peer":"a","peer":"b","items":[{"name":"x"}],"items":[],"total_bytes":1,"total_bytes":-1})",
        {true, "b", {}, 0, 0, {}}},
       {R"({"extra":{"items":[{"name":"deep"}],"peer":"deep"},"list":[[{"peer":"deep"}]]})",
@@ -198,15 +198,61 @@ TEST(EngineEvents, RequestDescriptionsReadTheFieldsTheDesktopShows) {
     ASSERT_TRUE(again && *again) << "the event line of any request reads back";
     EXPECT_EQ(**again, events::Event(read));
   }
-  // 50,000 items read in order.
-  std::string many = R"({"peer":"p","items":[)";
-  for (int i = 0; i < 50000; ++i)
-    many += (i ? "," : "") + std::string(R"({"kind":"file","name":"d/)") + std::to_string(i) +
-            R"(","size":4096})";
-  many += "]}";
-  const Request read = events::request_incoming_of(many);
-  ASSERT_EQ(read.items.size(), 50000u);
-  EXPECT_EQ(read.items.back(), (Item{"d/49999", "file", 4096}));
+  // 50,000 items read in order; inside a folder they are its count.
+  for (const bool in_folder : {false, true}) {
+    std::string many = R"({"peer":"p","items":[)";
+    for (int i = 0; i < 50000; ++i)
+      many += (i ? "," : "") + std::string(R"({"kind":"file","name":"d/)") + std::to_string(i) +
+              R"(","size":4096})";
+    many += in_folder ? R"(],"folders":[{"name":"d"}]})" : "]}";
+    const Request read = events::request_incoming_of(many);
+    EXPECT_EQ(read.listed_items, 50000u);
+    if (in_folder) {
+      EXPECT_TRUE(read.items.empty());
+      EXPECT_EQ(read.folders, (std::vector<Request::Folder>{{"d", 0, 0, 50000}}));
+    } else {
+      ASSERT_EQ(read.items.size(), 50000u);
+      EXPECT_EQ(read.items.back(), (Item{"d/49999", "file", 4096}));
+    }
+  }
+}
+
+// Only the items outside the named folders stay in the request; those inside count for the
+// folder of their first name, and every item's kind counts.
+TEST(EngineEvents, RequestItemsInsideFoldersBecomeTheirCounts) {
+  using Request = events::RequestIncoming;
+  const uint64_t half = UINT64_MAX / 2 + 1;
+  const Request read = events::request_incoming_of(R"({"items":[
+      {"name":"a/x.txt","kind":"file","size":1},
+      {"name":"a/b/y.txt","size":2},
+      {"name":"a","kind":"file","size":3},
+      {"name":"ab.txt","kind":"text","size":5},
+      {"name":"c/d/z","kind":"clipboard-image","size":4},
+      {"name":"e/f","kind":"image","size":6},
+      {"kind":"text","size":7},
+      {"name":"g","kind":"Text","size":9},
+      {"name":"t1","kind":"text","size":)" + std::to_string(half) +
+                                                   R"(},
+      {"name":"t2","kind":"text","size":)" + std::to_string(half) +
+                                                   R"(}],
+    "folders":[{"name":"a","item_count":9},{"name":"c/d"},{"name":"a/b"},{"name":"a","total_bytes":1}]})");
+  // "a/b/y.txt" counts for "a" only; "c/d/z" lies inside "c/d" but counts for no folder of its
+  // first name; "a" itself is the folder's own name.
+  EXPECT_EQ(read.folders, (std::vector<Request::Folder>{
+                              {"a", 9, 0, 2}, {"c/d", 0, 0, 0}, {"a/b", 0, 0, 0}, {"a", 0, 1, 2}}));
+  EXPECT_EQ(read.items, (std::vector<Request::Item>{{"ab.txt", "text", 5},
+                                                    {"e/f", "image", 6},
+                                                    {std::nullopt, "text", 7},
+                                                    {"g", "Text", 9},
+                                                    {"t1", "text", half},
+                                                    {"t2", "text", half}}));
+  EXPECT_EQ(read.listed_items, 10u);
+  EXPECT_EQ(read.text_bytes, UINT64_MAX) << "a sum that wrapped would show a tiny text";
+  EXPECT_EQ(read.images, 2u);
+  EXPECT_EQ(read.pasted_images, 1u);
+  auto again = events::read_event_line(events::event_line(read));
+  ASSERT_TRUE(again && *again);
+  EXPECT_EQ(**again, events::Event(read));
 }
 
 TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {

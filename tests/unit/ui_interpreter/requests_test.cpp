@@ -80,7 +80,7 @@ TEST_F(Requests, UnreadableDescriptionsOfferNothing) {
        "无法读取收到的传输请求。"},
       {raw_event("REQUEST_INCOMING", R"({"description":{"peer": "vm")"),
        "无法读取收到的传输请求。"},
-      {"EVENT_REQUEST_INCOMING\t0|-|0|0|0|0", "无法解析收到的传输请求。"},
+      {"EVENT_REQUEST_INCOMING\t0|-|0|0|0|0|0|0|0|0", "无法解析收到的传输请求。"},
       {ev::event_line(incoming("[1]")), "无法解析收到的传输请求。"},
       {"EVENT_REQUEST_INCOMING\t1|+vm|1|1|0|2|+file|1|+a.txt", "无法读取收到的传输请求。"},
   };
@@ -169,10 +169,8 @@ TEST_F(Requests, MembersOfTheWrongTypeFallBackToTheirDefaults) {
   ASSERT_EQ(state.pending_requests.size(), 1u);
   const ui::PendingRequest& request = state.pending_requests.front();
   EXPECT_EQ(request.peer, "未知设备");
-  EXPECT_EQ(request.items, (std::vector<ui::IncomingItem>{{"未命名文件", "file", 0},
-                                                          {"t", "text", 10},
-                                                          {"c", "clipboard-image", 0},
-                                                          {"i", "image", UINT64_MAX}}));
+  EXPECT_EQ(request.text_bytes, 10u);
+  EXPECT_EQ(request.pasted_images, 1u);
   EXPECT_EQ(request.total_files, 0u);
   EXPECT_EQ(request.total_bytes, 12u);
   // The later of two entries with one name wins; its file count is that of its listed items.
@@ -180,7 +178,9 @@ TEST_F(Requests, MembersOfTheWrongTypeFallBackToTheirDefaults) {
   ui::TransferSession* own = session("recv:1");
   EXPECT_EQ(own->text_bytes, 10u);
   EXPECT_EQ(own->image_count, 2u);
+  EXPECT_EQ(own->top_level_names, (Lines{"d", "未命名文件", "t", "c", "i"}));
   EXPECT_EQ(own->item_kinds.at("d"), "folder");
+  EXPECT_EQ(own->item_kinds.at("未命名文件"), "file");
   EXPECT_EQ(own->item_kinds.at("t"), "text");
   EXPECT_EQ(own->partner, "未知设备");
 }
@@ -346,7 +346,7 @@ TEST_F(Requests, BadDescriptionOfAServiceRequestOffersNothing) {
   service_session();
   service_lines({"KAVRI_DESKTOP_REQUEST\t12\t" + request_line(R"({"peer":"vm"})") + "="});
   EXPECT_EQ(state.notice, "无法读取收到的传输请求。");
-  service_lines({"KAVRI_DESKTOP_REQUEST\t13\tEVENT_REQUEST_INCOMING\t0|-|0|0|0|0"});
+  service_lines({"KAVRI_DESKTOP_REQUEST\t13\tEVENT_REQUEST_INCOMING\t0|-|0|0|0|0|0|0|0|0"});
   EXPECT_EQ(state.notice, "无法解析收到的传输请求。");
   EXPECT_TRUE(state.pending_requests.empty());
   service_lines({"KAVRI_DESKTOP_REQUEST\t14\t" + request_line(R"({"peer":"vm"})")});

@@ -50,8 +50,8 @@ TEST_F(Transcripts, ServiceReceivesAFile) {
   ASSERT_EQ(request_keys(), Lines{key});
   const ui::PendingRequest& request = state.pending_requests.front();
   EXPECT_EQ(request.peer, "vm");
-  EXPECT_EQ(request.items, (std::vector<ui::IncomingItem>{{"report.txt", "file", 1152}}));
   EXPECT_EQ(request.total_bytes, 1152u);
+  EXPECT_EQ(request.text_bytes, 0u);
   EXPECT_EQ(request.decision, ui::PendingRequest::kUndecided);
   EXPECT_EQ(state.status_text, "收到新的传输请求，请确认后开始接收");
   ui::TransferSession* own = session(key);

@@ -94,7 +94,6 @@ inline ui::PendingRequest request(const std::string& key, const std::string& pee
   ui::PendingRequest r;
   r.session_key = key;
   r.peer = peer;
-  r.items = {{"a.txt", "file", 10}};
   r.total_files = 1;
   r.total_bytes = 10;
   r.decision = decision;

@@ -4,7 +4,6 @@
 #include <QQuickWindow>
 
 #include <algorithm>
-#include <limits>
 
 #include "publish_fixture.h"
 #include "ui/callbacks/window_handlers.h"
@@ -131,31 +130,16 @@ TEST_F(RequestWindow, ADeadWindowIsSkippedAndTheRowsStillFollow) {
   EXPECT_TRUE(new_lifecycle_lines().empty());
 }
 
-TEST(RequestSummary, CountsTextBytesAndPastedImagesByTheirKindWords) {
+TEST(RequestSummary, NamesTheRequestsCountsInTheirOrder) {
   ui::PendingRequest r;
-  r.items = {{"a", "text", 5},
-             {"b", "text", 7},
-             {"c", "text", 0},
-             {"d", "clipboard-image", 100},
-             {"e", "clipboard-image", 200},
-             {"f", "image", 300},
-             {"g", "Text", 9}};
+  r.text_bytes = 12;
+  r.pasted_images = 2;
   r.folders = {{"photos", {}}, {"music", {}}};
   r.total_files = 4;
   r.total_bytes = 2048;
   EXPECT_EQ(ui::request_summary("zh-CN", r),
             "文本 12 字节  ·  图片 2 张  ·  文件夹 2 个  ·  文件 4 个  ·  共 2.0 KB  ·  "
             "单次传输上限 20.0 GB");
-}
-
-TEST(RequestSummary, TextSizesASenderClaimsStopAtTheLargestCountInsteadOfWrapping) {
-  ui::PendingRequest r;
-  const uint64_t half = std::numeric_limits<uint64_t>::max() / 2 + 1;
-  r.items = {{"a", "text", half}, {"b", "text", half}, {"c", "text", 7}};
-  EXPECT_EQ(
-      ui::request_summary("zh-CN", r),
-      "文本 18446744073709551615 字节  ·  图片 0 张  ·  文件夹 0 个  ·  文件 0 个  ·  共 0 B  ·  "
-      "单次传输上限 20.0 GB");
 }
 
 TEST_F(Publish, RequestRowsListCodeReceivesByKeyThenRequestsNotAccepted) {
