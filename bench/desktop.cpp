@@ -958,8 +958,8 @@ void bench_transfers(const Options& options, const Lab& lab) {
       leg.receiver_cpu = b_after->cpu_seconds - b_before->cpu_seconds;
     }
     std::cout << fmt::format(
-                     "  desktop leg {}: {:.2f} s, desktop CPU {:.2f} s / {:.2f} s (sender / "
-                     "receiver), {:.1f} / {:.1f} % of the wall time\n",
+                     "  desktop leg {}: {:.2f} s, desktop CPU {:.3f} s / {:.3f} s (sender / "
+                     "receiver), {:.2f} / {:.2f} % of the wall time\n",
                      round, leg.seconds, leg.sender_cpu, leg.receiver_cpu,
                      100 * leg.sender_cpu / leg.seconds, 100 * leg.receiver_cpu / leg.seconds)
               << std::flush;

@@ -8,9 +8,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -193,8 +195,8 @@ std::vector<std::pair<uint64_t, uint64_t>> CallTimer::take() {
   return calls;
 }
 
-std::optional<ProcessSample> sample_process(pid_t pid) {
-  std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+// utime + stime of a /proc stat line, in clock ticks.
+std::optional<double> stat_ticks(const std::string& stat) {
   auto close_paren = stat.rfind(')');
   if (stat.empty() || close_paren == std::string::npos) return std::nullopt;
   std::istringstream fields(stat.substr(close_paren + 2));
@@ -202,9 +204,36 @@ std::optional<ProcessSample> sample_process(pid_t pid) {
   for (std::string value; fields >> value;) values.push_back(value);
   // After the name: state is field 3, utime 14 and stime 15.
   if (values.size() < 13) return std::nullopt;
+  return std::stod(values[11]) + std::stod(values[12]);
+}
+
+std::optional<ProcessSample> sample_process(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  auto process_ticks = stat_ticks(read_text(proc + "/stat"));
+  if (!process_ticks) return std::nullopt;
   ProcessSample sample;
   const double tick = double(sysconf(_SC_CLK_TCK));
-  sample.cpu_seconds = (std::stod(values[11]) + std::stod(values[12])) / tick;
+  // The process's ticks count in steps of 10 ms, most of a percent of a short transfer. Each
+  // living thread's time on a CPU is read in nanoseconds instead; what threads that already
+  // ended used stays in ticks, as the process's ticks less those of its living threads.
+  double thread_seconds = 0, thread_ticks = 0;
+  bool precise = true;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(proc + "/task", error)) {
+    const std::string task = entry.path().string();
+    auto ticks = stat_ticks(read_text(task + "/stat"));
+    std::istringstream schedstat(read_text(task + "/schedstat"));
+    uint64_t on_cpu_ns = 0;
+    if (!ticks || !(schedstat >> on_cpu_ns)) {
+      precise = false;
+      break;
+    }
+    thread_ticks += *ticks;
+    thread_seconds += double(on_cpu_ns) / 1e9;
+  }
+  sample.cpu_seconds = precise && !error
+                           ? thread_seconds + std::max(0.0, *process_ticks - thread_ticks) / tick
+                           : *process_ticks / tick;
   std::istringstream status(read_text("/proc/" + std::to_string(pid) + "/status"));
   for (std::string line; std::getline(status, line);) {
     auto kib = [&] { return std::stod(line.substr(line.find(':') + 1)) / 1024.0; };

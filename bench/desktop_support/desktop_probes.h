@@ -57,7 +57,7 @@ class CallTimer {
 };
 
 struct ProcessSample {
-  double cpu_seconds = 0;  // user + system of every thread, children not included
+  double cpu_seconds = 0;  // on a CPU, every thread, children not included
   double rss_mib = 0, peak_rss_mib = 0;
 };
 std::optional<ProcessSample> sample_process(pid_t pid);
