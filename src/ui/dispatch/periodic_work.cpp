@@ -20,6 +20,7 @@ namespace {
 
 using std::chrono::seconds;
 
+constexpr size_t kTaskListLimit = 200;
 constexpr uint64_t kLanSilenceMs = 35'000;
 constexpr auto kForceStopRetry = seconds(1);
 constexpr uint8_t kRoomCodeAttemptLimit = 5;
@@ -29,11 +30,22 @@ constexpr auto kOutputGrace = seconds(2);
 
 // The oldest finished tasks go first: an unfinished one (a folder whose files are still coming)
 // holds its group's state, and without it a running transfer would read as complete. The list
-// keeps its storage, so that the rows added next do not grow it again from its bound.
+// keeps its storage: a large transfer adds thousands of rows between two passes, and a list cut
+// to its bound would grow again from there each time.
 void bound_task_list(std::vector<TransferTask>& tasks) {
-  drop_oldest_finished_tasks(tasks, kTaskListLimit);
-  if (tasks.size() > kTaskListLimit)
-    tasks.erase(tasks.begin(), tasks.begin() + std::ptrdiff_t(tasks.size() - kTaskListLimit));
+  if (tasks.size() <= kTaskListLimit) return;
+  size_t excess = tasks.size() - kTaskListLimit;
+  auto kept = tasks.begin();
+  for (auto it = tasks.begin(); it != tasks.end(); ++it) {
+    if (excess > 0 && is_terminal_status(it->status)) {
+      --excess;
+      continue;
+    }
+    if (kept != it) *kept = std::move(*it);
+    ++kept;
+  }
+  tasks.erase(kept, tasks.end());
+  if (excess > 0) tasks.erase(tasks.begin(), tasks.begin() + std::ptrdiff_t(excess));
 }
 
 void clear_selection_of(AppState& state, const std::string& device_id) {

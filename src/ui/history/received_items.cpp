@@ -9,7 +9,6 @@
 
 #include "ui/composer/clipboard_images.h"
 #include "ui/history/recorders.h"
-#include "ui/tasks/task_groups.h"
 #include "ui/tasks/task_rows.h"
 #include "ui/values/completed_paths.h"
 #include "ui/values/format.h"
@@ -79,7 +78,6 @@ void record_top_level_folder(AppState& state, TransferSession& session,
   row.total_files = info.item_count;
   row.throughput = throughput::ThroughputWindow::started_at(state.now());
   row.started_at_ms = state.now_ms();
-  make_room_for_task(state.receive_tasks);
   state.receive_tasks.push_back(std::move(row));
 }
 

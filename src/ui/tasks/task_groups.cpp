@@ -19,32 +19,6 @@ std::string_view kind_of(std::string_view key) {
 
 }  // namespace
 
-void drop_oldest_finished_tasks(std::vector<TransferTask>& tasks, size_t limit) {
-  if (tasks.size() <= limit) return;
-  size_t excess = tasks.size() - limit;
-  auto kept = tasks.begin();
-  for (auto it = tasks.begin(); it != tasks.end(); ++it) {
-    if (excess > 0 && is_terminal_status(it->status)) {
-      --excess;
-      continue;
-    }
-    if (kept != it) *kept = std::move(*it);
-    ++kept;
-  }
-  tasks.erase(kept, tasks.end());
-}
-
-// A large transfer adds thousands of rows between two periodic passes. Cut only when the storage
-// is full, the list stays within about a thousand rows that stay in the cache and is never moved to
-// larger storage, and the pass publishes those rather than thousands; the cut's cost is spread
-// over the rows added since the last one, as the storage doubles whenever a cut frees too little.
-// The cut keeps twice the bound: a receiver names its saved files a few hundred files after they
-// began, and their rows must still be there then.
-void make_room_for_task(std::vector<TransferTask>& tasks) {
-  if (tasks.size() >= 4 * kTaskListLimit && tasks.size() == tasks.capacity())
-    drop_oldest_finished_tasks(tasks, 2 * kTaskListLimit);
-}
-
 TransferTask* task_with_id(std::vector<TransferTask>& tasks, uint64_t id) {
   auto found = std::find_if(tasks.rbegin(), tasks.rend(),
                             [&](const TransferTask& task) { return task.id == id; });

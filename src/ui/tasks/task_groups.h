@@ -12,17 +12,6 @@
 
 namespace ui {
 
-// The tasks a task list keeps once its periodic pass has bounded it.
-inline constexpr size_t kTaskListLimit = 200;
-
-// Removes the oldest finished tasks until at most `limit` remain or no finished one is left. The
-// list keeps its storage.
-void drop_oldest_finished_tasks(std::vector<TransferTask>& tasks, size_t limit);
-
-// Called before a task is added: a list that would have to grow its storage for it, and holds
-// at least four times its bound, first loses its oldest finished tasks down to twice the bound.
-void make_room_for_task(std::vector<TransferTask>& tasks);
-
 // The task with the id, or null. Looked for from the newest end: the task an engine event is about
 // is nearly always among the last rows, and a large transfer holds tens of thousands.
 TransferTask* task_with_id(std::vector<TransferTask>& tasks, uint64_t id);

@@ -61,7 +61,6 @@ void start_sent_item(Line& line, TransferSession* session, const events::ItemSta
     uint64_t placeholder = *session->task_id;
     std::erase_if(state.send_tasks, [&](const TransferTask& row) { return row.id == placeholder; });
   }
-  make_room_for_task(state.send_tasks);
   TransferTask& task = state.send_tasks.emplace_back();
   task.id = state.zori_task_id++;
   bool top_level_folder = kind == ContentKind::Folder && !contains(header.path, "/");
@@ -134,7 +133,6 @@ void start_received_item(Line& line, TransferSession* session, const events::Ite
     placeholder->kind = kind;
     placeholder->started_at_ms = state.now_ms();
   } else {
-    make_room_for_task(state.receive_tasks);
     TransferTask& task = state.receive_tasks.emplace_back();
     task.id = id;
     task.group = group;

@@ -233,68 +233,6 @@ TEST_F(Totals, AReceivingCardsBytesFollowItsCommittedFiles) {
   }
 }
 
-// Thousands of files arrive between two passes, the engine naming each saved file a few hundred
-// files after it began: the list stays a few hundred rows long, keeps the rows of the files not
-// yet saved and the folder's, and the card counts every file before the pass has cut anything.
-TEST_F(Totals, FilesArrivingBetweenTwoPassesKeepTheListShortAndTheCountsWhole) {
-  constexpr int kCount = 5000, kInFlight = 250;
-  constexpr uint64_t kSize = 1000;
-  auto name = [](int n) { return fmt::format("many/f{:04}.bin", n); };
-  nlohmann::json items = nlohmann::json::array();
-  for (int n = 0; n < kCount; ++n)
-    items.push_back({{"kind", "file"}, {"name", name(n)}, {"size", kSize}});
-  request(9, {{"folders",
-               {{{"item_count", kCount}, {"name", "many"}, {"total_bytes", kCount * kSize}}}},
-              {"items", items},
-              {"peer", "Desk A"},
-              {"total_bytes", kCount * kSize},
-              {"total_files", kCount}});
-  const std::string group = group_of(9);
-  request_says(9, ev::ItemSaved{"folder", "many", "/out/many"});
-  auto saved = [&](int n) {
-    request_says(9, ev::ItemSaved{"file", name(n), "/out/" + name(n), kSize});
-  };
-  // The row of the file saved last, which must still be there for its saved line to reach it.
-  auto saved_row = [&](int n) -> const ui::TransferTask* {
-    for (const auto& row : state.receive_tasks)
-      if (row.path == name(n)) return &row;
-    return nullptr;
-  };
-  size_t longest = 0;
-  for (int n = 0; n < kCount; ++n) {
-    request_says(9, ev::ItemStarted{"file", name(n), kSize});
-    request_says(9, ev::ItemProgress{kSize, kSize});
-    if (n >= kInFlight) {
-      saved(n - kInFlight);
-      const ui::TransferTask* row = saved_row(n - kInFlight);
-      ASSERT_TRUE(row) << "file " << n - kInFlight;
-      ASSERT_EQ(row->location, "/out/" + name(n - kInFlight));
-    }
-    longest = std::max(longest, state.receive_tasks.size());
-  }
-  // The folder's row stays while its files are coming.
-  ASSERT_TRUE(std::any_of(state.receive_tasks.begin(), state.receive_tasks.end(),
-                          [](const ui::TransferTask& row) { return row.path == "many"; }));
-  EXPECT_LE(longest, 1024u);
-  for (int n = kCount - kInFlight; n < kCount; ++n) saved(n);
-  auto counted = card(group, false);
-  ASSERT_TRUE(counted);
-  EXPECT_EQ(counted->completed_count.toStdString(), std::to_string(kCount));
-  EXPECT_EQ(counted->total_count.toStdString(), std::to_string(kCount));
-
-  request_says(9, ev::ReceiveFinished{true});
-  request_says(9, ev::RequestFinished{ev::RequestFinished::Outcome::Ok});
-  tick();
-  auto done = card(group, false);
-  ASSERT_TRUE(done);
-  EXPECT_EQ(done->status, "完成");
-  EXPECT_EQ(done->completed_count.toStdString(), std::to_string(kCount));
-  ASSERT_FALSE(state.history.empty());
-  const ui::TransferRecord& record = state.history.back();
-  ASSERT_EQ(record.items.size(), 1u);
-  EXPECT_EQ(record.items[0].path, "/out/many");
-}
-
 TEST_F(Totals, EachOfTwoReceivesShowsItsOwnState) {
   constexpr uint64_t kBig = uint64_t(2) << 30;
   request(7, {{"items", {{{"kind", "file"}, {"name", "big.bin"}, {"size", kBig}}}},
