@@ -9,6 +9,7 @@
 
 #include "ui/composer/clipboard_images.h"
 #include "ui/history/recorders.h"
+#include "ui/tasks/task_groups.h"
 #include "ui/tasks/task_rows.h"
 #include "ui/values/completed_paths.h"
 #include "ui/values/format.h"
@@ -107,6 +108,27 @@ void count_in_folder(AppState& state, TransferSession& session, const std::strin
   }
 }
 
+// The row of the file inside a folder saved last, made the first time, now naming this file.
+TransferTask* saved_file_row(AppState& state, TransferSession& session,
+                             const std::string& manifest_path) {
+  TransferTask* row =
+      session.saved_file_row ? task_with_id(state.receive_tasks, *session.saved_file_row) : nullptr;
+  if (!row || row->group != session.group) {
+    row = &state.receive_tasks.emplace_back();
+    row->id = state.zori_task_id++;
+    row->group = session.group;
+    row->kind = ContentKind::File;
+    row->method = session.method;
+    row->partner = session.partner;
+    row->throughput = throughput::ThroughputWindow::started_at(state.now());
+    session.saved_file_row = row->id;
+  }
+  row->title = task_item_name(ContentKind::File, manifest_path);
+  row->path = manifest_path;
+  row->started_at_ms = state.now_ms();
+  return row;
+}
+
 }  // namespace
 
 void record_received(AppState& state, const std::string& key, const std::string& kind,
@@ -148,7 +170,19 @@ void record_received(AppState& state, const std::string& key, const std::string&
       return task.path == manifest_path && task.group == session->group;
     };
     TransferTask* row = nullptr;
-    if (session->next_saved_row < rows.size() && fits(rows[session->next_saved_row])) {
+    if (content == ContentKind::File && session->moving_file_row &&
+        manifest_path.find('/') != std::string::npos) {
+      // Files inside a folder share two rows. The moving file's row may still be this file's,
+      // which is done now; the saved file's row takes it over either way, so that the card can
+      // open the newest saved file's folder while the next file moves.
+      if (TransferTask* moving = task_with_id(rows, *session->moving_file_row);
+          moving && fits(*moving)) {
+        moving->status = TaskStatus::Complete;
+        moving->total_bytes = std::max(moving->total_bytes, size);
+        moving->done_bytes = moving->total_bytes;
+      }
+      row = saved_file_row(state, *session, manifest_path);
+    } else if (session->next_saved_row < rows.size() && fits(rows[session->next_saved_row])) {
       row = &rows[session->next_saved_row];
     } else if (auto found = std::find_if(rows.rbegin(), rows.rend(), fits); found != rows.rend()) {
       row = &*found;

@@ -105,33 +105,49 @@ void start_sent_item(Line& line, TransferSession* session, const events::ItemSta
     line_forms::show_sending(line, header.path);
 }
 
+// A file inside one of the transfer's folders: no History entry and no count of the card needs its
+// own row once it is done, and a large folder has tens of thousands of them.
+bool is_file_inside_folder(ContentKind kind, std::string_view path) {
+  return kind == ContentKind::File && contains(path, "/");
+}
+
 void start_received_item(Line& line, TransferSession* session, const events::ItemStarted& header,
                          ContentKind kind, const std::string& group, TransferRoute route) {
   AppState& state = line.state;
-  // Only the request's placeholder row can be there already; a new id is looked up nowhere, so
-  // an item does not search every earlier item's row.
+  // The request's placeholder row takes the first item. A file inside a folder takes the row of
+  // the file before it, which is done: the card counts it in the session and shows only the
+  // moving one. Only those rows are looked up; a new id is looked up nowhere, so an item does
+  // not search every earlier item's row.
   const bool placeholder_id = session && session->task_id;
-  const uint64_t id = placeholder_id ? *session->task_id : state.zori_task_id++;
+  const bool inside_folder = is_file_inside_folder(kind, header.path);
+  std::optional<uint64_t> reused;
+  if (placeholder_id)
+    reused = session->task_id;
+  else if (session && inside_folder)
+    reused = session->moving_file_row;
+  TransferTask* row = reused ? task_with_id(state.receive_tasks, *reused) : nullptr;
+  if (row && !placeholder_id && row->group != group) row = nullptr;
+  const uint64_t id = row ? row->id : placeholder_id ? *session->task_id : state.zori_task_id++;
   if (session) {
     session->progress_task_id = id;
     session->task_id.reset();
+    if (inside_folder) session->moving_file_row = id;
   }
-  if (TransferTask* placeholder =
-          placeholder_id ? task_with_id(state.receive_tasks, id) : nullptr) {
-    placeholder->title = task_item_name(kind, header.path);
-    placeholder->path = header.path;
-    placeholder->total_bytes = 0;
-    placeholder->total_files = 0;
-    placeholder->done_files = 0;
-    placeholder->done_bytes = 0;
-    placeholder->preview.reset();
-    reset_task_speed(*placeholder, state.now());
-    placeholder->status =
+  if (row) {
+    row->title = task_item_name(kind, header.path);
+    row->path = header.path;
+    row->total_bytes = 0;
+    row->total_files = 0;
+    row->done_files = 0;
+    row->done_bytes = 0;
+    row->preview.reset();
+    reset_task_speed(*row, state.now());
+    row->status =
         route == TransferRoute::Relay ? TaskStatus::RelayReceiving : TaskStatus::Transferring;
-    placeholder->method = route;
-    placeholder->location = header.path;
-    placeholder->kind = kind;
-    placeholder->started_at_ms = state.now_ms();
+    row->method = route;
+    row->location = header.path;
+    row->kind = kind;
+    row->started_at_ms = state.now_ms();
   } else {
     TransferTask& task = state.receive_tasks.emplace_back();
     task.id = id;

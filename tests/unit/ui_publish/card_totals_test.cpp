@@ -233,6 +233,76 @@ TEST_F(Totals, AReceivingCardsBytesFollowItsCommittedFiles) {
   }
 }
 
+// A folder of thousands of files, each named saved a few hundred files after it began or before the
+// next one begins: the files share two rows however many there are, the card counts every file,
+// shows the moving one when expanded and opens the folder of the file saved last, and History
+// keeps the folder.
+TEST_F(Totals, FilesInsideAFolderShareTheirRowsAndTheCardStillCountsAndOpensThem) {
+  for (const int kInFlight : {250, 0}) {
+    SCOPED_TRACE(fmt::format("saved {} files after they began", kInFlight));
+    test_support::TempDir out;
+    const fs::path root = out.path();
+    constexpr int kCount = 3000;
+    const uint64_t id = kInFlight > 0 ? 9 : 10;
+    constexpr uint64_t kSize = 100;
+    auto name = [](int n) { return fmt::format("many/d{}/f{:04}.bin", n / 1000, n); };
+    nlohmann::json items = nlohmann::json::array();
+    for (int n = 0; n < kCount; ++n)
+      items.push_back({{"kind", "file"}, {"name", name(n)}, {"size", kSize}});
+    request(id,
+            {{"folders",
+              {{{"item_count", kCount + 3}, {"name", "many"}, {"total_bytes", kCount * kSize}}}},
+             {"items", items},
+             {"peer", "Desk A"},
+             {"total_bytes", kCount * kSize},
+             {"total_files", kCount}});
+    const std::string group = group_of(id);
+    request_says(id, ev::ItemSaved{"folder", "many", (root / "many").string()});
+    auto save = [&](int n) {
+      const fs::path file = root / name(n);
+      test_support::write_file(file, std::string(kSize, 'x'));
+      request_says(id, ev::ItemSaved{"file", name(n), file.string(), kSize});
+    };
+    auto group_rows = [&] {
+      return std::count_if(state.receive_tasks.begin(), state.receive_tasks.end(),
+                           [&](const ui::TransferTask& row) { return row.group == group; });
+    };
+    for (int n = 0; n < kCount; ++n) {
+      request_says(id, ev::ItemStarted{"file", name(n), kSize});
+      request_says(id, ev::ItemProgress{kSize / 2, kSize});
+      // The folder's row, the moving file's and the last saved file's.
+      ASSERT_LE(group_rows(), 3) << "file " << n;
+      if (n % 1000 == 999) {
+        state.expanded_receive_groups = {group};
+        auto rows = ui::task_rows(state.receive_tasks, state.sessions,
+                                  state.expanded_receive_groups, false, state);
+        ASSERT_EQ(rows.items.size(), 1u);
+        EXPECT_EQ(rows.items[0].path.toStdString(), name(n)) << "file " << n;
+        auto running = card(group, false);
+        ASSERT_TRUE(running);
+        EXPECT_EQ(running->completed_count.toStdString(), std::to_string(n - kInFlight));
+        EXPECT_EQ(running->total_count.toStdString(), std::to_string(kCount));
+        EXPECT_EQ(running->path.toStdString(), (root / name(n - kInFlight - 1)).string());
+        tick();
+      }
+      if (n >= kInFlight) save(n - kInFlight);
+    }
+    for (int n = kCount - kInFlight; n < kCount; ++n) save(n);
+    request_says(id, ev::ReceiveFinished{true});
+    request_says(id, ev::RequestFinished{ev::RequestFinished::Outcome::Ok});
+    auto done = card(group, false);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->status, "完成");
+    EXPECT_EQ(done->completed_count.toStdString(), std::to_string(kCount));
+    EXPECT_EQ(done->path.toStdString(), (root / "many").string());
+    ASSERT_FALSE(state.history.empty());
+    const ui::TransferRecord& record = state.history.back();
+    ASSERT_EQ(record.items.size(), 1u);
+    EXPECT_EQ(record.items[0].path, (root / "many").string());
+    EXPECT_EQ(record.status, fmt::format("包含 {} 个项目", kCount));
+  }
+}
+
 TEST_F(Totals, EachOfTwoReceivesShowsItsOwnState) {
   constexpr uint64_t kBig = uint64_t(2) << 30;
   request(7, {{"items", {{{"kind", "file"}, {"name", "big.bin"}, {"size", kBig}}}},
