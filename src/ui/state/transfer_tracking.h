@@ -116,8 +116,8 @@ struct TransferSession {
   size_t next_saved_row = 0;
   // Where the row of the folder that the last saved item counted towards was.
   size_t folder_row_hint = 0;
-  // A receive's files inside its folders share two rows: the one of the file moving now and the one
-  // of the file saved last (none until the first such file).
+  // The files inside a transfer's folders share the row of the file moving now; a receive's also
+  // share the row of the file saved last (none until the first such file).
   std::optional<uint64_t> moving_file_row;
   std::optional<uint64_t> saved_file_row;
   // A send's items closed as complete: the part of the batch's bytes before the current item.

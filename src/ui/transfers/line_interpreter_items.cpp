@@ -52,81 +52,121 @@ void close_previous_item(Line& line, TransferSession* session) {
   if (previous->kind != ContentKind::Folder) session->completed_paths.insert(previous->path);
 }
 
-void start_sent_item(Line& line, TransferSession* session, const events::ItemStarted& header,
-                     ContentKind kind, const std::string& group, TransferRoute route) {
-  AppState& state = line.state;
-  // The session's placeholder row gives way first, so that the new row is made in its place in the
-  // list rather than made aside and moved there.
-  if (session && session->task_id) {
-    uint64_t placeholder = *session->task_id;
-    std::erase_if(state.send_tasks, [&](const TransferTask& row) { return row.id == placeholder; });
-  }
-  TransferTask& task = state.send_tasks.emplace_back();
-  task.id = state.zori_task_id++;
-  bool top_level_folder = kind == ContentKind::Folder && !contains(header.path, "/");
-  if (kind == ContentKind::Text) {
-    if (const Attachment* text = attachment_named(
-            session, header.path, [](const Attachment& a) { return a.kind == ContentKind::Text; });
-        text && text->payload)
-      task.note = utf8::to_valid(std::string_view(
-          reinterpret_cast<const char*>(text->payload->data()), text->payload->size()));
-  } else if (kind == ContentKind::Image) {
-    if (const Attachment* image = attachment_named(
-            session, header.path, [](const Attachment& a) { return a.kind == ContentKind::Image; }))
-      task.preview = image->icon;
-  }
-  task.location = header.path;
-  if (top_level_folder) {
-    if (const Attachment* folder = attachment_named(
-            session, header.path, [](const Attachment& a) { return a.is_folder(); }))
-      task.location = utf8::to_valid(folder->path);
-  }
-  if (session) {
-    session->task_id.reset();
-    session->progress_task_id = task.id;
-    if (top_level_folder) {
-      if (auto it = session->folders.find(header.path); it != session->folders.end())
-        task.total_files = it->second.item_count;
-    }
-    task.partner = session->partner;
-    task.target = session->target;
-  }
-  task.group = group;
-  task.title = task_item_name(kind, header.path);
-  task.path = header.path;
-  task.throughput = throughput::ThroughputWindow::started_at(state.now());
-  task.status = route == TransferRoute::Relay ? TaskStatus::RelaySending : TaskStatus::Transferring;
-  task.method = route;
-  task.started_at_ms = state.now_ms();
-  task.kind = kind;
-  if (line.in_group)
-    line.started_path = &header.path;
-  else
-    line_forms::show_sending(line, header.path);
-}
-
 // A file inside one of the transfer's folders: no History entry and no count of the card needs its
 // own row once it is done, and a large folder has tens of thousands of them.
 bool is_file_inside_folder(ContentKind kind, std::string_view path) {
   return kind == ContentKind::File && contains(path, "/");
 }
 
+// A file inside a folder takes over the row of the file before it, which is done by then: the card
+// counts it in the session and shows only the moving one. Only that row is looked up, so an item
+// does not search every earlier item's row.
+TransferTask* moving_file_row(std::vector<TransferTask>& rows, const TransferSession* session,
+                              const std::string& group) {
+  if (!session || !session->moving_file_row) return nullptr;
+  TransferTask* row = task_with_id(rows, *session->moving_file_row);
+  return row && row->group == group ? row : nullptr;
+}
+
+// A row taken over by the next item: what the item before it left there goes.
+void restart_row(TransferTask& row, AppState& state, ContentKind kind, const std::string& path,
+                 TaskStatus status, TransferRoute route) {
+  row.title = task_item_name(kind, path);
+  row.path = path;
+  row.total_bytes = 0;
+  row.total_files = 0;
+  row.done_files = 0;
+  row.done_bytes = 0;
+  row.preview.reset();
+  reset_task_speed(row, state.now());
+  row.status = status;
+  row.method = route;
+  row.location = path;
+  row.kind = kind;
+  row.started_at_ms = state.now_ms();
+}
+
+TaskStatus moving_status(bool sender, TransferRoute route) {
+  if (route != TransferRoute::Relay) return TaskStatus::Transferring;
+  return sender ? TaskStatus::RelaySending : TaskStatus::RelayReceiving;
+}
+
+void start_sent_item(Line& line, TransferSession* session, const events::ItemStarted& header,
+                     ContentKind kind, const std::string& group, TransferRoute route) {
+  AppState& state = line.state;
+  const bool inside_folder = is_file_inside_folder(kind, header.path);
+  if (TransferTask* row =
+          inside_folder ? moving_file_row(state.send_tasks, session, group) : nullptr) {
+    restart_row(*row, state, kind, header.path, moving_status(true, route), route);
+    session->progress_task_id = row->id;
+  } else {
+    // The session's placeholder row gives way first, so that the new row is made in its place in
+    // the list rather than made aside and moved there.
+    if (session && session->task_id) {
+      uint64_t placeholder = *session->task_id;
+      std::erase_if(state.send_tasks,
+                    [&](const TransferTask& row) { return row.id == placeholder; });
+    }
+    TransferTask& task = state.send_tasks.emplace_back();
+    task.id = state.zori_task_id++;
+    bool top_level_folder = kind == ContentKind::Folder && !contains(header.path, "/");
+    if (kind == ContentKind::Text) {
+      if (const Attachment* text =
+              attachment_named(session, header.path,
+                               [](const Attachment& a) { return a.kind == ContentKind::Text; });
+          text && text->payload)
+        task.note = utf8::to_valid(std::string_view(
+            reinterpret_cast<const char*>(text->payload->data()), text->payload->size()));
+    } else if (kind == ContentKind::Image) {
+      if (const Attachment* image = attachment_named(session, header.path, [](const Attachment& a) {
+            return a.kind == ContentKind::Image;
+          }))
+        task.preview = image->icon;
+    }
+    task.location = header.path;
+    if (top_level_folder) {
+      if (const Attachment* folder = attachment_named(
+              session, header.path, [](const Attachment& a) { return a.is_folder(); }))
+        task.location = utf8::to_valid(folder->path);
+    }
+    if (session) {
+      session->task_id.reset();
+      session->progress_task_id = task.id;
+      if (inside_folder) session->moving_file_row = task.id;
+      if (top_level_folder) {
+        if (auto it = session->folders.find(header.path); it != session->folders.end())
+          task.total_files = it->second.item_count;
+      }
+      task.partner = session->partner;
+      task.target = session->target;
+    }
+    task.group = group;
+    task.title = task_item_name(kind, header.path);
+    task.path = header.path;
+    task.throughput = throughput::ThroughputWindow::started_at(state.now());
+    task.status = moving_status(true, route);
+    task.method = route;
+    task.started_at_ms = state.now_ms();
+    task.kind = kind;
+  }
+  if (line.in_group)
+    line.started_path = &header.path;
+  else
+    line_forms::show_sending(line, header.path);
+}
+
 void start_received_item(Line& line, TransferSession* session, const events::ItemStarted& header,
                          ContentKind kind, const std::string& group, TransferRoute route) {
   AppState& state = line.state;
-  // The request's placeholder row takes the first item. A file inside a folder takes the row of
-  // the file before it, which is done: the card counts it in the session and shows only the
-  // moving one. Only those rows are looked up; a new id is looked up nowhere, so an item does
-  // not search every earlier item's row.
+  // The request's placeholder row takes the first item; a file inside a folder takes the moving
+  // file's row.
   const bool placeholder_id = session && session->task_id;
   const bool inside_folder = is_file_inside_folder(kind, header.path);
-  std::optional<uint64_t> reused;
+  TransferTask* row = nullptr;
   if (placeholder_id)
-    reused = session->task_id;
-  else if (session && inside_folder)
-    reused = session->moving_file_row;
-  TransferTask* row = reused ? task_with_id(state.receive_tasks, *reused) : nullptr;
-  if (row && !placeholder_id && row->group != group) row = nullptr;
+    row = task_with_id(state.receive_tasks, *session->task_id);
+  else if (inside_folder)
+    row = moving_file_row(state.receive_tasks, session, group);
   const uint64_t id = row ? row->id : placeholder_id ? *session->task_id : state.zori_task_id++;
   if (session) {
     session->progress_task_id = id;
@@ -134,20 +174,7 @@ void start_received_item(Line& line, TransferSession* session, const events::Ite
     if (inside_folder) session->moving_file_row = id;
   }
   if (row) {
-    row->title = task_item_name(kind, header.path);
-    row->path = header.path;
-    row->total_bytes = 0;
-    row->total_files = 0;
-    row->done_files = 0;
-    row->done_bytes = 0;
-    row->preview.reset();
-    reset_task_speed(*row, state.now());
-    row->status =
-        route == TransferRoute::Relay ? TaskStatus::RelayReceiving : TaskStatus::Transferring;
-    row->method = route;
-    row->location = header.path;
-    row->kind = kind;
-    row->started_at_ms = state.now_ms();
+    restart_row(*row, state, kind, header.path, moving_status(false, route), route);
   } else {
     TransferTask& task = state.receive_tasks.emplace_back();
     task.id = id;

@@ -187,22 +187,25 @@ TEST_F(Transcripts, SendOfAFolderClosesEachItemWhenTheNextBegins) {
   own.attachments.push_back(folder);
   feed("send:1", split_before(transcript("folder.send", root()), "batch result:").first);
 
+  // The folders keep a row each; the second file took over the row of the first, which was
+  // closed and counted when it began.
   auto tasks = tasks_of(state.send_tasks, "send:1");
-  ASSERT_EQ(tasks.size(), 4u);
+  ASSERT_EQ(tasks.size(), 3u);
   EXPECT_EQ(tasks[0]->path, "photos");
   EXPECT_EQ(tasks[0]->kind, ui::ContentKind::Folder);
   EXPECT_EQ(tasks[0]->location, "/home/user/photos");
   EXPECT_EQ(tasks[0]->total_files, 3u);
   EXPECT_FALSE(ui::is_terminal_status(tasks[0]->status)) << ui::status_text(tasks[0]->status);
-  EXPECT_EQ(tasks[1]->path, "photos/a.txt");
-  EXPECT_EQ(tasks[1]->status, ui::TaskStatus::Complete);
-  EXPECT_EQ(tasks[1]->done_bytes, 6u);
+  EXPECT_EQ(tasks[1]->path, "photos/trip/b.txt");
+  EXPECT_EQ(tasks[1]->kind, ui::ContentKind::File);
+  EXPECT_FALSE(ui::is_terminal_status(tasks[1]->status)) << ui::status_text(tasks[1]->status);
+  EXPECT_EQ(session("send:1")->progress_task_id, tasks[1]->id);
   EXPECT_EQ(tasks[2]->path, "photos/trip");
   EXPECT_EQ(tasks[2]->status, ui::TaskStatus::Complete);
   EXPECT_EQ(tasks[2]->location, "photos/trip");
-  EXPECT_EQ(tasks[3]->path, "photos/trip/b.txt");
   EXPECT_EQ(session("send:1")->completed_paths.paths(),
             (std::set<std::string>{"photos/a.txt"}));  // a finished subfolder is no file
+  EXPECT_EQ(session("send:1")->completed_item_bytes, 6u);
   EXPECT_EQ(session("send:1")->folders.at("photos"), (ui::FolderTransferInfo{3, 126}));
 }
 

@@ -122,9 +122,19 @@ TEST_F(Totals, AFolderOfThreeThousandFilesIsCountedWholeWhenSent) {
       line("send:1", ev::event_line(ev::BatchProgress{sent}));
     }
     tick();
+    // The folders keep a row each; the files share the moving file's.
+    ASSERT_LE(std::count_if(state.send_tasks.begin(), state.send_tasks.end(),
+                            [](const ui::TransferTask& row) { return row.group == "send:1"; }),
+              kSubfolders + 2)
+        << "folder " << f;
     auto running = card("send:1", true);
     ASSERT_TRUE(running);
     ASSERT_EQ(running->total_count.toStdString(), std::to_string(kFiles)) << "folder " << f;
+    EXPECT_EQ(running->completed_count.toStdString(),
+              std::to_string((f + 1) * kFilesPerFolder - 1));
+    auto expanded = ui::task_rows(state.send_tasks, state.sessions, {"send:1"}, true, state);
+    ASSERT_EQ(expanded.items.size(), 1u);
+    EXPECT_EQ(expanded.items[0].path.toStdString(), file_path(f, kFilesPerFolder - 1));
     EXPECT_EQ(running->summary.toStdString(),
               "文件 3000 个 · 文件夹 1 个 · 共 " + ui::format_bytes(kBytes));
   }
