@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <concepts>
+#include <cstdint>
+#include <cstring>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -195,6 +198,8 @@ constexpr std::array<std::string_view, std::variant_size_v<Event>> kTags{"ITEM_S
 // "-" for an absent one; a text with '%', '|', blanks and control bytes as "%XX", so that no
 // field ends in a blank a reader might trim.
 constexpr char kFieldSeparator = '|';
+// Between the facts of an item-facts line; no fact's words hold one (a text escapes it).
+constexpr char kFactSeparator = '\t';
 
 class FieldWriter {
  public:
@@ -250,25 +255,79 @@ class FieldWriter {
   bool started_ = false;
 };
 
-// Reads the fields of a word form in order; any fault leaves it failed.
+// What one pass over a field found: whether it holds an escape or a byte beyond ASCII, so that a
+// text without either is taken as it stands.
+enum FieldBytes : uint8_t { kEscape = 1, kWide = 2 };
+
+// Reads the fields of a word form in order; any fault leaves it failed. A reader of one fact of an
+// item-facts line reads on through the line: its last field ends at the fact's end, and the next
+// fact begins after it, so that each byte of the line is looked at once.
 class FieldReader {
  public:
   explicit FieldReader(std::string_view fields) : rest_(fields) {}
-  void get(uint64_t& value) {
+  static FieldReader fact_at(std::string_view line) {
+    FieldReader reader(line);
+    reader.fact_end_ = kFactSeparator;
+    return reader;
+  }
+
+  void get(uint64_t& value) { parse(next(), value); }
+  void get(std::optional<uint64_t>& value) {
     std::string_view word = next();
+    if (word == "-")
+      value.reset();
+    else
+      parse(word, value.emplace());
+  }
+  void get(std::string& out) { take(next(), out); }
+  void get(std::optional<std::string>& value) {
+    std::string_view word = next();
+    if (word == "-") {
+      value.reset();
+    } else if (word.starts_with('+')) {
+      word.remove_prefix(1);
+      take(word, value.emplace());
+    } else {
+      ok_ = false;
+    }
+  }
+  // A count of entries of `fields` fields each that follow: no more than the fields left can hold.
+  uint64_t count_of(size_t fields) {
+    uint64_t count = 0;
+    get(count);
+    if (count > rest_.size() / (2 * fields) + 1) ok_ = false;
+    return ok_ ? count : 0;
+  }
+  bool ok() const { return ok_; }
+  // Every field read and nothing left over.
+  bool done() const { return ok_ && ended_; }
+  // The text after the fact a fact reader read, when another follows it.
+  std::optional<std::string_view> after() const { return after_; }
+  // The first word, when a field follows it on the same fact (an item fact's tag).
+  std::optional<std::string_view> tag() {
+    std::string_view word = next();
+    if (ended_) return std::nullopt;
+    return word;
+  }
+
+ private:
+  static int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+  void parse(std::string_view word, uint64_t& value) {
     auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (word.empty() || error != std::errc() || end != word.data() + word.size()) ok_ = false;
   }
-  void get(std::optional<uint64_t>& value) {
-    if (rest_.starts_with("-") && (rest_.size() == 1 || rest_[1] == kFieldSeparator)) {
-      next();
-      value.reset();
+  // The text of a word: a plain one as it stands, else with its escapes decoded and checked to be
+  // UTF-8.
+  void take(std::string_view word, std::string& out) {
+    if (!(found_ & kEscape)) {
+      out.assign(word);
+      if ((found_ & kWide) && !utf8::is_valid(out)) ok_ = false;
       return;
     }
-    get(value.emplace());
-  }
-  void get(std::string& out) {
-    std::string_view word = next();
     out.clear();
     out.reserve(word.size());
     // The text between escapes is taken a run at a time.
@@ -287,52 +346,65 @@ class FieldReader {
     }
     if (!utf8::is_valid(out)) ok_ = false;
   }
-  void get(std::optional<std::string>& value) {
-    if (rest_.starts_with("-") && (rest_.size() == 1 || rest_[1] == kFieldSeparator)) {
-      next();
-      value.reset();
-      return;
-    }
-    if (!rest_.starts_with("+")) {
-      ok_ = false;
-      return;
-    }
-    rest_.remove_prefix(1);
-    get(value.emplace());
-  }
-  // A count of entries of `fields` fields each that follow: no more than the fields left can hold.
-  uint64_t count_of(size_t fields) {
-    uint64_t count = 0;
-    get(count);
-    if (count > rest_.size() / (2 * fields) + 1) ok_ = false;
-    return ok_ ? count : 0;
-  }
-  bool ok() const { return ok_; }
-  // Every field read and nothing left over.
-  bool done() const { return ok_ && ended_; }
-
- private:
-  static int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
   std::string_view next() {
+    found_ = 0;
     if (ended_) {
       ok_ = false;
       return {};
     }
-    size_t blank = rest_.find(kFieldSeparator);
-    std::string_view word = rest_.substr(0, blank);
-    if (blank == std::string_view::npos) {
+    const char* begin = rest_.data();
+    const char* end = begin + rest_.size();
+    const char* at = begin;
+    uint8_t found = 0;
+    bool stopped = false;
+    // Eight bytes at a time while they last: a byte that is zero after the xor with a repeated
+    // byte value shows where that value is, and the lowest such byte is the first. Bytes at and
+    // after the field's end do not count.
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    auto zero_bytes = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    const uint64_t field_end = kOnes * uint8_t(kFieldSeparator);
+    const uint64_t fact_end = kOnes * uint8_t(fact_end_);
+    const uint64_t escape = kOnes * uint8_t('%');
+    while (!stopped && end - at >= 8) {
+      uint64_t word;
+      std::memcpy(&word, at, 8);
+      const uint64_t ends = zero_bytes(word ^ field_end) | zero_bytes(word ^ fact_end);
+      const uint64_t before = ends ? (ends & (~ends + 1)) - 1 : ~uint64_t(0);
+      if (zero_bytes(word ^ escape) & before) found |= kEscape;
+      if (word & kHighs & before) found |= kWide;
+      if (ends) {
+        at += std::countr_zero(ends) / 8;
+        stopped = true;
+      } else {
+        at += 8;
+      }
+    }
+    for (; !stopped && at != end; ++at) {
+      const char c = *at;
+      if (c == kFieldSeparator || c == fact_end_) break;
+      if (c == '%') found |= kEscape;
+      if (uint8_t(c) >= 0x80) found |= kWide;
+    }
+    found_ = found;
+    std::string_view word(begin, size_t(at - begin));
+    if (at == end) {
       ended_ = true;
       rest_ = {};
+    } else if (*at != kFieldSeparator) {
+      // The end of a fact: the line goes on after it.
+      ended_ = true;
+      after_ = std::string_view(at + 1, size_t(end - at - 1));
+      rest_ = {};
     } else {
-      rest_.remove_prefix(blank + 1);
+      rest_ = std::string_view(at + 1, size_t(end - at - 1));
     }
     return word;
   }
   std::string_view rest_;
+  // What ends a fact besides the end of the text: a field separator when the text is one fact.
+  char fact_end_ = kFieldSeparator;
+  std::optional<std::string_view> after_;
+  uint8_t found_ = 0;
   bool ok_ = true;
   bool ended_ = false;
 };
@@ -391,9 +463,6 @@ template <typename T>
 concept InWords = requires(T& fact) {
   word_fields(fact);
 };
-
-// Between the facts of an item-facts line; no fact's words hold one (a text escapes it).
-constexpr char kFactSeparator = '\t';
 
 std::string fact_text(const ItemFacts::Fact& fact);
 
@@ -545,43 +614,60 @@ std::string fact_text(const ItemFacts::Fact& fact) {
 // its own: a line holds thousands of them. A place that holds a fact of the same kind from an
 // earlier line keeps its texts' room. False when the words are not the fact's.
 template <typename T>
-bool read_item_fact(std::string_view words, ItemFacts::Fact& place) {
+bool read_item_fact(FieldReader& reader, ItemFacts::Fact& place) {
   if (!std::holds_alternative<T>(place)) place.emplace<T>();
-  FieldReader reader(words);
   std::apply([&](auto&... field) { (reader.get(field), ...); }, word_fields(std::get<T>(place)));
   return reader.done();
 }
 
 template <typename... F>
-bool read_item_fact_at(size_t index, std::string_view words, ItemFacts::Fact& place,
+bool read_item_fact_at(size_t index, FieldReader& reader, ItemFacts::Fact& place,
                        const std::variant<F...>*) {
   bool read = false;
-  (void)((index == event_index<F>() && (read = read_item_fact<F>(words, place), true)) || ...);
+  (void)((index == event_index<F>() && (read = read_item_fact<F>(reader, place), true)) || ...);
   return read;
 }
 
+// The index among the facts' alternatives of the fact with the event index `index`.
+template <typename... F>
+size_t fact_alternative(size_t index, const std::variant<F...>*) {
+  size_t alternative = 0, at = 0;
+  (void)(((index == event_index<F>() && (alternative = at, true)) || (++at, false)) || ...);
+  return alternative;
+}
+
 // Each fact as the decoder of its own line reads it; the line must hold at least one. `room` is
-// the list of an earlier line, whose places are read into.
+// the list of an earlier line, whose places are read into: the facts of a line come in a
+// different order than the places of the one before, so a place of the fact's kind a few places
+// on is taken before a place is made over into another kind, which would drop its texts' room.
 util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFacts::Fact> room) {
+  constexpr const ItemFacts::Fact* kFacts = nullptr;
+  constexpr size_t kLookAhead = 4;
   ItemFacts read{std::move(room)};
+  auto& places = read.facts;
   size_t count = 0;
-  for (size_t start = 0;;) {
-    size_t end = text.find(kFactSeparator, start);
-    std::string_view piece = text.substr(start, end - start);
-    size_t bar = piece.find(kFieldSeparator);
-    if (bar == std::string_view::npos) return util::fail("item fact without fields");
-    size_t index = tag_index(piece.substr(0, bar));
+  for (std::optional<std::string_view> rest = text; rest;) {
+    FieldReader reader = FieldReader::fact_at(*rest);
+    std::optional<std::string_view> tag = reader.tag();
+    if (!tag) return util::fail("item fact without fields");
+    size_t index = tag_index(*tag);
     if (index == kTags.size() || !is_item_fact(index))
-      return util::fail("no item fact: " + std::string(piece.substr(0, bar)));
-    if (count == read.facts.size()) read.facts.emplace_back();
-    if (!read_item_fact_at(index, piece.substr(bar + 1), read.facts[count],
-                           static_cast<const ItemFacts::Fact*>(nullptr)))
+      return util::fail("no item fact: " + std::string(*tag));
+    if (count == places.size()) places.emplace_back();
+    if (const size_t kind = fact_alternative(index, kFacts); places[count].index() != kind) {
+      const size_t last = std::min(places.size(), count + 1 + kLookAhead);
+      for (size_t other = count + 1; other < last; ++other)
+        if (places[other].index() == kind) {
+          std::swap(places[count], places[other]);
+          break;
+        }
+    }
+    if (!read_item_fact_at(index, reader, places[count], kFacts))
       return util::fail(util::Error("event fields are not the fact's words").context("item fact"));
     ++count;
-    if (end == std::string_view::npos) break;
-    start = end + 1;
+    rest = reader.after();
   }
-  read.facts.resize(count);
+  places.resize(count);
   return Event(std::move(read));
 }
 

@@ -129,6 +129,13 @@ TEST(EngineEvents, ItemFactsReadIntoEarlierRoomReadAsOnTheirOwn) {
           events::ItemProgress{1, 2, 3},
           events::ItemStarted{"file", "x %|.txt", 7},
       }}),
+      // The same kinds a place further on: each is taken from where it was.
+      events::event_line(events::ItemFacts{{
+          events::ItemProgress{4, 5},
+          events::ItemStarted{"file", "y", 8},
+          events::ItemSaved{"file", "y", "/d/y", 8},
+          events::ItemStarted{"file", "z", 9},
+      }}),
       events::event_line(events::ItemFacts{{
           events::ItemSaved{"image", "b", "/d/b", 0},
           events::ItemProgress{5, 6},
