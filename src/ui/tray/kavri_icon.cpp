@@ -61,16 +61,18 @@ class IconShapes {
         {{c - 36 * g - d, c + 7 * g}, {c - 65 * g - d, c + 34 * g}},
         {{c - 65 * g - d, c + 34 * g}, {c - 36 * g - d, c + 61 * g}},
     }};
+    upper_box_ = box_around(upper_);
+    lower_box_ = box_around(lower_);
   }
 
   // The colour of the first shape holding the point (lower arrow, upper arrow, background).
   bool sample(Point p, Rgb& out) const {
-    if (on_arrow(lower_, p)) {
+    if (on_arrow(lower_, lower_box_, p)) {
       const float u = std::clamp((p.x - 5 * e_) / (22 * e_), 0.0f, 1.0f);
       out = {channel(153 + 56 * u), channel(246 + 4 * u), channel(228 + u)};
       return true;
     }
-    if (on_arrow(upper_, p)) {
+    if (on_arrow(upper_, upper_box_, p)) {
       out = {255, 255, 255};
       return true;
     }
@@ -87,13 +89,34 @@ class IconShapes {
  private:
   using Arrow = std::array<Segment, 3>;
 
-  bool on_arrow(const Arrow& arrow, Point p) const {
+  // The box around an arrow's segments, widened by the stroke and a pixel to spare for rounding.
+  struct Box {
+    float left, top, right, bottom;
+  };
+
+  Box box_around(const Arrow& arrow) const {
+    Box box{arrow[0].a.x, arrow[0].a.y, arrow[0].a.x, arrow[0].a.y};
+    for (const Segment& s : arrow)
+      for (Point end : {s.a, s.b}) {
+        box.left = std::min(box.left, end.x);
+        box.top = std::min(box.top, end.y);
+        box.right = std::max(box.right, end.x);
+        box.bottom = std::max(box.bottom, end.y);
+      }
+    const float margin = stroke_ + 1.0f;
+    return {box.left - margin, box.top - margin, box.right + margin, box.bottom + margin};
+  }
+
+  // Most samples lie far from an arrow: only those inside its box are measured.
+  bool on_arrow(const Arrow& arrow, const Box& box, Point p) const {
+    if (p.x < box.left || p.x > box.right || p.y < box.top || p.y > box.bottom) return false;
     return std::any_of(arrow.begin(), arrow.end(),
                        [&](const Segment& s) { return distance_to_segment(p, s) <= stroke_; });
   }
 
   float s_, e_, stroke_, inset_, radius_;
   Arrow upper_, lower_;
+  Box upper_box_{}, lower_box_{};
 };
 
 }  // namespace
