@@ -341,8 +341,9 @@ TEST(FlowSend, AFileAFolderAndATextArriveWholeAndAreRecordedOnce) {
   EXPECT_EQ(record->item_names.size(), 3u);
 
   // The placeholder said the send was being prepared while its folder was counted, waited for
-  // the connection and went at the first item; then a task per item, in progress or complete
-  // whenever it was seen, ending "完成" with all its bytes.
+  // the connection and went at the first item; then a task per item (the files inside the folder
+  // one between them, each taking it over from the one before), in progress or complete whenever
+  // it was seen, ending "完成" with all its bytes.
   ASSERT_TRUE(desk.trail.contains(placeholder));
   ASSERT_GE(desk.trail[placeholder].size(), 2u);
   EXPECT_EQ(desk.trail[placeholder][0], "正在准备文件");
@@ -366,9 +367,11 @@ TEST(FlowSend, AFileAFolderAndATextArriveWholeAndAreRecordedOnce) {
   // Each task's own size is not checked: the engine prints the receiver's late confirmations of
   // earlier items as progress lines that name no item, and the desktop puts them on the task
   // current then.
-  for (const char* path :
-       {"one.bin", "tree", "tree/a.txt", "tree/deeper", "tree/deeper/b.bin", "tree/deeper/empty"})
+  for (const char* path : {"one.bin", "tree", "tree/deeper"})
     EXPECT_TRUE(sizes.contains(path)) << path;
+  EXPECT_EQ(sizes.contains("tree/a.txt") + sizes.contains("tree/deeper/b.bin") +
+                sizes.contains("tree/deeper/empty"),
+            1);
   EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const ui::TransferTask* t) {
     return t->kind == ui::ContentKind::Text;
   }));
