@@ -614,35 +614,37 @@ std::string fact_text(const ItemFacts::Fact& fact) {
 // its own: a line holds thousands of them. A place that holds a fact of the same kind from an
 // earlier line keeps its texts' room. False when the words are not the fact's.
 template <typename T>
-bool read_item_fact(FieldReader& reader, ItemFacts::Fact& place) {
-  if (!std::holds_alternative<T>(place)) place.emplace<T>();
-  std::apply([&](auto&... field) { (reader.get(field), ...); }, word_fields(std::get<T>(place)));
+bool read_item_fact(FieldReader& reader, std::vector<ItemFacts::Fact>& places, size_t at) {
+  // The facts of a line come in another order than the places of the line before: a place of
+  // this kind a few places on is taken before this one is made over into it, which would drop
+  // its texts' room.
+  constexpr size_t kLookAhead = 4;
+  if (!std::holds_alternative<T>(places[at])) {
+    const size_t last = std::min(places.size(), at + 1 + kLookAhead);
+    for (size_t other = at + 1; other < last; ++other)
+      if (std::holds_alternative<T>(places[other])) {
+        std::swap(places[at], places[other]);
+        break;
+      }
+    if (!std::holds_alternative<T>(places[at])) places[at].emplace<T>();
+  }
+  std::apply([&](auto&... field) { (reader.get(field), ...); },
+             word_fields(std::get<T>(places[at])));
   return reader.done();
 }
 
 template <typename... F>
-bool read_item_fact_at(size_t index, FieldReader& reader, ItemFacts::Fact& place,
-                       const std::variant<F...>*) {
+bool read_item_fact_at(size_t index, FieldReader& reader, std::vector<ItemFacts::Fact>& places,
+                       size_t at, const std::variant<F...>*) {
   bool read = false;
-  (void)((index == event_index<F>() && (read = read_item_fact<F>(reader, place), true)) || ...);
+  (void)((index == event_index<F>() && (read = read_item_fact<F>(reader, places, at), true)) ||
+         ...);
   return read;
 }
 
-// The index among the facts' alternatives of the fact with the event index `index`.
-template <typename... F>
-size_t fact_alternative(size_t index, const std::variant<F...>*) {
-  size_t alternative = 0, at = 0;
-  (void)(((index == event_index<F>() && (alternative = at, true)) || (++at, false)) || ...);
-  return alternative;
-}
-
 // Each fact as the decoder of its own line reads it; the line must hold at least one. `room` is
-// the list of an earlier line, whose places are read into: the facts of a line come in a
-// different order than the places of the one before, so a place of the fact's kind a few places
-// on is taken before a place is made over into another kind, which would drop its texts' room.
+// the list of an earlier line, whose places are read into.
 util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFacts::Fact> room) {
-  constexpr const ItemFacts::Fact* kFacts = nullptr;
-  constexpr size_t kLookAhead = 4;
   ItemFacts read{std::move(room)};
   auto& places = read.facts;
   size_t count = 0;
@@ -654,15 +656,8 @@ util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFac
     if (index == kTags.size() || !is_item_fact(index))
       return util::fail("no item fact: " + std::string(*tag));
     if (count == places.size()) places.emplace_back();
-    if (const size_t kind = fact_alternative(index, kFacts); places[count].index() != kind) {
-      const size_t last = std::min(places.size(), count + 1 + kLookAhead);
-      for (size_t other = count + 1; other < last; ++other)
-        if (places[other].index() == kind) {
-          std::swap(places[count], places[other]);
-          break;
-        }
-    }
-    if (!read_item_fact_at(index, reader, places[count], kFacts))
+    if (!read_item_fact_at(index, reader, places, count,
+                           static_cast<const ItemFacts::Fact*>(nullptr)))
       return util::fail(util::Error("event fields are not the fact's words").context("item fact"));
     ++count;
     rest = reader.after();
