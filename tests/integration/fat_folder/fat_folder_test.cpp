@@ -1,7 +1,8 @@
 // A receive folder on a FAT32 volume, as on a USB stick or memory card: a real FAT32 image made
 // with mkfs.vfat and mounted with fusefat, a file system without files that have no name, hard
 // links or a rename that refuses to replace, which also refuses ":" and other characters in
-// names. Real `recv` and `send` processes on loopback store into it.
+// names. Real `recv` and `send` processes on loopback store into it. The resume after a killed
+// receiver runs on exFAT, the other file system of such media (see there why).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -54,15 +55,20 @@ std::optional<std::string> fuse_unavailable() {
   return std::nullopt;
 }
 
-// A FAT32 image of its own, mounted with fusefat for the life of the object. fusefat runs in the
-// foreground as this object's child, so it ends with the object.
+// The two FAT file systems of removable media: FAT32, as on most USB sticks and small cards, and
+// exFAT, as on cards over 32 GB.
+enum class FatKind { Fat32, ExFat };
+
+// An image of its own, mounted through FUSE for the life of the object: FAT32 with fusefat, exFAT
+// with exfat-fuse. The driver runs in the foreground as this object's child, so it ends with the
+// object. exfat-fuse, run by root, mounts only a block device: its image is attached to a loop
+// device of its own.
 class FatVolume {
  public:
-  FatVolume() {
+  explicit FatVolume(FatKind kind = FatKind::Fat32) {
     image_ = dir_ / "volume.img";
     mount_ = dir_ / "mnt";
     fs::create_directories(mount_);
-    // 4 KiB clusters: fusefat reports no space at all for smaller ones.
     {
       test_support::ProcessSpec truncate;
       truncate.program = "/usr/bin/truncate";
@@ -70,33 +76,53 @@ class FatVolume {
       EXPECT_EQ(test_support::run_process(truncate).exit_status, 0);
     }
     test_support::ProcessSpec mkfs;
-    mkfs.program = "/usr/sbin/mkfs.vfat";
-    mkfs.args = {"-F", "32", "-s", "8", image_.string()};
+    if (kind == FatKind::Fat32) {
+      // 4 KiB clusters: fusefat reports no space at all for smaller ones.
+      mkfs.program = "/usr/sbin/mkfs.vfat";
+      mkfs.args = {"-F", "32", "-s", "8", image_.string()};
+    } else {
+      mkfs.program = "/usr/sbin/mkfs.exfat";
+      mkfs.args = {image_.string()};
+    }
     auto made = test_support::run_process(mkfs);
     EXPECT_EQ(made.exit_status, 0) << made.out << made.err;
-    // fusefat tells of its work on its standard output: into a file, so that it never waits for
-    // a reader (and with it every call on the volume).
+    std::string device = image_.string();
+    if (kind == FatKind::ExFat) {
+      test_support::ProcessSpec attach;
+      attach.program = "/usr/sbin/losetup";
+      attach.args = {"--find", "--show", image_.string()};
+      auto attached = test_support::run_process(attach);
+      EXPECT_EQ(attached.exit_status, 0) << attached.out << attached.err;
+      loop_device_ = attached.out.substr(0, attached.out.find('\n'));
+      device = loop_device_;
+    }
+    // The driver tells of its work on its standard output: into a file, so that it never waits
+    // for a reader (and with it every call on the volume). exfat-fuse stays in the foreground
+    // only when it also tells every call.
     test_support::ProcessSpec mount;
     mount.program = "/bin/sh";
-    mount.args = {"-c", "exec /usr/bin/fusefat -f -o rw+ \"$0\" \"$1\" >\"$2\" 2>&1",
-                  image_.string(), mount_.string(), dir_ / "fusefat.log"};
+    const char* driver = kind == FatKind::Fat32
+                             ? "exec /usr/bin/fusefat -f -o rw+ \"$0\" \"$1\""
+                             : "exec /usr/sbin/mount.exfat-fuse -d \"$0\" \"$1\"";
+    mount.args = {"-c", std::string(driver) + " >\"$2\" 2>&1", device, mount_.string(),
+                  dir_ / "driver.log"};
     fuse_ = std::make_unique<Child>(mount);
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!mounted() && std::chrono::steady_clock::now() < deadline) fuse_->pump(20ms);
-    EXPECT_TRUE(mounted()) << read_file(dir_ / "fusefat.log");
+    EXPECT_TRUE(mounted()) << read_file(dir_ / "driver.log");
     folder_ = mount_ / "inbox";
     fs::create_directories(folder_);
   }
   ~FatVolume() {
-    // fusefat's own account, and the room left, say whether a refused call was the volume's.
+    // The driver's own account, and the room left, say whether a refused call was the volume's.
     if (::testing::Test::HasFailure()) {
       struct statvfs room {};
       if (::statvfs(mount_.c_str(), &room) == 0) {
         std::cerr << "FAT volume: " << uint64_t(room.f_bavail) * room.f_frsize << " bytes free of "
                   << uint64_t(room.f_blocks) * room.f_frsize << "\n";
       }
-      const std::string log = read_file(dir_ / "fusefat.log");
-      std::cerr << "fusefat log (last 4 KiB):\n"
+      const std::string log = read_file(dir_ / "driver.log");
+      std::cerr << "FUSE driver log (last 4 KiB):\n"
                 << log.substr(log.size() > 4096 ? log.size() - 4096 : 0) << "\n";
     }
     test_support::ProcessSpec unmount;
@@ -104,6 +130,12 @@ class FatVolume {
     unmount.args = {"-u", mount_.string()};
     test_support::run_process(unmount);
     fuse_->wait(10s);
+    if (!loop_device_.empty()) {
+      test_support::ProcessSpec detach;
+      detach.program = "/usr/sbin/losetup";
+      detach.args = {"--detach", loop_device_};
+      test_support::run_process(detach);
+    }
   }
   FatVolume(const FatVolume&) = delete;
   FatVolume& operator=(const FatVolume&) = delete;
@@ -120,6 +152,7 @@ class FatVolume {
   fs::path image_;
   fs::path mount_;
   fs::path folder_;
+  std::string loop_device_;
   std::unique_ptr<Child> fuse_;
 };
 
@@ -129,6 +162,17 @@ class FatVolume {
     if (auto why = fuse_unavailable()) GTEST_SKIP() << "no FUSE on this machine: " << *why;  \
     ASSERT_TRUE(program_exists("/usr/bin/fusefat") && program_exists("/usr/sbin/mkfs.vfat")) \
         << "fusefat and dosfstools are missing: run scripts/setup";                          \
+  } while (0)
+
+#define REQUIRE_EXFAT_FUSE()                                                                \
+  do {                                                                                      \
+    if (auto why = fuse_unavailable()) GTEST_SKIP() << "no FUSE on this machine: " << *why; \
+    if (::access("/dev/loop-control", R_OK | W_OK) != 0) {                                  \
+      GTEST_SKIP() << "no loop devices on this machine: " << std::strerror(errno);          \
+    }                                                                                       \
+    ASSERT_TRUE(program_exists("/usr/sbin/mount.exfat-fuse") &&                             \
+                program_exists("/usr/sbin/mkfs.exfat"))                                     \
+        << "exfat-fuse and exfatprogs are missing: run scripts/setup";                      \
   } while (0)
 
 std::vector<std::string> receiver_args(const fs::path& folder) {
@@ -211,9 +255,12 @@ TEST(FatFolder, FolderOfTwoThousandFilesArrivesWhole) {
   }
 }
 
+// On exFAT: fusefat cannot take up a file at an end on a cluster boundary. After a truncation or a
+// read up to there, its next write at that end fails with EPERM (and lands outside the image), so
+// a resume whose checkpoint falls on a 4 KiB boundary would fail there, one run in a hundred.
 TEST(FatFolder, LargeFileResumesAfterTheReceiverWasKilled) {
-  REQUIRE_FUSEFAT();
-  FatVolume volume;
+  REQUIRE_EXFAT_FUSE();
+  FatVolume volume(FatKind::ExFat);
   TempDir home, source;
   const uint64_t size = 100ull << 20;
   const std::string big = random_bytes(size, 7);
@@ -245,7 +292,9 @@ TEST(FatFolder, LargeFileResumesAfterTheReceiverWasKilled) {
   }
   ASSERT_TRUE(first.has_value()) << tail(out);
   EXPECT_GE(*first, 1ull << 20) << tail(out);
-  EXPECT_EQ(read_file(volume.folder() / "big.bin"), big);
+  // Not EXPECT_EQ: a difference would print both 100 MiB texts.
+  EXPECT_TRUE(read_file(volume.folder() / "big.bin") == big)
+      << "big.bin differs from what was sent";
   EXPECT_EQ(entries_below(volume.folder()), (std::set<std::string>{"big.bin"}));
 }
 
