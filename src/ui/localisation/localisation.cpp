@@ -255,9 +255,7 @@ const std::vector<TranslationTemplate>& ui_templates(std::string_view code) {
   return found == templates.end() ? none : found->second;
 }
 
-namespace {
-
-std::optional<std::vector<std::string>> match_placeholders(
+std::optional<std::vector<std::string>> match_template(
     std::string_view text, std::string_view source,
     const std::vector<TranslationPlaceholder>& placeholders) {
   if (placeholders.empty()) return std::nullopt;
@@ -286,11 +284,9 @@ std::optional<std::vector<std::string>> match_placeholders(
   return values;
 }
 
-}  // namespace
-
 std::optional<std::vector<std::string>> match_template(std::string_view text,
                                                        std::string_view source) {
-  return match_placeholders(text, source, translation_placeholders(source));
+  return match_template(text, source, translation_placeholders(source));
 }
 
 std::string ui_text_for_display(std::string_view language, std::string_view text) {
@@ -300,7 +296,7 @@ std::string ui_text_for_display(std::string_view language, std::string_view text
     if (auto found = catalog->find(text); found != catalog->end()) return found->second;
   }
   for (const auto& entry : ui_templates(code)) {
-    if (auto values = match_placeholders(text, entry.source, entry.placeholders)) {
+    if (auto values = match_template(text, entry.source, entry.placeholders)) {
       // A stored label given as a value ("来自 {0}" with "未知设备") is the window's own text too.
       for (auto& value : *values) value = shown_label(code, value);
       return format_translation(

@@ -96,6 +96,11 @@ const std::vector<TranslationTemplate>& ui_templates(std::string_view code);
 // the text is not that template filled in.
 std::optional<std::vector<std::string>> match_template(std::string_view text,
                                                        std::string_view source);
+// The same with the source's placeholders found beforehand (`translation_placeholders`), for a
+// source matched again and again.
+std::optional<std::vector<std::string>> match_template(
+    std::string_view text, std::string_view source,
+    const std::vector<TranslationPlaceholder>& placeholders);
 // The translation of a text that may already hold run-time values: its catalog entry, else the
 // first template it fills (values kept as they are), else the text itself.
 std::string ui_text_for_display(std::string_view language, std::string_view text);

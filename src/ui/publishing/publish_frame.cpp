@@ -26,6 +26,26 @@ void copy_palette(AppWindow& main_window, Window& window) {
   window.set_accent_color_tint(main_window.get_accent_color_tint());
 }
 
+// A text of the state as the window shows it, worded again only when it or the language changed:
+// the wording tries every sentence and phrase of the catalogs, and the status line, the notice
+// and the toast are published on every pass while they mostly stay the same.
+class ShownText {
+ public:
+  const std::string& operator()(const std::string& language, const std::string& text) {
+    if (!worded_ || language != language_ || text != text_) {
+      shown_ = failure_for_display(language, text);
+      language_ = language;
+      text_ = text;
+      worded_ = true;
+    }
+    return shown_;
+  }
+
+ private:
+  bool worded_ = false;
+  std::string language_, text_, shown_;
+};
+
 }  // namespace
 
 void publish_badges(AppWindow& window, AppState& state, const std::string&) {
@@ -77,12 +97,14 @@ void publish_status_line(AppWindow& window, AppState& state, const std::string& 
       window.set_last_status(qt(ui_text(language, "就绪")));
       return;
     }
-  window.set_last_status(qt(failure_for_display(language, state.status_text)));
+  thread_local ShownText status;
+  window.set_last_status(qt(status(language, state.status_text)));
 }
 
 void publish_notice_and_toast(AppWindow& window, AppState& state, const std::string& language) {
-  window.set_error_message(qt(failure_for_display(language, state.notice)));
-  window.set_toast_text(qt(failure_for_display(language, state.toast)));
+  thread_local ShownText notice, toast;
+  window.set_error_message(qt(notice(language, state.notice)));
+  window.set_toast_text(qt(toast(language, state.toast)));
 }
 
 }  // namespace ui

@@ -118,14 +118,27 @@ std::vector<std::string_view> pieces_of(std::string_view detail) {
   }
 }
 
+// The placeholders of each phrase text, in the table's order: every text the window shows may be
+// matched against all of them.
+const std::vector<std::vector<TranslationPlaceholder>>& phrase_placeholders() {
+  static const auto found = [] {
+    std::vector<std::vector<TranslationPlaceholder>> all;
+    for (const auto& [code, text] : kPhraseTexts) all.push_back(translation_placeholders(text));
+    return all;
+  }();
+  return found;
+}
+
 // The phrase text the candidate is, filled in, translated; nothing when it is none of them.
 std::optional<std::string> phrase_shown(std::string_view language, std::string_view candidate) {
-  for (const auto& [code, text] : kPhraseTexts) {
-    if (translation_placeholders(text).empty()) {
+  const auto& placeholders = phrase_placeholders();
+  for (size_t i = 0; i < kPhraseTexts.size(); ++i) {
+    const std::string_view text = kPhraseTexts[i].second;
+    if (placeholders[i].empty()) {
       if (candidate == text) return ui_text(language, text);
       continue;
     }
-    auto values = match_template(candidate, text);
+    auto values = match_template(candidate, text, placeholders[i]);
     if (!values) continue;
     bool filled = true;
     for (const auto& value : *values) filled = filled && !value.empty();

@@ -66,26 +66,42 @@ constexpr std::string_view kDetailSentences[] = {
     "暂存内容打包失败：{0}",
 };
 
+struct DetailSentence {
+  std::string_view text;
+  std::vector<TranslationPlaceholder> placeholders;
+};
+
+// The sentences above, then those of the failure kinds in their order, with their placeholders:
+// found once, as every status text the window shows is tried against each of them.
+const std::vector<DetailSentence>& detail_sentences() {
+  static const auto sentences = [] {
+    std::vector<DetailSentence> all;
+    for (std::string_view sentence : kDetailSentences)
+      all.push_back({sentence, translation_placeholders(sentence)});
+    for (auto kind = FailureKind::Handshake; kind < FailureKind::Unspecified;
+         kind = FailureKind(uint8_t(kind) + 1))
+      if (std::string_view sentence = failure_kind_sentence(kind); !sentence.empty())
+        all.push_back({sentence, translation_placeholders(sentence)});
+    return all;
+  }();
+  return sentences;
+}
+
 // The reason in the language when it is the sentence with a worded detail; nothing when it is not
 // the sentence, and the empty text when it is, with a detail this window cannot word.
 std::optional<std::string> sentence_for_display(std::string_view language, std::string_view reason,
-                                                std::string_view sentence) {
-  auto values = match_template(reason, sentence);
+                                                const DetailSentence& sentence) {
+  auto values = match_template(reason, sentence.text, sentence.placeholders);
   if (!values || values->size() != 1) return std::nullopt;
   auto detail = detail_for_display(language, values->front());
   if (!detail) return std::string();
-  return ui_format(language, sentence, std::vector{std::move(*detail)});
+  return ui_format(language, sentence.text, std::vector{std::move(*detail)});
 }
 
 }  // namespace
 
 std::string failure_for_display(std::string_view language, std::string_view reason) {
-  std::vector<std::string_view> sentences(std::begin(kDetailSentences), std::end(kDetailSentences));
-  for (auto kind = FailureKind::Handshake; kind < FailureKind::Unspecified;
-       kind = FailureKind(uint8_t(kind) + 1))
-    if (std::string_view sentence = failure_kind_sentence(kind); !sentence.empty())
-      sentences.push_back(sentence);
-  for (std::string_view sentence : sentences) {
+  for (const DetailSentence& sentence : detail_sentences()) {
     auto shown = sentence_for_display(language, reason, sentence);
     if (!shown) continue;
     if (shown->empty()) break;
