@@ -214,13 +214,18 @@ TestCase {
         // runs, and only expanding and collapsing are animated.
         verify(card.height > 136)
         verify(speed.mapToItem(card, 0, 0).y + speed.height <= card.height - 8)
-        // Long texts of a receive in German keep a gap between the columns; the counts give way.
+        // Long texts of a receive in German keep a gap between the columns; the counts give way,
+        // their first part wraps too, and the last part still shows on a third line, the speed
+        // below it inside the card.
         w.transfers.setProperty(0, "progress_text", "2,4 GB / 40,0 GB übertragen · insgesamt 6 % · noch eine Weile dazu")
         w.transfers.setProperty(0, "total_count", "50000")
         w.transfers.setProperty(0, "completed_count", "3118")
         w.transfers.setProperty(0, "remaining_count", "46882")
         verify(counts.x >= find(card, "progress_text").width + 16)
-        compare(counts.truncated, true)
+        compare(counts.lineCount, 3)
+        compare(counts.truncated, false)
+        verify(speed.y >= counts.y + counts.height)
+        verify(speed.mapToItem(card, 0, 0).y + speed.height <= card.height - 8)
         // A very long partner name stops at 280 px.
         w.transfers.setProperty(0, "partner_name", "一台名字非常非常非常非常非常非常非常非常非常非常非常非常非常长的电脑")
         compare(find(card, "partner_text").width, 280)

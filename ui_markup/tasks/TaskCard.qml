@@ -63,10 +63,13 @@ Rectangle {
             easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
         }
     }
-    // Counts broken over two lines take one line more, at once: they break and join again as
-    // the numbers grow during a transfer, and an animation each time would make the card bob
-    // and the window redraw all along.
-    height: expansion_height + (bottom_line.counts_broken ? bottom_line.counts_line_height + 2 : 0)
+    // Counts broken over more lines take those lines more, at once: they break and join again
+    // as the numbers grow during a transfer, and an animation each time would make the card bob
+    // and the window redraw all along. A first part that is itself too long for the column (the
+    // German "50000 von 50000 Elementen abgeschlossen") takes a third line, so that the last part
+    // is still read.
+    height: expansion_height + (bottom_line.counts_broken && counts_text.lineCount > 1
+                                ? counts_text.implicitHeight - bottom_line.counts_line_height + 2 : 0)
     radius: 10
     color: Theme.task_card(dark)
     border.width: 1
@@ -364,7 +367,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignRight
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                maximumLineCount: 2
+                maximumLineCount: 3
                 Accessible.role: Accessible.StaticText
                 Accessible.name: card.counts_line
             }
