@@ -68,7 +68,7 @@ Rectangle {
     // and the window redraw all along. A first part that is itself too long for the column (the
     // German "50000 von 50000 Elementen abgeschlossen") takes a third line, so that the last part
     // is still read.
-    height: expansion_height + (bottom_line.counts_broken && counts_text.lineCount > 1
+    height: expansion_height + (bottom_line.counts_broken
                                 ? counts_text.implicitHeight - bottom_line.counts_line_height + 2 : 0)
     radius: 10
     color: Theme.task_card(dark)
