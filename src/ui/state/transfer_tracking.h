@@ -51,6 +51,9 @@ struct TransferTask {
   // Sent: the local source path; received: the path inside the transfer; empty on placeholders.
   std::string path;
   throughput::ThroughputWindow throughput;
+  // Bytes of the earlier files of a folder that this row carried before its current one: its
+  // window counts them with the current file's.
+  uint64_t rate_base_bytes = 0;
   TaskStatus status = TaskStatus::None;
   std::string error;
   // The text itself for a text item.

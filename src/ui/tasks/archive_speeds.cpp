@@ -22,6 +22,7 @@ void refresh_transfer_speeds(AppState& state) {
 
 void reset_task_speed(TransferTask& task, Instant now) {
   task.speed = 0;
+  task.rate_base_bytes = 0;
   task.throughput = throughput::ThroughputWindow::started_at(now);
 }
 
@@ -34,12 +35,14 @@ void reset_transfer_task_speeds(AppState& state, std::string_view group) {
 
 double sample_task_progress(TransferTask& task, uint64_t done, uint64_t total, Instant now,
                             TransferSession* session) {
-  const bool first = task.done_bytes == 0 && task.throughput.last_bytes() == 0;
+  // The item's first bytes: the window has seen none of them yet.
+  const bool first = task.done_bytes == 0 && task.throughput.last_bytes() <= task.rate_base_bytes;
   if (first && done > 0 && done < total) {
+    // Bytes found on disk by a resume were not moved now: the window starts after them.
     task.throughput = throughput::ThroughputWindow();
     if (session) session->resumed_bytes = util::saturating_add(session->resumed_bytes, done);
   }
-  return task.throughput.sample_at(done, now);
+  return task.throughput.sample_at(util::saturating_add(task.rate_base_bytes, done), now);
 }
 
 void update_sender_batch_progress_speed(AppState& state, const std::string& key, uint64_t bytes) {

@@ -68,9 +68,19 @@ TransferTask* moving_file_row(std::vector<TransferTask>& rows, const TransferSes
   return row && row->group == group ? row : nullptr;
 }
 
-// A row taken over by the next item: what the item before it left there goes.
+// A row taken over by the next item: what the item before it left there goes. The next file of
+// the same folder keeps the row's rate window, which counts on from the bytes of the files before
+// it: a file of a few KiB is done long before a window of its own could give a rate, and a folder
+// of such files would show no speed and no time left from its first file to its last.
 void restart_row(TransferTask& row, AppState& state, ContentKind kind, const std::string& path,
-                 TaskStatus status, TransferRoute route) {
+                 TaskStatus status, TransferRoute route, bool next_file_of_folder) {
+  if (next_file_of_folder) {
+    // The file before is done (closed or saved) whether or not its progress was told.
+    row.rate_base_bytes = util::saturating_add(row.rate_base_bytes, row.done_bytes);
+    row.speed = row.throughput.sample_at(row.rate_base_bytes, state.now());
+  } else {
+    reset_task_speed(row, state.now());
+  }
   row.title = task_item_name(kind, path);
   row.path = path;
   row.total_bytes = 0;
@@ -78,7 +88,6 @@ void restart_row(TransferTask& row, AppState& state, ContentKind kind, const std
   row.done_files = 0;
   row.done_bytes = 0;
   row.preview.reset();
-  reset_task_speed(row, state.now());
   row.status = status;
   row.method = route;
   row.location = path;
@@ -97,7 +106,7 @@ void start_sent_item(Line& line, TransferSession* session, const events::ItemSta
   const bool inside_folder = is_file_inside_folder(kind, header.path);
   if (TransferTask* row =
           inside_folder ? moving_file_row(state.send_tasks, session, group) : nullptr) {
-    restart_row(*row, state, kind, header.path, moving_status(true, route), route);
+    restart_row(*row, state, kind, header.path, moving_status(true, route), route, true);
     session->progress_task_id = row->id;
   } else {
     // The session's placeholder row gives way first, so that the new row is made in its place in
@@ -174,7 +183,8 @@ void start_received_item(Line& line, TransferSession* session, const events::Ite
     if (inside_folder) session->moving_file_row = id;
   }
   if (row) {
-    restart_row(*row, state, kind, header.path, moving_status(false, route), route);
+    restart_row(*row, state, kind, header.path, moving_status(false, route), route,
+                inside_folder && !placeholder_id);
   } else {
     TransferTask& task = state.receive_tasks.emplace_back();
     task.id = id;

@@ -165,6 +165,43 @@ TEST_F(Items, ProgressGivesARate) {
   EXPECT_NEAR(current("recv:1")->speed, 1000000, 1);
 }
 
+// Files of 4 KiB, ten a second: each is done long before a window of its own could give a rate,
+// but the folder's files moving through one row give it theirs, on both sides.
+TEST_F(Items, SmallFilesOfAFolderGiveTheirRowARate) {
+  struct Case {
+    bool sender;
+    bool progress;  // whether each file's progress is told, or only its start
+  };
+  int run = 0;
+  for (Case c : {Case{false, true}, Case{true, true}, Case{false, false}, Case{true, false}}) {
+    SCOPED_TRACE(std::string(c.sender ? "sender" : "receiver") +
+                 (c.progress ? ", with progress" : ", starts only"));
+    const std::string key = (c.sender ? "send:" : "recv:") + std::to_string(++run);
+    if (c.sender)
+      send_session(key);
+    else
+      state.sessions[key].group = key;
+    event(key, ev::ItemStarted{"folder", "docs"});
+    constexpr uint64_t kSize = 4096;
+    for (uint64_t file = 1; file <= 30; ++file) {
+      event(key, ev::ItemStarted{"file", "docs/f" + std::to_string(file) + ".bin", kSize});
+      now += 100ms;
+      if (c.progress)
+        event(key,
+              ev::ItemProgress{kSize, kSize,
+                               c.sender ? std::optional<uint64_t>(file * kSize) : std::nullopt});
+    }
+    ui::TransferTask* moving = current(key);
+    ASSERT_NE(moving, nullptr);
+    EXPECT_EQ(moving->path, "docs/f30.bin");
+    EXPECT_TRUE(moving->throughput.has_rate());
+    EXPECT_NEAR(moving->speed, 10 * kSize, kSize);
+    // A row that is not the next file of the same folder starts its window afresh.
+    event(key, ev::ItemStarted{"file", "loose.bin", kSize});
+    EXPECT_FALSE(current(key)->throughput.has_rate());
+  }
+}
+
 TEST_F(Items, SenderClosesEachFileWhenTheNextBeginsButNotATopLevelFolder) {
   send_session("send:1");
   event("send:1", ev::ItemStarted{"folder", "docs"});
