@@ -773,6 +773,7 @@ bool ConnImpl::set_close_error(CloseError error) {
   std::lock_guard lock(close_mutex);
   if (close_error_) return false;
   close_error_ = std::move(error);
+  closing_.store(true, std::memory_order_release);
   return true;
 }
 

@@ -145,6 +145,10 @@ struct StreamState {
   // Queued and not yet acknowledged. Changed only on the strand; atomic so that a writer on
   // another thread can tell whether a write would wait without a trip to the strand.
   std::atomic<uint64_t> buffered{0};
+  // Set on the strand once the stream has dropped bytes it could no longer take, so that the
+  // writer's next write, which would otherwise queue from its own thread, goes to the strand and
+  // fails there with the cause.
+  std::atomic<bool> dropped_bytes{false};
   uint64_t unsent = 0;  // queued and not yet handed to ngtcp2
   bool fin_queued = false;
   bool fin_sent = false;
@@ -166,12 +170,19 @@ struct StreamState {
 
   bool closed = false;
 
-  // Emptied buffers kept for reuse, so steady transfers allocate nothing per packet.
+  // Emptied buffers kept for reuse, so steady transfers allocate nothing per packet. Writers
+  // take them on their own threads while the strand gives acknowledged ones back.
+  std::mutex spare_mutex;
   std::vector<std::vector<uint8_t>> spare;
   std::vector<uint8_t> fresh_buffer(const uint8_t* data, size_t len) {
-    if (spare.empty()) return std::vector<uint8_t>(data, data + len);
-    auto b = std::move(spare.back());
-    spare.pop_back();
+    std::vector<uint8_t> b;
+    {
+      std::lock_guard lock(spare_mutex);
+      if (!spare.empty()) {
+        b = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
     b.assign(data, data + len);
     return b;
   }
@@ -201,7 +212,9 @@ struct StreamState {
   // Only buffers of a piece's size are kept: a larger one that a queued write handed over would
   // keep its whole capacity for a piece, and 256 of them held 64 MiB for nothing.
   void recycle(std::vector<uint8_t>&& b) {
-    if (spare.size() < 256 && b.capacity() <= kSendPiece) spare.push_back(std::move(b));
+    if (b.capacity() > kSendPiece) return;
+    std::lock_guard lock(spare_mutex);
+    if (spare.size() < 256) spare.push_back(std::move(b));
   }
   // Read receive blocks kept for reuse: 2 MiB of them, so that an idle stream does not hold on to
   // what a lagging reader once needed.
@@ -271,6 +284,8 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
     std::lock_guard lock(close_mutex);
     return close_error_;
   }
+  // Whether a close reason is set, read without the lock by writers on other threads.
+  bool closing() const { return closing_.load(std::memory_order_acquire); }
 
   std::shared_ptr<EndpointImpl> ep;
   Strand strand;
@@ -328,6 +343,7 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
 
   mutable std::mutex close_mutex;
   std::optional<CloseError> close_error_;  // guarded by close_mutex
+  std::atomic<bool> closing_{false};       // close_error_ is set
 
   std::mutex attached_mutex;
   std::vector<std::shared_ptr<void>> attached;  // guarded by attached_mutex

@@ -64,13 +64,22 @@ bool takes_no_bytes(const ConnImpl& c, const StreamState& s) {
   return s.send_shut || s.fin_queued || c.ended();
 }
 
-// Adds bytes to the stream's queue (on the strand).
-void queue_chunk(ConnImpl& c, StreamState& s, std::vector<uint8_t> chunk) {
+// Adds bytes to the stream's queue (on the strand); `counted` when the writer already counted
+// them as buffered.
+void queue_chunk(ConnImpl& c, StreamState& s, std::vector<uint8_t> chunk, bool counted = false) {
   const size_t n = chunk.size();
   s.chunks.push_back(std::move(chunk));
-  s.buffered += n;
+  if (!counted) s.buffered += n;
   s.unsent += n;
   c.schedule_write();
+}
+
+// Bytes handed over without a wait that the stream can no longer take: the next write waits on
+// the strand and reports why.
+void drop_bytes(StreamState& s, uint64_t counted) {
+  s.buffered.fetch_sub(std::min<uint64_t>(counted, s.buffered.load()));
+  s.dropped_bytes.store(true, std::memory_order_release);
+  s.send_signal.notify();
 }
 
 // Waits on the strand while the stream holds as much as it takes; fails once it takes no bytes.
@@ -112,10 +121,13 @@ asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
   size_t off = 0;
   while (off < bytes.size()) {
     KZ_CO_TRY_VOID(co_await room_on_strand(c, s));
+    // A writer on another thread may have taken the room meanwhile.
+    const uint64_t buffered = s->buffered.load();
+    if (buffered >= kSendBufferLimit) continue;
     // Pieces of at most 64 KiB stay below malloc's mmap threshold, so the buffers are reused
     // instead of being mapped and faulted in for every write.
     size_t n =
-        std::min<size_t>({bytes.size() - off, size_t(kSendBufferLimit - s->buffered), kSendPiece});
+        std::min<size_t>({bytes.size() - off, size_t(kSendBufferLimit - buffered), kSendPiece});
     queue_chunk(*c, *s, s->fresh_buffer(bytes.data() + off, n));
     off += n;
   }
@@ -346,15 +358,43 @@ int64_t SendStream::id() const {
 
 asio::awaitable<util::Result<void>> SendStream::write_all(std::span<const uint8_t> bytes) {
   if (!state_) co_return util::fail("write to a stream that does not exist");
+  if (queue_without_wait(bytes)) co_return util::Result<void>{};
   auto op = write_on_strand(conn_, state_, bytes, false);
   co_return co_await detail::on_strand(conn_->strand, std::move(op));
+}
+
+// A write that fits in the send buffer is copied into the stream's pieces here, on the writer's
+// thread, and handed to the strand in one job the writer does not wait for: a large file's
+// bytes then cost the connection's thread neither the copy nor a trip back per piece, and the
+// writer reads on while the connection sends. The bytes count as buffered at once, so the
+// buffer's limit holds writers back as before; a write that does not fit waits on the strand.
+bool SendStream::queue_without_wait(std::span<const uint8_t> bytes) {
+  StreamState& s = *state_;
+  if (bytes.empty()) return true;
+  // After this side's own end or reset the strand reports the misuse at once.
+  if (done_ || conn_->closing() || s.dropped_bytes.load(std::memory_order_acquire)) return false;
+  if (s.buffered.load(std::memory_order_relaxed) + bytes.size() > kSendBufferLimit) return false;
+  s.buffered.fetch_add(bytes.size());
+  std::vector<std::vector<uint8_t>> pieces;
+  pieces.reserve((bytes.size() + kSendPiece - 1) / kSendPiece);
+  for (size_t off = 0; off < bytes.size(); off += kSendPiece) {
+    pieces.push_back(
+        s.fresh_buffer(bytes.data() + off, std::min<size_t>(bytes.size() - off, kSendPiece)));
+  }
+  asio::post(conn_->strand,
+             [c = conn_, st = state_, pieces = std::move(pieces), n = bytes.size()]() mutable {
+               if (takes_no_bytes(*c, *st)) return drop_bytes(*st, n);
+               for (auto& piece : pieces) queue_chunk(*c, *st, std::move(piece), true);
+             });
+  return true;
 }
 
 void SendStream::write_later(std::vector<uint8_t> bytes) {
   if (!state_ || bytes.empty()) return;
   asio::post(conn_->strand, [c = conn_, s = state_, bytes = std::move(bytes)]() mutable {
     // A stream that takes no bytes stays so: the next awaited write reports it.
-    if (!takes_no_bytes(*c, *s)) queue_chunk(*c, *s, std::move(bytes));
+    if (takes_no_bytes(*c, *s)) return drop_bytes(*s, 0);
+    queue_chunk(*c, *s, std::move(bytes));
   });
 }
 

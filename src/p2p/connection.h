@@ -73,7 +73,9 @@ class SendStream {
   SendStream& operator=(SendStream&& other) noexcept;
 
   int64_t id() const;
-  // Queues every byte; waits while the stream's send buffer is full.
+  // Queues every byte; waits while the stream's send buffer is full. A write that fits returns
+  // without waiting for the connection's thread; when the stream can no longer take bytes, that
+  // write's bytes are dropped and the next write, finish or wait fails with the cause.
   asio::awaitable<util::Result<void>> write_all(std::span<const uint8_t> bytes);
   // Queues small bytes without waiting for the connection's thread: they leave in order with
   // every write and finish called before or after. Nothing is returned; when the stream can no
@@ -104,6 +106,10 @@ class SendStream {
   SendStream(std::shared_ptr<detail::ConnImpl> c, std::shared_ptr<detail::StreamState> s)
       : conn_(std::move(c)), state_(std::move(s)) {}
   std::shared_ptr<detail::ConnImpl> conn_;
+  // Queues a write that fits in the send buffer from the calling thread; false when it has to
+  // go through the strand.
+  bool queue_without_wait(std::span<const uint8_t> bytes);
+
   std::shared_ptr<detail::StreamState> state_;
   bool done_ = false;
 };
