@@ -368,9 +368,12 @@ asio::awaitable<util::Result<void>> SendStream::write_all(std::span<const uint8_
 // bytes then cost the connection's thread neither the copy nor a trip back per piece, and the
 // writer reads on while the connection sends. The bytes count as buffered at once, so the
 // buffer's limit holds writers back as before; a write that does not fit waits on the strand.
+// Only a write of at least a piece goes this way: for a small one the copy costs next to nothing,
+// and a sender of small items, whose rare awaited writes are small, measured slower with them
+// queued from its own thread.
 bool SendStream::queue_without_wait(std::span<const uint8_t> bytes) {
   StreamState& s = *state_;
-  if (bytes.empty()) return true;
+  if (bytes.size() < kSendPiece) return false;
   // After this side's own end or reset the strand reports the misuse at once.
   if (done_ || conn_->closing() || s.dropped_bytes.load(std::memory_order_acquire)) return false;
   if (s.buffered.load(std::memory_order_relaxed) + bytes.size() > kSendBufferLimit) return false;
