@@ -142,8 +142,8 @@ struct StreamState {
   size_t front_acked = 0;   // acknowledged bytes of chunks.front()
   size_t cursor_chunk = 0;  // first byte not yet handed to ngtcp2
   size_t cursor_off = 0;
-  // Queued and not yet acknowledged. Changed only on the strand; atomic so that a writer on
-  // another thread can tell whether a write would wait without a trip to the strand.
+  // Queued and not yet acknowledged. Atomic: a writer on another thread tells from it whether a
+  // write would wait, and counts the bytes it queues without a trip to the strand.
   std::atomic<uint64_t> buffered{0};
   // Set on the strand once the stream has dropped bytes it could no longer take, so that the
   // writer's next write, which would otherwise queue from its own thread, goes to the strand and

@@ -75,8 +75,8 @@ class SendStream {
   int64_t id() const;
   // Queues every byte; waits while the stream's send buffer is full. A write of a piece (64 KiB) or
   // more that fits returns without waiting for the connection's thread; when the stream can no
-  // longer take bytes, that write's bytes are dropped and the next write, finish or wait fails with
-  // the cause.
+  // longer take bytes, that write's bytes are dropped and the next write or finish fails with the
+  // cause.
   asio::awaitable<util::Result<void>> write_all(std::span<const uint8_t> bytes);
   // Queues small bytes without waiting for the connection's thread: they leave in order with
   // every write and finish called before or after. Nothing is returned; when the stream can no
