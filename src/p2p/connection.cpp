@@ -74,12 +74,20 @@ void queue_chunk(ConnImpl& c, StreamState& s, std::vector<uint8_t> chunk, bool c
   c.schedule_write();
 }
 
-// Bytes handed over without a wait that the stream can no longer take: the next write waits on
-// the strand and reports why.
-void drop_bytes(StreamState& s, uint64_t counted) {
-  s.buffered.fetch_sub(std::min<uint64_t>(counted, s.buffered.load()));
-  s.dropped_bytes.store(true, std::memory_order_release);
-  s.send_signal.notify();
+// Hands pieces to the strand without waiting for it; the writer already counted `counted` of
+// their bytes as buffered (all of them or none). A stream that can no longer take bytes drops
+// them and stays so: the next write waits on the strand and reports why.
+void post_pieces(const std::shared_ptr<ConnImpl>& c, const std::shared_ptr<StreamState>& s,
+                 std::vector<std::vector<uint8_t>> pieces, uint64_t counted) {
+  asio::post(c->strand, [c, s, pieces = std::move(pieces), counted]() mutable {
+    if (takes_no_bytes(*c, *s)) {
+      s->buffered.fetch_sub(std::min<uint64_t>(counted, s->buffered.load()));
+      s->dropped_bytes.store(true, std::memory_order_release);
+      s->send_signal.notify();
+      return;
+    }
+    for (auto& piece : pieces) queue_chunk(*c, *s, std::move(piece), counted > 0);
+  });
 }
 
 // Waits on the strand while the stream holds as much as it takes; fails once it takes no bytes.
@@ -384,21 +392,15 @@ bool SendStream::queue_without_wait(std::span<const uint8_t> bytes) {
     pieces.push_back(
         s.fresh_buffer(bytes.data() + off, std::min<size_t>(bytes.size() - off, kSendPiece)));
   }
-  asio::post(conn_->strand,
-             [c = conn_, st = state_, pieces = std::move(pieces), n = bytes.size()]() mutable {
-               if (takes_no_bytes(*c, *st)) return drop_bytes(*st, n);
-               for (auto& piece : pieces) queue_chunk(*c, *st, std::move(piece), true);
-             });
+  post_pieces(conn_, state_, std::move(pieces), bytes.size());
   return true;
 }
 
 void SendStream::write_later(std::vector<uint8_t> bytes) {
   if (!state_ || bytes.empty()) return;
-  asio::post(conn_->strand, [c = conn_, s = state_, bytes = std::move(bytes)]() mutable {
-    // A stream that takes no bytes stays so: the next awaited write reports it.
-    if (takes_no_bytes(*c, *s)) return drop_bytes(*s, 0);
-    queue_chunk(*c, *s, std::move(bytes));
-  });
+  std::vector<std::vector<uint8_t>> pieces;
+  pieces.push_back(std::move(bytes));
+  post_pieces(conn_, state_, std::move(pieces), 0);
 }
 
 bool SendStream::backlog_full() const {
