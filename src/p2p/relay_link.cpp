@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "p2p/tls.h"
+
 namespace p2p::relay {
 namespace {
 
@@ -19,9 +21,6 @@ constexpr size_t kReadBurst = 64 << 10;
 constexpr size_t kRawChunk = 256 << 10;
 constexpr size_t kWriteBatch = 256 << 10;
 constexpr size_t kEagerWrite = 64 << 10;
-constexpr const char* kCipherOrder =
-    "-CIPHER-ALL:+AES-128-GCM:+AES-256-GCM:+CHACHA20-POLY1305:+AES-128-CCM:+AES-256-CCM:"
-    "+AES-256-CBC:+AES-128-CBC";
 
 util::Error tls_error(const std::string& what, int rc) {
   return util::Error(what + ": " + gnutls_strerror(rc));
@@ -98,11 +97,10 @@ asio::awaitable<util::Result<void>> Link::handshake_server() {
 }
 
 asio::awaitable<util::Result<void>> Link::handshake() {
-  // Every datagram is encrypted once more on each hop of a relay path; AES-128-GCM costs less per
-  // byte than the default's first choice, AES-256-GCM, and the datagrams are end-to-end encrypted
-  // by QUIC anyway. The other ciphers stay, so either side may be of an older build.
+  // Every datagram is encrypted once more on each hop of a relay path, and the datagrams are
+  // end-to-end encrypted by QUIC anyway: the cheaper cipher first here too.
   const char* err_pos = nullptr;
-  int rc = gnutls_set_default_priority_append(session_, kCipherOrder, &err_pos, 0);
+  int rc = gnutls_set_default_priority_append(session_, tls::kCipherOrder, &err_pos, 0);
   if (rc >= 0) rc = gnutls_credentials_set(session_, GNUTLS_CRD_CERTIFICATE, creds_->get());
   if (rc < 0) co_return util::fail(tls_error("configure TLS session", rc));
   // GnuTLS reads a record's header and its body with a call each; through our own buffer one

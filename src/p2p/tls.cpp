@@ -11,10 +11,15 @@ namespace p2p::tls {
 namespace {
 
 // TLS 1.3 only, no middlebox compatibility records (QUIC carries no ChangeCipherSpec), raw public
-// keys as the only certificate type in both directions.
-constexpr const char* kPriority =
-    "%DISABLE_TLS13_COMPAT_MODE:NORMAL:-VERS-ALL:+VERS-TLS1.3:-CTYPE-ALL:+CTYPE-CLI-RAWPK:"
-    "+CTYPE-SRV-RAWPK";
+// keys as the only certificate type in both directions, and the cheaper cipher first.
+const std::string& priority() {
+  static const std::string text =
+      std::string(
+          "%DISABLE_TLS13_COMPAT_MODE:NORMAL:-VERS-ALL:+VERS-TLS1.3:-CTYPE-ALL:"
+          "+CTYPE-CLI-RAWPK:+CTYPE-SRV-RAWPK:") +
+      kCipherOrder;
+  return text;
+}
 
 util::Error tls_error(const char* what, int rc) {
   return util::Error(std::string(what) + ": " + gnutls_strerror(rc));
@@ -80,7 +85,7 @@ util::Result<gnutls_session_t> new_session(const Credentials& cred, unsigned fla
   int rc = gnutls_init(&s, flags | GNUTLS_ENABLE_RAWPK | GNUTLS_NO_END_OF_EARLY_DATA);
   if (rc < 0) return util::fail(tls_error("create TLS session", rc));
   const char* err_pos = nullptr;
-  if ((rc = gnutls_priority_set_direct(s, kPriority, &err_pos)) < 0 ||
+  if ((rc = gnutls_priority_set_direct(s, priority().c_str(), &err_pos)) < 0 ||
       (rc = gnutls_credentials_set(s, GNUTLS_CRD_CERTIFICATE, cred.get())) < 0) {
     gnutls_deinit(s);
     return util::fail(tls_error("configure TLS session", rc));

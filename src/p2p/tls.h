@@ -16,6 +16,14 @@
 
 namespace p2p::tls {
 
+// The ciphers offered, AES-128-GCM first: it costs less per byte than GnuTLS's default first
+// choice, AES-256-GCM, and with the peers on CPUs of their own the encryption of each packet is
+// a large part of what bounds a large file's rate. The other ciphers stay, so either side may be
+// of an older build. Appended to a priority string.
+inline constexpr const char* kCipherOrder =
+    "-CIPHER-ALL:+AES-128-GCM:+AES-256-GCM:+CHACHA20-POLY1305:+AES-128-CCM:+AES-256-CCM:"
+    "+AES-256-CBC:+AES-128-CBC";
+
 // The endpoint's own key as TLS credentials, shared by all its sessions.
 class Credentials {
  public:
