@@ -80,6 +80,8 @@ struct Options {
   // Where `perf record -g` writes 20 s of each desktop's profile from the send's click; empty for
   // none.
   std::string perf_dir;
+  // Seconds the desktops sit idle before each desktop leg's click.
+  int idle_before_leg = 0;
   // The time between two page clicks during a desktop leg.
   int click_interval_ms = 3000;
   std::string work = fs::temp_directory_path();
@@ -409,6 +411,91 @@ void bench_idle(const Options& options, const Lab& lab) {
          fmt::format("{:.2f} % of a core", hidden.cpu_percent), "< 1 %", hidden.cpu_percent < 1.0);
   report("  frames put on screen / passes meanwhile",
          fmt::format("{} / {}", hidden.frames, hidden.passes), "", std::nullopt);
+}
+
+// The footer's tasks button moves with the status text beside it: it is found on the screen by
+// its outline, a box 90-130 px wide on the footer's row.
+std::optional<std::pair<int, int>> tasks_button(const Lab& lab, const fs::path& work) {
+  constexpr int kRow = 760;
+  const std::string screen = (work / "slide-screen.png").string();
+  here(lab, "import -window root " + screen, "");
+  QImage picture(QString::fromStdString(screen));
+  const QColor outline("#f3f5f7");
+  std::optional<int> left;
+  for (int x = 300; x < std::min(picture.width(), kWidth); ++x) {
+    if (picture.pixelColor(x, kRow) != outline) continue;
+    if (left && x - *left >= 90 && x - *left <= 130) return std::pair{(*left + x) / 2, kRow + 10};
+    if (!left || x - *left > 130) left = x;
+  }
+  return std::nullopt;
+}
+
+// The tasks window's slide out of the tasks button and back, alone: the desktop's CPU for each
+// slide beyond what it uses idle over the same time, and for the first slide after the start.
+void bench_slide(const Options& options, const Lab& lab) {
+  Home home;
+  home.write_settings(base_settings("tray"));
+  Desktop desktop(lab, home, kDesktopEnv);
+  if (!wait_shown(desktop, lab) || !wait_for_exec(desktop.process().pid())) {
+    report("slide", "FAILED: no window", "", false);
+    return;
+  }
+  // The identity service's first failure changes the footer's status text.
+  pump_for(desktop, 8s);
+  shot(options, lab, "", "desktop_bench_slide_idle");
+  test_support::TempDir work;
+  auto button = tasks_button(lab, work.path());
+  if (!button) {
+    report("slide", "FAILED: no tasks button found", "", false);
+    return;
+  }
+  const pid_t pid = desktop.process().pid();
+  constexpr int kSlides = 20;
+  constexpr auto kApart = 1000ms;
+  // Idle over as long as the slides take, then the slides: in, out, in, ...
+  auto idle_before = desktop_bench::sample_process(pid);
+  pump_for(desktop, kApart * kSlides);
+  auto idle_after = desktop_bench::sample_process(pid);
+  std::optional<desktop_bench::ProcessSample> first_after;
+  // With --perf, a profile of the first slide in.
+  std::unique_ptr<test_support::Child> profiler;
+  if (!options.perf_dir.empty())
+    profiler = std::make_unique<test_support::Child>(test_support::ProcessSpec{
+        .program = "/usr/bin/perf",
+        .args = {"record", "-q", "-F", "4000", "--call-graph", "dwarf,16384", "-p",
+                 std::to_string(pid), "-o", options.perf_dir + "/slide.data", "--", "sleep", "1.2"},
+        .timeout = 2min});
+  pump_for(desktop, 300ms);
+  for (int slide = 0; slide < kSlides; ++slide) {
+    click(lab, "", button->first, button->second);
+    if (slide == 0) {
+      pump_for(desktop, 500ms);
+      shot(options, lab, "", "desktop_bench_slide_shown");
+      pump_for(desktop, kApart - 500ms);
+      first_after = desktop_bench::sample_process(pid);
+    } else {
+      pump_for(desktop, kApart);
+    }
+  }
+  auto slides_after = desktop_bench::sample_process(pid);
+  if (profiler) profiler->wait(60s);
+  if (!idle_before || !idle_after || !first_after || !slides_after) {
+    report("slide", "FAILED: no CPU figures", "", false);
+    return;
+  }
+  const double idle = idle_after->cpu_seconds - idle_before->cpu_seconds;
+  const double busy = slides_after->cpu_seconds - idle_after->cpu_seconds;
+  // One slide's figure: the idle second it overlaps is a few ms, with its own spread.
+  report("slide: the first slide in, after the start, idle CPU taken off",
+         fmt::format("{:.1f} ms ({} page faults)",
+                     1000 * (first_after->cpu_seconds - idle_after->cpu_seconds - idle / kSlides),
+                     first_after->minor_faults - idle_after->minor_faults),
+         "", std::nullopt);
+  report(fmt::format("slide: desktop CPU per slide ({} slides, idle CPU taken off)", kSlides),
+         fmt::format("{:.1f} ms ({:.1f} ms idle over the same time, {} page faults per slide)",
+                     1000 * (busy - idle) / kSlides, 1000 * idle,
+                     (slides_after->minor_faults - idle_after->minor_faults) / kSlides),
+         "", std::nullopt);
 }
 
 // 500 records, every other one a text with its preview, the rest pictures received into `pictures`.
@@ -878,6 +965,9 @@ void bench_transfers(const Options& options, const Lab& lab) {
       probes_a = std::make_unique<Probed>(desktop_a.process().pid());
       probes_b = std::make_unique<Probed>(desktop_b.process().pid());
     }
+    // A user's send mostly comes after the desktops sat idle, not seconds after the last one.
+    if (options.idle_before_leg > 0)
+      pump_for(desktop_a, std::chrono::seconds(options.idle_before_leg));
     auto a_before = desktop_bench::sample_process(desktop_a.process().pid());
     auto b_before = desktop_bench::sample_process(desktop_b.process().pid());
     // The profiles start with the click and end on their own 20 s later.
@@ -937,8 +1027,9 @@ void bench_transfers(const Options& options, const Lab& lab) {
             if (begin >= start) ++n, total += ms(end - begin);
           return fmt::format("{} taking {:.1f} ms", n, total);
         };
-        std::cout << fmt::format("  {} from the click to 1.5 s after the end: passes {}, frames {}\n",
-                                 side, during(probes->passes), during(probes->frames))
+        std::cout << fmt::format(
+                         "  {} from the click to 1.5 s after the end: passes {}, frames {}\n", side,
+                         during(probes->passes), during(probes->frames))
                   << std::flush;
       }
       std::cout << fmt::format(
@@ -963,6 +1054,19 @@ void bench_transfers(const Options& options, const Lab& lab) {
                      round, leg.seconds, leg.sender_cpu, leg.receiver_cpu,
                      100 * leg.sender_cpu / leg.seconds, 100 * leg.receiver_cpu / leg.seconds)
               << std::flush;
+    // Pages a desktop touches for the first time cost it far more than pages it reuses, so a leg
+    // that grows the process shows here.
+    if (a_before && a_after && b_before && b_after)
+      std::cout << fmt::format(
+                       "  desktop leg {} memory: {} / {} page faults ({} / {} from disk), RSS "
+                       "{:.0f} -> {:.0f} / {:.0f} "
+                       "-> {:.0f} MiB\n",
+                       round, a_after->minor_faults - a_before->minor_faults,
+                       b_after->minor_faults - b_before->minor_faults,
+                       a_after->major_faults - a_before->major_faults,
+                       b_after->major_faults - b_before->major_faults, a_before->rss_mib,
+                       a_after->rss_mib, b_before->rss_mib, b_after->rss_mib)
+                << std::flush;
     for (auto& profiler : profilers) profiler->wait(60s);
     std::error_code ignored;
     fs::remove_all(out / w.source.filename(), ignored);
@@ -1333,6 +1437,8 @@ int main(int argc, char** argv) {
       options.receiver_cpus = value();
     } else if (arg == "--click-interval-ms") {
       options.click_interval_ms = std::max(100, std::stoi(value()));
+    } else if (arg == "--idle-before-leg") {
+      options.idle_before_leg = std::max(0, std::stoi(value()));
     } else if (arg == "--perf") {
       options.perf_dir = value();
     } else if (arg == "--receive-files") {
@@ -1347,11 +1453,11 @@ int main(int argc, char** argv) {
       std::stringstream parts(value());
       for (std::string part; std::getline(parts, part, ',');) options.only.insert(part);
     } else {
-      std::cerr << "usage: desktop [--only startup,idle,scale,transfer,sendclick,clireceive] "
+      std::cerr << "usage: desktop [--only startup,idle,slide,scale,transfer,sendclick,clireceive] "
                    "[--idle-seconds N] [--growth-minutes M] [--warm-starts N] [--big-mib N] "
                    "[--files N] [--rounds N] [--send-click-files N] [--receive-files N] "
                    "[--page-clicks] [--desktop-only] [--sender-cpus LIST] [--receiver-cpus LIST] "
-                   "[--perf DIR] [--click-interval-ms N] "
+                   "[--perf DIR] [--click-interval-ms N] [--idle-before-leg SECONDS] "
                    "[--work DIR] [--shots DIR]\n";
       return 2;
     }
@@ -1364,6 +1470,7 @@ int main(int argc, char** argv) {
   Lab lab(true);
   if (options.wants("startup")) bench_startup(options, lab);
   if (options.wants("idle")) bench_idle(options, lab);
+  if (options.wants("slide")) bench_slide(options, lab);
   if (options.wants("scale")) bench_scale(options, lab);
   if (options.wants("transfer")) bench_transfers(options, lab);
   if (options.wants("sendclick")) bench_send_click(options, lab);

@@ -231,6 +231,17 @@ std::optional<ProcessSample> sample_process(pid_t pid) {
     thread_ticks += *ticks;
     thread_seconds += double(on_cpu_ns) / 1e9;
   }
+  // After the name, minflt is field 10 and majflt 12: the pages the process touched for the
+  // first time, and those it had to wait on a read from disk for.
+  {
+    const std::string stat = read_text(proc + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string value;
+    for (int field = 3; field <= 12 && fields >> value; ++field) {
+      if (field == 10) sample.minor_faults = std::stoull(value);
+      if (field == 12) sample.major_faults = std::stoull(value);
+    }
+  }
   sample.cpu_seconds = precise && !error
                            ? thread_seconds + std::max(0.0, *process_ticks - thread_ticks) / tick
                            : *process_ticks / tick;

@@ -59,6 +59,7 @@ class CallTimer {
 struct ProcessSample {
   double cpu_seconds = 0;  // on a CPU, every thread, children not included
   double rss_mib = 0, peak_rss_mib = 0;
+  uint64_t minor_faults = 0, major_faults = 0;  // every thread's, since the start
 };
 std::optional<ProcessSample> sample_process(pid_t pid);
 
