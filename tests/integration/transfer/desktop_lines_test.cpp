@@ -1,7 +1,7 @@
 // What a desktop receive service writes for a desktop that logs none of its human lines: only the
 // lines that desktop acts on, and of those the same ones, in the same order (but for when each
-// saved file is reported, which follows the group commits' timing), as a service that writes
-// every line for a person.
+// saved file and the route are reported, which follow the group commits' and the paths' timing),
+// as a service that writes every line for a person.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,14 +70,19 @@ std::vector<std::string> shapes(const std::vector<std::string>& lines) {
   return out;
 }
 
-// The shapes with every saved fact taken out, and those in order of path: a group of files is
-// committed together and reported saved when its commit ends, in that commit's order and before
-// or after later items started, as the timing falls.
+// The shapes with every saved fact and every route taken out, and those sorted: a group of files
+// is committed together and reported saved when its commit ends, in that commit's order and
+// before or after later items started, as the timing falls; the route is reported by the watch
+// on the connection's paths, which runs beside the request's reading, so it comes before or
+// after the request's own lines.
 std::pair<std::vector<std::string>, std::vector<std::string>> in_order(
     const std::vector<std::string>& shapes) {
   std::pair<std::vector<std::string>, std::vector<std::string>> split;
   for (const auto& shape : shapes)
-    (shape.find("ITEM_SAVED|") != std::string::npos ? split.second : split.first).push_back(shape);
+    (shape.find("ITEM_SAVED|") != std::string::npos || shape.ends_with("EVENT_ROUTE_CHOSEN")
+         ? split.second
+         : split.first)
+        .push_back(shape);
   std::sort(split.second.begin(), split.second.end());
   return split;
 }
@@ -110,14 +115,13 @@ TEST(DesktopServiceLines, ADesktopThatLogsNothingGetsOnlyTheLinesItActsOn) {
     Child service(spec);
     std::string ticket;
     ASSERT_TRUE(service.wait_for_output("EVENT_LAN_TICKET\t", 60s)) << tail(service.out());
-    ASSERT_TRUE(pump_until({&service}, [&] { return !(ticket = ticket_of(service.out())).empty(); },
-                           60s))
+    ASSERT_TRUE(pump_until(
+        {&service}, [&] { return !(ticket = ticket_of(service.out())).empty(); }, 60s))
         << tail(service.out());
     transfer_test::Receiver receiver{nullptr, ticket};
     auto sender = transfer_test::start_sender(receiver, home, {source.string()});
     ASSERT_TRUE(pump_until(
-        {&service, sender.get()}, [&] { return desktop_requests(service.out()).size() == 1; },
-        60s))
+        {&service, sender.get()}, [&] { return desktop_requests(service.out()).size() == 1; }, 60s))
         << tail(service.out());
     const std::string id = desktop_requests(service.out())[0].id;
     service.write_stdin("ACCEPT\t" + id + "\n");
@@ -144,11 +148,10 @@ TEST(DesktopServiceLines, ADesktopThatLogsNothingGetsOnlyTheLinesItActsOn) {
   // The request opens with its human first line, and every file is reported saved.
   ASSERT_FALSE(seen[1].empty());
   EXPECT_NE(std::find(seen[1].begin(), seen[1].end(), "request human line"), seen[1].end());
-  EXPECT_EQ(std::count_if(seen[1].begin(), seen[1].end(),
-                          [](const std::string& s) {
-                            return s.starts_with("request ITEM_SAVED|file|");
-                          }),
-            5);
+  EXPECT_EQ(
+      std::count_if(seen[1].begin(), seen[1].end(),
+                    [](const std::string& s) { return s.starts_with("request ITEM_SAVED|file|"); }),
+      5);
 }
 
 }  // namespace
