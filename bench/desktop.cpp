@@ -453,10 +453,18 @@ void bench_slide(const Options& options, const Lab& lab) {
   constexpr int kSlides = 20;
   constexpr auto kApart = 1000ms;
   // Idle over as long as the slides take, then the slides: in, out, in, ...
+  // The pointer rests on the button from before the idle seconds on, so that its hover and its
+  // tooltip (a window of its own, made the first time) are not counted as the slide's.
+  here(lab, fmt::format("xdotool mousemove {} {}", button->first, button->second), "");
+  pump_for(desktop, 3s);
+  // The idle CPU is taken off each figure at its rate over those idle seconds.
+  const uint64_t idle_from = monotonic_ns();
   auto idle_before = desktop_bench::sample_process(pid);
   pump_for(desktop, kApart * kSlides);
+  const uint64_t slides_from = monotonic_ns();
   auto idle_after = desktop_bench::sample_process(pid);
   std::optional<desktop_bench::ProcessSample> first_after;
+  uint64_t first_until = 0;
   // With --perf, a profile of the first slide in.
   std::unique_ptr<test_support::Child> profiler;
   if (!options.perf_dir.empty())
@@ -465,18 +473,21 @@ void bench_slide(const Options& options, const Lab& lab) {
         .args = {"record", "-q", "-F", "4000", "--call-graph", "dwarf,16384", "-p",
                  std::to_string(pid), "-o", options.perf_dir + "/slide.data", "--", "sleep", "1.2"},
         .timeout = 2min});
-  pump_for(desktop, 300ms);
+  // perf attaches first.
+  if (profiler) pump_for(desktop, 300ms);
   for (int slide = 0; slide < kSlides; ++slide) {
-    click(lab, "", button->first, button->second);
+    here(lab, "xdotool click 1", "");
     if (slide == 0) {
       pump_for(desktop, 500ms);
       shot(options, lab, "", "desktop_bench_slide_shown");
       pump_for(desktop, kApart - 500ms);
+      first_until = monotonic_ns();
       first_after = desktop_bench::sample_process(pid);
     } else {
       pump_for(desktop, kApart);
     }
   }
+  const uint64_t slides_until = monotonic_ns();
   auto slides_after = desktop_bench::sample_process(pid);
   if (profiler) profiler->wait(60s);
   if (!idle_before || !idle_after || !first_after || !slides_after) {
@@ -484,16 +495,19 @@ void bench_slide(const Options& options, const Lab& lab) {
     return;
   }
   const double idle = idle_after->cpu_seconds - idle_before->cpu_seconds;
-  const double busy = slides_after->cpu_seconds - idle_after->cpu_seconds;
+  const double idle_rate = idle / (double(slides_from - idle_from) / 1e9);
+  auto beyond_idle = [&](const desktop_bench::ProcessSample& after, uint64_t until) {
+    return after.cpu_seconds - idle_after->cpu_seconds -
+           idle_rate * double(until - slides_from) / 1e9;
+  };
   // One slide's figure: the idle second it overlaps is a few ms, with its own spread.
   report("slide: the first slide in, after the start, idle CPU taken off",
-         fmt::format("{:.1f} ms ({} page faults)",
-                     1000 * (first_after->cpu_seconds - idle_after->cpu_seconds - idle / kSlides),
+         fmt::format("{:.1f} ms ({} page faults)", 1000 * beyond_idle(*first_after, first_until),
                      first_after->minor_faults - idle_after->minor_faults),
          "", std::nullopt);
   report(fmt::format("slide: desktop CPU per slide ({} slides, idle CPU taken off)", kSlides),
          fmt::format("{:.1f} ms ({:.1f} ms idle over the same time, {} page faults per slide)",
-                     1000 * (busy - idle) / kSlides, 1000 * idle,
+                     1000 * beyond_idle(*slides_after, slides_until) / kSlides, 1000 * idle,
                      (slides_after->minor_faults - idle_after->minor_faults) / kSlides),
          "", std::nullopt);
 }
