@@ -452,12 +452,12 @@ void bench_slide(const Options& options, const Lab& lab) {
   const pid_t pid = desktop.process().pid();
   constexpr int kSlides = 20;
   constexpr auto kApart = 1000ms;
-  // Idle over as long as the slides take, then the slides: in, out, in, ...
   // The pointer rests on the button from before the idle seconds on, so that its hover and its
   // tooltip (a window of its own, made the first time) are not counted as the slide's.
   here(lab, fmt::format("xdotool mousemove {} {}", button->first, button->second), "");
   pump_for(desktop, 3s);
-  // The idle CPU is taken off each figure at its rate over those idle seconds.
+  // Idle over as long as the slides take, then the slides: in, out, in, ... The idle CPU is
+  // taken off each figure at its rate over those idle seconds.
   const uint64_t idle_from = monotonic_ns();
   auto idle_before = desktop_bench::sample_process(pid);
   pump_for(desktop, kApart * kSlides);

@@ -195,23 +195,34 @@ std::vector<std::pair<uint64_t, uint64_t>> CallTimer::take() {
   return calls;
 }
 
-// utime + stime of a /proc stat line, in clock ticks.
-std::optional<double> stat_ticks(const std::string& stat) {
+// The fields of a /proc stat line after the name, from the state (field 3) on.
+std::vector<std::string> stat_fields(const std::string& stat) {
   auto close_paren = stat.rfind(')');
-  if (stat.empty() || close_paren == std::string::npos) return std::nullopt;
+  if (stat.empty() || close_paren == std::string::npos) return {};
   std::istringstream fields(stat.substr(close_paren + 2));
   std::vector<std::string> values;
   for (std::string value; fields >> value;) values.push_back(value);
-  // After the name: state is field 3, utime 14 and stime 15.
+  return values;
+}
+
+// utime + stime (fields 14 and 15) of a /proc stat line, in clock ticks.
+std::optional<double> stat_ticks(const std::string& stat) {
+  auto values = stat_fields(stat);
   if (values.size() < 13) return std::nullopt;
   return std::stod(values[11]) + std::stod(values[12]);
 }
 
 std::optional<ProcessSample> sample_process(pid_t pid) {
   const std::string proc = "/proc/" + std::to_string(pid);
-  auto process_ticks = stat_ticks(read_text(proc + "/stat"));
+  const std::string stat = read_text(proc + "/stat");
+  auto process_ticks = stat_ticks(stat);
   if (!process_ticks) return std::nullopt;
   ProcessSample sample;
+  // minflt (field 10) and majflt (12): the pages the process touched for the first time, and
+  // those it had to wait on a read from disk for.
+  auto values = stat_fields(stat);
+  sample.minor_faults = std::stoull(values[7]);
+  sample.major_faults = std::stoull(values[9]);
   const double tick = double(sysconf(_SC_CLK_TCK));
   // The process's ticks count in steps of 10 ms, most of a percent of a short transfer. Each
   // living thread's time on a CPU is read in nanoseconds instead; what threads that already
@@ -230,17 +241,6 @@ std::optional<ProcessSample> sample_process(pid_t pid) {
     }
     thread_ticks += *ticks;
     thread_seconds += double(on_cpu_ns) / 1e9;
-  }
-  // After the name, minflt is field 10 and majflt 12: the pages the process touched for the
-  // first time, and those it had to wait on a read from disk for.
-  {
-    const std::string stat = read_text(proc + "/stat");
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string value;
-    for (int field = 3; field <= 12 && fields >> value; ++field) {
-      if (field == 10) sample.minor_faults = std::stoull(value);
-      if (field == 12) sample.major_faults = std::stoull(value);
-    }
   }
   sample.cpu_seconds = precise && !error
                            ? thread_seconds + std::max(0.0, *process_ticks - thread_ticks) / tick
