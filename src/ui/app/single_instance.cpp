@@ -17,6 +17,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "util/stop_wake.h"
 #include "util/thread_group.h"
 
 namespace ui::single_instance {
@@ -28,6 +29,8 @@ constexpr std::string_view kTakenAnswer = "ok\n";
 // How long a start waits for a quitting instance to let go of its lock: its shutdown gives its
 // children two seconds, then saves and ends.
 constexpr auto kQuitWait = std::chrono::seconds(10);
+// How often the listener looks at its stop where the system gives no descriptor that wakes it.
+constexpr int kStopCheckMs = 100;
 
 util::Error os_error(int err, const char* phrase) {
   return util::Error::from_errno(err).context(phrase);
@@ -126,6 +129,8 @@ void answer_activation(int connection, ActivationGate& gate, const EventQueueHan
 
 void listen_for_activations(int listener, const std::stop_token& stop,
                             const EventQueueHandle& queue, ActivationGate& gate) {
+  // The listener sleeps until a start knocks or the instance ends.
+  const util::StopWake stop_wake(stop);
   while (!stop.stop_requested()) {
     int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection >= 0) {
@@ -133,7 +138,7 @@ void listen_for_activations(int listener, const std::stop_token& stop,
       continue;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      (void)stop_wake.wait(listener, POLLIN, kStopCheckMs);
       continue;
     }
     if (errno == EINTR) continue;
@@ -152,7 +157,7 @@ PlatformGuard::PlatformGuard(std::filesystem::path socket_path,
 
 PlatformGuard::~PlatformGuard() {
   if (!listener_) return;
-  // The listener sees the stop within one 100 ms pause.
+  // The listener wakes for the stop at once.
   listener_->stop_and_join();
   std::error_code ignored;
   std::filesystem::remove(socket_path_, ignored);

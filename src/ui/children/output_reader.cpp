@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/logged_lines.h"
+#include "util/stop_wake.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -22,7 +23,8 @@ namespace {
 // A busy child writes its gathered output 64 KiB at a time: one read, one queue entry and one
 // wake of the UI thread for each such write.
 constexpr size_t kBufferSize = 65536;
-// How often a reader waiting for output looks whether it was asked to stop.
+// How often a reader waiting for output looks whether it was asked to stop, where the system
+// gives no descriptor that wakes it for the stop.
 constexpr int kStopCheckMs = 100;
 // After a read that found less than a buffer, the reader lets the child's output gather this
 // long before it looks again: a busy child writes a few hundred bytes per item, and a read, a
@@ -117,12 +119,12 @@ void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key
   // and only an unfinished line's bytes move. It grows for a line longer than a read.
   std::vector<char> pending(2 * kBufferSize);
   size_t filled = 0;
+  // A descendant of the child may hold the pipe open after the child was killed: the wait for
+  // output gives way to the owner's stop.
+  const util::StopWake stop_wake(stop);
   for (;;) {
-    // A descendant of the child may hold the pipe open after the child was killed: the wait for
-    // output gives way to the owner's stop.
     if (stop.stop_possible()) {
-      pollfd ready{stream.get(), POLLIN, 0};
-      int polled = ::poll(&ready, 1, kStopCheckMs);
+      int polled = stop_wake.wait(stream.get(), POLLIN, kStopCheckMs);
       if (polled < 0 && errno != EINTR) {
         sink.failure(std::error_code(errno, std::generic_category()).message());
         break;

@@ -12,7 +12,6 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <utility>
 
 #include "ui/discovery/discovery_datagrams.h"
@@ -171,7 +170,7 @@ std::optional<DiscoverySocket> bind_ephemeral_socket() {
   return socket;
 }
 
-std::optional<DiscoverySocket> bind_discovery_listener(const std::atomic<bool>& running) {
+std::optional<DiscoverySocket> bind_discovery_listener(const RunFlag& running) {
   while (running.load()) {
     if (auto socket = try_bind_listener()) return socket;
     sleep_while_running(running, kRebindWaitMs);
@@ -179,7 +178,7 @@ std::optional<DiscoverySocket> bind_discovery_listener(const std::atomic<bool>& 
   return std::nullopt;
 }
 
-std::optional<DiscoverySocket> bind_discovery_sender(const std::atomic<bool>& running) {
+std::optional<DiscoverySocket> bind_discovery_sender(const RunFlag& running) {
   while (running.load()) {
     if (auto socket = bind_ephemeral_socket()) {
       socket->set_multicast_ttl_1();
@@ -218,12 +217,32 @@ std::variant<ReceivedDatagram, ReceiveFailure> receive_datagram(const DiscoveryS
   return ReceivedDatagram{size_t(got), ntohl(source.sin_addr.s_addr), ntohs(source.sin_port)};
 }
 
-bool sleep_while_running(const std::atomic<bool>& running, int ms) {
-  for (int slept = 0; slept < ms; slept += 100) {
-    if (!running.load()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(100, ms - slept)));
+void RunFlag::store(bool value) {
+  {
+    std::lock_guard lock(mutex_);
+    value_.store(value);
   }
-  return running.load();
+  cleared_.notify_all();
+}
+
+bool RunFlag::exchange(bool value) {
+  bool before;
+  {
+    std::lock_guard lock(mutex_);
+    before = value_.exchange(value);
+  }
+  cleared_.notify_all();
+  return before;
+}
+
+bool RunFlag::sleep_while_set(int ms) const {
+  std::unique_lock lock(mutex_);
+  cleared_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !value_.load(); });
+  return value_.load();
+}
+
+bool sleep_while_running(const RunFlag& running, int ms) {
+  return running.sleep_while_set(ms);
 }
 
 }  // namespace ui

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +39,23 @@ std::vector<DiscoveryInterface> discovery_interfaces();
 bool on_discovery_network(std::span<const DiscoveryInterface> interfaces, uint32_t source);
 std::string ipv4_text(uint32_t address);
 
+// Whether the discovery threads are to go on. A thread that sleeps between its rounds wakes as
+// soon as the flag is cleared, instead of waking ten times a second to look at it.
+class RunFlag {
+ public:
+  bool load() const { return value_.load(); }
+  void store(bool value);
+  // The value before.
+  bool exchange(bool value);
+  // Sleeps `ms` or until the flag is cleared; whether it is still set.
+  bool sleep_while_set(int ms) const;
+
+ private:
+  std::atomic<bool> value_ = false;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable cleared_;
+};
+
 // A UDP socket owned by one thread; closed with the object.
 class DiscoverySocket {
  public:
@@ -60,9 +79,9 @@ class DiscoverySocket {
 // A socket on 0.0.0.0 with a port the system chooses; none when it cannot be bound.
 std::optional<DiscoverySocket> bind_ephemeral_socket();
 // The listener on 0.0.0.0:47777 in the group, retried every 2 s; none once `running` is false.
-std::optional<DiscoverySocket> bind_discovery_listener(const std::atomic<bool>& running);
+std::optional<DiscoverySocket> bind_discovery_listener(const RunFlag& running);
 // The announcer's socket, retried every 2 s; none once `running` is false.
-std::optional<DiscoverySocket> bind_discovery_sender(const std::atomic<bool>& running);
+std::optional<DiscoverySocket> bind_discovery_sender(const RunFlag& running);
 
 // To the group, to each interface's broadcast address and to 255.255.255.255, all on port 47777.
 void send_to_all(const DiscoverySocket& socket, std::string_view datagram,
@@ -79,7 +98,7 @@ enum class ReceiveFailure { timed_out, broken };
 std::variant<ReceivedDatagram, ReceiveFailure> receive_datagram(const DiscoverySocket& socket,
                                                                 std::span<char> buffer);
 
-// Sleeps `ms` in 100 ms slices, ending early once `running` is false; whether it still is.
-bool sleep_while_running(const std::atomic<bool>& running, int ms);
+// Sleeps `ms`, ending early once `running` is cleared; whether it is still set.
+bool sleep_while_running(const RunFlag& running, int ms);
 
 }  // namespace ui

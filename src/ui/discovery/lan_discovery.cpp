@@ -28,7 +28,7 @@ constexpr auto kRefreshLength = seconds(6);
 constexpr auto kProbeEvery = milliseconds(600);
 
 struct Shared {
-  std::shared_ptr<std::atomic<bool>> running;
+  std::shared_ptr<RunFlag> running;
   std::shared_ptr<std::atomic<bool>> enabled;
   std::shared_ptr<SharedLanAnnouncement> record;
 };
@@ -184,7 +184,7 @@ void probe(std::shared_ptr<SharedLanAnnouncement> record, EventQueueHandle event
 }  // namespace
 
 LanDiscovery::LanDiscovery()
-    : running(std::make_shared<std::atomic<bool>>(false)),
+    : running(std::make_shared<RunFlag>()),
       enabled(std::make_shared<std::atomic<bool>>(false)),
       record(std::make_shared<SharedLanAnnouncement>()),
       threads_(std::make_unique<util::ThreadGroup>()) {}

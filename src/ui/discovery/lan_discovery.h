@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/discovery/discovery_network.h"
 #include "ui/events/event_queue.h"
 #include "util/thread_group.h"
 
@@ -52,7 +53,7 @@ class LanDiscovery {
   void stop();
   LanAnnouncement announcement() const;
 
-  std::shared_ptr<std::atomic<bool>> running;
+  std::shared_ptr<RunFlag> running;
   // Whether this device makes itself visible (announcements and probe answers); listening and
   // refreshing go on either way.
   std::shared_ptr<std::atomic<bool>> enabled;
