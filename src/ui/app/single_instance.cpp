@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "util/stop_wake.h"
 #include "util/thread_group.h"
@@ -138,7 +139,9 @@ void listen_for_activations(int listener, const std::stop_token& stop,
       continue;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      (void)stop_wake.wait(listener, POLLIN, kStopCheckMs);
+      // A wait that cannot be made must not turn the loop into a spin.
+      if (stop_wake.wait(listener, POLLIN, kStopCheckMs) < 0 && errno != EINTR)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStopCheckMs));
       continue;
     }
     if (errno == EINTR) continue;
