@@ -205,22 +205,24 @@ std::vector<std::string> stat_fields(const std::string& stat) {
   return values;
 }
 
-// utime + stime (fields 14 and 15) of a /proc stat line, in clock ticks.
-std::optional<double> stat_ticks(const std::string& stat) {
-  auto values = stat_fields(stat);
+// utime + stime (fields 14 and 15) of a stat line's fields, in clock ticks.
+std::optional<double> ticks_of(const std::vector<std::string>& values) {
   if (values.size() < 13) return std::nullopt;
   return std::stod(values[11]) + std::stod(values[12]);
 }
 
+std::optional<double> stat_ticks(const std::string& stat) {
+  return ticks_of(stat_fields(stat));
+}
+
 std::optional<ProcessSample> sample_process(pid_t pid) {
   const std::string proc = "/proc/" + std::to_string(pid);
-  const std::string stat = read_text(proc + "/stat");
-  auto process_ticks = stat_ticks(stat);
+  const auto values = stat_fields(read_text(proc + "/stat"));
+  auto process_ticks = ticks_of(values);
   if (!process_ticks) return std::nullopt;
   ProcessSample sample;
   // minflt (field 10) and majflt (12): the pages the process touched for the first time, and
   // those it had to wait on a read from disk for.
-  auto values = stat_fields(stat);
   sample.minor_faults = std::stoull(values[7]);
   sample.major_faults = std::stoull(values[9]);
   const double tick = double(sysconf(_SC_CLK_TCK));

@@ -173,7 +173,7 @@ std::optional<DiscoverySocket> bind_ephemeral_socket() {
 std::optional<DiscoverySocket> bind_discovery_listener(const RunFlag& running) {
   while (running.load()) {
     if (auto socket = try_bind_listener()) return socket;
-    sleep_while_running(running, kRebindWaitMs);
+    running.sleep_while_set(kRebindWaitMs);
   }
   return std::nullopt;
 }
@@ -185,7 +185,7 @@ std::optional<DiscoverySocket> bind_discovery_sender(const RunFlag& running) {
       socket->set_broadcast();
       return socket;
     }
-    sleep_while_running(running, kRebindWaitMs);
+    running.sleep_while_set(kRebindWaitMs);
   }
   return std::nullopt;
 }
@@ -239,10 +239,6 @@ bool RunFlag::sleep_while_set(int ms) const {
   std::unique_lock lock(mutex_);
   cleared_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !value_.load(); });
   return value_.load();
-}
-
-bool sleep_while_running(const RunFlag& running, int ms) {
-  return running.sleep_while_set(ms);
 }
 
 }  // namespace ui

@@ -98,7 +98,4 @@ enum class ReceiveFailure { timed_out, broken };
 std::variant<ReceivedDatagram, ReceiveFailure> receive_datagram(const DiscoverySocket& socket,
                                                                 std::span<char> buffer);
 
-// Sleeps `ms`, ending early once `running` is cleared; whether it is still set.
-bool sleep_while_running(const RunFlag& running, int ms);
-
 }  // namespace ui

@@ -113,7 +113,7 @@ void listen(Shared shared, EventQueueHandle events, ListenerWake& wake) {
       if (*failure == ReceiveFailure::timed_out) continue;
       wake.forget();
       socket.reset();
-      sleep_while_running(*shared.running, kRebindAfterErrorMs);
+      shared.running->sleep_while_set(kRebindAfterErrorMs);
       socket = bind_discovery_listener(*shared.running);
       if (!socket || !wake.watch(*socket)) return;
       continue;
@@ -144,7 +144,7 @@ void announce(Shared shared) {
     if (shared.enabled->load())
       if (auto packets = own_announcements(*shared.record))
         for (const auto& packet : *packets) send_to_all(*socket, packet, targets);
-    sleep_while_running(*shared.running, kAnnounceEveryMs);
+    shared.running->sleep_while_set(kAnnounceEveryMs);
   }
 }
 
