@@ -470,7 +470,7 @@ void bench_slide(const Options& options, const Lab& lab) {
   if (!options.perf_dir.empty())
     profiler = std::make_unique<test_support::Child>(test_support::ProcessSpec{
         .program = "/usr/bin/perf",
-        .args = {"record", "-q", "-F", "4000", "--call-graph", "dwarf,16384", "-p",
+        .args = {"record", "-q", "-F", "1000", "--call-graph", "dwarf,16384", "-p",
                  std::to_string(pid), "-o", options.perf_dir + "/slide.data", "--", "sleep", "1.2"},
         .timeout = 2min});
   // perf attaches first.
@@ -1074,12 +1074,14 @@ void bench_transfers(const Options& options, const Lab& lab) {
       std::cout << fmt::format(
                        "  desktop leg {} memory: {} / {} page faults ({} / {} from disk), RSS "
                        "{:.0f} -> {:.0f} / {:.0f} "
-                       "-> {:.0f} MiB\n",
+                       "-> {:.0f} MiB, UI thread woken {} / {} times\n",
                        round, a_after->minor_faults - a_before->minor_faults,
                        b_after->minor_faults - b_before->minor_faults,
                        a_after->major_faults - a_before->major_faults,
                        b_after->major_faults - b_before->major_faults, a_before->rss_mib,
-                       a_after->rss_mib, b_before->rss_mib, b_after->rss_mib)
+                       a_after->rss_mib, b_before->rss_mib, b_after->rss_mib,
+                       a_after->ui_thread_runs - a_before->ui_thread_runs,
+                       b_after->ui_thread_runs - b_before->ui_thread_runs)
                 << std::flush;
     for (auto& profiler : profilers) profiler->wait(60s);
     std::error_code ignored;

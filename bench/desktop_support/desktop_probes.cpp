@@ -235,12 +235,14 @@ std::optional<ProcessSample> sample_process(pid_t pid) {
   for (const auto& entry : std::filesystem::directory_iterator(proc + "/task", error)) {
     const std::string task = entry.path().string();
     auto ticks = stat_ticks(read_text(task + "/stat"));
+    // Time on a CPU, time waiting for one, and how many times it was put on one.
     std::istringstream schedstat(read_text(task + "/schedstat"));
-    uint64_t on_cpu_ns = 0;
-    if (!ticks || !(schedstat >> on_cpu_ns)) {
+    uint64_t on_cpu_ns = 0, waited_ns = 0, runs = 0;
+    if (!ticks || !(schedstat >> on_cpu_ns >> waited_ns >> runs)) {
       precise = false;
       break;
     }
+    if (entry.path().filename() == std::to_string(pid)) sample.ui_thread_runs = runs;
     thread_ticks += *ticks;
     thread_seconds += double(on_cpu_ns) / 1e9;
   }
