@@ -1074,15 +1074,26 @@ void bench_transfers(const Options& options, const Lab& lab) {
       std::cout << fmt::format(
                        "  desktop leg {} memory: {} / {} page faults ({} / {} from disk), RSS "
                        "{:.0f} -> {:.0f} / {:.0f} "
-                       "-> {:.0f} MiB, UI thread woken {} / {} times\n",
+                       "-> {:.0f} MiB\n",
                        round, a_after->minor_faults - a_before->minor_faults,
                        b_after->minor_faults - b_before->minor_faults,
                        a_after->major_faults - a_before->major_faults,
                        b_after->major_faults - b_before->major_faults, a_before->rss_mib,
-                       a_after->rss_mib, b_before->rss_mib, b_after->rss_mib,
+                       a_after->rss_mib, b_before->rss_mib, b_after->rss_mib)
+                << std::flush;
+    // The UI thread alone, without the threads that read the children's output or the window
+    // system's events.
+    if (a_before && a_after && b_before && b_after) {
+      const double a_ui = a_after->ui_thread_seconds - a_before->ui_thread_seconds;
+      const double b_ui = b_after->ui_thread_seconds - b_before->ui_thread_seconds;
+      std::cout << fmt::format(
+                       "  desktop leg {} UI thread: CPU {:.3f} s / {:.3f} s, {:.2f} / {:.2f} % of "
+                       "the wall time, woken {} / {} times\n",
+                       round, a_ui, b_ui, 100 * a_ui / leg.seconds, 100 * b_ui / leg.seconds,
                        a_after->ui_thread_runs - a_before->ui_thread_runs,
                        b_after->ui_thread_runs - b_before->ui_thread_runs)
                 << std::flush;
+    }
     for (auto& profiler : profilers) profiler->wait(60s);
     std::error_code ignored;
     fs::remove_all(out / w.source.filename(), ignored);

@@ -226,9 +226,10 @@ std::optional<ProcessSample> sample_process(pid_t pid) {
   sample.minor_faults = std::stoull(values[7]);
   sample.major_faults = std::stoull(values[9]);
   const double tick = double(sysconf(_SC_CLK_TCK));
-  // The process's ticks count in steps of 10 ms, most of a percent of a short transfer. Each
-  // living thread's time on a CPU is read in nanoseconds instead; what threads that already
-  // ended used stays in ticks, as the process's ticks less those of its living threads.
+  // Where the process's CPU clock below cannot be read: the process's ticks count in steps of
+  // 10 ms, most of a percent of a short transfer, so each living thread's time on a CPU is read
+  // in nanoseconds instead; what threads that already ended used stays in ticks, as the
+  // process's ticks less those of its living threads.
   double thread_seconds = 0, thread_ticks = 0;
   bool precise = true;
   std::error_code error;
@@ -242,13 +243,23 @@ std::optional<ProcessSample> sample_process(pid_t pid) {
       precise = false;
       break;
     }
-    if (entry.path().filename() == std::to_string(pid)) sample.ui_thread_runs = runs;
+    if (entry.path().filename() == std::to_string(pid)) {
+      sample.ui_thread_seconds = double(on_cpu_ns) / 1e9;
+      sample.ui_thread_runs = runs;
+    }
     thread_ticks += *ticks;
     thread_seconds += double(on_cpu_ns) / 1e9;
   }
   sample.cpu_seconds = precise && !error
                            ? thread_seconds + std::max(0.0, *process_ticks - thread_ticks) / tick
                            : *process_ticks / tick;
+  // The process's own CPU clock counts every thread in nanoseconds, those that ended too: a
+  // transfer's output readers end with its child, inside the leg, and their ticks alone were
+  // off by up to a tick each.
+  clockid_t process_clock;
+  timespec used{};
+  if (clock_getcpuclockid(pid, &process_clock) == 0 && clock_gettime(process_clock, &used) == 0)
+    sample.cpu_seconds = double(used.tv_sec) + double(used.tv_nsec) / 1e9;
   std::istringstream status(read_text("/proc/" + std::to_string(pid) + "/status"));
   for (std::string line; std::getline(status, line);) {
     auto kib = [&] { return std::stod(line.substr(line.find(':') + 1)) / 1024.0; };

@@ -60,8 +60,9 @@ struct ProcessSample {
   double cpu_seconds = 0;  // on a CPU, every thread, children not included
   double rss_mib = 0, peak_rss_mib = 0;
   uint64_t minor_faults = 0, major_faults = 0;  // every thread's, since the start
-  // How often the UI thread (the main one) was put on a CPU since the start: each wake from its
-  // event loop's wait is one.
+  // The UI thread (the main one) alone: its time on a CPU, and how often it was put on one since
+  // the start (each wake from its event loop's wait is one).
+  double ui_thread_seconds = 0;
   uint64_t ui_thread_runs = 0;
 };
 std::optional<ProcessSample> sample_process(pid_t pid);
