@@ -470,7 +470,7 @@ void bench_slide(const Options& options, const Lab& lab) {
   if (!options.perf_dir.empty())
     profiler = std::make_unique<test_support::Child>(test_support::ProcessSpec{
         .program = "/usr/bin/perf",
-        .args = {"record", "-q", "-F", "1000", "--call-graph", "dwarf,16384", "-p",
+        .args = {"record", "-q", "-F", "4000", "--call-graph", "dwarf,16384", "-p",
                  std::to_string(pid), "-o", options.perf_dir + "/slide.data", "--", "sleep", "1.2"},
         .timeout = 2min});
   // perf attaches first.
