@@ -2,17 +2,18 @@
 
 #include <poll.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <variant>
 
 #include "engine/input_lines.h"
 #include "util/encoding.h"
 #include "util/runtime.h"
+#include "util/stop_wake.h"
 
 namespace sender_input {
 namespace {
@@ -30,12 +31,10 @@ using Queue = asio::experimental::concurrent_channel<void(std::error_code, Item)
 
 struct SenderInput::Shared {
   explicit Shared(asio::any_io_executor ex) : queue(ex, 2) {}
-  ~Shared() {
-    if (stop_fd >= 0) ::close(stop_fd);
-  }
   Queue queue;
-  // Readable once the owner stops the reader: it wakes a reader waiting for input.
-  int stop_fd = -1;
+  // Asked for once the owner stops the reader; the wake ends a reader's wait for input.
+  std::stop_source stop;
+  const util::StopWake stop_wake{stop.get_token()};
   // A stop and the start of a send exclude each other, so that no send begins between the
   // stop's cancelling of the waiting send and its closing of the queue.
   std::mutex stop_mutex;
@@ -61,16 +60,18 @@ bool put(SenderInput::Shared& shared, asio::io_context& reader, Item item) {
   return delivered;
 }
 
+// How often a reader waiting for input looks at its stop where the system gives no descriptor
+// that wakes it for the stop.
+constexpr int kStopCheckMs = 100;
+
 // Waits until `fd` has something to read (or fails, or hangs up) or the owner stops the reader;
-// false for a stop.
-bool wait_readable(int fd, int stop_fd) {
-  pollfd fds[2] = {{fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+// false for a stop, which goes before input that is waiting too.
+bool wait_readable(int fd, const SenderInput::Shared& shared) {
   for (;;) {
-    int n = ::poll(fds, 2, -1);
+    int n = shared.stop_wake.wait(fd, POLLIN, kStopCheckMs);
+    if (shared.stop.stop_requested()) return false;
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return true;  // the read reports what is wrong
-    if (fds[1].revents != 0) return false;
-    if (fds[0].revents != 0) return true;
+    if (n != 0) return true;  // ready, or a failed wait whose read reports what is wrong
   }
 }
 
@@ -87,7 +88,7 @@ void reader_loop(std::shared_ptr<SenderInput::Shared> shared, int fd, size_t max
   std::vector<InputLine> lines;
   char buf[4096];
   for (;;) {
-    if (!wait_readable(fd, shared->stop_fd)) return;
+    if (!wait_readable(fd, *shared)) return;
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -113,10 +114,6 @@ void reader_loop(std::shared_ptr<SenderInput::Shared> shared, int fd, size_t max
 
 util::Result<std::shared_ptr<SenderInput>> SenderInput::start(int fd, size_t max_line_bytes) {
   auto shared = std::make_shared<Shared>(rt::Runtime::get().executor());
-  shared->stop_fd = ::eventfd(0, EFD_CLOEXEC);
-  if (shared->stop_fd < 0) {
-    return util::fail(util::Error::from_os(std::error_code(errno, std::generic_category())));
-  }
   std::thread reader;
   try {
     reader = std::thread(reader_loop, shared, fd, max_line_bytes);
@@ -128,8 +125,7 @@ util::Result<std::shared_ptr<SenderInput>> SenderInput::start(int fd, size_t max
 
 SenderInput::~SenderInput() {
   // Wakes the reader whether it waits for input or for room in the queue, then waits for it.
-  uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = ::write(shared_->stop_fd, &one, sizeof one);
+  shared_->stop.request_stop();
   {
     std::lock_guard lock(shared_->stop_mutex);
     shared_->stopped = true;
