@@ -610,44 +610,75 @@ std::string fact_text(const ItemFacts::Fact& fact) {
       fact);
 }
 
-// One item fact's words read straight into its place in the line's list, without an event of
-// its own: a line holds thousands of them. A place that holds a fact of the same kind from an
-// earlier line keeps its texts' room. False when the words are not the fact's.
+// The facts with texts that the lines read before on this thread left, by kind, with their texts'
+// room: the next line's facts of that kind are read into them. Facts come in another order on each
+// line, and a line's list cut short to its count would drop the rest, so a place of a line is no
+// good room for the same place of the next one. At most this many of each kind are kept.
+constexpr size_t kKeptFactsOfAKind = 4096;
+
+struct KeptFacts {
+  std::vector<ItemStarted> started;
+  std::vector<ItemSaved> saved;
+};
+
+KeptFacts& kept_facts() {
+  thread_local KeptFacts kept;
+  return kept;
+}
+
 template <typename T>
-bool read_item_fact(FieldReader& reader, std::vector<ItemFacts::Fact>& places, size_t at) {
-  // The facts of a line come in another order than the places of the line before: a place of
-  // this kind a few places on is taken before this one is made over into it, which would drop
-  // its texts' room.
-  constexpr size_t kLookAhead = 4;
-  if (!std::holds_alternative<T>(places[at])) {
-    const size_t last = std::min(places.size(), at + 1 + kLookAhead);
-    for (size_t other = at + 1; other < last; ++other)
-      if (std::holds_alternative<T>(places[other])) {
-        std::swap(places[at], places[other]);
-        break;
-      }
-    if (!std::holds_alternative<T>(places[at])) places[at].emplace<T>();
+void keep_fact(std::vector<T>& kept, T& fact) {
+  if (kept.size() < kKeptFactsOfAKind) kept.push_back(std::move(fact));
+}
+
+// The facts of an earlier line go to the kept ones; its list stays as room for the next.
+void keep_texts(std::vector<ItemFacts::Fact>& places) {
+  KeptFacts& kept = kept_facts();
+  for (ItemFacts::Fact& place : places) {
+    if (auto* started = std::get_if<ItemStarted>(&place))
+      keep_fact(kept.started, *started);
+    else if (auto* saved = std::get_if<ItemSaved>(&place))
+      keep_fact(kept.saved, *saved);
   }
-  std::apply([&](auto&... field) { (reader.get(field), ...); },
-             word_fields(std::get<T>(places[at])));
+  places.clear();
+}
+
+template <typename T>
+T& new_place(std::vector<ItemFacts::Fact>& places) {
+  std::vector<T>* kept = nullptr;
+  if constexpr (std::is_same_v<T, ItemStarted>) kept = &kept_facts().started;
+  if constexpr (std::is_same_v<T, ItemSaved>) kept = &kept_facts().saved;
+  if (kept && !kept->empty()) {
+    places.emplace_back(std::in_place_type<T>, std::move(kept->back()));
+    kept->pop_back();
+  } else {
+    places.emplace_back(std::in_place_type<T>);
+  }
+  return std::get<T>(places.back());
+}
+
+// One item fact's words read straight into a new place at the end of the line's list, without an
+// event of its own: a line holds thousands of them. False when the words are not the fact's.
+template <typename T>
+bool read_item_fact(FieldReader& reader, std::vector<ItemFacts::Fact>& places) {
+  std::apply([&](auto&... field) { (reader.get(field), ...); }, word_fields(new_place<T>(places)));
   return reader.done();
 }
 
 template <typename... F>
 bool read_item_fact_at(size_t index, FieldReader& reader, std::vector<ItemFacts::Fact>& places,
-                       size_t at, const std::variant<F...>*) {
+                       const std::variant<F...>*) {
   bool read = false;
-  (void)((index == event_index<F>() && (read = read_item_fact<F>(reader, places, at), true)) ||
-         ...);
+  (void)((index == event_index<F>() && (read = read_item_fact<F>(reader, places), true)) || ...);
   return read;
 }
 
 // Each fact as the decoder of its own line reads it; the line must hold at least one. `room` is
-// the list of an earlier line, whose places are read into.
+// the list of an earlier line, whose places and texts are read into.
 util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFacts::Fact> room) {
+  keep_texts(room);
   ItemFacts read{std::move(room)};
   auto& places = read.facts;
-  size_t count = 0;
   for (std::optional<std::string_view> rest = text; rest;) {
     FieldReader reader = FieldReader::fact_at(*rest);
     std::optional<std::string_view> tag = reader.tag();
@@ -655,14 +686,10 @@ util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFac
     size_t index = tag_index(*tag);
     if (index == kTags.size() || !is_item_fact(index))
       return util::fail("no item fact: " + std::string(*tag));
-    if (count == places.size()) places.emplace_back();
-    if (!read_item_fact_at(index, reader, places, count,
-                           static_cast<const ItemFacts::Fact*>(nullptr)))
+    if (!read_item_fact_at(index, reader, places, static_cast<const ItemFacts::Fact*>(nullptr)))
       return util::fail(util::Error("event fields are not the fact's words").context("item fact"));
-    ++count;
     rest = reader.after();
   }
-  places.resize(count);
   return Event(std::move(read));
 }
 

@@ -300,9 +300,9 @@ std::string event_line(const Event& event);
 // None when the line is no event line; an error when it is one that cannot be read.
 std::optional<util::Result<Event>> read_event_line(std::string_view line);
 // The same; an item-facts line is read into the room of `spare`'s facts (those of a line read
-// before, handed back once taken), so that a reader of thousands of such lines does not make a
-// list and its texts anew for each. An item-facts line leaves `spare` empty; another line leaves
-// it as it was.
+// before, handed back once taken) and of the facts the thread's earlier lines left, so that a
+// reader of thousands of such lines does not make a list and its texts anew for each. An
+// item-facts line leaves `spare` empty; another line leaves it as it was.
 std::optional<util::Result<Event>> read_event_line(std::string_view line, ItemFacts& spare);
 
 // The tag of the line that holds several item facts, with its TAB.
