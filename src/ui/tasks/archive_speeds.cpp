@@ -51,8 +51,13 @@ void update_sender_batch_progress_speed(AppState& state, const std::string& key,
   TransferTask* task = task_with_id(state.send_tasks, *session->second.progress_task_id);
   if (!task) return;
   const uint64_t done_before = session->second.completed_item_bytes;
-  uint64_t current = bytes > done_before ? bytes - done_before : 0;
+  // Small items start ahead of their bytes: a batch count that has not reached the item says
+  // nothing of it. Taken as its progress, it set the row back and started its rate window afresh
+  // at each count, so that a folder of small files was sent at no speed.
+  if (bytes < done_before) return;
+  uint64_t current = bytes - done_before;
   if (task->total_bytes != 0 && current >= task->total_bytes) current = task->total_bytes;
+  if (current < task->done_bytes) return;
   task->speed =
       sample_task_progress(*task, current, task->total_bytes, state.now(), &session->second);
   task->done_bytes = current;

@@ -20,7 +20,8 @@ void reset_transfer_task_speeds(AppState& state, std::string_view group);
 // from a partial file starts at what was already on disk. The session keeps that amount.
 double sample_task_progress(TransferTask& task, uint64_t done, uint64_t total, Instant now,
                             TransferSession* session);
-// The sender's batch byte count, less the items already done, is the current item's progress.
+// The sender's batch byte count, less the items already done, is the current item's progress; a
+// count behind that item or behind its own progress leaves it as it is.
 void update_sender_batch_progress_speed(AppState& state, const std::string& key, uint64_t bytes);
 // A group whose tasks all ended, one of them failed, gets its archive time.
 void schedule_failed_task_archive_if_terminal(AppState& state, std::string_view group);

@@ -202,6 +202,27 @@ TEST_F(Items, SmallFilesOfAFolderGiveTheirRowARate) {
   }
 }
 
+// A sender starts small files ahead of their progress: the batch's bytes then lag behind the
+// files already started, and say nothing of the one moving. The row's rate counts on.
+TEST_F(Items, PipelinedSmallFilesKeepTheSendersRate) {
+  send_session("send:1");
+  event("send:1", ev::ItemStarted{"folder", "docs"});
+  constexpr uint64_t kSize = 4096;
+  constexpr uint64_t kAhead = 8;
+  for (uint64_t file = 1; file <= 40; ++file) {
+    event("send:1", ev::ItemStarted{"file", "docs/f" + std::to_string(file) + ".bin", kSize});
+    now += 100ms;
+    if (file > kAhead) {
+      const uint64_t confirmed = file - kAhead;
+      event("send:1", ev::ItemProgress{kSize, kSize, confirmed * kSize});
+    }
+  }
+  ui::TransferTask* moving = current("send:1");
+  ASSERT_NE(moving, nullptr);
+  EXPECT_TRUE(moving->throughput.has_rate());
+  EXPECT_NEAR(moving->speed, 10 * kSize, kSize);
+}
+
 TEST_F(Items, SenderClosesEachFileWhenTheNextBeginsButNotATopLevelFolder) {
   send_session("send:1");
   event("send:1", ev::ItemStarted{"folder", "docs"});
