@@ -134,12 +134,18 @@ TransferTask* saved_file_row(AppState& state, TransferSession& session,
 void record_received(AppState& state, const std::string& key, const std::string& kind,
                      const std::string& manifest_path, const std::string& destination,
                      std::optional<uint64_t> known_size) {
+  auto found = state.sessions.find(key);
+  record_received(state, found == state.sessions.end() ? nullptr : &found->second, kind,
+                  manifest_path, destination, known_size);
+}
+
+void record_received(AppState& state, TransferSession* session, const std::string& kind,
+                     const std::string& manifest_path, const std::string& destination,
+                     std::optional<uint64_t> known_size) {
   ContentKind content = ContentKind::from_wire(kind);
   const uint64_t size = known_size ? *known_size : file_size_or_zero(destination);
   bool top_level_folder =
       content == ContentKind::Folder && manifest_path.find('/') == std::string::npos;
-  auto found = state.sessions.find(key);
-  TransferSession* session = found == state.sessions.end() ? nullptr : &found->second;
 
   std::string text;
   std::optional<QImage> preview;

@@ -27,6 +27,10 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
 void record_received(AppState& state, const std::string& key, const std::string& kind,
                      const std::string& manifest_path, const std::string& destination,
                      std::optional<uint64_t> size = std::nullopt);
+// The same for the session already looked up (none when the key has none).
+void record_received(AppState& state, TransferSession* session, const std::string& kind,
+                     const std::string& manifest_path, const std::string& destination,
+                     std::optional<uint64_t> size);
 // The status line names the item saved at the destination.
 void show_received(AppState& state, std::string_view destination);
 

@@ -338,7 +338,8 @@ void on(Line& line, const events::ItemProgress& progress) {
 
 void on(Line& line, const events::ItemSaved& saved) {
   if (!line.receiver) return;
-  record_received(line.state, line.key, saved.kind, saved.path, saved.destination, saved.size);
+  record_received(line.state, line.session(), saved.kind, saved.path, saved.destination,
+                  saved.size);
   if (line.in_group)
     line.saved_destination = &saved.destination;
   else
