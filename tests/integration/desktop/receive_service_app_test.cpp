@@ -62,7 +62,10 @@ class ReceiveServiceComeback : public LanDesktopTest {
         "receive service ended unexpectedly (signal 9 (SIGKILL)); "
         "starting it again in " +
         std::to_string(1000 << (ends - 1)) + " ms; ends in a row=" + std::to_string(ends);
-    EXPECT_EQ(logged(scheduled), 1u) << logs_text();
+    // The desktop writes the end and its plan one after the other; a look between the two
+    // writes finds the end alone.
+    EXPECT_TRUE(wait_until([&] { return logged(scheduled) == 1; }, std::chrono::seconds(5)))
+        << logs_text();
     if (ends == 3) {
       // Three ends in a row: the page gives the count and the last reason while it waits 4 s.
       const std::string note =
