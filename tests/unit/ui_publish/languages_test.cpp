@@ -124,6 +124,8 @@ TEST_F(Languages, NoVisibleTextStaysInTheSourceLanguage) {
   ASSERT_FALSE(sources.empty());
   fs::path folder = fs::path(KAVRI_TEST_BINARY_DIR) / "screenshots";
   fs::create_directories(folder);
+  // The program sets its version at start; the pictures should show the rail as users see it.
+  window->set_app_version(QStringLiteral(KAVRI_VERSION));
   window->window()->show();
   tasks_window->window()->show();
   for (const std::string code : {"en", "fr", "it", "es", "de", "ja", "ko", "zh-CN"}) {
