@@ -430,8 +430,10 @@ std::optional<std::pair<int, int>> tasks_button(const Lab& lab, const fs::path& 
   return std::nullopt;
 }
 
-// The tasks window's slide out of the tasks button and back, alone: the desktop's CPU for each
-// slide beyond what it uses idle over the same time, and for the first slide after the start.
+// The tasks window's slide out of the tasks button and back, alone: the desktop's CPU for the
+// first slide in after the start, then for each slide in and each slide out, beyond what it uses
+// idle over the same time. The tasks button only opens the window: a slide out is the window's
+// own Escape, pressed after a click on the empty panel gave it the keyboard.
 void bench_slide(const Options& options, const Lab& lab) {
   Home home;
   home.write_settings(base_settings("tray"));
@@ -450,21 +452,49 @@ void bench_slide(const Options& options, const Lab& lab) {
     return;
   }
   const pid_t pid = desktop.process().pid();
-  constexpr int kSlides = 20;
+  // The first slide in, then out and in again this many times.
+  constexpr int kPairs = 8;
   constexpr auto kApart = 1000ms;
+  // The slide takes 250 ms; what follows it within this time is counted with it.
+  constexpr auto kMeasured = 600ms;
+  const std::string to_button =
+      fmt::format("xdotool mousemove {} {}", button->first, button->second);
+  // The tasks window opens centred on the main window; below its header the panel is empty.
+  const std::string to_panel = fmt::format("xdotool mousemove {} {}", kWidth / 2, kHeight / 2 + 60);
   // The pointer rests on the button from before the idle seconds on, so that its hover and its
-  // tooltip (a window of its own, made the first time) are not counted as the slide's.
-  here(lab, fmt::format("xdotool mousemove {} {}", button->first, button->second), "");
+  // tooltip (a window of its own, made the first time) are not counted as the first slide's.
+  here(lab, to_button, "");
   pump_for(desktop, 3s);
-  // Idle over as long as the slides take, then the slides: in, out, in, ... The idle CPU is
-  // taken off each figure at its rate over those idle seconds.
+  // Idle for a while: the idle CPU is taken off each figure at its rate over those seconds.
   const uint64_t idle_from = monotonic_ns();
   auto idle_before = desktop_bench::sample_process(pid);
-  pump_for(desktop, kApart * kSlides);
-  const uint64_t slides_from = monotonic_ns();
+  pump_for(desktop, kApart * 10);
+  const uint64_t idle_until = monotonic_ns();
   auto idle_after = desktop_bench::sample_process(pid);
-  std::optional<desktop_bench::ProcessSample> first_after;
-  uint64_t first_until = 0;
+  if (!idle_before || !idle_after) {
+    report("slide", "FAILED: no CPU figures", "", false);
+    return;
+  }
+  const double idle_rate =
+      (idle_after->cpu_seconds - idle_before->cpu_seconds) / (double(idle_until - idle_from) / 1e9);
+  struct Slide {
+    double ms = 0;
+    uint64_t faults = 0;
+  };
+  // One slide: the command that starts it, then its CPU and faults over the measured time.
+  auto measure = [&](const std::string& command) -> std::optional<Slide> {
+    auto before = desktop_bench::sample_process(pid);
+    const uint64_t from = monotonic_ns();
+    here(lab, command, "");
+    pump_for(desktop, kMeasured);
+    auto after = desktop_bench::sample_process(pid);
+    const uint64_t until = monotonic_ns();
+    pump_for(desktop, kApart - kMeasured);
+    if (!before || !after) return std::nullopt;
+    return Slide{
+        1000 * (after->cpu_seconds - before->cpu_seconds - idle_rate * double(until - from) / 1e9),
+        after->minor_faults - before->minor_faults};
+  };
   // With --perf, a profile of the first slide in.
   std::unique_ptr<test_support::Child> profiler;
   if (!options.perf_dir.empty())
@@ -475,41 +505,46 @@ void bench_slide(const Options& options, const Lab& lab) {
         .timeout = 2min});
   // perf attaches first.
   if (profiler) pump_for(desktop, 300ms);
-  for (int slide = 0; slide < kSlides; ++slide) {
-    here(lab, "xdotool click 1", "");
-    if (slide == 0) {
-      pump_for(desktop, 500ms);
-      shot(options, lab, "", "desktop_bench_slide_shown");
-      pump_for(desktop, kApart - 500ms);
-      first_until = monotonic_ns();
-      first_after = desktop_bench::sample_process(pid);
-    } else {
-      pump_for(desktop, kApart);
+  auto first = measure("xdotool click 1");
+  shot(options, lab, "", "desktop_bench_slide_shown");
+  std::vector<Slide> ins, outs;
+  for (int pair = 0; pair < kPairs && first; ++pair) {
+    // The click on the panel is taken off the slide out's figure by measuring it apart.
+    here(lab, to_panel + " click 1", "");
+    pump_for(desktop, 300ms);
+    auto out = measure("xdotool key Escape");
+    here(lab, to_button, "");
+    pump_for(desktop, 300ms);
+    auto in = measure("xdotool click 1");
+    if (!out || !in) {
+      first.reset();
+      break;
     }
+    outs.push_back(*out);
+    ins.push_back(*in);
   }
-  const uint64_t slides_until = monotonic_ns();
-  auto slides_after = desktop_bench::sample_process(pid);
   if (profiler) profiler->wait(60s);
-  if (!idle_before || !idle_after || !first_after || !slides_after) {
+  if (!first) {
     report("slide", "FAILED: no CPU figures", "", false);
     return;
   }
-  const double idle = idle_after->cpu_seconds - idle_before->cpu_seconds;
-  const double idle_rate = idle / (double(slides_from - idle_from) / 1e9);
-  auto beyond_idle = [&](const desktop_bench::ProcessSample& after, uint64_t until) {
-    return after.cpu_seconds - idle_after->cpu_seconds -
-           idle_rate * double(until - slides_from) / 1e9;
-  };
-  // One slide's figure: the idle second it overlaps is a few ms, with its own spread.
   report("slide: the first slide in, after the start, idle CPU taken off",
-         fmt::format("{:.1f} ms ({} page faults)", 1000 * beyond_idle(*first_after, first_until),
-                     first_after->minor_faults - idle_after->minor_faults),
-         "", std::nullopt);
-  report(fmt::format("slide: desktop CPU per slide ({} slides, idle CPU taken off)", kSlides),
-         fmt::format("{:.1f} ms ({:.1f} ms idle over the same time, {} page faults per slide)",
-                     1000 * beyond_idle(*slides_after, slides_until) / kSlides, 1000 * idle,
-                     (slides_after->minor_faults - idle_after->minor_faults) / kSlides),
-         "", std::nullopt);
+         fmt::format("{:.1f} ms ({} page faults)", first->ms, first->faults), "", std::nullopt);
+  auto median = [](std::vector<Slide> slides) {
+    std::sort(slides.begin(), slides.end(),
+              [](const Slide& a, const Slide& b) { return a.ms < b.ms; });
+    return slides[slides.size() / 2];
+  };
+  for (auto [name, slides] : {std::pair{"in", &ins}, std::pair{"out", &outs}}) {
+    const Slide middle = median(*slides);
+    const auto [low, high] = std::minmax_element(
+        slides->begin(), slides->end(), [](const Slide& a, const Slide& b) { return a.ms < b.ms; });
+    report(fmt::format("slide: a later slide {}, median of {}, idle CPU taken off", name,
+                       slides->size()),
+           fmt::format("{:.1f} ms ({:.1f}-{:.1f} ms, {} page faults)", middle.ms, low->ms, high->ms,
+                       middle.faults),
+           "", std::nullopt);
+  }
 }
 
 // 500 records, every other one a text with its preview, the rest pictures received into `pictures`.
