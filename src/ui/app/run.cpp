@@ -250,31 +250,6 @@ void choose_window_system() {
   if (!env.qpa_platform && env.display) setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
-// The toolkit's variable that keeps it from drawing into images shared with the X server.
-constexpr const char* kNoSharedImagesVariable = "QT_XCB_NO_MITSHM";
-
-// The tasks window slides in through sixteen sizes, each larger than the last. With images shared
-// with the X server, the toolkit makes a new shared segment for each, waits for the server to
-// attach it and clears its fresh pages: a slide in cost about 49 ms of CPU that way and about
-// 34 ms without, with 1,700 fewer page faults. Without them each frame's pixels go over the
-// connection to the server, a copy of a few MB at most for these windows. The toolkit reads the
-// choice once, as it connects; the programs this one starts (a file manager opening a folder)
-// keep their own default, and a user who set the variable keeps that.
-class SharedImagesOffWhileConnecting {
- public:
-  SharedImagesOffWhileConnecting() : chosen_(std::getenv(kNoSharedImagesVariable) == nullptr) {
-    if (chosen_) setenv(kNoSharedImagesVariable, "1", 1);
-  }
-  ~SharedImagesOffWhileConnecting() {
-    if (chosen_) unsetenv(kNoSharedImagesVariable);
-  }
-  SharedImagesOffWhileConnecting(const SharedImagesOffWhileConnecting&) = delete;
-  SharedImagesOffWhileConnecting& operator=(const SharedImagesOffWhileConnecting&) = delete;
-
- private:
-  bool chosen_;
-};
-
 // After the event loop, with the state borrowed, what a later start must not meet: discovery's
 // goodbye goes out and its sockets close (its threads end within one receive time-out), and the
 // children are gone. Normally none is left: the shutdown ended them. A child that still runs is
@@ -324,9 +299,7 @@ util::Result<void> run_application() {
   static int argc = 1;
   static char name[] = "kavri-zori";
   static char* argv[] = {name, nullptr};
-  std::optional<SharedImagesOffWhileConnecting> shared_images_off(std::in_place);
   QApplication app(argc, argv);
-  shared_images_off.reset();
   QApplication::setApplicationName(QStringLiteral("RarorUvud"));
   // The installed desktop entry (kavri-zori.desktop): Wayland compositors and the portals find the
   // window's icon and name through it.
