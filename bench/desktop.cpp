@@ -26,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -507,43 +508,39 @@ void bench_slide(const Options& options, const Lab& lab) {
   if (profiler) pump_for(desktop, 300ms);
   auto first = measure("xdotool click 1");
   shot(options, lab, "", "desktop_bench_slide_shown");
-  std::vector<Slide> ins, outs;
-  for (int pair = 0; pair < kPairs && first; ++pair) {
-    // The click on the panel is taken off the slide out's figure by measuring it apart.
+  // Per direction: each slide's CPU and page faults.
+  std::vector<double> in_ms, in_faults, out_ms, out_faults;
+  bool measured = bool(first);
+  for (int pair = 0; pair < kPairs && measured; ++pair) {
+    // The click on the panel comes before the measured time: the slide out's figure leaves it out.
     here(lab, to_panel + " click 1", "");
     pump_for(desktop, 300ms);
     auto out = measure("xdotool key Escape");
     here(lab, to_button, "");
     pump_for(desktop, 300ms);
     auto in = measure("xdotool click 1");
-    if (!out || !in) {
-      first.reset();
-      break;
-    }
-    outs.push_back(*out);
-    ins.push_back(*in);
+    measured = out && in;
+    if (!measured) break;
+    out_ms.push_back(out->ms);
+    out_faults.push_back(double(out->faults));
+    in_ms.push_back(in->ms);
+    in_faults.push_back(double(in->faults));
   }
   if (profiler) profiler->wait(60s);
-  if (!first) {
+  if (!measured) {
     report("slide", "FAILED: no CPU figures", "", false);
     return;
   }
   report("slide: the first slide in, after the start, idle CPU taken off",
          fmt::format("{:.1f} ms ({} page faults)", first->ms, first->faults), "", std::nullopt);
-  auto median = [](std::vector<Slide> slides) {
-    std::sort(slides.begin(), slides.end(),
-              [](const Slide& a, const Slide& b) { return a.ms < b.ms; });
-    return slides[slides.size() / 2];
-  };
-  for (auto [name, slides] : {std::pair{"in", &ins}, std::pair{"out", &outs}}) {
-    const Slide middle = median(*slides);
-    const auto [low, high] = std::minmax_element(
-        slides->begin(), slides->end(), [](const Slide& a, const Slide& b) { return a.ms < b.ms; });
-    report(fmt::format("slide: a later slide {}, median of {}, idle CPU taken off", name,
-                       slides->size()),
-           fmt::format("{:.1f} ms ({:.1f}-{:.1f} ms, {} page faults)", middle.ms, low->ms, high->ms,
-                       middle.faults),
-           "", std::nullopt);
+  for (auto [name, ms, faults] :
+       {std::tuple{"in", &in_ms, &in_faults}, std::tuple{"out", &out_ms, &out_faults}}) {
+    const auto [low, high] = std::minmax_element(ms->begin(), ms->end());
+    report(
+        fmt::format("slide: a later slide {}, median of {}, idle CPU taken off", name, ms->size()),
+        fmt::format("{:.1f} ms ({:.1f}-{:.1f} ms, {:.0f} page faults)", median(*ms), *low, *high,
+                    median(*faults)),
+        "", std::nullopt);
   }
 }
 
