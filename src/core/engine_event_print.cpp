@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/engine_events.h"
+#include "core/gathered_facts.h"
 #include "core/output.h"
 
 namespace engine::events {
@@ -23,14 +24,13 @@ bool event_lines_wanted() {
 }
 
 bool human_lines_wanted() {
-  static const bool wanted =
-      !event_lines_wanted() || !environment_says(kHumanLinesVariable, "0");
+  static const bool wanted = !event_lines_wanted() || !environment_says(kHumanLinesVariable, "0");
   return wanted;
 }
 
 void print(const Event& event) {
   if (!event_lines_wanted()) return;
-  if (auto fact = item_fact_text(event); fact && gather_desktop_fact(*fact)) return;
+  if (auto fact = item_fact_of(event); fact && gather_desktop_fact(std::move(*fact))) return;
   write_desktop_line(event_line(event));
 }
 

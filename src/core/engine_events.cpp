@@ -192,7 +192,10 @@ constexpr std::array<std::string_view, std::variant_size_v<Event>> kTags{"ITEM_S
                                                                          "REQUEST_FINISHED",
                                                                          "SERVICE_ROUTE_CHANGED",
                                                                          "IDENTITY_FAILED",
-                                                                         "ITEM_FACTS"};
+                                                                         "ITEM_FACTS",
+                                                                         "FILES_STARTED",
+                                                                         "FILES_SAVED",
+                                                                         "ITEMS_DONE"};
 
 // The word form of the facts of every small item: fields separated by '|'; a number in decimal,
 // "-" for an absent one; a text with '%', '|', blanks and control bytes as "%XX", so that no
@@ -200,6 +203,18 @@ constexpr std::array<std::string_view, std::variant_size_v<Event>> kTags{"ITEM_S
 constexpr char kFieldSeparator = '|';
 // Between the facts of an item-facts line; no fact's words hold one (a text escapes it).
 constexpr char kFactSeparator = '\t';
+
+// The fields of each entry of a run, in their order on the line.
+template <typename E>
+requires std::same_as<std::remove_const_t<E>, RunFile>
+auto run_entry_fields(E& e) {
+  return std::tie(e.size, e.name);
+}
+template <typename E>
+requires std::same_as<std::remove_const_t<E>, DoneItem>
+auto run_entry_fields(E& e) {
+  return std::tie(e.size, e.batch);
+}
 
 class FieldWriter {
  public:
@@ -219,6 +234,14 @@ class FieldWriter {
     append_escaped(value);
   }
   void put(const std::string& value) { put(std::string_view(value)); }
+  void put(bool value) { put(uint64_t(value)); }
+  // A run's entries: their count, then each one's fields.
+  template <typename Entry>
+  void put(const std::vector<Entry>& entries) {
+    put(uint64_t(entries.size()));
+    for (const Entry& entry : entries)
+      std::apply([&](const auto&... field) { (put(field), ...); }, run_entry_fields(entry));
+  }
   // "-" for none, else "+" and the text, so that no text reads as none.
   void put(const std::optional<std::string>& value) {
     if (!value) return put(std::optional<uint64_t>());
@@ -280,6 +303,23 @@ class FieldReader {
       parse(word, value.emplace());
   }
   void get(std::string& out) { take(next(), out); }
+  void get(bool& value) {
+    uint64_t number = 0;
+    get(number);
+    if (number > 1) ok_ = false;
+    value = number == 1;
+  }
+  // Into the places of the entries there were, so that their texts' room is used again.
+  template <typename Entry>
+  void get(std::vector<Entry>& entries) {
+    constexpr size_t fields =
+        std::tuple_size_v<decltype(run_entry_fields(std::declval<Entry&>()))>;
+    entries.resize(count_of(fields));
+    for (Entry& entry : entries) {
+      if (!ok_) break;
+      std::apply([&](auto&... field) { (get(field), ...); }, run_entry_fields(entry));
+    }
+  }
   void get(std::optional<std::string>& value) {
     std::string_view word = next();
     if (word == "-") {
@@ -429,6 +469,21 @@ template <typename F>
 requires std::same_as<std::remove_const_t<F>, BatchProgress>
 auto word_fields(F& f) {
   return std::tie(f.bytes);
+}
+template <typename F>
+requires std::same_as<std::remove_const_t<F>, FilesStarted>
+auto word_fields(F& f) {
+  return std::tie(f.folder, f.received, f.files);
+}
+template <typename F>
+requires std::same_as<std::remove_const_t<F>, FilesSaved>
+auto word_fields(F& f) {
+  return std::tie(f.folder, f.destination, f.files);
+}
+template <typename F>
+requires std::same_as<std::remove_const_t<F>, ItemsDone>
+auto word_fields(F& f) {
+  return std::tie(f.items);
 }
 
 template <typename F>
@@ -619,6 +674,8 @@ constexpr size_t kKeptFactsOfAKind = 4096;
 struct KeptFacts {
   std::vector<ItemStarted> started;
   std::vector<ItemSaved> saved;
+  std::vector<FilesStarted> started_runs;
+  std::vector<FilesSaved> saved_runs;
 };
 
 KeptFacts& kept_facts() {
@@ -639,6 +696,10 @@ void keep_texts(std::vector<ItemFacts::Fact>& places) {
       keep_fact(kept.started, *started);
     else if (auto* saved = std::get_if<ItemSaved>(&place))
       keep_fact(kept.saved, *saved);
+    else if (auto* started_run = std::get_if<FilesStarted>(&place))
+      keep_fact(kept.started_runs, *started_run);
+    else if (auto* saved_run = std::get_if<FilesSaved>(&place))
+      keep_fact(kept.saved_runs, *saved_run);
   }
   places.clear();
 }
@@ -648,6 +709,8 @@ T& new_place(std::vector<ItemFacts::Fact>& places) {
   std::vector<T>* kept = nullptr;
   if constexpr (std::is_same_v<T, ItemStarted>) kept = &kept_facts().started;
   if constexpr (std::is_same_v<T, ItemSaved>) kept = &kept_facts().saved;
+  if constexpr (std::is_same_v<T, FilesStarted>) kept = &kept_facts().started_runs;
+  if constexpr (std::is_same_v<T, FilesSaved>) kept = &kept_facts().saved_runs;
   if (kept && !kept->empty()) {
     places.emplace_back(std::in_place_type<T>, std::move(kept->back()));
     kept->pop_back();
@@ -729,15 +792,124 @@ std::optional<util::Result<Event>> read_event_line(std::string_view line, ItemFa
 }
 
 std::optional<std::string> item_fact_text(const Event& event) {
+  auto fact = item_fact_of(event);
+  if (!fact) return std::nullopt;
+  return fact_text(*fact);
+}
+
+std::string item_fact_words(const ItemFacts::Fact& fact) {
+  return fact_text(fact);
+}
+
+std::optional<ItemFacts::Fact> item_fact_of(const Event& event) {
   return std::visit(
-      [](const auto& each) -> std::optional<std::string> {
+      [](const auto& each) -> std::optional<ItemFacts::Fact> {
         using F = std::decay_t<decltype(each)>;
         if constexpr (std::is_constructible_v<ItemFacts::Fact, const F&>)
-          return fact_text(each);
+          return ItemFacts::Fact(each);
         else
           return std::nullopt;
       },
       event);
+}
+
+namespace {
+
+// A started or saved file below a top-level folder, as a run takes it: the folder and the path
+// below it. None for a folder, another kind, or a path without a folder.
+std::optional<std::pair<std::string_view, std::string_view>> folder_and_name(
+    std::string_view kind, std::string_view path) {
+  if (kind != "file") return std::nullopt;
+  const size_t slash = path.find('/');
+  if (slash == 0 || slash == std::string_view::npos || slash + 1 == path.size())
+    return std::nullopt;
+  return std::pair(path.substr(0, slash), path.substr(slash + 1));
+}
+
+// A start with a size, of a file below a folder.
+std::optional<std::pair<std::string_view, std::string_view>> run_start(const ItemStarted& start) {
+  if (!start.size) return std::nullopt;
+  return folder_and_name(start.kind, start.path);
+}
+
+void add_started(std::vector<ItemFacts::Fact>& facts, const ItemStarted& start, bool received) {
+  auto [folder, name] = *run_start(start);
+  auto* run = facts.empty() ? nullptr : std::get_if<FilesStarted>(&facts.back());
+  if (!run || run->folder != folder || run->received != received) {
+    facts.emplace_back(FilesStarted{std::string(folder), received, {}});
+    run = &std::get<FilesStarted>(facts.back());
+  }
+  run->files.push_back(RunFile{*start.size, std::string(name)});
+}
+
+}  // namespace
+
+void append_folded(std::vector<ItemFacts::Fact>& facts, ItemFacts::Fact fact) {
+  // A start at the end waits to see whether its whole progress follows.
+  const auto* waiting = facts.empty() ? nullptr : std::get_if<ItemStarted>(&facts.back());
+  if (waiting && !run_start(*waiting)) waiting = nullptr;
+  if (waiting) {
+    const auto* progress = std::get_if<ItemProgress>(&fact);
+    if (progress && !progress->batch && progress->done == progress->total &&
+        progress->total == *waiting->size) {
+      ItemStarted start = std::move(std::get<ItemStarted>(facts.back()));
+      facts.pop_back();
+      add_started(facts, start, true);
+      return;
+    }
+    ItemStarted start = std::move(std::get<ItemStarted>(facts.back()));
+    facts.pop_back();
+    add_started(facts, start, false);
+  }
+  if (const auto* progress = std::get_if<ItemProgress>(&fact);
+      progress && progress->batch && progress->done == progress->total) {
+    auto* run = facts.empty() ? nullptr : std::get_if<ItemsDone>(&facts.back());
+    if (!run) run = &std::get<ItemsDone>(facts.emplace_back(ItemsDone{}));
+    run->items.push_back(DoneItem{progress->total, *progress->batch});
+    return;
+  }
+  if (const auto* saved = std::get_if<ItemSaved>(&fact)) {
+    const auto place = folder_and_name(saved->kind, saved->path);
+    // Only a file saved under its own name below where its folder went.
+    if (place && saved->destination.size() > place->second.size() + 1 &&
+        saved->destination.ends_with(place->second) &&
+        saved->destination[saved->destination.size() - place->second.size() - 1] == '/') {
+      const auto [folder, name] = *place;
+      const std::string_view destination =
+          std::string_view(saved->destination)
+              .substr(0, saved->destination.size() - name.size() - 1);
+      auto* run = facts.empty() ? nullptr : std::get_if<FilesSaved>(&facts.back());
+      if (!run || run->folder != folder || run->destination != destination) {
+        facts.emplace_back(FilesSaved{std::string(folder), std::string(destination), {}});
+        run = &std::get<FilesSaved>(facts.back());
+      }
+      run->files.push_back(RunFile{saved->size, std::string(name)});
+      return;
+    }
+  }
+  facts.push_back(std::move(fact));
+}
+
+std::vector<ItemFacts::Fact> unfolded(const std::vector<ItemFacts::Fact>& facts) {
+  std::vector<ItemFacts::Fact> out;
+  for (const ItemFacts::Fact& fact : facts) {
+    if (const auto* started = std::get_if<FilesStarted>(&fact)) {
+      for (const RunFile& file : started->files) {
+        out.emplace_back(ItemStarted{"file", started->folder + "/" + file.name, file.size});
+        if (started->received) out.emplace_back(ItemProgress{file.size, file.size});
+      }
+    } else if (const auto* saved = std::get_if<FilesSaved>(&fact)) {
+      for (const RunFile& file : saved->files)
+        out.emplace_back(ItemSaved{"file", saved->folder + "/" + file.name,
+                                   saved->destination + "/" + file.name, file.size});
+    } else if (const auto* done = std::get_if<ItemsDone>(&fact)) {
+      for (const DoneItem& item : done->items)
+        out.emplace_back(ItemProgress{item.size, item.size, item.batch});
+    } else {
+      out.push_back(fact);
+    }
+  }
+  return out;
 }
 
 SendSummary send_summary_of(const nlohmann::json& summary) {

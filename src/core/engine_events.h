@@ -264,21 +264,75 @@ struct IdentityFailed {
   bool operator==(const IdentityFailed&) const = default;
 };
 
+// A file of a run below: its size and its path below the run's folder.
+struct RunFile {
+  uint64_t size = 0;
+  std::string name;
+  bool operator==(const RunFile&) const = default;
+};
+
+// Files of one top-level folder started one after another, as one fact: each is what
+// `ItemStarted{"file", folder + "/" + name, size}` tells, and with `received` each is followed by
+// its whole progress, `ItemProgress{size, size}`. A folder of 50,000 small files is a few hundred
+// of these rather than 100,000 facts, and the desktop counts each run at once.
+struct FilesStarted {
+  std::string folder;
+  bool received = false;
+  std::vector<RunFile> files;
+  bool operator==(const FilesStarted&) const = default;
+};
+
+// Files of one top-level folder saved one after another, as one fact: each is what
+// `ItemSaved{"file", folder + "/" + name, destination + "/" + name, size}` tells.
+struct FilesSaved {
+  std::string folder;
+  // Where the folder's files went, without the name of each.
+  std::string destination;
+  std::vector<RunFile> files;
+  bool operator==(const FilesSaved&) const = default;
+};
+
+// An item wholly done, with the bytes of the whole batch sent by then.
+struct DoneItem {
+  uint64_t size = 0;
+  uint64_t batch = 0;
+  bool operator==(const DoneItem&) const = default;
+};
+
+// Items wholly done one after another, as one fact: each is what
+// `ItemProgress{size, size, batch}` tells. A sender hears of the ends of its small files in these.
+struct ItemsDone {
+  std::vector<DoneItem> items;
+  bool operator==(const ItemsDone&) const = default;
+};
+
 // The facts every small item brings, as one line for all that the engine wrote out together
 // (several per item, thousands of items a second): the reader takes them in this order, as if
 // each had come on its own line.
 struct ItemFacts {
-  using Fact = std::variant<ItemStarted, ItemProgress, ItemSaved, BatchProgress>;
+  using Fact = std::variant<ItemStarted, ItemProgress, ItemSaved, BatchProgress, FilesStarted,
+                            FilesSaved, ItemsDone>;
   std::vector<Fact> facts;
   bool operator==(const ItemFacts&) const = default;
 };
+
+// Appends a fact to a line's facts, folding the files of a top-level folder into runs: the
+// started and saved facts of files whose paths lie below a folder, and on a receiver the whole
+// progress that follows a start, join the run before them when it is of the same folder; a
+// sender's whole progress with the batch's bytes joins the one before it. A start stays on its
+// own until the next fact shows whether its progress follows. `unfolded` gives the facts back as
+// they were appended.
+void append_folded(std::vector<ItemFacts::Fact>& facts, ItemFacts::Fact fact);
+// Every run as the facts it stands for, in their order.
+std::vector<ItemFacts::Fact> unfolded(const std::vector<ItemFacts::Fact>& facts);
 
 using Event =
     std::variant<ItemStarted, ItemProgress, ItemSaved, ItemMismatch, BatchCounted, SendSummary,
                  BatchProgress, ReceiveFinished, SendFinished, RouteChosen, StageReached,
                  RoomClaimed, RoomReady, RoomCode, PeerConnected, RequestIncoming, RequestWithdrawn,
                  RequestRefused, DecisionTaken, LanTicket, Cancelled, PeerFailed, TransferFailed,
-                 RequestFinished, ServiceRouteChanged, IdentityFailed, ItemFacts>;
+                 RequestFinished, ServiceRouteChanged, IdentityFailed, ItemFacts, FilesStarted,
+                 FilesSaved, ItemsDone>;
 
 // The environment variable by which the desktop asks a child for event lines ("1").
 inline constexpr std::string_view kEventLinesVariable = "KAVRI_EVENT_LINES";
@@ -310,6 +364,9 @@ inline constexpr std::string_view kItemFactsTag = "EVENT_ITEM_FACTS\t";
 // The form of one item fact inside that line, its tag and its words ("ITEM_SAVED|file|..."); none
 // for an event that is no item fact.
 std::optional<std::string> item_fact_text(const Event& event);
+std::string item_fact_words(const ItemFacts::Fact& fact);
+// The event as an item fact; none for an event that is no item fact.
+std::optional<ItemFacts::Fact> item_fact_of(const Event& event);
 
 // Prints the event's line when the process was asked for event lines (with the desktop request
 // tag of the running task, like a log line; never into the log file). While output is gathered,

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "core/engine_events.h"
+#include "core/gathered_facts.h"
 #include "core/logged_lines.h"
 #include "util/runtime.h"
 #include "util/utf8.h"
@@ -60,9 +61,11 @@ bool write_fd_all(int fd, std::string_view bytes) {
 struct Gathering {
   int holders = 0;
   std::string bytes;
-  // The item-facts line being gathered, without its line end, and the request tag it began with:
-  // it goes into `bytes` before any other event line and at each write-out.
-  std::string facts;
+  // The facts of the item-facts line being gathered, about how many bytes they take, and the
+  // request tag they came with: the line goes into `bytes` before any other event line and at
+  // each write-out.
+  std::vector<engine::events::ItemFacts::Fact> facts;
+  size_t facts_bytes = 0;
   std::string facts_tag;
   std::chrono::steady_clock::time_point since;  // when the oldest gathered line was written
   uint64_t generation = 0;                      // tells a stopped flusher that it is stopped
@@ -106,10 +109,17 @@ std::string_view leaving_lines_locked(std::string_view bytes, std::string& kept)
 void close_facts_locked() {
   Gathering& g = gathering();
   if (g.facts.empty()) return;
-  if (!events::human_lines_wanted()) (void)desktop_filter().acted_on(g.facts);
-  g.bytes += g.facts;
+  std::string line = g.facts_tag;
+  line += events::kItemFactsTag;
+  for (size_t i = 0; i < g.facts.size(); ++i) {
+    if (i > 0) line += '\t';
+    line += events::item_fact_words(g.facts[i]);
+  }
+  if (!events::human_lines_wanted()) (void)desktop_filter().acted_on(line);
+  g.bytes += line;
   g.bytes += '\n';
   g.facts.clear();
+  g.facts_bytes = 0;
 }
 
 bool nothing_gathered(const Gathering& g) {
@@ -146,7 +156,7 @@ void start_gathering_locked(Gathering& g, std::chrono::steady_clock::time_point 
 }
 
 void flush_when_due_locked(Gathering& g, std::chrono::steady_clock::time_point now) {
-  if (g.bytes.size() + g.facts.size() >= kGatherLimit || now - g.since >= kGatherWait)
+  if (g.bytes.size() + g.facts_bytes >= kGatherLimit || now - g.since >= kGatherWait)
     flush_gathered_locked();
 }
 
@@ -379,7 +389,22 @@ void write_desktop_line(std::string_view text) {
   write_stdout(line, true);
 }
 
-bool gather_desktop_fact(std::string_view fact) {
+namespace {
+
+// About the bytes a fact takes on its line (its texts and a few numbers), for the limit of what
+// waits.
+size_t fact_bytes(const events::ItemFacts::Fact& fact) {
+  constexpr size_t kNumbers = 24;
+  if (const auto* started = std::get_if<events::ItemStarted>(&fact))
+    return started->path.size() + kNumbers;
+  if (const auto* saved = std::get_if<events::ItemSaved>(&fact))
+    return saved->path.size() + saved->destination.size() + kNumbers;
+  return kNumbers;
+}
+
+}  // namespace
+
+bool gather_desktop_fact(events::ItemFacts::Fact fact) {
   std::string tag = desktop_request_tag();
   std::lock_guard lock(stdout_mutex());
   Gathering& g = gathering();
@@ -387,14 +412,9 @@ bool gather_desktop_fact(std::string_view fact) {
   const auto now = std::chrono::steady_clock::now();
   start_gathering_locked(g, now);
   if (!g.facts.empty() && g.facts_tag != tag) close_facts_locked();
-  if (g.facts.empty()) {
-    g.facts_tag = tag;
-    g.facts = tag;
-    g.facts += engine::events::kItemFactsTag;
-  } else {
-    g.facts += '\t';
-  }
-  g.facts += fact;
+  if (g.facts.empty()) g.facts_tag = std::move(tag);
+  g.facts_bytes += fact_bytes(fact);
+  events::append_folded(g.facts, std::move(fact));
   flush_when_due_locked(g, now);
   return true;
 }

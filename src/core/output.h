@@ -69,11 +69,6 @@ void write_raw_stdout_line(std::string_view text);
 // Writes a line for the desktop to standard output, tagged with the desktop request of the
 // running task like a log line; never into the log file or the broadcast.
 void write_desktop_line(std::string_view text);
-// An item fact for the desktop, in its form inside an item-facts line: while output is gathered,
-// it joins the item-facts line gathered for the running task's request, which follows the human
-// lines gathered with it and precedes any other event line, and true is returned; false when
-// nothing is gathered (the fact is then the caller's to write as a line of its own).
-bool gather_desktop_fact(std::string_view fact);
 // While one lives, what is written to standard output (by any task) is gathered and written out
 // in few writes: at flush(), when the last one ends, whenever 64 KiB are waiting and once the
 // oldest waiting line is 250 ms old, whatever the holder is doing. Lines and their order stay as

@@ -13,6 +13,7 @@
 #include "ui/tasks/task_rows.h"
 #include "ui/values/completed_paths.h"
 #include "ui/values/format.h"
+#include "util/saturating.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -86,7 +87,8 @@ void record_top_level_folder(AppState& state, TransferSession& session,
 // the session's folders, in their order, that the path lies inside. Its beginnings up to each
 // '/' are looked up, shortest first (the order a folder inside another sorts in), instead of
 // comparing the path with every folder.
-void count_in_folder(AppState& state, TransferSession& session, const std::string& manifest_path) {
+void count_in_folder(AppState& state, TransferSession& session, std::string_view manifest_path,
+                     uint64_t added = 1) {
   for (size_t slash = manifest_path.find('/'); slash != std::string::npos;
        slash = manifest_path.find('/', slash + 1)) {
     const std::string_view folder = std::string_view(manifest_path).substr(0, slash);
@@ -94,7 +96,7 @@ void count_in_folder(AppState& state, TransferSession& session, const std::strin
     auto counted = session.folder_completed.find(folder);
     if (counted == session.folder_completed.end())
       counted = session.folder_completed.emplace(std::string(folder), 0).first;
-    const uint64_t saved = ++counted->second;
+    const uint64_t saved = counted->second += added;
     // The row found last time is looked at first: rows move only when the list is cut back.
     std::vector<TransferTask>& rows = state.receive_tasks;
     TransferTask* row = nullptr;
@@ -204,6 +206,60 @@ void record_received(AppState& state, TransferSession* session, const std::strin
       row->preview = preview;
     }
   }
+}
+
+void record_received_files(AppState& state, TransferSession* session,
+                           const engine::events::FilesSaved& run, std::string& path,
+                           std::string& destination) {
+  const size_t count = run.files.size();
+  auto name_file = [&](size_t i) {
+    path.assign(run.folder).append("/").append(run.files[i].name);
+    destination.assign(run.destination).append("/").append(run.files[i].name);
+  };
+  auto record = [&](size_t i) {
+    name_file(i);
+    record_received(state, session, "file", path, destination, run.files[i].size);
+  };
+  if (count == 0) return;
+  record(0);
+  if (count == 1) return;
+  // The files between the first and the last: the saved file's row takes each over and the last
+  // names itself there, so only what each adds is kept (its path, its bytes, its count in the
+  // folder, the largest size); the moving file's row is done when it was one of them.
+  std::vector<TransferTask>& rows = state.receive_tasks;
+  TransferTask* saved_row = session && session->moving_file_row && session->saved_file_row
+                                ? task_with_id(rows, *session->saved_file_row)
+                                : nullptr;
+  if (!saved_row || saved_row->group != session->group) {
+    for (size_t i = 1; i < count; ++i) record(i);
+    return;
+  }
+  TransferTask* moving = task_with_id(rows, *session->moving_file_row);
+  if (moving && moving->group != session->group) moving = nullptr;
+  // Each file counts in the first of the session's folders it lies in, shortest first: the run's
+  // own folder when it is one of them.
+  const bool folder_counts = session->folders.contains(run.folder);
+  uint64_t added = 0;
+  for (size_t i = 1; i + 1 < count; ++i) {
+    const uint64_t size = run.files[i].size;
+    path.assign(run.folder).append("/").append(run.files[i].name);
+    if (session->completed_paths.insert(path)) {
+      session->saved_bytes = util::saturating_add(session->saved_bytes, size);
+      if (folder_counts)
+        ++added;
+      else
+        count_in_folder(state, *session, path);
+    }
+    if (moving && moving->path == path) {
+      moving->status = TaskStatus::Complete;
+      moving->total_bytes = std::max(moving->total_bytes, size);
+      moving->done_bytes = moving->total_bytes;
+    }
+    saved_row->total_bytes = std::max(saved_row->total_bytes, size);
+    saved_row->done_bytes = saved_row->total_bytes;
+  }
+  if (added > 0) count_in_folder(state, *session, path, added);
+  record(count - 1);
 }
 
 void show_received(AppState& state, std::string_view destination) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/engine_events.h"
 #include "ui/state/app_state.h"
 
 namespace ui {
@@ -31,6 +32,11 @@ void record_received(AppState& state, const std::string& key, const std::string&
 void record_received(AppState& state, TransferSession* session, const std::string& kind,
                      const std::string& manifest_path, const std::string& destination,
                      std::optional<uint64_t> size);
+// The files of a saved run, each as `record_received` takes it, in order; `path` and
+// `destination` are left holding the last file's.
+void record_received_files(AppState& state, TransferSession* session,
+                           const engine::events::FilesSaved& run, std::string& path,
+                           std::string& destination);
 // The status line names the item saved at the destination.
 void show_received(AppState& state, std::string_view destination);
 

@@ -33,6 +33,11 @@ struct Line {
   // The key's session as looked up for the line's first fact: an item fact neither adds nor
   // removes sessions, and a line holds thousands of facts.
   mutable std::optional<TransferSession*> group_session{};
+  // The facts of a run's files are made one at a time here, where the pointers above may name
+  // them until the line's end.
+  events::ItemStarted run_started{};
+  std::string run_saved_path{};
+  std::string run_saved_destination{};
 
   TransferSession* session() const;
   // The session's group, or the key.
@@ -67,6 +72,11 @@ void on(Line& line, const events::BatchProgress& fact);
 void on(Line& line, const events::ItemStarted& fact);
 void on(Line& line, const events::ItemProgress& fact);
 void on(Line& line, const events::ItemSaved& fact);
+// A run does what the facts it stands for would do one after another; the files between its
+// first and last are counted without building each one's row.
+void on(Line& line, const events::FilesStarted& fact);
+void on(Line& line, const events::FilesSaved& fact);
+void on(Line& line, const events::ItemsDone& fact);
 void on(Line& line, const events::ReceiveFinished& fact);
 void on(Line& line, const events::SendFinished& fact);
 void on(Line& line, const events::RouteChosen& fact);

@@ -213,12 +213,13 @@ void apply_item_progress(Line& line, uint64_t done, uint64_t total) {
   // unfinished item of that size; with none, the line is not applied to the wrong row.
   if (task->total_bytes != 0 && task->total_bytes != total) {
     auto& list = line.tasks();
-    std::string group = line.group();
+    const std::string& group = line.group_in_place();
     TransferTask* earlier = nullptr;
     for (TransferTask& other : list) {
       if (&other == task) break;
-      if (other.group == group && !other.batch && other.total_bytes == total &&
-          !is_terminal_status(other.status) && other.done_bytes <= done)
+      // The numbers first: a folder's rows are mostly of other sizes.
+      if (other.total_bytes == total && other.done_bytes <= done && !other.batch &&
+          !is_terminal_status(other.status) && other.group == group)
         earlier = &other;
     }
     if (!earlier) return;
@@ -344,6 +345,73 @@ void on(Line& line, const events::ItemSaved& saved) {
     line.saved_destination = &saved.destination;
   else
     show_received(line.state, saved.destination);
+}
+
+void on(Line& line, const events::FilesStarted& run) {
+  const size_t count = run.files.size();
+  events::ItemStarted& start = line.run_started;
+  auto start_file = [&](size_t i) {
+    const events::RunFile& file = run.files[i];
+    start.kind = "file";
+    start.path.assign(run.folder).append("/").append(file.name);
+    start.size = file.size;
+    on(line, std::as_const(start));
+    if (run.received) on(line, events::ItemProgress{file.size, file.size});
+  };
+  if (count == 0) return;
+  start_file(0);
+  if (count == 1) return;
+  // The files between the first and the last take over the moving file's row one after another
+  // and are done when the next begins: what each leaves is its count and bytes (on a sender), its
+  // path among the finished ones, and the samples of the row's rate window. The last one names
+  // itself on the row. A start that would do more than that (a first item, a new row, a side
+  // that does not move files this way) takes every file as its own fact.
+  TransferSession* session = line.session();
+  TransferTask* row = line.in_group ? line.current_task() : nullptr;
+  const bool fits = session && row && session->moving_file_row == row->id &&
+                    row->group == line.group_in_place() && row->kind == ContentKind::File &&
+                    session->first_item_at_ms != 0 &&
+                    (line.sender ? !run.received : line.receiver && run.received);
+  if (!fits) {
+    for (size_t i = 1; i < count; ++i) start_file(i);
+    return;
+  }
+  const Instant now = line.state.now();
+  std::string& path = start.path;
+  for (size_t i = 1; i + 1 < count; ++i) {
+    // The file before, done now: on a sender its bytes and path count as sent.
+    const uint64_t before = run.files[i - 1].size;
+    if (line.sender) {
+      session->completed_item_bytes = util::saturating_add(session->completed_item_bytes, before);
+      path.assign(run.folder).append("/").append(run.files[i - 1].name);
+      session->completed_paths.insert(path);
+    }
+    row->rate_base_bytes = util::saturating_add(row->rate_base_bytes, before);
+    row->speed = row->throughput.sample_at(row->rate_base_bytes, now);
+    if (run.received)
+      row->speed = row->throughput.sample_at(
+          util::saturating_add(row->rate_base_bytes, run.files[i].size), now);
+  }
+  // The row names the file before the last, for the last to close and take over.
+  const events::RunFile& before_last = run.files[count - 2];
+  row->path.assign(run.folder).append("/").append(before_last.name);
+  row->total_bytes = before_last.size;
+  start_file(count - 1);
+}
+
+void on(Line& line, const events::ItemsDone& run) {
+  for (const events::DoneItem& item : run.items)
+    on(line, events::ItemProgress{item.size, item.size, item.batch});
+}
+
+void on(Line& line, const events::FilesSaved& run) {
+  if (!line.receiver || run.files.empty()) return;
+  record_received_files(line.state, line.session(), run, line.run_saved_path,
+                        line.run_saved_destination);
+  if (line.in_group)
+    line.saved_destination = &line.run_saved_destination;
+  else
+    show_received(line.state, line.run_saved_destination);
 }
 
 void on(Line& line, const events::ReceiveFinished& finished) {

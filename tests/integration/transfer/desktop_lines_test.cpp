@@ -43,8 +43,8 @@ std::string ticket_of(const std::string& out) {
 }
 
 // A line as the desktop tells it apart: the item facts one by one (their texts name no time or
-// peer, and how many share a line depends on timing), any other tagged line by its tag, and a
-// request's first human line as such.
+// peer, and how many share a line or a run depends on timing), any other tagged line by its tag,
+// and a request's first human line as such.
 std::vector<std::string> shapes(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
   for (std::string_view line : lines) {
@@ -58,9 +58,9 @@ std::vector<std::string> shapes(const std::vector<std::string>& lines) {
       auto read = events::read_event_line(line);
       EXPECT_TRUE(read && *read) << line;
       if (!read || !*read) continue;
-      for (const auto& fact : std::get<events::ItemFacts>(**read).facts)
-        out.push_back(request + *events::item_fact_text(std::visit(
-                                    [](const auto& each) { return events::Event(each); }, fact)));
+      // The files of a folder come as runs where timing lets them follow one another.
+      for (const auto& fact : events::unfolded(std::get<events::ItemFacts>(**read).facts))
+        out.push_back(request + events::item_fact_words(fact));
     } else if (!line.empty() && line[0] >= 'A' && line[0] <= 'Z') {
       out.push_back(request + std::string(line.substr(0, line.find('\t'))));
     } else {

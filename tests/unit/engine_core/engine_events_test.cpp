@@ -49,6 +49,9 @@ TEST(EngineEvents, EveryFactReadsBackAsWritten) {
       events::ServiceRouteChanged{events::ServiceRouteChanged::To::Backup},
       events::IdentityFailed{true, "identity code X already exists"},
       events::ItemFacts{{events::ItemSaved{"file", "a\tb.txt", "/d/a\tb.txt", 2}}},
+      events::FilesStarted{"相册 %|", true, {{3, "a b/1.txt"}, {0, "\t"}}},
+      events::FilesSaved{"photos", "/home/u/photos (1)", {{5, "x|y"}}},
+      events::ItemsDone{{{4096, 8192}, {0, 8192}}},
   };
   ASSERT_EQ(facts.size(), std::variant_size_v<events::Event>);
   for (const auto& fact : facts) {
@@ -112,7 +115,7 @@ TEST(EngineEvents, ItemFactsOfAGroupReadBackInTheirOrder) {
   auto read = events::read_event_line(line);
   ASSERT_TRUE(read && *read) << (read ? read->error().chain() : "not an event line");
   EXPECT_EQ(**read, events::Event(group));
-  EXPECT_EQ(events::item_fact_text(events::ItemSaved{"file", "a b", "/d/a b", 3}),
+  EXPECT_EQ(events::item_fact_text(events::Event(events::ItemSaved{"file", "a b", "/d/a b", 3})),
             "ITEM_SAVED|file|3|a%20b|/d/a%20b");
   EXPECT_EQ(events::item_fact_text(events::RoomCode{"AB12CD"}), std::nullopt);
   EXPECT_EQ(events::item_fact_text(group), std::nullopt);
@@ -144,6 +147,19 @@ TEST(EngineEvents, ItemFactsReadIntoEarlierRoomReadAsOnTheirOwn) {
           events::ItemStarted{"file", "g", 1},
       }}),
       events::event_line(events::ItemFacts{{events::ItemProgress{0, 0}}}),
+      // Runs of fewer files than the runs before: none of those files stays behind.
+      events::event_line(events::ItemFacts{{
+          events::FilesStarted{"p", true, {{1, "a"}, {2, "long/name/of/a/file.txt"}, {3, "c"}}},
+          events::FilesSaved{"p", "/d/p", {{1, "a"}, {2, "b"}}},
+      }}),
+      events::event_line(events::ItemFacts{{
+          events::FilesSaved{"q", "/d/q", {{4, "z"}}},
+          events::FilesStarted{"q", false, {{5, "y"}}},
+          events::ItemsDone{{{1, 2}, {3, 4}}},
+      }}),
+      events::event_line(events::ItemFacts{{events::ItemsDone{{{5, 6}}}}}),
+      std::string(events::kItemFactsTag) + "FILES_STARTED|p|2|1|1|a",
+      std::string(events::kItemFactsTag) + "FILES_SAVED|p|/d|2|1|a",
       std::string(events::kItemFactsTag) + "ITEM_STARTED|file|1|a\tITEM_SAVED|broken",
       events::event_line(events::ItemFacts{{
           events::ItemStarted{"file", "after", 2},
@@ -164,6 +180,85 @@ TEST(EngineEvents, ItemFactsReadIntoEarlierRoomReadAsOnTheirOwn) {
     // Another event leaves the room where it was.
     EXPECT_EQ(spare.facts.empty(), facts != nullptr);
     if (facts) spare = std::move(*facts);
+  }
+}
+
+// A line's facts fold the files of a folder into runs and give back, unfolded, exactly the facts
+// that were appended: a receiver's start with its whole progress, a sender's start followed by
+// another, saved files below their folder's destination, a sender's items wholly done. What is no
+// such file, a progress that is not the whole of the start before it, a file saved elsewhere, a
+// folder that changes and a start left last stay facts of their own.
+TEST(EngineEvents, TheFilesOfAFolderFoldIntoRunsThatUnfoldAsAppended) {
+  using Facts = std::vector<events::ItemFacts::Fact>;
+  struct Case {
+    const char* what;
+    Facts appended;
+    Facts folded;
+  };
+  const events::ItemStarted a{"file", "p/a", 1}, b{"file", "p/sub/b", 2}, c{"file", "q/c", 3};
+  const std::vector<Case> cases = {
+      {"a receiver's starts with their progress",
+       {a, events::ItemProgress{1, 1}, b, events::ItemProgress{2, 2}},
+       {events::FilesStarted{"p", true, {{1, "a"}, {2, "sub/b"}}}}},
+      {"a sender's starts, the last one waiting",
+       {a, b, c},
+       {events::FilesStarted{"p", false, {{1, "a"}, {2, "sub/b"}}}, c}},
+      {"a folder that changes starts a run of its own",
+       {a, events::ItemProgress{1, 1}, c, events::ItemProgress{3, 3}},
+       {events::FilesStarted{"p", true, {{1, "a"}}}, events::FilesStarted{"q", true, {{3, "c"}}}}},
+      {"progress that is not the whole start, or carries the batch",
+       {a, events::ItemProgress{0, 1}, b, events::ItemProgress{2, 2, 9}, c,
+        events::ItemProgress{2, 2}},
+       {events::FilesStarted{"p", false, {{1, "a"}}}, events::ItemProgress{0, 1},
+        events::FilesStarted{"p", false, {{2, "sub/b"}}}, events::ItemsDone{{{2, 9}}},
+        events::FilesStarted{"q", false, {{3, "c"}}}, events::ItemProgress{2, 2}}},
+      {"a sender's whole progress with the batch's bytes, of any items",
+       {events::ItemProgress{1, 1, 1}, events::ItemProgress{5, 5, 6}, events::ItemProgress{2, 3, 8},
+        events::ItemProgress{3, 3, 9}, events::ItemStarted{"file", "top", 4},
+        events::ItemProgress{4, 4, 13}},
+       {events::ItemsDone{{{1, 1}, {5, 6}}}, events::ItemProgress{2, 3, 8},
+        events::ItemsDone{{{3, 9}}}, events::ItemStarted{"file", "top", 4},
+        events::ItemsDone{{{4, 13}}}}},
+      {"what is no file below a folder",
+       {events::ItemStarted{"folder", "p/sub"}, events::ItemStarted{"file", "top", 1},
+        events::ItemProgress{1, 1}, events::ItemStarted{"file", "p/x"},
+        events::ItemStarted{"text", "p/t", 1}, events::ItemStarted{"file", "/x", 1},
+        events::ItemStarted{"file", "p/", 1}},
+       {events::ItemStarted{"folder", "p/sub"}, events::ItemStarted{"file", "top", 1},
+        events::ItemProgress{1, 1}, events::ItemStarted{"file", "p/x"},
+        events::ItemStarted{"text", "p/t", 1}, events::ItemStarted{"file", "/x", 1},
+        events::ItemStarted{"file", "p/", 1}}},
+      {"files saved below their folder's destination",
+       {events::ItemSaved{"file", "p/a", "/d/p (1)/a", 1},
+        events::ItemSaved{"file", "p/sub/b", "/d/p (1)/sub/b", 2},
+        events::ItemSaved{"file", "p/c", "/elsewhere/c (2)", 3},
+        events::ItemSaved{"file", "p/d", "/d/p (1)/d", 4},
+        events::ItemSaved{"folder", "p/sub", "/d/p (1)/sub", 0},
+        events::ItemSaved{"file", "p/e", "e", 5}},
+       {events::FilesSaved{"p", "/d/p (1)", {{1, "a"}, {2, "sub/b"}}},
+        events::ItemSaved{"file", "p/c", "/elsewhere/c (2)", 3},
+        events::FilesSaved{"p", "/d/p (1)", {{4, "d"}}},
+        events::ItemSaved{"folder", "p/sub", "/d/p (1)/sub", 0},
+        events::ItemSaved{"file", "p/e", "e", 5}}},
+      {"a run ends at any other fact",
+       {a, events::ItemProgress{1, 1}, events::BatchProgress{7}, b, events::ItemProgress{2, 2},
+        events::ItemSaved{"file", "p/a", "/d/p/a", 1}, events::BatchProgress{8},
+        events::ItemSaved{"file", "p/b", "/d/p/b", 1}},
+       {events::FilesStarted{"p", true, {{1, "a"}}}, events::BatchProgress{7},
+        events::FilesStarted{"p", true, {{2, "sub/b"}}},
+        events::FilesSaved{"p", "/d/p", {{1, "a"}}}, events::BatchProgress{8},
+        events::FilesSaved{"p", "/d/p", {{1, "b"}}}}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    Facts folded;
+    for (const auto& fact : each.appended) events::append_folded(folded, fact);
+    EXPECT_EQ(folded, each.folded);
+    EXPECT_EQ(events::unfolded(folded), each.appended);
+    // And so on the desktop's line.
+    auto read = events::read_event_line(events::event_line(events::ItemFacts{folded}));
+    ASSERT_TRUE(read && *read);
+    EXPECT_EQ(events::unfolded(std::get<events::ItemFacts>(**read).facts), each.appended);
   }
 }
 

@@ -10,9 +10,12 @@
 #include <sstream>
 #include <thread>
 
+#include "core/gathered_facts.h"
 #include "util/runtime.h"
 
 namespace {
+
+namespace events = engine::events;
 
 using engine::encode_saved_item_log_field;
 using engine::safe_log_line;
@@ -235,31 +238,35 @@ TEST(GatheredOutput, LinesWaitForTheFlushAndKeepTheirOrder) {
 // first, so that no event overtakes another. Ungathered, a fact is the caller's to write.
 TEST(GatheredOutput, ItemFactsOfARequestLeaveAsOneLine) {
   StdoutCapture capture;
-  EXPECT_FALSE(engine::gather_desktop_fact("BATCH_PROGRESS|0"));
+  EXPECT_FALSE(engine::gather_desktop_fact(events::BatchProgress{0}));
   {
     engine::GatheredOutput gathered;
     engine::log_line("=== item #1/2 ===");
-    EXPECT_TRUE(engine::gather_desktop_fact("ITEM_STARTED|file|1|a"));
+    EXPECT_TRUE(engine::gather_desktop_fact(events::ItemStarted{"file", "a", 1}));
     engine::log_line("item-size-bytes: 1");
-    EXPECT_TRUE(engine::gather_desktop_fact("ITEM_SAVED|file|1|a|/d/a"));
+    EXPECT_TRUE(engine::gather_desktop_fact(events::ItemSaved{"file", "a", "/d/a", 1}));
     engine::write_desktop_line("EVENT_ITEM_MISMATCH\tb");
-    EXPECT_TRUE(engine::gather_desktop_fact("BATCH_PROGRESS|2"));
+    EXPECT_TRUE(engine::gather_desktop_fact(events::BatchProgress{2}));
+    // The files of a folder join into a run; the last start waits for what follows it.
+    EXPECT_TRUE(engine::gather_desktop_fact(events::ItemStarted{"file", "p/x", 4}));
+    EXPECT_TRUE(engine::gather_desktop_fact(events::ItemProgress{4, 4}));
+    EXPECT_TRUE(engine::gather_desktop_fact(events::ItemStarted{"file", "p/y", 5}));
     engine::GatheredOutput::flush();
-    EXPECT_TRUE(engine::gather_desktop_fact("BATCH_PROGRESS|3"));
+    EXPECT_TRUE(engine::gather_desktop_fact(events::BatchProgress{3}));
     {
       rt::TaskLocals locals;
       locals.desktop_request_id = 7;
       rt::LocalsScope scope(locals);
-      EXPECT_TRUE(engine::gather_desktop_fact("BATCH_PROGRESS|4"));
+      EXPECT_TRUE(engine::gather_desktop_fact(events::BatchProgress{4}));
     }
-    EXPECT_TRUE(engine::gather_desktop_fact("BATCH_PROGRESS|5"));
+    EXPECT_TRUE(engine::gather_desktop_fact(events::BatchProgress{5}));
   }
   const std::vector<std::string> expected = {
       "=== item #1/2 ===",
       "item-size-bytes: 1",
       "EVENT_ITEM_FACTS\tITEM_STARTED|file|1|a\tITEM_SAVED|file|1|a|/d/a",
       "EVENT_ITEM_MISMATCH\tb",
-      "EVENT_ITEM_FACTS\tBATCH_PROGRESS|2",
+      "EVENT_ITEM_FACTS\tBATCH_PROGRESS|2\tFILES_STARTED|p|1|1|4|x\tITEM_STARTED|file|5|p/y",
       "EVENT_ITEM_FACTS\tBATCH_PROGRESS|3",
       "KAVRI_DESKTOP_REQUEST\t7\tEVENT_ITEM_FACTS\tBATCH_PROGRESS|4",
       "EVENT_ITEM_FACTS\tBATCH_PROGRESS|5",

@@ -37,7 +37,8 @@ std::vector<std::string> transcript(const std::string& name, const std::string& 
     std::string_view tag = std::string_view(text).substr(head == std::string::npos ? 0 : head + 1);
     static const std::vector<std::string_view> kWordEvents = {
         "EVENT_ITEM_STARTED\t",   "EVENT_ITEM_PROGRESS\t", "EVENT_ITEM_SAVED\t",
-        "EVENT_BATCH_PROGRESS\t", "EVENT_ITEM_FACTS\t",    "EVENT_REQUEST_INCOMING\t"};
+        "EVENT_BATCH_PROGRESS\t", "EVENT_ITEM_FACTS\t",    "EVENT_REQUEST_INCOMING\t",
+        "EVENT_FILES_STARTED\t",  "EVENT_FILES_SAVED\t"};
     const bool words = std::any_of(kWordEvents.begin(), kWordEvents.end(),
                                    [&](std::string_view word) { return tag.starts_with(word); });
     if (tab != std::string::npos && !words && tag.starts_with(engine::events::kEventPrefix)) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "interpreter_fixture.h"
@@ -207,6 +209,83 @@ TEST_F(Transcripts, SendOfAFolderClosesEachItemWhenTheNextBegins) {
             (std::set<std::string>{"photos/a.txt"}));  // a finished subfolder is no file
   EXPECT_EQ(session("send:1")->completed_item_bytes, 6u);
   EXPECT_EQ(session("send:1")->folders.at("photos"), (ui::FolderTransferInfo{3, 126}));
+}
+
+// A folder of 60 small files in three subfolders, which both engines reported in runs: every
+// file counts once, in its folder, and the rows and counts are those of the same facts one by one.
+TEST_F(Transcripts, ManySmallFilesOfAFolderCountAsTheirFactsOneByOne) {
+  struct Seen {
+    std::vector<std::tuple<std::string, ui::TaskStatus, uint64_t, uint64_t, uint64_t, std::string>>
+        rows;
+    std::set<std::string> completed;
+    uint64_t folder_done = 0, saved_bytes = 0, completed_item_bytes = 0;
+    std::string status;
+    bool operator==(const Seen&) const = default;
+  };
+  auto seen_of = [&](const std::string& key, const std::string& group) {
+    Seen seen;
+    for (const auto* list : {&state.send_tasks, &state.receive_tasks})
+      for (const auto& task : *list)
+        if (task.group == group)
+          seen.rows.emplace_back(task.path, task.status, task.done_bytes, task.total_bytes,
+                                 task.done_files, task.location);
+    const ui::TransferSession* own = session(key);
+    EXPECT_NE(own, nullptr);
+    if (!own) return seen;
+    seen.completed = own->completed_paths.paths();
+    seen.folder_done =
+        own->folder_completed.contains("notes") ? own->folder_completed.at("notes") : 0;
+    seen.saved_bytes = own->saved_bytes;
+    seen.completed_item_bytes = own->completed_item_bytes;
+    seen.status = state.status_text;
+    return seen;
+  };
+  // The lines with each line's runs as the facts they stand for.
+  auto unfolded = [](Lines lines) {
+    for (auto& text : lines) {
+      const size_t at = text.find(ev::kItemFactsTag);
+      if (at == std::string::npos) continue;
+      auto read = ev::read_event_line(std::string_view(text).substr(at));
+      if (!read || !*read) continue;
+      text = text.substr(0, at) +
+             ev::event_line(ev::ItemFacts{ev::unfolded(std::get<ev::ItemFacts>(**read).facts)});
+    }
+    return lines;
+  };
+  auto received = [&](const Lines& lines) {
+    state = source_language_state();
+    SetUp();
+    service_session();
+    service_lines(split_before(lines, "DESKTOP_REQUEST_FINISHED").first);
+    const std::string key = request_key(lines);
+    return seen_of(key, session(key) ? session(key)->group : key);
+  };
+  auto sent = [&](const Lines& lines) {
+    state = source_language_state();
+    SetUp();
+    ui::TransferSession& own = send_session("send:1");
+    ui::Attachment folder;
+    folder.path = "/home/user/notes";
+    folder.kind = ui::ContentKind::Folder;
+    own.attachments.push_back(folder);
+    feed("send:1", split_before(lines, "batch result:").first);
+    return seen_of("send:1", "send:1");
+  };
+
+  const Lines receive = transcript("many-files.lan-recv", root());
+  ASSERT_NE(std::count_if(receive.begin(), receive.end(),
+                          [](const std::string& l) { return l.find("FILES_SAVED|") != l.npos; }),
+            0);
+  const Seen as_received = received(receive);
+  EXPECT_EQ(as_received.completed.size(), 60u);
+  EXPECT_EQ(as_received.folder_done, 60u);
+  EXPECT_EQ(received(unfolded(receive)), as_received);
+
+  const Lines send = transcript("many-files.send", root());
+  const Seen as_sent = sent(send);
+  // The last file is done when the receiver's verdict comes.
+  EXPECT_EQ(as_sent.completed.size(), 59u);
+  EXPECT_EQ(sent(unfolded(send)), as_sent);
 }
 
 TEST_F(Transcripts, SendOfATypedTextCarriesTheText) {

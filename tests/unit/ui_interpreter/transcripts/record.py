@@ -118,7 +118,8 @@ def unb64(text):
 
 
 # The events whose fields are words with escaped texts rather than base64 JSON.
-WORD_EVENTS = {"EVENT_ITEM_STARTED", "EVENT_ITEM_PROGRESS", "EVENT_ITEM_SAVED", "EVENT_BATCH_PROGRESS"}
+WORD_EVENTS = {"EVENT_ITEM_STARTED", "EVENT_ITEM_PROGRESS", "EVENT_ITEM_SAVED", "EVENT_BATCH_PROGRESS",
+               "EVENT_REQUEST_INCOMING", "EVENT_FILES_STARTED", "EVENT_FILES_SAVED"}
 
 
 def without_root(line, root):
@@ -177,6 +178,14 @@ def scenario_folder(root):
     base = os.path.join(root, "src", "photos")
     write(os.path.join(base, "a.txt"), "first\n")
     write(os.path.join(base, "trip", "b.txt"), "second file\n" * 10)
+    return through_service(root, [("file", base, None)])
+
+
+def scenario_many_files(root):
+    """A folder of many small files in three subfolders, which the engine reports in runs."""
+    base = os.path.join(root, "src", "notes")
+    for i in range(60):
+        write(os.path.join(base, f"part{i % 3}", f"note {i}.txt"), f"note {i}\n" * (i + 1))
     return through_service(root, [("file", base, None)])
 
 
@@ -260,6 +269,7 @@ def scenario_claim_unknown(root):
 SCENARIOS = {
     "file": scenario_file,
     "folder": scenario_folder,
+    "many-files": scenario_many_files,
     "text": scenario_text,
     "decline": scenario_decline,
     "receiver-cancel": scenario_receiver_cancel,
