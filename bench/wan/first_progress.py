@@ -3,7 +3,8 @@
 a pipe or through a terminal (a pseudo-terminal), as a person or the desktop would read it.
 
   first_progress.py pipe|tty COMMAND...
-Prints "first progress after S s" (from the start of the command), or "no progress line".
+Prints "first progress after S s" (from the start of the command), or "no progress line", and
+passes the command's exit status on.
 """
 import os
 import pty
@@ -50,12 +51,13 @@ def main():
     for line in lines_from(source):
         if first is None and moved(line):
             first = time.monotonic() - start
-    proc.wait()
+    status = proc.wait()
     total = time.monotonic() - start
     if first is None:
         print(f"no progress line (command took {total:.1f} s)")
     else:
         print(f"first progress after {first:.2f} s (command took {total:.1f} s)")
+    sys.exit(status)
 
 
 if __name__ == "__main__":

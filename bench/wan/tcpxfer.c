@@ -2,7 +2,8 @@
 // with the system default that scp and rsync use.
 //
 //   tcpxfer recv ADDR PORT CC          accepts one connection, reads to the end, then prints
-//                                      "bytes seconds MiB/s" (seconds from accept to the end)
+//                                      "bytes seconds MiB/s wrong" (seconds from accept to the
+//                                      end; wrong: bytes that are not the sender's pattern)
 //   tcpxfer send ADDR PORT CC BYTES SECONDS
 //                                      sends BYTES, or what SECONDS allow, whichever ends first
 #define _GNU_SOURCE
@@ -15,6 +16,9 @@
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
+
+// Every byte sent, so that the receiver can tell that what arrived is what was sent.
+#define PATTERN 0x5a
 
 static double now_s(void) {
   struct timespec ts;
@@ -56,11 +60,15 @@ int main(int argc, char **argv) {
     if (c < 0) die("accept");
     double start = now_s();
     static char buf[1 << 20];
-    unsigned long long total = 0;
+    unsigned long long total = 0, wrong = 0;
     ssize_t n;
-    while ((n = read(c, buf, sizeof buf)) > 0) total += (unsigned long long)n;
+    while ((n = read(c, buf, sizeof buf)) > 0) {
+      total += (unsigned long long)n;
+      for (ssize_t i = 0; i < n; ++i) wrong += buf[i] != PATTERN;
+    }
+    if (n < 0) die("read");
     double secs = now_s() - start;
-    printf("%llu %.3f %.3f\n", total, secs, (double)total / 1048576.0 / secs);
+    printf("%llu %.3f %.3f %llu\n", total, secs, (double)total / 1048576.0 / secs, wrong);
     return 0;
   }
   if (argc >= 7 && strcmp(argv[1], "send") == 0) {
@@ -71,7 +79,7 @@ int main(int argc, char **argv) {
     set_cc(s, argv[4]);
     if (connect(s, (struct sockaddr *)&a, sizeof a) != 0) die("connect");
     static char buf[1 << 16];
-    memset(buf, 0x5a, sizeof buf);
+    memset(buf, PATTERN, sizeof buf);
     double start = now_s();
     unsigned long long sent = 0;
     while (sent < want && now_s() - start < limit) {
