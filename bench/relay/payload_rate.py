@@ -4,8 +4,9 @@ moved between its first progress line with bytes moved and its last, over the ti
 (each line stamped as it arrives through a pipe).
 
   payload_rate.py COMMAND...
-Prints "payload MiB/s R (B bytes in S s)" and passes the command's exit status on; its output goes
-to standard error.
+Prints "payload MiB/s R (B bytes in S s)", then "command MiB/s R (B bytes in S s)" (the bytes of
+its last progress line over the command's whole time), "none" for either that cannot be taken, and
+passes the command's exit status on; its output goes to standard error.
 """
 import re
 import subprocess
@@ -16,6 +17,7 @@ BATCH = re.compile(rb"^sender-batch-progress-bytes: ([0-9]+)")
 
 
 def main():
+    start = time.monotonic()
     proc = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     first = last = None
     for line in proc.stdout:
@@ -29,12 +31,17 @@ def main():
             first = point
         last = point
     status = proc.wait()
-    if first is None or last[0] <= first[0]:
+    total = time.monotonic() - start
+    if first is None or last[0] <= first[0] or last[1] <= first[1]:
         print("payload MiB/s none (fewer than two progress lines with bytes moved)")
     else:
         secs = last[0] - first[0]
         moved = last[1] - first[1]
         print(f"payload MiB/s {moved / secs / 1048576:.1f} ({moved} bytes in {secs:.2f} s)")
+    if last is None:
+        print("command MiB/s none (no progress line with bytes moved)")
+    else:
+        print(f"command MiB/s {last[1] / total / 1048576:.1f} ({last[1]} bytes in {total:.2f} s)")
     sys.exit(status)
 
 
