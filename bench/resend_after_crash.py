@@ -10,22 +10,25 @@ with the file whole and nothing beside it.
 
 With NEW_KEY=1 each send has a key of its own instead, as a command-line send started again has.
 
+A round whose send fails, whose file is not whole or that leaves anything beside it prints
+"failed" and why, never a figure, and the run then exits 1. The output begins with the build and
+ends with the figures' median (min–max) and the machine's load during the run.
+
 Usage: bench/resend_after_crash.py BUILD_DIR [ROUNDS] [MIB]  (BUILD_DIR holds kavri-zori)
 Run it under the benchmark lock on the benchmark CPUs:
   flock /work/bench.lock taskset -c 0-5 bench/resend_after_crash.py build 10 1024
 """
 import atexit
-import hashlib
 import os
 import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 
+import conditions
 from loopback import loopback_ticket
 
 build = sys.argv[1]
@@ -49,8 +52,12 @@ with open(source, "wb") as f:
     block = os.urandom(1 << 20)
     for _ in range(mib):
         f.write(block)
-with open(source, "rb") as f:
-    digest = hashlib.file_digest(f, "sha256").hexdigest()
+digest = conditions.tree_digest(source)
+print("\n".join(conditions.header_lines(build)))
+print(f"{mib} MiB file on loopback, work folder {work}, CPUs {sorted(os.sched_getaffinity(0))}, "
+      f"{'a new key' if os.environ.get('NEW_KEY') == '1' else 'the same key'} for the resend",
+      flush=True)
+load = conditions.LoadWatch()
 
 
 out = os.path.join(work, "in")
@@ -93,7 +100,21 @@ def start_sender():
 
 
 sender_figures = []
+failed_rounds = 0
+
+
+def round_failed(n, why):
+    global failed_rounds
+    failed_rounds += 1
+    print("round %d: failed: %s" % (n, why), flush=True)
+    for proc in (first, second):
+        if proc is not None and proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
 for n in range(rounds):
+    first = second = None
     for name in os.listdir(out) if os.path.isdir(out) else []:
         path = os.path.join(out, name)
         shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
@@ -110,8 +131,13 @@ for n in range(rounds):
                 stored.set()
 
     threading.Thread(target=read_first, daemon=True).start()
-    if not stored.wait(120):
-        sys.exit("round %d: the first send moved no data" % n)
+    # Up to two minutes, or until the first send ended without getting there.
+    waited = time.monotonic() + 120
+    while not stored.wait(0.1) and first.poll() is None and time.monotonic() < waited:
+        pass
+    if not stored.is_set():
+        round_failed(n, "the first send moved no data (exit %s)" % first.poll())
+        continue
     first.kill()
     first.wait()
     started = time.monotonic()
@@ -133,16 +159,18 @@ for n in range(rounds):
     if sender_first is None:
         sender_first = first_line
     status = second.wait()
-    with open(os.path.join(out, "big.bin"), "rb") as f:
-        whole = hashlib.file_digest(f, "sha256").hexdigest() == digest
-    extra = sorted(os.listdir(out))
+    stored_path = os.path.join(out, "big.bin")
+    whole = os.path.isfile(stored_path) and conditions.tree_digest(stored_path) == digest
+    extra = sorted(os.listdir(out)) if os.path.isdir(out) else []
     if status != 0 or not whole or extra != ["big.bin"]:
-        sys.exit("round %d: status %d, whole %s, folder %s\n%s" % (n, status, whole, extra,
-                                                                  "".join(sender_out[-20:])))
+        round_failed(n, "status %d, whole %s, folder %s\n%s" % (status, whole, extra,
+                                                               "".join(sender_out[-20:])))
+        continue
     sender_figures.append(sender_first)
     print("round %d: resumed from %s, first data after %.2fs" % (n, resumed_from, sender_first),
           flush=True)
 
-print("first data after the resend: min %.2f s, median %.2f s, max %.2f s (%d rounds)" % (
-    min(sender_figures), statistics.median(sender_figures), max(sender_figures),
-    len(sender_figures)))
+print("first data after the resend, s: median (min–max, rounds that succeeded): %s; failed "
+      "rounds: %d of %d" % (conditions.spread(sender_figures), failed_rounds, rounds))
+print(load.stop())
+sys.exit(1 if failed_rounds or receiver.poll() is not None else 0)
