@@ -23,7 +23,7 @@ was busy, what the receiver logged, how long a sender's first send after a kill 
 moving data (median, min–max), and whether every file the receiver stored is the source's bytes.
 A pace fails (and the run exits 1) when its receiver ended early, no send succeeded, a stored file
 differs from the source, fewer files were stored than sends succeeded, or fewer sends succeeded than
---min-success per cent of those not killed. The senders' errors are counted by their last line.
+--min-success per cent of those not killed. The senders' errors are counted by their error line (or last line).
 
 Usage: bench/busy_receiver_trial.py BUILD_DIR [SECONDS] [SENDERS] [options]
 Run it under the benchmark lock, the receiver and the senders on CPUs of their own:
@@ -94,7 +94,7 @@ class Trial:
         self.out = os.path.join(self.work, "in")
         self.lock = threading.Lock()
         self.counts = collections.Counter()  # what the receiver logged
-        # (killed, exit status, told busy, after a kill, first data s, last line, name, digest)
+        # (killed, exit status, told busy, after a kill, first data s, error line, name, digest)
         self.results = []
         self.ticket = None
         self.problems = []
@@ -155,7 +155,8 @@ class Trial:
                     first_data = time.monotonic() - started
                 if "receiver busy" in line:
                     busy = True
-                if line.strip():
+                # The engine's own error line says most; without one, the last line.
+                if line.startswith("ERROR") or (line.strip() and not last.startswith("ERROR")):
                     last = line.strip()
             status = p.wait()
             hung.cancel()
