@@ -25,16 +25,21 @@ import time
 def build_text(build_dir):
     """The build a run used: its folder, type and the commit of its sources."""
     build_dir = os.path.abspath(build_dir)
-    kind, source = "unknown type", None
+    kind, source, sanitize = "unknown type", None, ""
     try:
         with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
             for line in f:
+                value = line.split("=", 1)[-1].strip()
                 if line.startswith("CMAKE_BUILD_TYPE:"):
-                    kind = line.split("=", 1)[1].strip() or "no type (plain)"
+                    # The project builds RelWithDebInfo when no type is given.
+                    kind = value or "RelWithDebInfo (the project's default)"
                 elif line.startswith("CMAKE_HOME_DIRECTORY:"):
-                    source = line.split("=", 1)[1].strip()
+                    source = value
+                elif line.startswith("KAVRI_SANITIZE:") and value not in ("", "OFF"):
+                    sanitize = ", sanitizers " + ("address and undefined" if value == "ON" else value)
     except OSError:
         kind = "not a CMake build folder"
+    kind += sanitize
     commit = ""
     if source:
         head = subprocess.run(["git", "-C", source, "rev-parse", "--short", "HEAD"],

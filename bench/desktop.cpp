@@ -31,6 +31,7 @@
 
 #include <fmt/format.h>
 
+#include "conditions.h"
 #include "desktop_probes.h"
 #include "file_drop.h"
 #include "integration/desktop/desktop_lab.h"
@@ -1464,6 +1465,7 @@ void bench_send_click(const Options& options, const Lab& lab) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::Conditions conditions;
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

@@ -36,6 +36,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "conditions.h"
 #include "file_drop.h"
 #include "integration/desktop/accessible_tree.h"
 #include "integration/desktop/desktop_lab.h"
@@ -601,6 +602,7 @@ void print_lags(const std::string& reference, const Lags& l) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::Conditions conditions;
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

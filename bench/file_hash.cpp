@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "conditions.h"
 #include "engine/send/hashing.h"
 #include "util/sha256_hasher.h"
 
@@ -86,6 +87,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::Conditions conditions;
   std::string path;
   size_t mib = 1024;
   int rounds = 3;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "conditions.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/events/event_queue.h"
 #include "ui/state/app_state.h"
@@ -40,6 +41,7 @@ std::vector<std::string> read_lines(const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::Conditions conditions;
   if (argc < 3) {
     std::fprintf(stderr, "usage: interpret_facts send|recv TRANSCRIPT [ROUNDS]\n");
     return 2;

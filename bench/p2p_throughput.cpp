@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "conditions.h"
 #include "p2p/endpoint.h"
 #include "util/runtime.h"
 
@@ -163,6 +164,7 @@ Result run(p2p::DatagramSize size, uint64_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::Conditions conditions;
   uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
   uint64_t bytes = mib << 20;
   // Each run forks its receiver before this process starts any runtime thread.

@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "conditions.h"
 #include "p2p/endpoint.h"
 #include "util/runtime.h"
 
@@ -109,6 +110,7 @@ double run(const std::optional<p2p::RelayUrl>& relay, uint64_t bytes, std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::Conditions conditions;
   uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 256;
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("kavri-relay-bench-" + std::to_string(getpid()));

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "conditions.h"
 #include "core/ticket.h"
 #include "engine/send/hashing.h"
 #include "engine/send/send_sources.h"
@@ -250,6 +251,7 @@ SendResult real_send(const std::string& engine_path, const fs::path& root,
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::Conditions conditions;
   size_t files = 10000;
   uint64_t big_gib = 4;
   std::string base = "/tmp";

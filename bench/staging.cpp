@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "conditions.h"
 #include "fakes/fake_staging.h"
 #include "staging/pickup.h"
 #include "staging/upload.h"
@@ -62,6 +63,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::Conditions conditions;
   uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
   fs::path base = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
   fs::path work = base / ("kavri-staging-bench-" + std::to_string(::getpid()));
