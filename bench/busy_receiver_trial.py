@@ -260,8 +260,10 @@ class Trial:
                  f"{c['silent senders let go']}",
                  conditions.spread(resends) + " s" if resends else "none",
                  f"{same}, {differs} missing or differ", result]
-        errors = collections.Counter(re.sub(r"[0-9]+", "N", r[5])[:160]
-                                     for r in not_killed if r[1] != 0)
+        # Counted alike whatever the key, address or number in them.
+        errors = collections.Counter(
+            re.sub(r"[0-9]+", "N", re.sub(r"\b[0-9a-f]{16,}\b", "KEY", r[5]))[:160]
+            for r in not_killed if r[1] != 0)
         notes = [f"  {self.pace}: {getattr(self, 'load_text', 'machine load: not measured')}"]
         notes += [f"  {self.pace}: {n} failed sends ended with: {text}"
                   for text, n in errors.most_common(5)]
