@@ -49,7 +49,13 @@ def main():
             with open(os.path.join(out, f"{name}.txt"), "w") as f:
                 f.write("\n".join(l.replace(root, "@ROOT@") for l in child.lines) + "\n")
             print(f"{name}: {len(child.lines)} lines, exit {child.proc.returncode}")
+        # A transcript of a child that failed is no transfer's record.
+        failed = [name for name, child in children.items() if child.proc.returncode != 0]
+        if failed:
+            print("failed: " + ", ".join(failed) + " did not exit 0")
+            return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
