@@ -4,9 +4,10 @@ moved between its first progress line with bytes moved and its last, over the ti
 (each line stamped as it arrives through a pipe).
 
   payload_rate.py COMMAND...
-Prints "payload MiB/s R (B bytes in S s)", then "command MiB/s R (B bytes in S s)" (the bytes of
-its last progress line over the command's whole time), "none" for either that cannot be taken, and
-passes the command's exit status on; its output goes to standard error.
+Prints "payload MiB/s R (B bytes in S s)" (none when those lines came within 0.2 s), then
+"command MiB/s R (B bytes in S s)" (the bytes of its last progress line over the command's whole
+time), "none" for either that cannot be taken, and passes the command's exit status on; its output
+goes to standard error.
 """
 import re
 import subprocess
@@ -14,6 +15,8 @@ import sys
 import time
 
 BATCH = re.compile(rb"^sender-batch-progress-bytes: ([0-9]+)")
+# The shortest payload phase that gives a rate.
+SHORTEST = 0.2
 
 
 def main():
@@ -34,6 +37,9 @@ def main():
     total = time.monotonic() - start
     if first is None or last[0] <= first[0] or last[1] <= first[1]:
         print("payload MiB/s none (fewer than two progress lines with bytes moved)")
+    elif last[0] - first[0] < SHORTEST:
+        # Lines that come together time their pipe, not the transfer.
+        print(f"payload MiB/s none (its lines came within {last[0] - first[0]:.3f} s)")
     else:
         secs = last[0] - first[0]
         moved = last[1] - first[1]
