@@ -90,6 +90,10 @@ TEST_F(UpgradeUnderTheDesktop, TheReceiveServiceComesBackAsTheRunningBuildAndRec
       << screen_reader->dump();
   settle(std::chrono::milliseconds(300));
   picture("newer_install_notice_en");
+  auto ok = screen_reader->wait_for("OK", kRolePushButton);
+  ASSERT_TRUE(ok) << screen_reader->dump();
+  click(ok->centre_x(), ok->centre_y());
+  ASSERT_TRUE(screen_reader->wait_gone(notice)) << screen_reader->dump();
 
   const int pid = restart_the_receive_service();
   ASSERT_GT(pid, 0) << logs_text();
@@ -99,13 +103,10 @@ TEST_F(UpgradeUnderTheDesktop, TheReceiveServiceComesBackAsTheRunningBuildAndRec
   const std::string ticket = announced_ticket(ns, "Desk U");
   ASSERT_FALSE(ticket.empty()) << logs_text();
   expect_sent_file_arrives(ticket, "after-upgrade.bin", 40000, 9);
-  // Said once: the notice closed, later looks at the path say nothing more.
-  auto ok = screen_reader->wait_for("OK", kRolePushButton);
-  ASSERT_TRUE(ok) << screen_reader->dump();
-  click(ok->centre_x(), ok->centre_y());
-  ASSERT_TRUE(screen_reader->wait_gone(notice)) << screen_reader->dump();
+  // Said once: neither the child started since nor the later looks at the path told again.
   EXPECT_EQ(starting_with(home.lifecycle(), "a newer program is installed at ").size(), 1u)
       << logs_text();
+  EXPECT_FALSE(screen_reader->find(notice));
 }
 
 TEST_F(UpgradeUnderTheDesktop, TheNoticeInGermanAndTheServiceStillStarts) {
