@@ -165,6 +165,8 @@ ApplicationWindow {
     property bool folder_filter_advanced_open: false
     property string folder_filter_new_name: ""
     property bool update_supported: false
+    // Installed where only the package manager may replace it: updates are not installed here.
+    property bool update_by_package: false
     property bool update_checking: false
     property bool update_available: false
     property string update_version: ""

@@ -1,5 +1,6 @@
 #include "app/entry.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -101,10 +102,19 @@ int run_hidden_offline_mode() {
   return 0;
 }
 
+// The desktop starts its engine children from its open program file, which names the process
+// after the descriptor; the name it was started by is what a user looks for in the process list.
+void name_process_after(const char* argv0) {
+  if (!argv0 || !*argv0) return;
+  const std::string name = std::filesystem::path(argv0).filename().string();
+  if (!name.empty()) ::prctl(PR_SET_NAME, name.c_str());
+}
+
 }  // namespace
 
 int main_entry(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty()) name_process_after(argv[0]);
   if (!args.empty() && args[0] == kHiddenOfflineMode) finish(run_hidden_offline_mode());
   if (args.empty()) {
     // Registered before the libraries make their static objects on first use, so it runs after

@@ -15,6 +15,7 @@
 #include "core/output.h"
 #include "core/trace_log.h"
 #include "engine/log_guard.h"
+#include "platform/platform_word.h"
 #include "service/room_code.h"
 #include "util/encoding.h"
 
@@ -340,18 +341,6 @@ util::Result<CliCommand> parse_send(const std::vector<std::string>& args) {
   return o;
 }
 
-const char* target_os() {
-#if defined(__APPLE__)
-  return "macos";
-#elif defined(__linux__)
-  return "linux";
-#elif defined(_WIN32)
-  return "windows";
-#else
-  return "unknown";
-#endif
-}
-
 const char* target_arch() {
 #if defined(__aarch64__)
   return "aarch64";
@@ -412,7 +401,7 @@ util::Result<CliCommand> parse_command(const std::vector<std::string>& args) {
 
 std::string banner_line() {
   return fmt::format("kavri-zori {} | os={} arch={} pid={} | kavri-p2p={} ngtcp2={}", KAVRI_VERSION,
-                     target_os(), target_arch(), ::getpid(), KAVRI_VERSION,
+                     platform::platform_word(), target_arch(), ::getpid(), KAVRI_VERSION,
                      ngtcp2_version(0)->version_str);
 }
 

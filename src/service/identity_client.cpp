@@ -6,6 +6,7 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 
+#include "platform/platform_word.h"
 #include "service/response.h"
 #include "service/room_code.h"
 #include "util/encoding.h"
@@ -52,7 +53,7 @@ void add_identity_metadata(nlohmann::json& body, const std::optional<std::string
                            std::string_view client_version) {
   if (machine_id_hash) body["machineIdHash"] = *machine_id_hash;
   body["clientVersion"] = std::string(client_version);
-  body["deviceType"] = "macos";
+  body["deviceType"] = std::string(platform::platform_word());
 }
 
 util::Result<IdentityClient> IdentityClient::build(std::optional<std::string> base_url) {

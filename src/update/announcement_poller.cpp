@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/output.h"
+#include "platform/platform_word.h"
 #include "service/response.h"
 #include "service/settings.h"
 #include "update/announcement.h"
@@ -17,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kFeedPlatform = "macos";
 constexpr const char* kFeedLabel = "GET /announcements";
 
 std::string query_pair(std::string_view name, std::string_view value) {
@@ -89,8 +89,9 @@ asio::awaitable<bool> AnnouncementPollerTask::start() {
 }
 
 asio::awaitable<util::Result<std::string>> AnnouncementPollerTask::fetch_feed() const {
-  std::string query = query_pair("lang", language_) + "&" + query_pair("platform", kFeedPlatform) +
-                      "&" + query_pair("version", service::kClientVersion) + "&" +
+  std::string query = query_pair("lang", language_) + "&" +
+                      query_pair("platform", platform::platform_word()) + "&" +
+                      query_pair("version", service::kClientVersion) + "&" +
                       query_pair("since", since_.value_or(""));
   auto cap = std::make_shared<BodyCap>();
   service::ServiceClient::RequestBuilder builder = [query, cap](const std::string& base) {

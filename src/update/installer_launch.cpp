@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/platform_word.h"
 #include "update/installer_script.h"
 
 #if defined(__APPLE__)
@@ -58,8 +59,6 @@ tl::expected<fs::path, UpdateInstallLaunchError> running_executable() {
 }
 
 #if defined(__APPLE__)
-constexpr const char* kPlatformWord = "macos";
-
 bool is_bundle(const fs::path& p) {
   std::string ext = p.extension().string();
   for (char& c : ext) {
@@ -83,8 +82,6 @@ bool intact_installation(const fs::path& target) {
          fs::is_regular_file(target / "Contents/MacOS/RarorUvud", ec);
 }
 #else
-constexpr const char* kPlatformWord = "linux";
-
 // The executable itself is what the installer replaces.
 tl::expected<fs::path, UpdateInstallLaunchError> update_target(const fs::path& canonical) {
   return canonical;
@@ -136,6 +133,16 @@ fs::path application_data_directory() {
   fs::path temp = fs::temp_directory_path(ec);
   if (ec) temp = "/tmp";
   return temp / ".config" / "RarorUvud";
+}
+
+bool install_folder_writable(const fs::path& executable) {
+  std::error_code ec;
+  fs::path canonical = fs::canonical(executable, ec);
+  if (ec) return true;
+  auto target = update_target(canonical);
+  if (!target) return true;
+  auto writable = probe_write_access(target->parent_path(), ::getpid());
+  return writable || writable.error().kind() != UpdateInstallLaunchError::Kind::NotWritable;
 }
 
 tl::expected<pid_t, UpdateInstallLaunchError> launch_update_installer(
@@ -192,7 +199,7 @@ tl::expected<pid_t, UpdateInstallLaunchError> launch_update_installer(
   std::vector<std::string> args = {"/bin/sh",
                                    script.string(),
                                    std::to_string(pid),
-                                   kPlatformWord,
+                                   std::string(platform::platform_word()),
                                    archive.string(),
                                    target.string(),
                                    "",

@@ -47,6 +47,12 @@ struct InstallerLaunchContext {
   std::optional<pid_t> app_pid;      // the process the script waits for; none: this one
 };
 
+// Whether this user may write the folder the installer would replace the program at `executable`
+// in. A program the package manager installed (in /usr/bin) is updated by the package manager
+// only. A folder whose check fails for another reason counts as writable: the installer then
+// names that failure itself.
+bool install_folder_writable(const std::filesystem::path& executable);
+
 // Starts the installer for the verified archive and returns its process id (not waited for).
 tl::expected<pid_t, UpdateInstallLaunchError> launch_update_installer(
     const std::filesystem::path& archive, const InstallerLaunchContext& context = {});

@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   ui::ChildStartInputs inputs;
-  inputs.executable = argv[1];
+  inputs.executable.path = argv[1];
   inputs.data_dir = "/";
   inputs.events = ui::make_event_queue();
   inputs.readers = std::make_shared<util::ThreadGroup>();

@@ -4,8 +4,10 @@ import "../js/Colors.js" as Colors
 import "../js/UpdateLayout.js" as UpdateLayout
 
 // The update dialog: the running and the latest version, the package's size and SHA-256, and one
-// primary button that downloads, or installs once a verified package is ready. It shows what the
-// glue publishes and only raises download_update / install_update or closes itself.
+// primary button that downloads, or installs once a verified package is ready. A copy that only the
+// package manager may replace gets no such button: the dialog says to update with the package
+// manager. It shows what the glue publishes and only raises download_update / install_update or
+// closes itself.
 Item {
     id: dialog
     property var window_root
@@ -16,6 +18,7 @@ Item {
     readonly property color tint: window_root ? window_root.accent_color_tint : Theme.default_accent_tint
     readonly property bool ready: window_root ? window_root.update_ready : false
     readonly property bool downloading: window_root ? window_root.update_downloading : false
+    readonly property bool by_package: window_root ? window_root.update_by_package : false
     readonly property string error_text: window_root ? window_root.update_error : ""
     // "ready", "downloading", "failed" or "available".
     readonly property string state_name: ready ? "ready" : downloading ? "downloading" : error_text.length > 0 ? "failed" : "available"
@@ -37,7 +40,7 @@ Item {
 
     DialogFocus {}
     function primary_action() {
-        if (downloading || awaiting_answer)
+        if (by_package || downloading || awaiting_answer)
             return
         awaiting_answer = true
         answer_window.restart()
@@ -180,7 +183,8 @@ Item {
             y: dialog.rows[1][0]
             width: 460
             height: dialog.rows[1][1]
-            text: qsTr("获取最新功能与修复。下载完成后，可选择立即重启安装。")
+            text: dialog.by_package ? qsTr("此 RarorUvud 由软件包安装，无法在应用内更新。请使用系统的软件包管理器（例如 apt）安装新版本。")
+                                    : qsTr("获取最新功能与修复。下载完成后，可选择立即重启安装。")
             font.pixelSize: 12
             wrapMode: Text.WordWrap
             color: dialog.secondary_text
@@ -353,7 +357,8 @@ Item {
             y: dialog.rows[5][0]
             width: 460
             height: dialog.rows[5][1]
-            text: qsTr("下载后将校验文件大小与 SHA-256；安装更新需要重新启动应用。")
+            text: dialog.by_package ? qsTr("用软件包管理器更新后，重新启动 RarorUvud 即可使用新版本。")
+                                    : qsTr("下载后将校验文件大小与 SHA-256；安装更新需要重新启动应用。")
             font.pixelSize: 10
             wrapMode: Text.WordWrap
             color: dialog.secondary_text
@@ -402,14 +407,14 @@ Item {
                 id: later_button
                 objectName: "later_button"
                 window_root: dialog.window_root
-                x: primary_button.x - 9 - width
+                x: dialog.by_package ? 460 - width : primary_button.x - 9 - width
                 width: Math.max(96, fitted_width)
                 height: 38
                 look: "secondary"
                 outline_color: Theme.outline
                 font_size: 12
-                label: qsTr("稍后")
-                tooltip_text: qsTr("稍后再安装更新。")
+                label: dialog.by_package ? qsTr("知道了") : qsTr("稍后")
+                tooltip_text: dialog.by_package ? qsTr("关闭更新窗口") : qsTr("稍后再安装更新。")
                 onClicked: dialog.close()
             }
             DialogButton {
@@ -417,6 +422,7 @@ Item {
                 objectName: "primary_button"
                 window_root: dialog.window_root
                 x: 460 - width
+                visible: !dialog.by_package
                 width: Math.max(142, fitted_width)
                 height: 38
                 look: "accent"

@@ -2208,5 +2208,17 @@
         <source>下载并校验适用于本平台的最新版本。</source>
         <translation>Die neueste Version für diese Plattform herunterladen und prüfen.</translation>
     </message>
+    <message>
+        <source>此 RarorUvud 由软件包安装，无法在应用内更新。请使用系统的软件包管理器（例如 apt）安装新版本。</source>
+        <translation>Diese Kopie von RarorUvud wurde als Paket installiert und kann sich nicht selbst aktualisieren. Installieren Sie die neue Version mit der Paketverwaltung Ihres Systems (zum Beispiel apt).</translation>
+    </message>
+    <message>
+        <source>用软件包管理器更新后，重新启动 RarorUvud 即可使用新版本。</source>
+        <translation>Starten Sie RarorUvud nach dem Update mit der Paketverwaltung neu, um die neue Version zu verwenden.</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Verstanden</translation>
+    </message>
 </context>
 </TS>

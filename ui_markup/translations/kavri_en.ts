@@ -2208,5 +2208,17 @@
         <source>下载并校验适用于本平台的最新版本。</source>
         <translation>Download and verify the latest version for this platform.</translation>
     </message>
+    <message>
+        <source>此 RarorUvud 由软件包安装，无法在应用内更新。请使用系统的软件包管理器（例如 apt）安装新版本。</source>
+        <translation>This copy of RarorUvud was installed by a package and cannot update itself. Install the new version with your system’s package manager (for example apt).</translation>
+    </message>
+    <message>
+        <source>用软件包管理器更新后，重新启动 RarorUvud 即可使用新版本。</source>
+        <translation>After updating with the package manager, restart RarorUvud to use the new version.</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
 </context>
 </TS>

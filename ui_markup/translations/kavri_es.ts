@@ -2208,5 +2208,17 @@
         <source>下载并校验适用于本平台的最新版本。</source>
         <translation>Descargar y verificar la última versión para esta plataforma.</translation>
     </message>
+    <message>
+        <source>此 RarorUvud 由软件包安装，无法在应用内更新。请使用系统的软件包管理器（例如 apt）安装新版本。</source>
+        <translation>Esta copia de RarorUvud se instaló como paquete y no puede actualizarse sola. Instala la nueva versión con el gestor de paquetes del sistema (por ejemplo, apt).</translation>
+    </message>
+    <message>
+        <source>用软件包管理器更新后，重新启动 RarorUvud 即可使用新版本。</source>
+        <translation>Después de actualizar con el gestor de paquetes, reinicia RarorUvud para usar la nueva versión.</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Entendido</translation>
+    </message>
 </context>
 </TS>

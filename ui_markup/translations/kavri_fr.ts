@@ -2208,5 +2208,17 @@
         <source>下载并校验适用于本平台的最新版本。</source>
         <translation>Télécharger et vérifier la dernière version pour cette plateforme.</translation>
     </message>
+    <message>
+        <source>此 RarorUvud 由软件包安装，无法在应用内更新。请使用系统的软件包管理器（例如 apt）安装新版本。</source>
+        <translation>Cette copie de RarorUvud a été installée par un paquet et ne peut pas se mettre à jour elle-même. Installez la nouvelle version avec le gestionnaire de paquets du système (par exemple apt).</translation>
+    </message>
+    <message>
+        <source>用软件包管理器更新后，重新启动 RarorUvud 即可使用新版本。</source>
+        <translation>Après la mise à jour avec le gestionnaire de paquets, redémarrez RarorUvud pour utiliser la nouvelle version.</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Compris</translation>
+    </message>
 </context>
 </TS>

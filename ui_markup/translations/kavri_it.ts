@@ -2208,5 +2208,17 @@
         <source>下载并校验适用于本平台的最新版本。</source>
         <translation>Scarica e verifica l’ultima versione per questa piattaforma.</translation>
     </message>
+    <message>
+        <source>此 RarorUvud 由软件包安装，无法在应用内更新。请使用系统的软件包管理器（例如 apt）安装新版本。</source>
+        <translation>Questa copia di RarorUvud è stata installata da un pacchetto e non può aggiornarsi da sola. Installa la nuova versione con il gestore di pacchetti del sistema (ad esempio apt).</translation>
+    </message>
+    <message>
+        <source>用软件包管理器更新后，重新启动 RarorUvud 即可使用新版本。</source>
+        <translation>Dopo l’aggiornamento con il gestore di pacchetti, riavvia RarorUvud per usare la nuova versione.</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Ho capito</translation>
+    </message>
 </context>
 </TS>

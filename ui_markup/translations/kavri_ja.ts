@@ -2208,5 +2208,17 @@
         <source>下载并校验适用于本平台的最新版本。</source>
         <translation>このプラットフォーム向けの最新バージョンをダウンロードして検証します。</translation>
     </message>
+    <message>
+        <source>此 RarorUvud 由软件包安装，无法在应用内更新。请使用系统的软件包管理器（例如 apt）安装新版本。</source>
+        <translation>この RarorUvud はパッケージでインストールされているため、アプリ内では更新できません。システムのパッケージマネージャー（apt など）で新しいバージョンをインストールしてください。</translation>
+    </message>
+    <message>
+        <source>用软件包管理器更新后，重新启动 RarorUvud 即可使用新版本。</source>
+        <translation>パッケージマネージャーで更新したあと、RarorUvud を再起動すると新しいバージョンが使われます。</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>確認しました</translation>
+    </message>
 </context>
 </TS>

@@ -2208,5 +2208,17 @@
         <source>下载并校验适用于本平台的最新版本。</source>
         <translation>이 플랫폼용 최신 버전을 다운로드하고 확인합니다.</translation>
     </message>
+    <message>
+        <source>此 RarorUvud 由软件包安装，无法在应用内更新。请使用系统的软件包管理器（例如 apt）安装新版本。</source>
+        <translation>이 RarorUvud는 패키지로 설치되어 앱에서 직접 업데이트할 수 없습니다. 시스템의 패키지 관리자(예: apt)로 새 버전을 설치하세요.</translation>
+    </message>
+    <message>
+        <source>用软件包管理器更新后，重新启动 RarorUvud 即可使用新版本。</source>
+        <translation>패키지 관리자로 업데이트한 후 RarorUvud를 다시 시작하면 새 버전이 사용됩니다.</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>확인</translation>
+    </message>
 </context>
 </TS>

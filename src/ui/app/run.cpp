@@ -28,6 +28,7 @@
 #include "ui/callbacks/handlers.h"
 #include "ui/callbacks/window_handlers.h"
 #include "ui/children/child_start.h"
+#include "ui/children/own_program.h"
 #include "ui/composer/send_list.h"
 #include "ui/devices/codes.h"
 #include "ui/dispatch/poll_events.h"
@@ -267,9 +268,10 @@ util::Result<void> run_application() {
   std::filesystem::create_directories(data_dir / "logs", ignored);
   UI_LIFECYCLE_LOG.set(lifecycle_log_file(data_dir));
   initialize_ui_lifecycle_log();
-  auto exe = running_executable();
+  // Opened before anything else can happen, so that the children later are this same build.
+  const auto& exe = own_program();
   ui_lifecycle_log("process started; version=" KAVRI_VERSION "; exe=" +
-                   (exe ? exe->string() : std::string("unknown")));
+                   (exe ? exe->path().string() : std::string("unknown")));
 
   // Without a display nothing can be shown: such a start neither takes over nor hands over.
   if (auto missing = missing_display(display_environment())) return util::fail(*missing);

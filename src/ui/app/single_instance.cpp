@@ -93,21 +93,32 @@ Answer send_activation(const std::filesystem::path& socket_path) {
   return answer.starts_with(kTakenAnswer) ? Answer::Taken : Answer::Refused;
 }
 
+// Polls for the lock until `deadline`. True when it was taken.
+bool wait_for_lock(int lock_fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 // With the lock held elsewhere: hands the start to the running instance, or, while that instance
 // is quitting, waits for its lock. True when the lock was taken here after all.
 bool forward_or_take_over(int lock_fd) {
   using Clock = std::chrono::steady_clock;
   std::filesystem::path socket_path = activation_socket_path();
-  // Without an answer at all: about one second, as an instance that is just starting binds its
-  // socket within that. A quitting instance lets go of its lock once it has saved its files.
-  auto deadline = Clock::now() + std::chrono::seconds(1);
+  // Without a listener: about one second, as an instance that is just starting binds its socket
+  // within that.
+  const auto deadline = Clock::now() + std::chrono::seconds(1);
   for (;;) {
     switch (send_activation(socket_path)) {
       case Answer::Taken:
         return false;
       case Answer::Refused:
-        deadline = std::max(deadline, Clock::now() + kQuitWait);
-        break;
+        // A quitting instance, or an older build that takes an activation without answering and
+        // has raised its window already: one activation is all it gets, and a start that knocked
+        // again would raise that window once per knock.
+        return wait_for_lock(lock_fd, Clock::now() + kQuitWait);
       case Answer::NoListener:
         break;
     }

@@ -59,7 +59,8 @@ std::filesystem::path activation_socket_path();
 
 // `paths` are items for the running instance; they are not sent on this platform. Activations of
 // later starts go into `queue` while `gate` is open; a start that finds the running instance's
-// gate closed waits for that instance to end and then becomes the single instance itself.
+// gate closed, or an older running build that takes activations without answering, activates it
+// once at most, waits for that instance to end and then becomes the single instance itself.
 util::Result<StartOutcome> try_start(const std::filesystem::path& data_dir, EventQueueHandle queue,
                                      ActivationGateHandle gate,
                                      const std::vector<std::filesystem::path>& paths);

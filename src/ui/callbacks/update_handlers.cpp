@@ -7,6 +7,7 @@
 #include "ui/callbacks/close_request.h"
 #include "ui/callbacks/handler_steps.h"
 #include "ui/callbacks/handlers.h"
+#include "ui/children/own_program.h"
 #include "ui/desktop_services/open_locations.h"
 #include "ui/service_calls/update_check.h"
 #include "ui/shutdown/shutdown.h"
@@ -38,7 +39,7 @@ void check_updates(AppWindow& main, AppState& state) {
 }
 
 void download_update(AppWindow& main, AppState& state) {
-  if (state.update_download_running || !state.update_info) return;
+  if (state.update_download_running || !state.update_info || main.get_update_by_package()) return;
   update::UpdateInfo info = *state.update_info;
   state.update_download_running = true;
   state.downloaded_update.reset();
@@ -67,6 +68,9 @@ void install_update(AppWindow& main, AppState& state) {
   std::string archive = *state.downloaded_update;
   update::InstallerLaunchContext context;
   context.data_dir = state.data_dir;
+  // The path it was started from: the running file's own name reads "(deleted)" once another
+  // file has taken its place.
+  if (const auto& own = own_program()) context.executable = own->path();
   auto launched = update::launch_update_installer(archive, context);
   if (launched) {
     main.set_update_status(qt(state.text("正在重启以完成更新。")));

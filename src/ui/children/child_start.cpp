@@ -5,6 +5,7 @@
 
 #include "core/engine_events.h"
 #include "ui/children/output_reader.h"
+#include "ui/children/own_program.h"
 #include "ui/localisation/localisation.h"
 #include "ui/logs/lifecycle_log.h"
 #include "ui/values/clock_ids.h"
@@ -46,11 +47,11 @@ Environment engine_child_environment(std::string_view kind, bool transfer_logs,
   return env;
 }
 
-util::Result<std::filesystem::path> running_executable() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return util::fail(util::Error::from_os(ec));
-  return path;
+util::Result<EngineProgram> engine_program(const std::filesystem::path& configured) {
+  if (!configured.empty()) return EngineProgram{configured};
+  const auto& own = own_program();
+  if (!own) return util::fail(own.error());
+  return EngineProgram{own->path(), own->descriptor()};
 }
 
 bool wants_stdin(std::string_view kind, const std::vector<std::string>& args) {
@@ -76,7 +77,8 @@ util::Result<StartedChild> start_engine_child(const ChildStartInputs& inputs,
     log_file = child_log_file(inputs.data_dir, kind);
   }
   SpawnRequest request;
-  request.program = inputs.executable.string();
+  request.program = inputs.executable.path.string();
+  request.program_fd = inputs.executable.fd;
   request.pipe_stdin = wants_stdin(kind, args);
   request.args = std::move(args);
   if (log_file) {

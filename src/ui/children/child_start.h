@@ -35,10 +35,20 @@ Environment engine_child_environment(std::string_view kind, bool transfer_logs,
                                      const std::filesystem::path& data_dir,
                                      const ChildSettings& settings);
 
+// What an engine child runs: the desktop's own program, as its open file named by the path it was
+// started from, or a program by path alone (tests name the built engine).
+struct EngineProgram {
+  std::filesystem::path path;  // the child's argv[0]; the file run when `fd` is not set
+  int fd = -1;                 // the open file run
+};
+
+// `configured` when it is not empty, else the desktop's own program.
+util::Result<EngineProgram> engine_program(const std::filesystem::path& configured);
+
 struct ChildStartInputs {
-  std::filesystem::path executable;  // running_executable() in the desktop
-  std::filesystem::path data_dir;    // the child's working folder, parent of "logs"
-  bool transfer_logs = false;        // read once per start
+  EngineProgram executable;
+  std::filesystem::path data_dir;  // the child's working folder, parent of "logs"
+  bool transfer_logs = false;      // read once per start
   // The transfer log's switch as it is now: the readers pass over what only the log would take
   // while it is off.
   TransferLogSwitch transfer_log_switch;
@@ -52,9 +62,6 @@ struct StartedChild {
   ManagedProcess process;
   std::optional<std::filesystem::path> log_file;
 };
-
-// The path of this process's executable.
-util::Result<std::filesystem::path> running_executable();
 
 // Whether a child started with these arguments gets a standard-input pipe.
 bool wants_stdin(std::string_view kind, const std::vector<std::string>& args);

@@ -41,10 +41,10 @@ std::optional<std::string> identity_offline_input(const std::string& code, const
       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void start_identity_offline_report(const std::filesystem::path& executable,
-                                   const std::string& input) {
+void start_identity_offline_report(const EngineProgram& executable, const std::string& input) {
   SpawnRequest request;
-  request.program = executable.string();
+  request.program = executable.path.string();
+  request.program_fd = executable.fd;
   request.args = {"--internal-identity-offline"};
   request.pipe_stdin = true;
   request.pipe_output = false;

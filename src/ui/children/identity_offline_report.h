@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/children/child_start.h"
+
 namespace ui {
 
 // The compact JSON array [code, token, rendezvous URL or null] the hidden engine mode reads; none
@@ -17,7 +19,6 @@ std::optional<std::string> identity_offline_input(const std::string& code, const
 // Starts `executable --internal-identity-offline` detached (own session, not a child of this
 // process, not killed with it), writes `input` to its standard input and closes it. Output is
 // discarded; every failure is ignored.
-void start_identity_offline_report(const std::filesystem::path& executable,
-                                   const std::string& input);
+void start_identity_offline_report(const EngineProgram& executable, const std::string& input);
 
 }  // namespace ui

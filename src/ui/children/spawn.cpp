@@ -22,6 +22,7 @@ struct ExecPlan {
   std::vector<char*> argv;
   std::vector<char*> envp;
   const char* program = nullptr;
+  int program_fd = -1;
   const char* working_dir = nullptr;
   bool die_with_parent = true;
   pid_t parent = -1;
@@ -47,6 +48,7 @@ void build_arrays(const SpawnRequest& request, ExecPlan& plan) {
   for (auto& s : plan.env_store) plan.envp.push_back(s.data());
   plan.envp.push_back(nullptr);
   plan.program = plan.argv_store[0].c_str();
+  plan.program_fd = request.program_fd;
   plan.working_dir = request.working_dir.empty() ? nullptr : request.working_dir.c_str();
   plan.die_with_parent = request.die_with_parent;
 }
@@ -78,7 +80,10 @@ void build_arrays(const SpawnRequest& request, ExecPlan& plan) {
     if (limit < 0 || limit > INT_MAX) limit = 65536;
     for (int fd = 3; fd < int(limit); ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
-  execve(plan.program, plan.argv.data(), plan.envp.data());
+  if (plan.program_fd >= 0)
+    execveat(plan.program_fd, "", plan.argv.data(), plan.envp.data(), AT_EMPTY_PATH);
+  else
+    execve(plan.program, plan.argv.data(), plan.envp.data());
   fail_in_child(plan.report, errno);
 }
 

@@ -17,7 +17,9 @@ namespace ui {
 using engine::storage::UniqueFd;
 
 struct SpawnRequest {
-  std::string program;
+  std::string program;  // the file run, and the child's argv[0]
+  // When set, the open file run instead of `program`, which then only names it in argv[0].
+  int program_fd = -1;
   std::vector<std::string> args;  // after the program name
   // Added to the inherited environment; a name given here replaces the inherited value.
   std::vector<std::pair<std::string, std::string>> environment;

@@ -1,6 +1,6 @@
 // The bookkeeping after the events of every tick: bounded task lists, silent LAN devices,
 // unconfirmed decisions, cancelled children that do not end, reaping ended children, the toast and
-// the archive of finished tasks.
+// the archive of finished tasks, and a newer program installed under the running one.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "ui/dispatch/poll_events.h"
 #include "ui/logs/lifecycle_log.h"
 #include "ui/tasks/task_groups.h"
+#include "ui/transfers/launch.h"
 #include "ui/transfers/process_control.h"
 #include "ui/transfers/receive_recovery.h"
 
@@ -243,6 +244,7 @@ void run_periodic_work(AppWindow&, AppState& state) {
   reap_ended_children(state);
   clear_expired_toast(state);
   prune_archived_tasks(state);
+  tell_of_newer_install(state);
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "ui/children/own_program.h"
 #include "ui/composer/send_list.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/logs/lifecycle_log.h"
@@ -15,6 +16,7 @@
 #include "ui/tray/shell_actions.h"
 #include "ui/values/format.h"
 #include "ui/windows/windows.h"
+#include "update/installer_launch.h"
 
 namespace ui {
 namespace {
@@ -122,6 +124,8 @@ void handle_update_checked(AppWindow& main_window, AppState& state, UiEvent::Upd
   main_window.set_update_version(qt_text(info.version));
   main_window.set_update_size(qt_text(format_bytes(info.size)));
   main_window.set_update_sha256(qt_text(info.sha256));
+  const auto& own = own_program();
+  main_window.set_update_by_package(own && !update::install_folder_writable(own->path()));
   state.update_info = std::move(event.update);
 }
 

@@ -60,13 +60,9 @@ void report_identity_offline(const AppState& state, const std::string& code,
                              const std::string& token, const std::string& rendezvous_url) {
   auto input = identity_offline_input(code, token, rendezvous_url);
   if (!input) return;
-  std::filesystem::path executable = state.engine_executable;
-  if (executable.empty()) {
-    auto running = running_executable();
-    if (!running) return;
-    executable = *running;
-  }
-  start_identity_offline_report(executable, *input);
+  auto executable = engine_program(state.engine_executable);
+  if (!executable) return;
+  start_identity_offline_report(*executable, *input);
 }
 
 }  // namespace

@@ -341,6 +341,10 @@ struct AppState {
   Instant relay_usage_saved_at{};
   Instant favorite_status_due{};
   Instant staging_capabilities_due{};
+  // When the desktop looks again whether a newer program stands at its own program's path; once
+  // it has told the user, it looks no more.
+  Instant install_look_due{};
+  bool newer_install_told = false;
   staging::StagingCapabilities staging_capabilities{};
   uint64_t staging_upload_id = 0;
   uint32_t staging_percent = 0;

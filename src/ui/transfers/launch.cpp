@@ -2,10 +2,18 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+
+#include "ui/children/own_program.h"
 #include "ui/logs/lifecycle_log.h"
 #include "ui/transfers/rooms.h"
 
 namespace ui {
+namespace {
+
+constexpr auto kInstallLookInterval = std::chrono::seconds(5);
+
+}  // namespace
 
 Environment child_environment(const AppState& state, std::string_view kind) {
   ChildSettings settings{state.setting("deviceName"), state.setting("language"),
@@ -32,16 +40,12 @@ bool launch_core(AppState& state, const std::string& key, std::vector<std::strin
   ChildStartInputs inputs;
   inputs.transfer_logs = state.transfer_logs_enabled->load();
   inputs.transfer_log_switch = state.transfer_logs_enabled;
-  if (state.engine_executable.empty()) {
-    auto executable = running_executable();
-    if (!executable) {
-      state.notice = fmt::format("无法定位传输程序：{}", executable.error().report());
-      return false;
-    }
-    inputs.executable = *executable;
-  } else {
-    inputs.executable = state.engine_executable;
+  auto executable = engine_program(state.engine_executable);
+  if (!executable) {
+    state.notice = fmt::format("无法定位传输程序：{}", executable.error().report());
+    return false;
   }
+  inputs.executable = *executable;
   inputs.data_dir = state.data_dir;
   inputs.environment = child_environment(state, kind);
   inputs.events = state.events;
@@ -52,12 +56,28 @@ bool launch_core(AppState& state, const std::string& key, std::vector<std::strin
     return false;
   }
   state.processes.insert_or_assign(key, std::move(started->process));
+  tell_of_newer_install(state);
   state.last_log_path.reset();
   if (started->log_file) state.last_log_path = started->log_file->string();
   state.append_log(fmt::format("--- {}：已启动 ---", label));
   if (started->log_file) state.append_log(fmt::format("日志文件：{}", started->log_file->string()));
   state.persist_settings();
   return true;
+}
+
+void tell_of_newer_install(AppState& state) {
+  // A configured engine is not the desktop's own program.
+  if (state.newer_install_told || !state.engine_executable.empty()) return;
+  if (state.now() < state.install_look_due) return;
+  state.install_look_due = state.now() + kInstallLookInterval;
+  const auto& own = own_program();
+  if (!own || !own->replaced_on_disk()) return;
+  // A notice the user has not yet closed is not covered up; the next look tells.
+  if (!state.notice.empty()) return;
+  ui_lifecycle_log("a newer program is installed at " + own->path().string() +
+                   "; children keep running this build until a restart");
+  state.notice = state.text("已安装新版本的 RarorUvud。重新启动 RarorUvud 后即可使用新版本。");
+  state.newer_install_told = true;
 }
 
 void stop_process(AppState& state, std::string_view key) {

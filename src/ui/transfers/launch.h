@@ -19,6 +19,11 @@ Environment child_environment(const AppState& state, std::string_view kind);
 bool launch_core(AppState& state, const std::string& key, std::vector<std::string> args,
                  const std::string& label);
 
+// Once a newer program has been installed at the path the desktop was started from (a package
+// upgrade), says so once in the notice: the children stay this build until the desktop restarts.
+// Looks at the path at most every few seconds.
+void tell_of_newer_install(AppState& state);
+
 // A host whose room has not been handed a plan is asked to close it ("QUIT"); any other child is
 // killed, and the dispatcher reaps it later. Stopping the receive service withdraws the LAN ticket.
 void stop_process(AppState& state, std::string_view key);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/platform_word.h"
 #include "ui/devices/codes.h"
 #include "ui/discovery/discovery_datagrams.h"
 #include "ui/tasks/task_groups.h"
@@ -101,7 +102,7 @@ void create_random_send_room(AppState& state, uint8_t attempt) {
   PeerDevice card;
   card.device_id = key;
   card.name = "发送配对";
-  card.device_type = "macos";
+  card.device_type = std::string(platform::platform_word());
   card.model = local_device_model();
   card.room_code = code;
   card.room_process_key = key;

@@ -154,6 +154,7 @@ using AnnouncementLinkList = std::shared_ptr<AnnouncementLinkModel>;
   P(QString, update_size)                            \
   P(QString, update_sha256)                          \
   P(bool, update_supported)                          \
+  P(bool, update_by_package)                         \
   P(QString, device_name)                            \
   P(QString, saved_device_name)                      \
   P(bool, device_name_valid)                         \

@@ -91,6 +91,20 @@ class LanDesktopTest : public testing::Test {
     return *peers.back();
   }
 
+  // A file of `size` random bytes from `seed`, sent from the command line to `ticket`, arrives
+  // whole in the inbox under `name`.
+  void expect_sent_file_arrives(const std::string& ticket, const std::string& name, size_t size,
+                                unsigned seed) {
+    const std::filesystem::path file = std::filesystem::path(peer_home.path()) / name;
+    test_support::write_file(file, test_support::random_bytes(size, seed));
+    ReadPeer& sender = send_to(ticket, file, std::chrono::seconds(60));
+    ASSERT_TRUE(wait_until([&] { return sender.exited(); }, std::chrono::seconds(60)))
+        << sender.output();
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(inbox / name); }))
+        << sender.output() << logs_text();
+    EXPECT_TRUE(test_support::read_file(inbox / name) == test_support::random_bytes(size, seed));
+  }
+
   std::string here(const std::string& command) { return run_apart(lab.display(), command, ns); }
   QImage picture(const std::string& name) {
     const std::string file = std::string(KAVRI_TEST_BINARY_DIR "/") + name + ".png";

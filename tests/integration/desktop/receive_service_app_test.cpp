@@ -87,8 +87,6 @@ class ReceiveServiceComeback : public LanDesktopTest {
     EXPECT_EQ(logged("starting receive service again; ends in a row=" + std::to_string(ends)), 1u)
         << logs_text();
   }
-
-  test_support::TempDir source;
 };
 
 TEST_F(ReceiveServiceComeback, AKilledServiceComesBackEveryTimeAndASenderReachesItAgain) {
@@ -118,15 +116,7 @@ TEST_F(ReceiveServiceComeback, AKilledServiceComesBackEveryTimeAndASenderReaches
       << logs_text();
   EXPECT_TRUE(screen_reader->wait_for("LAN receiving is running on this device"))
       << screen_reader->dump();
-  const fs::path file = fs::path(source.path()) / "after-restart.bin";
-  test_support::write_file(file, test_support::random_bytes(30000, 4));
-  ReadPeer& sender = send_to(*again->ticket, file, std::chrono::seconds(60));
-  ASSERT_TRUE(wait_until([&] { return sender.exited(); }, std::chrono::seconds(60)))
-      << sender.output();
-  ASSERT_TRUE(wait_until([&] { return fs::exists(inbox / "after-restart.bin"); }))
-      << sender.output() << logs_text();
-  EXPECT_TRUE(test_support::read_file(inbox / "after-restart.bin") ==
-              test_support::random_bytes(30000, 4));
+  expect_sent_file_arrives(*again->ticket, "after-restart.bin", 30000, 4);
 }
 
 }  // namespace

@@ -135,7 +135,9 @@ class UpdateApp : public testing::Test {
     prctl(PR_SET_CHILD_SUBREAPER, 0);
   }
 
-  void start(const std::string& theme, std::map<std::string, std::string> more = {}) {
+  // `prelude` runs before the program in its mount namespace, after the host redirection.
+  void start(const std::string& theme, std::map<std::string, std::string> more = {},
+             const std::string& prelude = {}) {
     std::map<std::string, std::string> settings = {{"closeAction", "exit"},
                                                    {"theme", theme},
                                                    {"language", "zh-CN"},
@@ -147,8 +149,10 @@ class UpdateApp : public testing::Test {
                                                    {"windowHeight", std::to_string(kHeight)}};
     for (auto& [key, value] : more) settings[key] = value;
     home.write_settings(settings);
-    desktop = std::make_unique<Desktop>(lab, home, std::vector<std::string>{kAccessibilityOn}, ns,
-                                        Launch{installed.string(), redirect.bind_commands()});
+    desktop = std::make_unique<Desktop>(
+        lab, home, std::vector<std::string>{kAccessibilityOn}, ns,
+        Launch{installed.string(),
+               redirect.bind_commands() + (prelude.empty() ? "" : " && " + prelude)});
     ASSERT_TRUE(desktop->wait_for_lifecycle(kShown)) << desktop->process().err();
     pid = desktop->process().pid();
   }
@@ -188,7 +192,7 @@ class UpdateApp : public testing::Test {
   // A button of the update dialog, the card that shows the package heading.
   std::optional<ScreenObject> dialog_button(const std::string& label) {
     return wait_for(
-        [&](const ScreenObjects& t) { return after(t, "更新文件信息", label, "push button"); });
+        [&](const ScreenObjects& t) { return after(t, words.heading, label, "push button"); });
   }
   // The dialog's button once the dialog also reads `text` (and not `absent`, unless empty): the
   // screen reader learns of the texts of one state change one after another, so a button of the
@@ -198,7 +202,7 @@ class UpdateApp : public testing::Test {
     return wait_for([&](const ScreenObjects& t) -> std::optional<ScreenObject> {
       if (showing(t, text).empty() || (!absent.empty() && !showing(t, absent).empty()))
         return std::nullopt;
-      return after(t, "更新文件信息", label, "push button");
+      return after(t, words.heading, label, "push button");
     });
   }
 
@@ -206,7 +210,7 @@ class UpdateApp : public testing::Test {
   // and the dialog it opens, with its primary button and the page's status line as given.
   void open_update_dialog(const std::string& primary = "立即更新",
                           const std::string& status = "发现新版本 1.0.8") {
-    auto entry = wait_for_name("设置");
+    auto entry = wait_for_name(words.settings);
     ASSERT_TRUE(entry) << showing_names(tree);
     std::optional<ScreenObject> button;
     for (int attempt = 0; attempt < 10 && !button; ++attempt) {
@@ -215,7 +219,7 @@ class UpdateApp : public testing::Test {
       EXPECT_EQ(here("xdotool mousemove 600 400 click --repeat 20 5"), "");
       button = wait_for(
           [&](const ScreenObjects& t) -> std::optional<ScreenObject> {
-            for (const auto& node : showing(t, "立即更新", "push button"))
+            for (const auto& node : showing(t, words.update, "push button"))
               if (node.y + node.height <= kHeight) return node;
             return std::nullopt;
           },
@@ -250,6 +254,11 @@ class UpdateApp : public testing::Test {
     EXPECT_TRUE(test_support::read_file(installed) == old_program);
   }
 
+  // The names the helpers find the Settings entry, its update button and the dialog's package
+  // heading by, in the window's language.
+  struct Words {
+    std::string settings = "设置", update = "立即更新", heading = "更新文件信息";
+  } words;
   Lab lab{false};
   netns::Namespaces spaces;
   std::string ns;
@@ -447,6 +456,59 @@ TEST_F(UpdateApp, AnInstallWaitsForTheRunningTransfer) {
   EXPECT_TRUE(test_support::read_file(installed) == old_program);
   EXPECT_EQ(files_in(home.data_dir() / "updates"), std::vector<std::string>{kArchiveName});
   EXPECT_FALSE(fs::exists(home.data_dir() / "logs" / "update-install.log"));
+}
+
+// A copy in a folder its user may not write (the package's /usr/bin; here the install folder
+// mounted read-only) is offered no update it cannot install: the dialog says to update with the
+// package manager, has only a button that closes it, and nothing is downloaded.
+TEST_F(UpdateApp, APackageInstallIsToldToUpdateWithThePackageManager) {
+  const std::string folder = install_folder.path();
+  const std::string read_only =
+      "mount --bind " + folder + " " + folder + " && mount -o remount,bind,ro " + folder;
+  struct Case {
+    std::string language;
+    Words words;
+    std::string status, description, note, close, picture;
+  };
+  const Case cases[] = {
+      {"zh-CN",
+       {},
+       "发现新版本 1.0.8",
+       "此 RarorUvud 由软件包安装，无法在应用内更新。请使用系统的软件包管理器（例如 "
+       "apt）安装新版本。",
+       "用软件包管理器更新后，重新启动 RarorUvud 即可使用新版本。",
+       "知道了",
+       "update_dialog_package_zh"},
+      {"en",
+       {"Settings", "Update now", "Update package details"},
+       "Update available: 1.0.8",
+       "This copy of RarorUvud was installed by a package and cannot update itself. Install the "
+       "new version with your system’s package manager (for example apt).",
+       "After updating with the package manager, restart RarorUvud to use the new version.",
+       "Got it",
+       "update_dialog_package_en"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    words = c.words;
+    std::filesystem::remove(home.lifecycle_log());
+    ASSERT_NO_FATAL_FAILURE(start("light", {{"language", c.language}}, read_only));
+    ASSERT_NO_FATAL_FAILURE(open_update_dialog(c.close, c.status));
+    EXPECT_FALSE(showing(tree, c.description).empty()) << showing_names(tree);
+    EXPECT_FALSE(showing(tree, c.note).empty()) << showing_names(tree);
+    EXPECT_FALSE(after(tree, words.heading, words.update, "push button")) << showing_names(tree);
+    picture(c.picture);
+    auto close = dialog_button(c.close);
+    ASSERT_TRUE(close);
+    click(close->centre_x(), close->centre_y());
+    EXPECT_TRUE(wait_until([&] {
+      tree = screen_objects(lab, pid);
+      return showing(tree, words.heading).empty();
+    })) << showing_names(tree);
+    for (const auto& request : server->requests()) EXPECT_NE(request.path, kPackagePath);
+    expect_nothing_kept();
+    desktop.reset();
+  }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ struct Desktop {
   // child may call is the fake on 127.0.0.1.
   void start(const std::string& key, std::vector<std::string> args, bool transfer_logs = false) {
     ui::ChildStartInputs inputs;
-    inputs.executable = KAVRI_BINARY;
+    inputs.executable.path = KAVRI_BINARY;
     inputs.data_dir = data.path();
     inputs.transfer_logs = transfer_logs;
     inputs.environment = ui::engine_child_environment(ui::process_kind(key), transfer_logs,
@@ -231,7 +231,7 @@ TEST(EngineChildren, IdentityOfflineReportReachesTheServiceFromADetachedProcess)
   fake.put_identity("ABCDE12345", identity);
   auto input = ui::identity_offline_input("ABCDE12345", identity.token, fake.url());
   ASSERT_TRUE(input);
-  ui::start_identity_offline_report(KAVRI_BINARY, *input);
+  ui::start_identity_offline_report({KAVRI_BINARY}, *input);
   // Not a child of this process: there is nothing to wait for.
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);

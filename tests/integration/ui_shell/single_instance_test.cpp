@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/process.h"
 
@@ -64,6 +70,76 @@ TEST(SingleInstanceProcesses, StartDuringAQuitBecomesTheNextInstance) {
 
   auto later = test_support::run_process(instance(data.path(), runtime.path(), 0));
   EXPECT_EQ(later.out, "forwarded\n");
+  EXPECT_EQ(next.wait(std::chrono::seconds(15)).out, "started\nactivated\n");
+}
+
+// A running desktop of an older build: it holds the lock and takes each activation (each raises
+// its window) without a word in answer. Counts the activations it took.
+class OlderInstance {
+ public:
+  OlderInstance(const fs::path& data_dir, const fs::path& runtime_dir) {
+    lock_ =
+        ::open((data_dir / "desktop-instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    locked_ = lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) == 0;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path =
+        (runtime_dir / ("kavri-zori-" + std::to_string(::getuid()) + ".sock")).string();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listening_ = listener_ >= 0 &&
+                 ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 ::listen(listener_, 16) == 0;
+    if (listening_) {
+      thread_ = std::thread([this] {
+        for (;;) {
+          int connection = ::accept(listener_, nullptr, nullptr);
+          if (connection < 0) return;
+          ++activations_;
+          ::close(connection);
+        }
+      });
+    }
+  }
+  ~OlderInstance() { quit(); }
+  bool ready() const { return locked_ && listening_; }
+  int activations() const { return activations_; }
+  // Stops listening and lets go of the lock, as its process ending does.
+  void quit() {
+    if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) ::close(std::exchange(listener_, -1));
+    if (lock_ >= 0) ::close(std::exchange(lock_, -1));
+  }
+
+ private:
+  int lock_ = -1, listener_ = -1;
+  bool locked_ = false, listening_ = false;
+  std::atomic<int> activations_{0};
+  std::thread thread_;
+};
+
+// A new build started beside an older running desktop raises that window once, then waits for its
+// lock, and becomes the instance once the older one has quit.
+TEST(SingleInstanceProcesses, StartBesideAnOlderInstanceActivatesItOnceAndWaitsForItsLock) {
+  test_support::TempDir runtime, data;
+  OlderInstance older(data.path(), runtime.path());
+  ASSERT_TRUE(older.ready()) << std::strerror(errno);
+  Child next(instance(data.path(), runtime.path(), 15000));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (older.activations() == 0 && std::chrono::steady_clock::now() < deadline)
+    next.pump(std::chrono::milliseconds(20));
+  ASSERT_EQ(older.activations(), 1);
+  // No event marks a knock that does not come: a second, about twenty at the pace of the
+  // retries for a missing listener, shows whether any does.
+  next.pump(std::chrono::milliseconds(1000));
+  EXPECT_EQ(older.activations(), 1);
+  EXPECT_FALSE(next.exited()) << next.out();
+  older.quit();
+  ASSERT_TRUE(next.wait_for_output("started\n", std::chrono::seconds(10))) << next.out();
+  EXPECT_EQ(older.activations(), 1);
+  auto forwarded = test_support::run_process(instance(data.path(), runtime.path(), 0));
+  EXPECT_EQ(forwarded.out, "forwarded\n");
   EXPECT_EQ(next.wait(std::chrono::seconds(15)).out, "started\nactivated\n");
 }
 

@@ -43,13 +43,13 @@ TEST(IdentityClient, RequestsAsSent) {
     std::string body;
   } expected[] = {
       {"POST", "/identity", std::nullopt,
-       R"({"clientVersion":"1.0.7","code":"ABCDE12345","deviceType":"macos","endpointId":"ep",)"
+       R"({"clientVersion":"1.0.7","code":"ABCDE12345","deviceType":"linux","endpointId":"ep",)"
        R"("machineIdHash":")" +
            kHash + R"(","name":"Desk","ticket":"kn1.a"})"},
       {"PUT", "/identity/ABCDE12345", *token,
-       R"({"clientVersion":"1.0.7","deviceType":"macos","name":"Desk 2","status":"online","ticket":"kn1.b"})"},
+       R"({"clientVersion":"1.0.7","deviceType":"linux","name":"Desk 2","status":"online","ticket":"kn1.b"})"},
       {"PUT", "/identity/ABCDE12345", *token,
-       R"({"clientVersion":"1.0.7","deviceType":"macos","status":"offline"})"},
+       R"({"clientVersion":"1.0.7","deviceType":"linux","status":"offline"})"},
       {"GET", "/identity/ABCDE12345", std::nullopt, ""},
   };
   auto log = fake.requests();
@@ -70,7 +70,7 @@ TEST(IdentityClient, StatusBodyWithMachineIdHash) {
   fake.script(reply(200, "{}"));
   ASSERT_TRUE(run(ids.set_status("ABCDE12345", kToken, "online", kHash, "1.0.7")));
   EXPECT_EQ(fake.requests().at(0).body,
-            R"({"clientVersion":"1.0.7","deviceType":"macos","machineIdHash":")" + kHash +
+            R"({"clientVersion":"1.0.7","deviceType":"linux","machineIdHash":")" + kHash +
                 R"(","status":"online"})");
 }
 

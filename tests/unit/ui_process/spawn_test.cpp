@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "ui/children/managed_process.h"
 
@@ -60,6 +61,36 @@ TEST(Spawn, KillEndsTheChildAndTheStatusStaysKnown) {
   EXPECT_EQ(wait_exit(process), -1);
   EXPECT_TRUE(process.kill()) << "killing an ended child is no failure";
   EXPECT_EQ(process.try_exit_code(), -1);
+}
+
+// A program started from its open file is the file that was opened, even once another file has
+// been renamed over its path (as a package upgrade does), and its argv[0] still names the path.
+TEST(Spawn, AnOpenProgramFileRunsAfterAnotherTookItsPath) {
+  test_support::TempDir dir;
+  const std::filesystem::path installed = dir / "installed-shell";
+  std::filesystem::copy_file("/bin/sh", installed);
+  ui::UniqueFd file(::open(installed.c_str(), O_PATH | O_CLOEXEC));
+  ASSERT_TRUE(file.valid());
+  const std::filesystem::path newer = dir / "newer";
+  test_support::write_file(newer, "#!/bin/sh\necho newer\nexit 7\n");
+  std::filesystem::permissions(newer, std::filesystem::perms::owner_all);
+  std::filesystem::rename(newer, installed);
+
+  ui::SpawnRequest request = shell("echo \"$0\"");
+  request.program = installed.string();
+  request.program_fd = file.get();
+  auto child = ui::spawn_child(request);
+  ASSERT_TRUE(child) << child.error().report();
+  ui::ChildProcess process(child->pid);
+  EXPECT_EQ(read_all(child->stdout_fd), installed.string() + "\n");
+  EXPECT_EQ(wait_exit(process), 0);
+
+  request.program_fd = -1;
+  auto by_path = ui::spawn_child(request);
+  ASSERT_TRUE(by_path) << by_path.error().report();
+  ui::ChildProcess newer_process(by_path->pid);
+  EXPECT_EQ(read_all(by_path->stdout_fd), "newer\n");
+  EXPECT_EQ(wait_exit(newer_process), 7);
 }
 
 TEST(Spawn, StartFailuresAreErrors) {

@@ -124,7 +124,7 @@ TEST_F(PollerTest, PrintsEachNewAnnouncementOnceAndSendsItsParameters) {
   auto requests = feed_requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].query_value("lang"), "zh-Hans");
-  EXPECT_EQ(requests[0].query_value("platform"), "macos");
+  EXPECT_EQ(requests[0].query_value("platform"), "linux");
   EXPECT_EQ(requests[0].query_value("version"), "1.0.7");
   EXPECT_EQ(requests[0].query_value("since"), "");
   EXPECT_EQ(requests[1].query_value("since"), "2026-05-01T08:00:00.250+00:00");
