@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -115,13 +117,15 @@ class LanDesktopTest : public testing::Test {
     EXPECT_EQ(here("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"),
               "");
   }
+  // Tests of other processes settle at the same time in the same folder: each its own picture.
+  static std::string settle_name() { return "settle-" + std::to_string(::getpid()); }
   void settle(std::chrono::milliseconds at_least) {
     std::this_thread::sleep_for(at_least);
-    QImage last = picture("settle");
+    QImage last = picture(settle_name());
     wait_until(
         [&] {
           std::this_thread::sleep_for(std::chrono::milliseconds(150));
-          QImage now = picture("settle");
+          QImage now = picture(settle_name());
           bool same = now == last;
           last = std::move(now);
           return same;

@@ -130,13 +130,15 @@ class SettingsActs : public testing::Test {
   // Waits at least `at_least`, then until two pictures of the screen a moment apart are the same:
   // a page switch, a scroll or a list that opens has come to rest however slowly the machine
   // draws it. A screen that keeps changing (a blinking text cursor) ends the wait after 3 s.
+  // Tests of other processes settle at the same time in the same folder: each its own picture.
+  static std::string settle_name() { return "settle-" + std::to_string(::getpid()); }
   void settle(std::chrono::milliseconds at_least) {
     std::this_thread::sleep_for(at_least);
-    QImage last = picture("settle");
+    QImage last = picture(settle_name());
     wait_until(
         [&] {
           std::this_thread::sleep_for(150ms);
-          QImage now = picture("settle");
+          QImage now = picture(settle_name());
           bool same = now == last;
           last = std::move(now);
           return same;
