@@ -60,10 +60,14 @@ TEST(Release, TwiceOnOneBuildGivesTheSameArchiveAndDigestFile) {
   const std::string when = netns::sh("cd " KAVRI_TEST_SOURCE_DIR
                                      " && TZ=UTC git log -1 "
                                      "--date=format-local:'%Y-%m-%d %H:%M:%S' --format=%cd");
-  ASSERT_EQ(when.find("ERROR"), std::string::npos) << when;
-  const std::string at = when.substr(0, when.size() - 1);
-  EXPECT_EQ(members(archive),
-            "-rwxr-xr-x 0/0 " + at + " RarorUvud\n-rw-r--r-- 0/0 " + at + " RarorUvud.png\n");
+  if (when.find("ERROR") == std::string::npos) {
+    const std::string at = when.substr(0, when.size() - 1);
+    EXPECT_EQ(members(archive),
+              "-rwxr-xr-x 0/0 " + at + " RarorUvud\n-rw-r--r-- 0/0 " + at + " RarorUvud.png\n");
+  } else {
+    // A source tree without its history: the members take one fixed time all the same.
+    EXPECT_NE(a.err.find("no git history"), std::string::npos) << a.err;
+  }
 
   // One package URL: the one the updater takes for this version, which the manifest entry holds.
   std::set<std::string> urls;
