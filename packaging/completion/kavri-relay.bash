@@ -10,6 +10,6 @@ _kavri_relay() {
     --listen | --probe-port-b | --client-rate | --client-queue) return ;;
   esac
   mapfile -t COMPREPLY < <(compgen -W "--listen --cert --key --probe-port-b --client-rate
-    --client-queue" -- "$cur")
+    --client-queue --version" -- "$cur")
 }
 complete -o filenames -F _kavri_relay kavri-relay

@@ -18,9 +18,13 @@ void put_u16(std::vector<uint8_t>& out, uint16_t v) {
 }
 
 void append_addr(std::vector<uint8_t>& out, const SocketAddr& a) {
-  if (a.address().is_v4()) {
+  // A relay on a dual-stack socket sees its IPv4 clients as IPv4-mapped IPv6 addresses; they
+  // travel as the IPv4 addresses they are, which the clients' IPv4 sockets can use.
+  const bool mapped = a.address().is_v6() && a.address().to_v6().is_v4_mapped();
+  if (a.address().is_v4() || mapped) {
     out.push_back(4);
-    auto b = a.address().to_v4().to_bytes();
+    auto b = mapped ? asio::ip::make_address_v4(asio::ip::v4_mapped, a.address().to_v6()).to_bytes()
+                    : a.address().to_v4().to_bytes();
     out.insert(out.end(), b.begin(), b.end());
   } else {
     out.push_back(6);

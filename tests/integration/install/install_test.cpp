@@ -66,6 +66,10 @@ TEST_F(Install, PutsEachFileWhereItsReaderLooksAndNothingElse) {
       "share/bash-completion/completions/kavri-zori",
       "share/bash-completion/completions/kavri-relay",
       "lib/systemd/system/kavri-relay.service",
+      "share/metainfo/app.raroruvud.raroruvud.metainfo.xml",
+      "share/doc/raroruvud/copyright",
+      "share/doc/raroruvud/changelog.Debian.gz",
+      "share/lintian/overrides/raroruvud",
   };
   for (int size : kIconSizes)
     expected.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
@@ -79,6 +83,19 @@ TEST_F(Install, PutsEachFileWhereItsReaderLooksAndNothingElse) {
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_NE(version.out.find("kavri-zori " KAVRI_VERSION " | os=linux"), std::string::npos)
       << version.out;
+}
+
+// What software centres read of the application: valid AppStream (without the network checks of
+// the screenshot's and the home page's URLs), launching the installed desktop entry.
+TEST_F(Install, TheAppStreamMetainfoValidatesAndLaunchesTheDesktopEntry) {
+  const fs::path metainfo = at("share/metainfo/app.raroruvud.raroruvud.metainfo.xml");
+  auto valid = run("/usr/bin/appstreamcli", {"validate", "--no-net", "--pedantic", metainfo});
+  EXPECT_EQ(valid.exit_status, 0) << valid.out << valid.err;
+  const std::string text = test_support::read_file(metainfo);
+  EXPECT_NE(text.find("<launchable type=\"desktop-id\">kavri-zori.desktop</launchable>"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(at("share/applications/kavri-zori.desktop")));
+  EXPECT_NE(text.find("<release version=\"" KAVRI_VERSION "\""), std::string::npos);
 }
 
 TEST_F(Install, TheDesktopEntryValidatesAndNamesTheInstalledProgramAndIcon) {

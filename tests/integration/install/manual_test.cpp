@@ -216,8 +216,8 @@ TEST(ManualPage, CompletionOffersWhatThePageDocumentsForEachCommand) {
 
 TEST(RelayManualPage, DocumentsExactlyTheOptionsTheRelayTakes) {
   const auto page = manual_page::read(kRelayPage);
-  ASSERT_TRUE(page.count("OPTIONS"));
-  const auto documented = manual_page::options_of(page, {"OPTIONS"});
+  ASSERT_TRUE(page.count("OPTIONS") && page.count("OTHER OPTIONS"));
+  const auto documented = manual_page::options_of(page, {"OPTIONS", "OTHER OPTIONS"});
 
   test_support::ProcessSpec usage;
   usage.program = KAVRI_RELAY_BINARY;
@@ -246,6 +246,15 @@ TEST(RelayManualPage, DocumentsExactlyTheOptionsTheRelayTakes) {
     EXPECT_EQ(result.exit_status, 1) << option << "\n" << result.err;
   }
   EXPECT_EQ(probe({"--no-such-option", "1"}).exit_status, 2);
+  // The options that only print take no server options: alone they print and succeed.
+  for (const auto& [option, placeholder] : page.at("OTHER OPTIONS")) {
+    test_support::ProcessSpec alone;
+    alone.program = KAVRI_RELAY_BINARY;
+    alone.args = {option};
+    auto result = run_process(alone);
+    EXPECT_EQ(result.exit_status, 0) << option << "\n" << result.err;
+    EXPECT_FALSE(result.out.empty()) << option;
+  }
 
   EXPECT_EQ(joined(completed("kavri-relay", "_kavri_relay", {}, "-")), joined(documented));
 }
