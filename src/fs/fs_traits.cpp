@@ -103,13 +103,19 @@ FileSystemTraits try_calls(int dir, ProbeEntries& entries) {
   } else if (unsupported(errno)) {
     traits.exclusive_rename = false;
   }
-  const int colon = entries.create(entries.name("-a:b"));
-  if (colon != 0 && unsupported(colon)) {
+  // The plain name was made a moment ago, so a name refused now is refused for what it holds,
+  // whatever the error says: FAT says EINVAL or EPERM, exfat-fuse ENOENT.
+  auto refused = [&](std::string_view suffix) {
+    const int error = entries.create(entries.name(suffix));
+    return error != 0 && error != EEXIST;
+  };
+  if (refused("-a:b")) {
     for (char c : kCharactersToTry) {
-      const int refused = entries.create(entries.name(std::string("-c") + c));
-      if (refused != 0 && unsupported(refused)) traits.refused_name_characters += c;
+      if (refused(std::string("-c") + c)) traits.refused_name_characters += c;
     }
+    traits.fat_name_rules = !traits.refused_name_characters.empty();
   }
+  traits.ascii_names_only = refused("-\xC3\xA9");
   return traits;
 }
 
@@ -146,6 +152,13 @@ void learn_no_hard_links(dev_t device) {
 void learn_no_exclusive_rename(dev_t device) {
   change(device, [](FileSystemTraits& t) { t.exclusive_rename = false; });
 }
+void learn_refuses_names(dev_t device) {
+  change(device, [](FileSystemTraits& t) {
+    t.refused_name_characters = kCharactersToTry;
+    t.ascii_names_only = true;
+    t.fat_name_rules = true;
+  });
+}
 
 ProbedFileSystem probe_file_system(const std::filesystem::path& folder) {
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -175,19 +188,15 @@ ProbedFileSystem probe_file_system(const std::filesystem::path& folder) {
     t.unnamed_files = t.unnamed_files && found.unnamed_files;
     t.hard_links = t.hard_links && found.hard_links;
     t.exclusive_rename = t.exclusive_rename && found.exclusive_rename;
-    t.refused_name_characters = found.refused_name_characters;
+    // What a failed create taught before the probe stays learned.
+    if (!t.refuses_some_names()) {
+      t.refused_name_characters = found.refused_name_characters;
+      t.ascii_names_only = found.ascii_names_only;
+      t.fat_name_rules = found.fat_name_rules;
+    }
     merged = t;
   });
   return {merged, true};
-}
-
-std::string mend_refused_characters(std::string_view name, const FileSystemTraits& traits) {
-  if (traits.refused_name_characters.empty()) return std::string(name);
-  std::string out(name);
-  for (char& c : out) {
-    if (traits.refused_name_characters.find(c) != std::string::npos) c = '_';
-  }
-  return out;
 }
 
 std::string describe_file_system(const std::filesystem::path& folder,
@@ -214,6 +223,18 @@ std::string describe_file_system(const std::filesystem::path& folder,
     }
     line += (lacks.empty() ? "receive folder " + utf8::to_valid(folder.native()) + " " : "it ") +
             "refuses these characters in names: " + shown + "; each is received as \"_\"";
+  }
+  if (traits.fat_name_rules) {
+    line +=
+        "; names that Windows reserves (such as AUX or CON) get \"_\" after their stem, and "
+        "a dot or blank at the end of a name or a control character becomes \"_\"";
+  }
+  if (traits.ascii_names_only) {
+    line += (line.empty() ? "receive folder " + utf8::to_valid(folder.native()) + " takes"
+                          : "; it takes") +
+            std::string(
+                " only ASCII names; other names are received in Latin letters, with \"_\" "
+                "for what has none");
   }
   return line;
 }

@@ -20,6 +20,16 @@ struct FileSystemTraits {
   bool exclusive_rename = true;  // a rename can refuse to replace an entry
   // Characters (ASCII) that no name may hold there; empty where every character is allowed.
   std::string refused_name_characters;
+  // Only ASCII names are taken there (a FUSE FAT without long names in Unicode).
+  bool ascii_names_only = false;
+  // The rules of FAT hold there: the names that Windows reserves for devices (AUX, CON, ...) and
+  // names ending in a dot or a blank are refused where the medium is carried to, and control
+  // characters are refused here.
+  bool fat_name_rules = false;
+  // Some name, or the name in some form, is refused at create time.
+  bool refuses_some_names() const {
+    return !refused_name_characters.empty() || ascii_names_only || fat_name_rules;
+  }
 
   // Neither kind of exclusive move exists: a final name is first reserved by an exclusive
   // create and then taken over by a plain rename.
@@ -38,6 +48,9 @@ std::optional<dev_t> device_of_directory(int dir_fd);
 void learn_no_unnamed_files(dev_t device);
 void learn_no_hard_links(dev_t device);
 void learn_no_exclusive_rename(dev_t device);
+// A name was refused at create time that the traits did not foresee: from now on every name there
+// is stored in the plainest form, as on a FAT file system that takes only ASCII.
+void learn_refuses_names(dev_t device);
 
 // Tries, once per file system, what `folder` (an existing directory) allows, with a few entries
 // of its own that it removes again; blocking. Returns the traits and whether this call was the
@@ -47,9 +60,6 @@ struct ProbedFileSystem {
   bool newly_learned = false;
 };
 ProbedFileSystem probe_file_system(const std::filesystem::path& folder);
-
-// `name` with every character the file system refuses replaced by "_".
-std::string mend_refused_characters(std::string_view name, const FileSystemTraits& traits);
 
 // The line that tells the user what the folder's file system lacks and what the receiver does
 // instead; empty when it lacks nothing.

@@ -32,12 +32,39 @@ constexpr uint64_t kProgressStep = 262144;
 constexpr auto kProgressPeriod = std::chrono::milliseconds(500);
 constexpr auto kProgressLinePeriod = std::chrono::seconds(1);
 
-// `size` is what the item holds at its destination: its verified data, or 0 for a folder.
-void log_saved_item(ItemKind kind, const std::string& path, const fs::path& destination,
-                    uint64_t size) {
+// Why an item is stored under another name, for the user.
+std::string name_change_text(uint8_t change) {
+  std::string out;
+  auto add = [&out](std::string_view why) {
+    if (!out.empty()) out += "; ";
+    out += why;
+  };
+  if (change & storage::kNameMapped)
+    add("the receive folder's file system does not allow its name");
+  if (change & storage::kNameShortened) add("its name is too long for the receive folder");
+  if (change & storage::kNameNumbered) add("its name is taken");
+  return out;
+}
+
+// `size` is what the item holds at its destination: its verified data, or 0 for a folder. An item
+// stored under another name than its own says so: a user looks for it under its own.
+void log_saved_item(const Session& s, uint32_t index, uint64_t size) {
+  const ItemKind kind = s.batch.kinds[index];
+  const std::string& path = s.batch.paths[index];
+  const fs::path& destination = s.allocation.final_paths[index];
+  const uint8_t change = index < s.allocation.renamed.size() ? s.allocation.renamed[index] : 0;
   log_saved_item_line(item_kind_word(kind), path, storage::display_path(destination));
+  // A name only mended was told with its mended form at the start.
+  if (change != 0 && change != storage::kNameMapped) {
+    log_line("note: " + util::quoted(path) + " is stored as " +
+             util::quoted(storage::display_path(destination.filename())) + ": " +
+             name_change_text(change));
+  }
+  static_assert(uint64_t{storage::kNameNumbered} == events::ItemSaved::Numbered &&
+                uint64_t{storage::kNameShortened} == events::ItemSaved::Shortened &&
+                uint64_t{storage::kNameMapped} == events::ItemSaved::Mapped);
   events::print(events::ItemSaved{std::string(item_kind_word(kind)), path,
-                                  storage::display_path(destination), size});
+                                  storage::display_path(destination), size, change});
 }
 
 // One read of item data, or a decision line that arrived first.
@@ -147,7 +174,6 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
                                                         bool checked = false) {
   const fs::path& destination = s.allocation.final_paths[index];
   const uint64_t size = s.batch.sizes[index];
-  const ItemKind kind = s.batch.kinds[index];
   const fs::path& root = item_root(s, index);
   // Feedback is queued without waiting (send_resume_offset); a sender that stops taking it still
   // holds the receiver back, here and before more data, as an awaited write would.
@@ -161,7 +187,7 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
   send_resume_offset(s.out, index, size);
   send_receiver_progress(s.out, index, size);
   log_line("identical file already exists; skipping payload: " + s.batch.paths[index]);
-  log_saved_item(kind, s.batch.paths[index], destination, size);
+  log_saved_item(s, index, size);
   co_return util::Result<void>{};
 }
 
@@ -181,6 +207,7 @@ asio::awaitable<util::Result<void>> move_to_next_free_name(Session& s, uint32_t 
   log_line(fmt::format("{}; receiving {} as {}", what_is_there, s.batch.paths[index],
                        storage::display_path(moved)));
   s.allocation.final_paths.replace(index, moved);
+  s.allocation.renamed[index] |= storage::kNameNumbered;
   co_return util::Result<void>{};
 }
 
@@ -240,8 +267,7 @@ util::Result<bool> take_finished_item(Session& s, const ItemFinished& done) {
     events::print(events::ItemMismatch{s.batch.paths[index]});
     return false;
   }
-  log_saved_item(s.batch.kinds[index], s.batch.paths[index], s.allocation.final_paths[index],
-                 s.batch.sizes[index]);
+  log_saved_item(s, index, s.batch.sizes[index]);
   return true;
 }
 
@@ -583,7 +609,7 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
             std::move(made.error())
                 .context("create directory " + storage::display_path(destination)));
       }
-      log_saved_item(kind, b.paths[i], destination, 0);
+      log_saved_item(s, i, 0);
       continue;
     }
     util::Sha256 expected{};
