@@ -10,6 +10,7 @@
 
 #include "core/engine_events.h"
 #include "core/output.h"
+#include "core/progress_line.h"
 #include "engine/receive/item_writers.h"
 #include "engine/receive/session.h"
 #include "engine/storage/receive_partial.h"
@@ -128,12 +129,19 @@ asio::awaitable<util::Result<bool>> take_body_decision_lines(Session& s, Decisio
   }
 }
 
+// Where an item's bytes lie in its batch: the sizes of the items before it, and of them all.
+struct BatchBytes {
+  uint64_t before = 0;
+  uint64_t total = 0;
+};
+
 struct ItemProgress {
   uint32_t index = 0;
   uint64_t size = 0;
   uint64_t last_progress = 0;
   Clock::time_point last_progress_at;
   Clock::time_point last_line_at;
+  BatchBytes batch{};
 };
 
 // "PRG3" carries what is written to the partial file (`confirmed`); the lines show what has come
@@ -149,12 +157,10 @@ void report_progress(Session& s, ItemProgress& p, uint64_t received, uint64_t co
     }
   }
   if (now - p.last_line_at >= kProgressLinePeriod || received == p.size) {
-    double rate = s.window.sample(s.received_bytes);
+    s.window.sample(s.received_bytes);
     LogLineGroup lines;
-    lines.add(fmt::format(
-        "  progress: {:.2f}/{:.2f} MiB ({:.1f}%) avg {:.2f} MiB/s", mib(received), mib(p.size),
-        static_cast<double>(received) / static_cast<double>(std::max<uint64_t>(p.size, 1)) * 100.0,
-        rate / 1048576.0));
+    lines.add(progress_line(received, p.size, saturating_add(p.batch.before, received),
+                            p.batch.total, s.window));
     lines.add(fmt::format("item-progress-bytes: {}/{}", received, p.size));
     events::print(events::ItemProgress{received, p.size});
     p.last_line_at = now;
@@ -468,8 +474,8 @@ uint64_t bytes_after_body(const Session& s, const ResumeLookahead& ahead, uint32
 // committed there while the stream goes on with the next items.
 asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& writers,
                                                       ResumeLookahead& ahead, StreamCarry& carry,
-                                                      uint32_t index,
-                                                      const util::Sha256& expected) {
+                                                      uint32_t index, const util::Sha256& expected,
+                                                      BatchBytes batch) {
   const ReceivedBatch& b = s.batch;
   const uint64_t size = b.sizes[index];
   const std::string& path = b.paths[index];
@@ -493,7 +499,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
                             std::move(body));
       KZ_CO_TRY_VOID(co_await promise_fresh_items(s, ahead, index));
       const auto now = Clock::now();
-      ItemProgress progress{index, size, 0, now, now};
+      ItemProgress progress{index, size, 0, now, now, batch};
       report_progress(s, progress, size, size);
       co_return util::Result<void>{};
     }
@@ -520,7 +526,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
   DecisionLineQueue* lines =
       s.args.manual_approval && s.args.decision_lines ? s.args.decision_lines.get() : nullptr;
   const auto now = Clock::now();
-  ItemProgress progress{index, size, offset, now, now};
+  ItemProgress progress{index, size, offset, now, now, batch};
   uint64_t received = offset;
   // What the partial file holds; a gathered item holds nothing there before its commit.
   auto confirmed_now = [&item] { return item ? ItemWriters::confirmed(item) : 0; };
@@ -598,7 +604,11 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
   ReceivedBatch& b = s.batch;
   ResumeLookahead ahead(b.item_count);
   StreamCarry carry;
-  for (uint32_t i = 0; i < b.item_count; ++i) {
+  // A folder's progress counts the whole batch's bytes, items skipped or kept included.
+  BatchBytes batch;
+  for (uint64_t size : b.sizes) batch.total = saturating_add(batch.total, size);
+  for (uint32_t i = 0; i < b.item_count;
+       batch.before = saturating_add(batch.before, b.sizes[i++])) {
     const ItemKind kind = b.kinds[i];
     if (kind == ItemKind::Directory) {
       const fs::path destination = s.allocation.final_paths[i];
@@ -649,7 +659,7 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
         continue;
       }
     }
-    KZ_CO_TRY_VOID(co_await receive_item_body(s, writers, ahead, carry, i, expected));
+    KZ_CO_TRY_VOID(co_await receive_item_body(s, writers, ahead, carry, i, expected, batch));
   }
   // Every item's file work has to end before the verdict.
   while (writers.unfinished() > 0) {
