@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -22,6 +23,8 @@ struct Learned {
   std::mutex mutex;
   std::map<dev_t, FileSystemTraits> traits;
   std::set<dev_t> probed;
+  // Per file system, the characters probe_name_characters has tried.
+  std::map<dev_t, std::set<char32_t>> tried;
 };
 
 Learned& learned() {
@@ -105,16 +108,19 @@ FileSystemTraits try_calls(int dir, ProbeEntries& entries) {
   }
   // The plain name was made a moment ago, so a name refused now is refused for what it holds,
   // whatever the error says: FAT says EINVAL or EPERM, exfat-fuse ENOENT.
-  auto refused = [&](std::string_view suffix) {
-    const int error = entries.create(entries.name(suffix));
+  auto refused_whole = [&](const std::string& name) {
+    const int error = entries.create(name);
     return error != 0 && error != EEXIST;
   };
+  auto refused = [&](std::string_view suffix) { return refused_whole(entries.name(suffix)); };
   if (refused("-a:b")) {
     for (char c : kCharactersToTry) {
       if (refused(std::string("-c") + c)) traits.refused_name_characters += c;
     }
-    traits.fat_name_rules = !traits.refused_name_characters.empty();
   }
+  // The rules of Windows names: a dot or blank at the end, a device name before the first dot.
+  traits.fat_name_rules = !traits.refused_name_characters.empty() || refused("-end.") ||
+                          refused("-end ") || refused_whole("AUX" + entries.name(""));
   traits.ascii_names_only = refused("-\xC3\xA9");
   return traits;
 }
@@ -151,13 +157,6 @@ void learn_no_hard_links(dev_t device) {
 }
 void learn_no_exclusive_rename(dev_t device) {
   change(device, [](FileSystemTraits& t) { t.exclusive_rename = false; });
-}
-void learn_refuses_names(dev_t device) {
-  change(device, [](FileSystemTraits& t) {
-    t.refused_name_characters = kCharactersToTry;
-    t.ascii_names_only = true;
-    t.fat_name_rules = true;
-  });
 }
 
 ProbedFileSystem probe_file_system(const std::filesystem::path& folder) {
@@ -197,6 +196,82 @@ ProbedFileSystem probe_file_system(const std::filesystem::path& folder) {
     merged = t;
   });
   return {merged, true};
+}
+
+namespace {
+
+void find_refused(std::u32string_view chars,
+                  const std::function<bool(std::u32string_view)>& name_taken,
+                  std::u32string& refused) {
+  if (chars.empty() || name_taken(chars)) return;
+  if (chars.size() == 1) {
+    refused += chars;
+    return;
+  }
+  const size_t half = chars.size() / 2;
+  find_refused(chars.substr(0, half), name_taken, refused);
+  find_refused(chars.substr(half), name_taken, refused);
+}
+
+}  // namespace
+
+std::u32string refused_characters(std::u32string_view chars,
+                                  const std::function<bool(std::u32string_view)>& name_taken) {
+  std::u32string refused;
+  for (size_t at = 0; at < chars.size(); at += kCharactersPerName) {
+    find_refused(chars.substr(at, kCharactersPerName), name_taken, refused);
+  }
+  return refused;
+}
+
+void probe_name_characters(const std::filesystem::path& folder, const std::u32string& characters) {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{dir};
+  auto device = device_of_directory(dir);
+  if (!device) return;
+  std::u32string untried;
+  {
+    auto& state = learned();
+    std::lock_guard lock(state.mutex);
+    const FileSystemTraits& known = state.traits[*device];
+    std::set<char32_t>& tried = state.tried[*device];
+    for (char32_t c : characters) {
+      // "/" and NUL end a name; what is mapped anyway needs no try.
+      if (c == 0 || c == '/' || (c >= 0x80 && known.ascii_names_only)) continue;
+      if (c < 0x80 && known.refused_name_characters.find(char(c)) != std::string::npos) continue;
+      if (tried.insert(c).second) untried += c;
+    }
+  }
+  if (untried.empty()) return;
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  std::u32string refused;
+  {
+    ProbeEntries entries(
+        dir, ".raroruvud-probe-" + std::to_string(::getpid()) + "-" + std::to_string(ns));
+    int made = 0;
+    refused = refused_characters(untried, [&](std::u32string_view chars) {
+      std::string name = entries.name("-" + std::to_string(made++) + "-");
+      for (char32_t c : chars) utf8::append(name, c);
+      const int error = entries.create(name);
+      return error == 0 || error == EEXIST;
+    });
+  }
+  if (refused.empty()) return;
+  change(*device, [&](FileSystemTraits& t) {
+    for (char32_t c : refused) {
+      if (c < 0x80) {
+        t.refused_name_characters += char(c);
+      } else {
+        t.refused_letters += c;
+      }
+    }
+  });
 }
 
 std::string describe_file_system(const std::filesystem::path& folder,

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bitset>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@
 #include "fs/fs_traits.h"
 #include "fs/safe_fs.h"
 #include "util/runtime.h"
+#include "util/utf8.h"
 
 namespace engine::storage {
 
@@ -139,6 +142,30 @@ void clear_committed_checkpoints(const fs::path& root, const CandidateState& sta
 util::Result<PartialOnDisk> inspect_partial(const fs::path& root, const fs::path& path,
                                             const ItemData& item) {
   return ReceivePartial::inspect_blocking(root, path, item.size, item.sha256);
+}
+
+// The characters of the batch's names other than ASCII letters, digits and ". _ -", each once.
+std::u32string unusual_characters(const std::vector<std::string>& paths) {
+  std::bitset<128> ascii;
+  std::unordered_set<char32_t> wide;
+  for (const std::string& path : paths) {
+    for (size_t pos = 0; pos < path.size();) {
+      const auto c = static_cast<unsigned char>(path[pos]);
+      if (c < 0x80) {
+        if (!std::isalnum(c) && c != '.' && c != '_' && c != '-' && c != '/') ascii.set(c);
+        ++pos;
+        continue;
+      }
+      auto [code, len] = utf8::decode_at(path, pos);
+      wide.insert(code);
+      pos += len;
+    }
+  }
+  std::u32string out;
+  for (char32_t c = 0; c < 128; ++c)
+    if (ascii.test(c)) out += c;
+  out.append(wide.begin(), wide.end());
+  return out;
 }
 
 class Allocator {
@@ -504,6 +531,12 @@ util::Result<DestinationAllocation> allocate_destination_paths(
     return kind == ItemKind::Text || kind == ItemKind::Image;
   });
   KZ_TRY(Roots roots, resolve_roots(receive_directory, with_messages));
+  // A file system may refuse characters that the first probe of its folder did not try: the
+  // batch's own are tried before any name is chosen, so that no name is refused once its data
+  // has come.
+  const std::u32string characters = unusual_characters(paths);
+  probe_name_characters(roots.receive, characters);
+  if (with_messages) probe_name_characters(roots.message, characters);
   Allocator allocator(std::move(roots), reuse_existing);
   allocator.reserve(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {

@@ -56,6 +56,22 @@ std::string ascii_only(std::string_view text) {
   return out;
 }
 
+// Each refused letter in Latin letters, or "_" where it has none.
+std::string without_letters(std::string_view name, const FileSystemTraits& traits) {
+  std::string out;
+  for (size_t pos = 0; pos < name.size();) {
+    auto [c, len] = utf8::decode_at(name, pos);
+    if (traits.refused_letters.find(c) == std::u32string::npos) {
+      out.append(name.substr(pos, len));
+    } else {
+      std::string latin = ascii_only(in_latin_letters(name.substr(pos, len)));
+      out += latin.empty() ? "_" : latin;
+    }
+    pos += len;
+  }
+  return out;
+}
+
 bool is_reserved_device_name(std::string_view stem) {
   static constexpr std::array<std::string_view, 4> kPlain = {"con", "prn", "aux", "nul"};
   std::string lower(stem);
@@ -87,6 +103,7 @@ std::string mend_refused_name(std::string_view name, const FileSystemTraits& tra
   if (!traits.refuses_some_names()) return std::string(name);
   std::string out(name);
   if (traits.ascii_names_only && !is_ascii(out)) out = ascii_only(in_latin_letters(out));
+  if (!traits.refused_letters.empty() && !is_ascii(out)) out = without_letters(out, traits);
   if (!traits.refused_name_characters.empty()) {
     for (char& c : out) {
       if (traits.refused_name_characters.find(c) != std::string::npos) c = '_';

@@ -24,6 +24,8 @@ TEST(MendRefusedName, EachFileSystemGetsAFormItTakes) {
   const FileSystemTraits usual;
   FileSystemTraits colon_only;
   colon_only.refused_name_characters = ":";
+  FileSystemTraits some_letters;
+  some_letters.refused_letters = U"\u00e9\u20ac";
   const Case cases[] = {
       // Where every name is taken nothing changes, not even a name Windows reserves.
       {"a:b?.txt", usual, "a:b?.txt"},
@@ -50,6 +52,8 @@ TEST(MendRefusedName, EachFileSystemGetsAFormItTakes) {
       {"\xf0\x9f\x98\x80.png", fat(true), "_.png"},
       {"\xf0\x9f\x98\x80", fat(true), "_"},
       {"plain.txt", fat(true), "plain.txt"},
+      // A file system that refuses only some letters: those in Latin letters, the rest kept.
+      {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xe6\x97\xa5", some_letters, "ete _ \xe6\x97\xa5"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(mend_refused_name(c.name, c.traits), c.expected) << c.name;
