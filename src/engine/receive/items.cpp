@@ -213,7 +213,7 @@ asio::awaitable<util::Result<void>> move_to_next_free_name(Session& s, uint32_t 
   log_line(fmt::format("{}; receiving {} as {}", what_is_there, s.batch.paths[index],
                        storage::display_path(moved)));
   s.allocation.final_paths.replace(index, moved);
-  s.allocation.renamed[index] |= storage::kNameNumbered;
+  if (index < s.allocation.renamed.size()) s.allocation.renamed[index] |= storage::kNameNumbered;
   co_return util::Result<void>{};
 }
 
