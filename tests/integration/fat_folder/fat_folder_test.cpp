@@ -236,13 +236,20 @@ TEST(FatFolder, FileAndANameFatRefusesArriveAndTheUserIsTold) {
 
 // A folder of names that FAT or exFAT refuse arrives whole: each name that the volume refuses is
 // stored in a form it takes, with a warning naming both, and nothing else is left on the volume.
-// fusefat takes only ASCII names, so there a name beyond ASCII is stored in Latin letters.
+// fusefat takes only ASCII names, so there a name beyond ASCII is stored in Latin letters. A
+// 254-byte name, legal where it came from, is shortened on exFAT, which is told as well.
 TEST(FatFolder, AFolderOfAwkwardNamesArrivesWholeOnBothFileSystems) {
   struct Case {
     FatKind kind;
     // Name as sent to name as stored, for the names that change.
     std::map<std::string, std::string> mapped;
   };
+  std::string long_name;
+  while (long_name.size() < 250) long_name += "\xc3\xa9";
+  long_name += ".txt";
+  std::string shortened;
+  while (shortened.size() < 234) shortened += "\xc3\xa9";
+  shortened += "~.txt";
   const std::map<std::string, std::string> both = {
       {"a:b.txt", "a_b.txt"},
       {"q?.txt", "q_.txt"},
@@ -259,14 +266,15 @@ TEST(FatFolder, AFolderOfAwkwardNamesArrivesWholeOnBothFileSystems) {
   };
   const std::vector<Case> cases = {
       {FatKind::Fat32, with({{"caf\xc3\xa9.txt", "cafe.txt"},
-                             {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "ri ben yu.txt"}})},
-      {FatKind::ExFat, both},
+                             {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "ri ben yu.txt"},
+                             {long_name, std::string(125, 'e') + ".txt"}})},
+      {FatKind::ExFat, with({{long_name, shortened}})},
   };
   const std::vector<std::string> names = {
       "a:b.txt",         "q?.txt",          "AUX",
       "trail.",          "caf\xc3\xa9.txt", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt",
       "x<y>.txt",        "pipe|.txt",       "star*.txt",
-      "back\\slash.txt", "plain.txt"};
+      "back\\slash.txt", "plain.txt",       long_name};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind == FatKind::Fat32 ? "FAT32 (fusefat)" : "exFAT (exfat-fuse)");
     if (c.kind == FatKind::Fat32) {
@@ -294,6 +302,13 @@ TEST(FatFolder, AFolderOfAwkwardNamesArrivesWholeOnBothFileSystems) {
       EXPECT_EQ(read_file(volume.folder() / "names" / stored), random_bytes(100 + i, unsigned(i)))
           << names[i];
       if (mapped == c.mapped.end()) continue;
+      if (stored == shortened) {
+        EXPECT_NE(out.find("note: \"names/" + names[i] + "\" is stored as \"" + stored +
+                           "\": its name is too long for the receive folder"),
+                  std::string::npos)
+            << tail(out);
+        continue;
+      }
       std::string shown = names[i];
       if (shown == "back\\slash.txt") shown = "back\\\\slash.txt";
       EXPECT_NE(out.find("WARNING: the receive folder's file system does not allow the name \"" +
