@@ -106,11 +106,9 @@ FileSystemTraits try_calls(int dir, ProbeEntries& entries) {
   } else if (unsupported(errno)) {
     traits.exclusive_rename = false;
   }
-  // The plain name was made a moment ago, so a name refused now is refused for what it holds,
-  // whatever the error says: FAT says EINVAL or EPERM, exfat-fuse ENOENT.
+  // The plain name was made a moment ago, so a name refused now is refused for what it holds.
   auto refused_whole = [&](const std::string& name) {
-    const int error = entries.create(name);
-    return error != 0 && error != EEXIST;
+    return refuses_the_name(entries.create(name));
   };
   auto refused = [&](std::string_view suffix) { return refused_whole(entries.name(suffix)); };
   if (refused("-a:b")) {
@@ -135,6 +133,11 @@ std::string and_list(const std::vector<std::string>& words) {
 }
 
 }  // namespace
+
+bool refuses_the_name(int error) {
+  return error == EINVAL || error == EILSEQ || error == EPERM || error == ENOENT ||
+         error == ENAMETOOLONG;
+}
 
 FileSystemTraits file_system_traits(dev_t device) {
   auto& state = learned();
@@ -255,12 +258,22 @@ void probe_name_characters(const std::filesystem::path& folder, const std::u32st
     ProbeEntries entries(
         dir, ".raroruvud-probe-" + std::to_string(::getpid()) + "-" + std::to_string(ns));
     int made = 0;
+    bool inconclusive = false;
     refused = refused_characters(untried, [&](std::u32string_view chars) {
+      if (inconclusive) return true;
       std::string name = entries.name("-" + std::to_string(made++) + "-");
       for (char32_t c : chars) utf8::append(name, c);
       const int error = entries.create(name);
-      return error == 0 || error == EEXIST;
+      // A full, read-only or failing disk tells nothing of names: tried again with a later batch.
+      inconclusive = error != 0 && error != EEXIST && !refuses_the_name(error);
+      return !refuses_the_name(error);
     });
+    if (inconclusive) {
+      auto& state = learned();
+      std::lock_guard lock(state.mutex);
+      for (char32_t c : untried) state.tried[*device].erase(c);
+      return;
+    }
   }
   if (refused.empty()) return;
   change(*device, [&](FileSystemTraits& t) {

@@ -42,6 +42,11 @@ struct FileSystemTraits {
   bool operator==(const FileSystemTraits&) const = default;
 };
 
+// Whether a failed create or rename of a name says that the file system refuses the name itself
+// (FAT says EINVAL or EPERM, exfat-fuse ENOENT) rather than that the disk is full, read-only or
+// failing.
+bool refuses_the_name(int error);
+
 // The traits learned so far for the file system with device number `device`; the usual ones for
 // a file system not met yet.
 FileSystemTraits file_system_traits(dev_t device);

@@ -4,7 +4,6 @@
 #include <unicode/unistr.h>
 
 #include <array>
-#include <cerrno>
 #include <memory>
 #include <mutex>
 
@@ -112,11 +111,6 @@ std::string mend_refused_name(std::string_view name, const FileSystemTraits& tra
   if (traits.fat_name_rules) apply_fat_rules(out);
   if (out.empty()) out = "_";
   return out;
-}
-
-bool refuses_the_name(int error) {
-  return error == EINVAL || error == EILSEQ || error == EPERM || error == ENOENT ||
-         error == ENAMETOOLONG;
 }
 
 }  // namespace engine::storage

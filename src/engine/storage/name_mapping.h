@@ -14,8 +14,4 @@ namespace engine::storage {
 // takes it as it is. Never empty.
 std::string mend_refused_name(std::string_view name, const FileSystemTraits& traits);
 
-// Whether a failed create or rename of a name says that the file system refuses the name itself
-// rather than that something is wrong with the disk or the folder.
-bool refuses_the_name(int error);
-
 }  // namespace engine::storage

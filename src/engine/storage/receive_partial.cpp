@@ -6,8 +6,8 @@
 #include <deque>
 #include <vector>
 
-#include "engine/storage/name_mapping.h"
 #include "engine/storage/shared_sync.h"
+#include "fs/fs_traits.h"
 #include "fs/safe_fs.h"
 #include "util/runtime.h"
 

@@ -97,14 +97,18 @@ TEST(TrueFigures, AverageAfterAStallIsTheBytesOverTheTimeAndProgressTellsTheTime
   std::this_thread::sleep_for(4s);
   ::kill(recv.pid(), SIGCONT);
 
-  auto sent = sender.wait(120s);
-  ASSERT_EQ(sent.exit_status, 0) << tail(sent.out);
+  // Both read while they run, so that neither waits on a full pipe; the receiver's last lines are
+  // read to its end.
   ASSERT_TRUE(pump_until(
-      {&recv}, [&] { return recv.exited(); }, 60s))
-      << tail(recv.out());
+      {&recv, &sender}, [&] { return sender.exited(); }, 120s))
+      << tail(sender.out());
+  const auto sent = sender.wait(1s);
+  ASSERT_EQ(sent.exit_status, 0) << tail(sent.out);
+  const auto received = recv.wait(60s);
+  ASSERT_EQ(received.exit_status, 0) << tail(received.out);
 
   for (const auto& [side, text] :
-       {std::pair{"sender", sent.out}, std::pair{"receiver", recv.out()}}) {
+       {std::pair{"sender", sent.out}, std::pair{"receiver", received.out}}) {
     SCOPED_TRACE(side);
     auto done = done_line(text);
     ASSERT_TRUE(done) << tail(text);
