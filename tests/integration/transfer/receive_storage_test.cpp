@@ -463,8 +463,8 @@ TEST(ReceiveStorage, AnItemStoredUnderAnotherNameIsSaidWithWhy) {
   auto sent = start_sender(receiver, home, {(here / "src").string(), (here / "taken.txt").string()})
                   ->wait(120s);
   ASSERT_EQ(sent.exit_status, 0) << tail(sent.out);
-  ASSERT_TRUE(receiver.child->wait_for_output("saved item: file\ttaken.txt", 10s));
-  receiver.child->pump(200ms);
+  // Every item's lines come before the closing line.
+  ASSERT_TRUE(receiver.child->wait_for_output("\ndone: ", 30s)) << tail(receiver.child->out());
   const std::string& said = receiver.child->out();
 
   std::string shortened;
