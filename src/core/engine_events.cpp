@@ -235,6 +235,9 @@ class FieldWriter {
   }
   void put(const std::string& value) { put(std::string_view(value)); }
   void put(bool value) { put(uint64_t(value)); }
+  void put(const ItemSaved::Changes& value) {
+    if (value.bits != 0) put(value.bits);
+  }
   // A run's entries: their count, then each one's fields.
   template <typename Entry>
   void put(const std::vector<Entry>& entries) {
@@ -309,11 +312,15 @@ class FieldReader {
     if (number > 1) ok_ = false;
     value = number == 1;
   }
+  // Written only when not empty, as the last field.
+  void get(ItemSaved::Changes& value) {
+    value.bits = 0;
+    if (!ended_) parse(next(), value.bits);
+  }
   // Into the places of the entries there were, so that their texts' room is used again.
   template <typename Entry>
   void get(std::vector<Entry>& entries) {
-    constexpr size_t fields =
-        std::tuple_size_v<decltype(run_entry_fields(std::declval<Entry&>()))>;
+    constexpr size_t fields = std::tuple_size_v<decltype(run_entry_fields(std::declval<Entry&>()))>;
     entries.resize(count_of(fields));
     for (Entry& entry : entries) {
       if (!ok_) break;
@@ -463,7 +470,7 @@ auto word_fields(F& f) {
 template <typename F>
 requires std::same_as<std::remove_const_t<F>, ItemSaved>
 auto word_fields(F& f) {
-  return std::tie(f.kind, f.size, f.path, f.destination);
+  return std::tie(f.kind, f.size, f.path, f.destination, f.renamed);
 }
 template <typename F>
 requires std::same_as<std::remove_const_t<F>, BatchProgress>
@@ -871,7 +878,7 @@ void append_folded(std::vector<ItemFacts::Fact>& facts, ItemFacts::Fact fact) {
   if (const auto* saved = std::get_if<ItemSaved>(&fact)) {
     const auto place = folder_and_name(saved->kind, saved->path);
     // Only a file saved under its own name below where its folder went.
-    if (place && saved->destination.size() > place->second.size() + 1 &&
+    if (place && saved->renamed.bits == 0 && saved->destination.size() > place->second.size() + 1 &&
         saved->destination.ends_with(place->second) &&
         saved->destination[saved->destination.size() - place->second.size() - 1] == '/') {
       const auto [folder, name] = *place;

@@ -54,10 +54,21 @@ struct ItemProgress {
 
 // A received item committed under its final name, with the size it has there (0 for a folder).
 struct ItemSaved {
+  // Why the name the item is stored under is not its own: its name was taken (a counter was
+  // added), too long (shortened with "~"), or refused by the file system (stored in a form it
+  // takes). Bits of `renamed`.
+  enum Renamed : uint64_t { Numbered = 1, Shortened = 2, Mapped = 4 };
+  // A set of Renamed bits; none where the item is stored under its own name. The last field,
+  // written only when not empty.
+  struct Changes {
+    uint64_t bits = 0;
+    bool operator==(const Changes&) const = default;
+  };
   std::string kind;
   std::string path;
   std::string destination;
   uint64_t size = 0;
+  Changes renamed{};
   bool operator==(const ItemSaved&) const = default;
 };
 

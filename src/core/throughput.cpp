@@ -91,8 +91,7 @@ void ThroughputWindow::tick_at(Clock::time_point now) {
   has_rate_ = true;
 }
 
-double closing_rate(const ThroughputWindow& window, uint64_t bytes, double seconds) {
-  if (window.has_rate()) return window.rate();
+double average_rate(uint64_t bytes, double seconds) {
   return seconds > 0 ? double(bytes) / seconds : 0.0;
 }
 

@@ -50,9 +50,9 @@ class ThroughputWindow {
   bool has_rate_ = false;
 };
 
-// The rate of a transfer's closing line: the window's rate once it has one; before that, which is
-// all a transfer shorter than the window's first second gets, the plain average of `bytes` over
-// `seconds`.
-double closing_rate(const ThroughputWindow& window, uint64_t bytes, double seconds);
+// The rate of a transfer's closing line: the plain average of the `bytes` it names over the
+// `seconds` it names, so that the line's three figures agree. The window's rate is that of its
+// last 4 seconds only: after a stall, or on a path whose rate swings, it is far from the average.
+double average_rate(uint64_t bytes, double seconds);
 
 }  // namespace throughput

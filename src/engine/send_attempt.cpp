@@ -629,9 +629,10 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> run_legacy_mode(Tran
       confirmation.add(st.buffer.first(size_t(n)));
       st.batch_bytes += n;
       if (Clock::now() - last_print >= 1s || item_bytes == item.size) {
-        double rate = window.sample(st.batch_bytes);
+        window.sample(st.batch_bytes);
         events::print(events::ItemProgress{item_bytes, item.size, st.batch_bytes});
-        for (auto& line : progress_lines(item_bytes, item.size, st.batch_bytes, rate)) {
+        for (auto& line :
+             progress_lines(item_bytes, item.size, st.batch_bytes, st.total_bytes, window)) {
           log_line(line);
         }
         last_print = Clock::now();
@@ -845,7 +846,7 @@ asio::awaitable<SendBatchResult> send_batch(std::shared_ptr<p2p::Endpoint> endpo
     if (!finished)
       co_return SendBatchResult{util::fail(std::move(finished.error())), std::move(settled.guard)};
   }
-  double rate = throughput::closing_rate(*sent_window, st.batch_bytes, secs);
+  double rate = throughput::average_rate(st.batch_bytes, secs);
   log_line(fmt::format("sender-batch-progress-bytes: {}", st.batch_bytes));
   events::print(events::BatchProgress{st.batch_bytes});
   log_line(fmt::format("done: {:.2f} MiB in {:.1f}s (avg {:.2f} MiB/s) receiver verdict: OK",

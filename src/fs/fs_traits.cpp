@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -22,6 +23,8 @@ struct Learned {
   std::mutex mutex;
   std::map<dev_t, FileSystemTraits> traits;
   std::set<dev_t> probed;
+  // Per file system, the characters probe_name_characters has tried.
+  std::map<dev_t, std::set<char32_t>> tried;
 };
 
 Learned& learned() {
@@ -103,13 +106,20 @@ FileSystemTraits try_calls(int dir, ProbeEntries& entries) {
   } else if (unsupported(errno)) {
     traits.exclusive_rename = false;
   }
-  const int colon = entries.create(entries.name("-a:b"));
-  if (colon != 0 && unsupported(colon)) {
+  // The plain name was made a moment ago, so a name refused now is refused for what it holds.
+  auto refused_whole = [&](const std::string& name) {
+    return refuses_the_name(entries.create(name));
+  };
+  auto refused = [&](std::string_view suffix) { return refused_whole(entries.name(suffix)); };
+  if (refused("-a:b")) {
     for (char c : kCharactersToTry) {
-      const int refused = entries.create(entries.name(std::string("-c") + c));
-      if (refused != 0 && unsupported(refused)) traits.refused_name_characters += c;
+      if (refused(std::string("-c") + c)) traits.refused_name_characters += c;
     }
   }
+  // The rules of Windows names: a dot or blank at the end, a device name before the first dot.
+  traits.fat_name_rules = !traits.refused_name_characters.empty() || refused("-end.") ||
+                          refused("-end ") || refused_whole("AUX" + entries.name(""));
+  traits.ascii_names_only = refused("-\xC3\xA9");
   return traits;
 }
 
@@ -123,6 +133,11 @@ std::string and_list(const std::vector<std::string>& words) {
 }
 
 }  // namespace
+
+bool refuses_the_name(int error) {
+  return error == EINVAL || error == EILSEQ || error == EPERM || error == ENOENT ||
+         error == ENAMETOOLONG;
+}
 
 FileSystemTraits file_system_traits(dev_t device) {
   auto& state = learned();
@@ -175,19 +190,101 @@ ProbedFileSystem probe_file_system(const std::filesystem::path& folder) {
     t.unnamed_files = t.unnamed_files && found.unnamed_files;
     t.hard_links = t.hard_links && found.hard_links;
     t.exclusive_rename = t.exclusive_rename && found.exclusive_rename;
-    t.refused_name_characters = found.refused_name_characters;
+    // What a failed create taught before the probe stays learned.
+    if (!t.refuses_some_names()) {
+      t.refused_name_characters = found.refused_name_characters;
+      t.ascii_names_only = found.ascii_names_only;
+      t.fat_name_rules = found.fat_name_rules;
+    }
     merged = t;
   });
   return {merged, true};
 }
 
-std::string mend_refused_characters(std::string_view name, const FileSystemTraits& traits) {
-  if (traits.refused_name_characters.empty()) return std::string(name);
-  std::string out(name);
-  for (char& c : out) {
-    if (traits.refused_name_characters.find(c) != std::string::npos) c = '_';
+namespace {
+
+void find_refused(std::u32string_view chars,
+                  const std::function<bool(std::u32string_view)>& name_taken,
+                  std::u32string& refused) {
+  if (chars.empty() || name_taken(chars)) return;
+  if (chars.size() == 1) {
+    refused += chars;
+    return;
   }
-  return out;
+  const size_t half = chars.size() / 2;
+  find_refused(chars.substr(0, half), name_taken, refused);
+  find_refused(chars.substr(half), name_taken, refused);
+}
+
+}  // namespace
+
+std::u32string refused_characters(std::u32string_view chars,
+                                  const std::function<bool(std::u32string_view)>& name_taken) {
+  std::u32string refused;
+  for (size_t at = 0; at < chars.size(); at += kCharactersPerName) {
+    find_refused(chars.substr(at, kCharactersPerName), name_taken, refused);
+  }
+  return refused;
+}
+
+void probe_name_characters(const std::filesystem::path& folder, const std::u32string& characters) {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{dir};
+  auto device = device_of_directory(dir);
+  if (!device) return;
+  std::u32string untried;
+  {
+    auto& state = learned();
+    std::lock_guard lock(state.mutex);
+    const FileSystemTraits& known = state.traits[*device];
+    std::set<char32_t>& tried = state.tried[*device];
+    for (char32_t c : characters) {
+      // "/" and NUL end a name; what is mapped anyway needs no try.
+      if (c == 0 || c == '/' || (c >= 0x80 && known.ascii_names_only)) continue;
+      if (c < 0x80 && known.refused_name_characters.find(char(c)) != std::string::npos) continue;
+      if (tried.insert(c).second) untried += c;
+    }
+  }
+  if (untried.empty()) return;
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  std::u32string refused;
+  {
+    ProbeEntries entries(
+        dir, ".raroruvud-probe-" + std::to_string(::getpid()) + "-" + std::to_string(ns));
+    int made = 0;
+    bool inconclusive = false;
+    refused = refused_characters(untried, [&](std::u32string_view chars) {
+      if (inconclusive) return true;
+      std::string name = entries.name("-" + std::to_string(made++) + "-");
+      for (char32_t c : chars) utf8::append(name, c);
+      const int error = entries.create(name);
+      // A full, read-only or failing disk tells nothing of names: tried again with a later batch.
+      inconclusive = error != 0 && error != EEXIST && !refuses_the_name(error);
+      return !refuses_the_name(error);
+    });
+    if (inconclusive) {
+      auto& state = learned();
+      std::lock_guard lock(state.mutex);
+      for (char32_t c : untried) state.tried[*device].erase(c);
+      return;
+    }
+  }
+  if (refused.empty()) return;
+  change(*device, [&](FileSystemTraits& t) {
+    for (char32_t c : refused) {
+      if (c < 0x80) {
+        t.refused_name_characters += char(c);
+      } else {
+        t.refused_letters += c;
+      }
+    }
+  });
 }
 
 std::string describe_file_system(const std::filesystem::path& folder,
@@ -214,6 +311,18 @@ std::string describe_file_system(const std::filesystem::path& folder,
     }
     line += (lacks.empty() ? "receive folder " + utf8::to_valid(folder.native()) + " " : "it ") +
             "refuses these characters in names: " + shown + "; each is received as \"_\"";
+  }
+  if (traits.fat_name_rules) {
+    line +=
+        "; names that Windows reserves (such as AUX or CON) get \"_\" after their stem, and "
+        "a dot or blank at the end of a name or a control character becomes \"_\"";
+  }
+  if (traits.ascii_names_only) {
+    line += (line.empty() ? "receive folder " + utf8::to_valid(folder.native()) + " takes"
+                          : "; it takes") +
+            std::string(
+                " only ASCII names; other names are received in Latin letters, with \"_\" "
+                "for what has none");
   }
   return line;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,12 +21,31 @@ struct FileSystemTraits {
   bool exclusive_rename = true;  // a rename can refuse to replace an entry
   // Characters (ASCII) that no name may hold there; empty where every character is allowed.
   std::string refused_name_characters;
+  // Characters beyond ASCII that no name may hold there, as far as the names received so far
+  // asked (probe_name_characters).
+  std::u32string refused_letters;
+  // Only ASCII names are taken there (a FUSE FAT without long names in Unicode).
+  bool ascii_names_only = false;
+  // The rules of FAT hold there: the names that Windows reserves for devices (AUX, CON, ...) and
+  // names ending in a dot or a blank are refused where the medium is carried to, and control
+  // characters are refused here.
+  bool fat_name_rules = false;
+  // Some name, or the name in some form, is refused at create time.
+  bool refuses_some_names() const {
+    return !refused_name_characters.empty() || !refused_letters.empty() || ascii_names_only ||
+           fat_name_rules;
+  }
 
   // Neither kind of exclusive move exists: a final name is first reserved by an exclusive
   // create and then taken over by a plain rename.
   bool needs_name_reservation() const { return !exclusive_rename && !hard_links; }
   bool operator==(const FileSystemTraits&) const = default;
 };
+
+// Whether a failed create or rename of a name says that the file system refuses the name itself
+// (FAT says EINVAL or EPERM, exfat-fuse ENOENT) rather than that the disk is full, read-only or
+// failing.
+bool refuses_the_name(int error);
 
 // The traits learned so far for the file system with device number `device`; the usual ones for
 // a file system not met yet.
@@ -48,8 +68,20 @@ struct ProbedFileSystem {
 };
 ProbedFileSystem probe_file_system(const std::filesystem::path& folder);
 
-// `name` with every character the file system refuses replaced by "_".
-std::string mend_refused_characters(std::string_view name, const FileSystemTraits& traits);
+// Tries, for the file system of `folder` (an existing directory), whether a name there may hold
+// each of `characters`: once per file system and character, with hidden entries that it removes
+// again, a few characters to an entry, so that a batch whose characters are all taken costs a few
+// creates. What is refused joins the traits: a file system may refuse characters that the first
+// probe did not try. Blocking.
+void probe_name_characters(const std::filesystem::path& folder, const std::u32string& characters);
+
+// Characters tried in one name by probe_name_characters: their UTF-8 stays well within any name
+// limit.
+inline constexpr size_t kCharactersPerName = 24;
+// The characters of `chars` that `name_taken` refuses, when it is asked for names of up to
+// kCharactersPerName of them: all of them at once, and the halves of a refused set in turn.
+std::u32string refused_characters(std::u32string_view chars,
+                                  const std::function<bool(std::u32string_view)>& name_taken);
 
 // The line that tells the user what the folder's file system lacks and what the receiver does
 // instead; empty when it lacks nothing.

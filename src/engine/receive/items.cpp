@@ -10,6 +10,7 @@
 
 #include "core/engine_events.h"
 #include "core/output.h"
+#include "core/progress_line.h"
 #include "engine/receive/item_writers.h"
 #include "engine/receive/session.h"
 #include "engine/storage/receive_partial.h"
@@ -32,12 +33,39 @@ constexpr uint64_t kProgressStep = 262144;
 constexpr auto kProgressPeriod = std::chrono::milliseconds(500);
 constexpr auto kProgressLinePeriod = std::chrono::seconds(1);
 
-// `size` is what the item holds at its destination: its verified data, or 0 for a folder.
-void log_saved_item(ItemKind kind, const std::string& path, const fs::path& destination,
-                    uint64_t size) {
+// Why an item is stored under another name, for the user.
+std::string name_change_text(uint8_t change) {
+  std::string out;
+  auto add = [&out](std::string_view why) {
+    if (!out.empty()) out += "; ";
+    out += why;
+  };
+  if (change & storage::kNameMapped)
+    add("the receive folder's file system does not allow its name");
+  if (change & storage::kNameShortened) add("its name is too long for the receive folder");
+  if (change & storage::kNameNumbered) add("its name is taken");
+  return out;
+}
+
+// `size` is what the item holds at its destination: its verified data, or 0 for a folder. An item
+// stored under another name than its own says so: a user looks for it under its own.
+void log_saved_item(const Session& s, uint32_t index, uint64_t size) {
+  const ItemKind kind = s.batch.kinds[index];
+  const std::string& path = s.batch.paths[index];
+  const fs::path& destination = s.allocation.final_paths[index];
+  const uint8_t change = index < s.allocation.renamed.size() ? s.allocation.renamed[index] : 0;
   log_saved_item_line(item_kind_word(kind), path, storage::display_path(destination));
+  // A name only mended was told with its mended form at the start.
+  if (change != 0 && change != storage::kNameMapped) {
+    log_line("note: " + util::quoted(path) + " is stored as " +
+             util::quoted(storage::display_path(destination.filename())) + ": " +
+             name_change_text(change));
+  }
+  static_assert(uint64_t{storage::kNameNumbered} == events::ItemSaved::Numbered &&
+                uint64_t{storage::kNameShortened} == events::ItemSaved::Shortened &&
+                uint64_t{storage::kNameMapped} == events::ItemSaved::Mapped);
   events::print(events::ItemSaved{std::string(item_kind_word(kind)), path,
-                                  storage::display_path(destination), size});
+                                  storage::display_path(destination), size, change});
 }
 
 // One read of item data, or a decision line that arrived first.
@@ -101,12 +129,19 @@ asio::awaitable<util::Result<bool>> take_body_decision_lines(Session& s, Decisio
   }
 }
 
+// Where an item's bytes lie in its batch: the sizes of the items before it, and of them all.
+struct BatchBytes {
+  uint64_t before = 0;
+  uint64_t total = 0;
+};
+
 struct ItemProgress {
   uint32_t index = 0;
   uint64_t size = 0;
   uint64_t last_progress = 0;
   Clock::time_point last_progress_at;
   Clock::time_point last_line_at;
+  BatchBytes batch{};
 };
 
 // "PRG3" carries what is written to the partial file (`confirmed`); the lines show what has come
@@ -122,12 +157,10 @@ void report_progress(Session& s, ItemProgress& p, uint64_t received, uint64_t co
     }
   }
   if (now - p.last_line_at >= kProgressLinePeriod || received == p.size) {
-    double rate = s.window.sample(s.received_bytes);
+    s.window.sample(s.received_bytes);
     LogLineGroup lines;
-    lines.add(fmt::format(
-        "  progress: {:.2f}/{:.2f} MiB ({:.1f}%) avg {:.2f} MiB/s", mib(received), mib(p.size),
-        static_cast<double>(received) / static_cast<double>(std::max<uint64_t>(p.size, 1)) * 100.0,
-        rate / 1048576.0));
+    lines.add(progress_line(received, p.size, saturating_add(p.batch.before, received),
+                            p.batch.total, s.window));
     lines.add(fmt::format("item-progress-bytes: {}/{}", received, p.size));
     events::print(events::ItemProgress{received, p.size});
     p.last_line_at = now;
@@ -147,7 +180,6 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
                                                         bool checked = false) {
   const fs::path& destination = s.allocation.final_paths[index];
   const uint64_t size = s.batch.sizes[index];
-  const ItemKind kind = s.batch.kinds[index];
   const fs::path& root = item_root(s, index);
   // Feedback is queued without waiting (send_resume_offset); a sender that stops taking it still
   // holds the receiver back, here and before more data, as an awaited write would.
@@ -161,7 +193,7 @@ asio::awaitable<util::Result<void>> skip_identical_item(Session& s, uint32_t ind
   send_resume_offset(s.out, index, size);
   send_receiver_progress(s.out, index, size);
   log_line("identical file already exists; skipping payload: " + s.batch.paths[index]);
-  log_saved_item(kind, s.batch.paths[index], destination, size);
+  log_saved_item(s, index, size);
   co_return util::Result<void>{};
 }
 
@@ -181,6 +213,7 @@ asio::awaitable<util::Result<void>> move_to_next_free_name(Session& s, uint32_t 
   log_line(fmt::format("{}; receiving {} as {}", what_is_there, s.batch.paths[index],
                        storage::display_path(moved)));
   s.allocation.final_paths.replace(index, moved);
+  if (index < s.allocation.renamed.size()) s.allocation.renamed[index] |= storage::kNameNumbered;
   co_return util::Result<void>{};
 }
 
@@ -240,8 +273,7 @@ util::Result<bool> take_finished_item(Session& s, const ItemFinished& done) {
     events::print(events::ItemMismatch{s.batch.paths[index]});
     return false;
   }
-  log_saved_item(s.batch.kinds[index], s.batch.paths[index], s.allocation.final_paths[index],
-                 s.batch.sizes[index]);
+  log_saved_item(s, index, s.batch.sizes[index]);
   return true;
 }
 
@@ -442,8 +474,8 @@ uint64_t bytes_after_body(const Session& s, const ResumeLookahead& ahead, uint32
 // committed there while the stream goes on with the next items.
 asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& writers,
                                                       ResumeLookahead& ahead, StreamCarry& carry,
-                                                      uint32_t index,
-                                                      const util::Sha256& expected) {
+                                                      uint32_t index, const util::Sha256& expected,
+                                                      BatchBytes batch) {
   const ReceivedBatch& b = s.batch;
   const uint64_t size = b.sizes[index];
   const std::string& path = b.paths[index];
@@ -467,7 +499,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
                             std::move(body));
       KZ_CO_TRY_VOID(co_await promise_fresh_items(s, ahead, index));
       const auto now = Clock::now();
-      ItemProgress progress{index, size, 0, now, now};
+      ItemProgress progress{index, size, 0, now, now, batch};
       report_progress(s, progress, size, size);
       co_return util::Result<void>{};
     }
@@ -494,7 +526,7 @@ asio::awaitable<util::Result<void>> receive_item_body(Session& s, ItemWriters& w
   DecisionLineQueue* lines =
       s.args.manual_approval && s.args.decision_lines ? s.args.decision_lines.get() : nullptr;
   const auto now = Clock::now();
-  ItemProgress progress{index, size, offset, now, now};
+  ItemProgress progress{index, size, offset, now, now, batch};
   uint64_t received = offset;
   // What the partial file holds; a gathered item holds nothing there before its commit.
   auto confirmed_now = [&item] { return item ? ItemWriters::confirmed(item) : 0; };
@@ -572,7 +604,11 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
   ReceivedBatch& b = s.batch;
   ResumeLookahead ahead(b.item_count);
   StreamCarry carry;
-  for (uint32_t i = 0; i < b.item_count; ++i) {
+  // A folder's progress counts the whole batch's bytes, items skipped or kept included.
+  BatchBytes batch;
+  for (uint64_t size : b.sizes) batch.total = saturating_add(batch.total, size);
+  for (uint32_t i = 0; i < b.item_count;
+       batch.before = saturating_add(batch.before, b.sizes[i++])) {
     const ItemKind kind = b.kinds[i];
     if (kind == ItemKind::Directory) {
       const fs::path destination = s.allocation.final_paths[i];
@@ -583,7 +619,7 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
             std::move(made.error())
                 .context("create directory " + storage::display_path(destination)));
       }
-      log_saved_item(kind, b.paths[i], destination, 0);
+      log_saved_item(s, i, 0);
       continue;
     }
     util::Sha256 expected{};
@@ -623,7 +659,7 @@ asio::awaitable<util::Result<void>> receive_entries(Session& s, ItemWriters& wri
         continue;
       }
     }
-    KZ_CO_TRY_VOID(co_await receive_item_body(s, writers, ahead, carry, i, expected));
+    KZ_CO_TRY_VOID(co_await receive_item_body(s, writers, ahead, carry, i, expected, batch));
   }
   // Every item's file work has to end before the verdict.
   while (writers.unfinished() > 0) {

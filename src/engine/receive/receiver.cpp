@@ -404,9 +404,8 @@ asio::awaitable<util::Result<void>> send_verdict(Session& s) {
   KZ_CO_TRY_VOID(util::with_context(std::move(sent), "send verdict to sender"));
   uint64_t declared = 0;
   for (uint64_t size : s.batch.sizes) declared = saturating_add(declared, size);
-  s.window.sample(s.received_bytes);
   const double secs = std::chrono::duration<double>(Clock::now() - s.payload_start).count();
-  const double rate = throughput::closing_rate(s.window, s.received_bytes, secs);
+  const double rate = throughput::average_rate(declared, secs);
   log_line(fmt::format("done: {:.2f} MiB in {:.1f}s (avg {:.2f} MiB/s) {} -> {}", mib(declared),
                        secs, rate / 1048576.0,
                        ok ? "all item hashes match" : "one or more item hashes failed",

@@ -7,16 +7,15 @@
 
 #include "core/engine_events.h"
 #include "core/output.h"
+#include "core/progress_line.h"
 
 namespace engine {
 
 std::array<std::string, 3> progress_lines(uint64_t item_bytes, uint64_t item_size,
-                                          uint64_t batch_bytes, double rate_bytes_per_second) {
-  const double percent = double(item_bytes) / double(std::max<uint64_t>(item_size, 1)) * 100.0;
+                                          uint64_t batch_bytes, uint64_t batch_total,
+                                          const throughput::ThroughputWindow& window) {
   return {
-      fmt::format("  progress: {:.2f}/{:.2f} MiB ({:.1f}%) avg {:.2f} MiB/s",
-                  double(item_bytes) / kMiB, double(item_size) / kMiB, percent,
-                  rate_bytes_per_second / kMiB),
+      progress_line(item_bytes, item_size, batch_bytes, batch_total, window),
       fmt::format("item-progress-bytes: {}/{}", item_bytes, item_size),
       fmt::format("sender-batch-progress-bytes: {}", batch_bytes),
   };
@@ -52,8 +51,10 @@ util::Result<std::array<std::string, 3>> confirmed_progress_lines(
   // item whole. Such a report adds nothing to the batch count and must not take it back: a count
   // that falls would also restart the rate window.
   const uint64_t batch = std::max(reached, window.last_bytes());
-  const double rate = window.sample(batch);
-  return progress_lines(confirmed, items[index].size, batch, rate);
+  window.sample(batch);
+  const PreparedItem& last = items.back();
+  const uint64_t total = starts.back() + (last.source ? last.size : 0);
+  return progress_lines(confirmed, items[index].size, batch, total, window);
 }
 
 util::Result<void> log_confirmed_progress(std::span<const PreparedItem> items,

@@ -17,10 +17,11 @@ namespace engine {
 
 inline constexpr double kMiB = 1048576.0;
 
-// "  progress: {:.2}/{:.2} MiB ({:.1}%) avg {:.2} MiB/s", "item-progress-bytes: {}/{}" and
+// The progress line (progress_line) with the window's rate, "item-progress-bytes: {}/{}" and
 // "sender-batch-progress-bytes: {}".
 std::array<std::string, 3> progress_lines(uint64_t item_bytes, uint64_t item_size,
-                                          uint64_t batch_bytes, double rate_bytes_per_second);
+                                          uint64_t batch_bytes, uint64_t batch_total,
+                                          const throughput::ThroughputWindow& window);
 
 // Where each item starts in the batch: the sizes of the items with a source before it (saturating).
 // Taken once per batch, so a report costs the same for the last of many items as for the first.

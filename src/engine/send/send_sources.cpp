@@ -73,17 +73,6 @@ std::string join(const std::string& prefix, const std::string& name) {
   return prefix.empty() ? name : fmt::format("{}/{}", prefix, name);
 }
 
-util::Result<void> check_count(size_t count) {
-  return validate_manifest_item_count(count);
-}
-
-// A walk that has gone past the limit stops at once rather than listing the rest of a huge tree;
-// the count it reports is the first one over the limit.
-util::Result<void> check_growing_count(const std::vector<TransferItem>& items) {
-  if (items.size() > kMaxTransferItems) return check_count(items.size());
-  return {};
-}
-
 }  // namespace
 
 namespace {
@@ -94,9 +83,24 @@ namespace {
 constexpr uint64_t kUnmeasured = UINT64_MAX;
 using WalkSizes = std::vector<uint64_t>;
 
-void note_size(WalkSizes* sizes, uint64_t size) {
-  if (sizes) sizes->push_back(size);
-}
+// The items of an expansion as they are listed. Past the limit they are only counted, so that the
+// refusal names the real count of what the user chose, and a huge tree holds no memory for items
+// that are never sent.
+struct Listing {
+  std::vector<TransferItem>& items;
+  WalkSizes* sizes = nullptr;
+  uint64_t beyond = 0;  // items past the limit, counted only
+
+  void add(TransferItem item, uint64_t size) {
+    if (items.size() > kMaxTransferItems) {
+      ++beyond;
+      return;
+    }
+    items.push_back(std::move(item));
+    if (sizes) sizes->push_back(size);
+  }
+  uint64_t count() const { return items.size() + beyond; }
+};
 
 std::string entry_path_of(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
@@ -110,8 +114,7 @@ util::Error last_unavailable(const std::string& path) {
 // Each entry is looked at once, by its name within the open folder: one `fstatat` gives its type
 // and size, where a look by its whole path would walk every folder above it again.
 util::Result<void> walk_directory(const std::string& dir, const std::string& manifest_prefix,
-                                  const std::string& relative_prefix,
-                                  std::vector<TransferItem>& items, WalkSizes* sizes,
+                                  const std::string& relative_prefix, Listing& listing,
                                   const FolderFilter& filter) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return util::fail(last_unavailable(dir));
@@ -121,7 +124,7 @@ util::Result<void> walk_directory(const std::string& dir, const std::string& man
     ::close(fd);
     return util::fail(std::move(error));
   }
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(stream, ::closedir);
+  std::unique_ptr<DIR, int (*)(DIR*)> open_folder(stream, ::closedir);
   std::vector<std::string> names;
   for (;;) {
     errno = 0;
@@ -151,15 +154,11 @@ util::Result<void> walk_directory(const std::string& dir, const std::string& man
     const std::string relative_path = join(relative_prefix, name);
     if (S_ISREG(st.st_mode)) {
       if (filter.excludes_file(entry_path, relative_path)) continue;
-      items.push_back({manifest_path, entry_path, ItemKind::File});
-      note_size(sizes, uint64_t(st.st_size));
-      KZ_TRY_VOID(check_growing_count(items));
+      listing.add({manifest_path, entry_path, ItemKind::File}, uint64_t(st.st_size));
     } else if (S_ISDIR(st.st_mode)) {
       if (filter.excludes_directory(name, relative_path)) continue;
-      items.push_back({manifest_path, std::nullopt, ItemKind::Directory});
-      note_size(sizes, 0);
-      KZ_TRY_VOID(check_growing_count(items));
-      KZ_TRY_VOID(walk_directory(entry_path, manifest_path, relative_path, items, sizes, filter));
+      listing.add({manifest_path, std::nullopt, ItemKind::Directory}, 0);
+      KZ_TRY_VOID(walk_directory(entry_path, manifest_path, relative_path, listing, filter));
     } else {
       return util::fail(fmt::format("unsupported folder entry: {}", shown(entry_path)));
     }
@@ -170,6 +169,7 @@ util::Result<void> walk_directory(const std::string& dir, const std::string& man
 util::Result<std::vector<TransferItem>> expand(std::span<const SendSource> sources,
                                                WalkSizes* sizes) {
   std::vector<TransferItem> items;
+  Listing listing{items, sizes};
   ClaimedNames claimed;
   for (const auto& source : sources) {
     if (memory_payload::get(source.path)) {
@@ -178,9 +178,7 @@ util::Result<std::vector<TransferItem>> expand(std::span<const SendSource> sourc
       }
       auto name = last_name(source.path);
       if (!name) return util::fail("memory payload name missing");
-      items.push_back({claim_unique_component(*name, claimed), source.path, source.kind});
-      note_size(sizes, kUnmeasured);
-      KZ_TRY_VOID(check_growing_count(items));
+      listing.add({claim_unique_component(*name, claimed), source.path, source.kind}, kUnmeasured);
       continue;
     }
     std::error_code ec;
@@ -198,23 +196,18 @@ util::Result<std::vector<TransferItem>> expand(std::span<const SendSource> sourc
         return util::fail(
             fmt::format("typed text/image inputs must be files: {}", shown(source.path)));
       }
-      items.push_back({std::move(unique), source.path, source.kind});
-      note_size(sizes, kUnmeasured);
+      listing.add({std::move(unique), source.path, source.kind}, kUnmeasured);
     } else if (fs::is_directory(status)) {
       if (source.filter.excludes_root(*name)) continue;
-      items.push_back({unique, std::nullopt, ItemKind::Directory});
-      note_size(sizes, 0);
-      KZ_TRY_VOID(check_growing_count(items));
-      KZ_TRY_VOID(walk_directory(source.path, unique, "", items, sizes, source.filter));
+      listing.add({unique, std::nullopt, ItemKind::Directory}, 0);
+      KZ_TRY_VOID(walk_directory(source.path, unique, "", listing, source.filter));
     } else if (fs::is_regular_file(status)) {
-      items.push_back({std::move(unique), source.path, ItemKind::File});
-      note_size(sizes, kUnmeasured);
+      listing.add({std::move(unique), source.path, ItemKind::File}, kUnmeasured);
     } else {
       return util::fail(fmt::format("unsupported input: {}", shown(source.path)));
     }
-    KZ_TRY_VOID(check_growing_count(items));
   }
-  KZ_TRY_VOID(check_count(items.size()));
+  KZ_TRY_VOID(validate_manifest_item_count(listing.count()));
   return items;
 }
 
@@ -225,7 +218,10 @@ util::Result<void> append_directory_items(const std::string& dir,
                                           const std::string& relative_prefix,
                                           std::vector<TransferItem>& items,
                                           const FolderFilter& filter) {
-  return walk_directory(dir, manifest_prefix, relative_prefix, items, nullptr, filter);
+  Listing listing{items};
+  KZ_TRY_VOID(walk_directory(dir, manifest_prefix, relative_prefix, listing, filter));
+  if (listing.count() > kMaxTransferItems) return validate_manifest_item_count(listing.count());
+  return {};
 }
 
 util::Result<std::vector<TransferItem>> expand_send_sources(std::span<const SendSource> sources) {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bitset>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,13 +14,16 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/numbered_name.h"
 #include "engine/storage/collision.h"
+#include "engine/storage/name_mapping.h"
 #include "engine/storage/names.h"
 #include "engine/storage/receive_partial.h"
 #include "engine/storage/space.h"
 #include "fs/fs_traits.h"
 #include "fs/safe_fs.h"
 #include "util/runtime.h"
+#include "util/utf8.h"
 
 namespace engine::storage {
 
@@ -139,6 +144,30 @@ util::Result<PartialOnDisk> inspect_partial(const fs::path& root, const fs::path
   return ReceivePartial::inspect_blocking(root, path, item.size, item.sha256);
 }
 
+// The characters of the batch's names other than ASCII letters, digits and ". _ -", each once.
+std::u32string unusual_characters(const std::vector<std::string>& paths) {
+  std::bitset<128> ascii;
+  std::unordered_set<char32_t> wide;
+  for (const std::string& path : paths) {
+    for (size_t pos = 0; pos < path.size();) {
+      const auto c = static_cast<unsigned char>(path[pos]);
+      if (c < 0x80) {
+        if (!std::isalnum(c) && c != '.' && c != '_' && c != '-' && c != '/') ascii.set(c);
+        ++pos;
+        continue;
+      }
+      auto [code, len] = utf8::decode_at(path, pos);
+      wide.insert(code);
+      pos += len;
+    }
+  }
+  std::u32string out;
+  for (char32_t c = 0; c < 128; ++c)
+    if (ascii.test(c)) out += c;
+  out.append(wide.begin(), wide.end());
+  return out;
+}
+
 class Allocator {
  public:
   Allocator(Roots roots, bool reuse)
@@ -225,6 +254,7 @@ class Allocator {
     result_.maybe_identical.push_back(maybe_identical_);
     result_.partial_bytes.push_back(identical ? 0 : kept_);
     result_.in_new_folder.push_back(file_below_top && missing_folders_.contains(parent->native()));
+    result_.renamed.push_back(name_change(as_sent.back(), names.back(), final_path));
     return {};
   }
 
@@ -237,6 +267,7 @@ class Allocator {
     result_.maybe_identical.reserve(count);
     result_.partial_bytes.reserve(count);
     result_.in_new_folder.reserve(count);
+    result_.renamed.reserve(count);
   }
 
   DestinationAllocation finish() && {
@@ -258,11 +289,31 @@ class Allocator {
   // told once per batch.
   void mend_names(Area area, std::vector<std::string>& names) {
     for (std::string& name : names) {
-      std::string mended = mend_refused_characters(name, traits_[area]);
+      std::string mended = mend_refused_name(name, traits_[area]);
       if (mended == name) continue;
       if (told_.insert(name).second) result_.mended_names.emplace_back(name, mended);
       name = std::move(mended);
     }
+  }
+
+  // How the name `final_path` ends in differs from the name as sent (`own`), which the file
+  // system takes as `mended`: a counter form of the name starts with its whole stem, a shortened
+  // one with a head of it and "~".
+  uint8_t name_change(const std::string& own, const std::string& mended,
+                      const fs::path& final_path) {
+    const std::string stored = final_path.filename().native();
+    if (stored == own) return 0;
+    uint8_t change = mended != own ? kNameMapped : 0;
+    if (stored == mended) return change;
+    const PathLimits limits = limits_for(final_path.parent_path());
+    auto first = unique_destination_component(mended, 0, limits.name_budget, limits.path_budget);
+    const bool numbered = !first || stored != *first;
+    if (numbered) change |= kNameNumbered;
+    if ((first && *first != mended) ||
+        (numbered && !stored.starts_with(split_name_extension(mended).stem + "("))) {
+      change |= kNameShortened;
+    }
+    return change;
   }
 
   // The keys of a final path, as made when it was looked at last.
@@ -462,7 +513,7 @@ util::Result<fs::path> relocated_destination(const fs::path& root, const fs::pat
                                              const ItemData& item) {
   KZ_TRY(std::vector<std::string> names, safe_relative_parts(manifest_path));
   const fs::path parent = destination.parent_path();
-  const std::string last = mend_refused_characters(names.back(), Allocator::traits_of(root));
+  const std::string last = mend_refused_name(names.back(), Allocator::traits_of(root));
   KZ_TRY(std::string name, available_destination_component(root, parent, last,
                                                            active_receive_paths_snapshot(), &item));
   return parent / name;
@@ -480,6 +531,12 @@ util::Result<DestinationAllocation> allocate_destination_paths(
     return kind == ItemKind::Text || kind == ItemKind::Image;
   });
   KZ_TRY(Roots roots, resolve_roots(receive_directory, with_messages));
+  // A file system may refuse characters that the first probe of its folder did not try: the
+  // batch's own are tried before any name is chosen, so that no name is refused once its data
+  // has come.
+  const std::u32string characters = unusual_characters(paths);
+  probe_name_characters(roots.receive, characters);
+  if (with_messages) probe_name_characters(roots.message, characters);
   Allocator allocator(std::move(roots), reuse_existing);
   allocator.reserve(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {

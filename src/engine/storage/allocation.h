@@ -20,6 +20,13 @@
 
 namespace engine::storage {
 
+// Why an item is stored under a name other than its own.
+enum NameChange : uint8_t {
+  kNameNumbered = 1,   // its name was taken: a counter was added
+  kNameShortened = 2,  // too long for the folder: shortened, with "~"
+  kNameMapped = 4,     // refused by the folder's file system: stored in a form it takes
+};
+
 struct DestinationAllocation {
   // One absolute path per item, in manifest order.
   DestinationPaths final_paths;
@@ -42,6 +49,9 @@ struct DestinationAllocation {
   std::filesystem::path message_root;
   // Names that the file system refuses (as sent) and the names they are received under.
   std::vector<std::pair<std::string, std::string>> mended_names;
+  // Per item: how the name it is stored under differs from its own, as NameChange bits; 0 where
+  // it is its own.
+  std::vector<uint8_t> renamed;
   // Per item: nothing of it has to be written, as far as the allocation can tell (identical, or
   // maybe identical), so the free-space check leaves it out.
   std::vector<bool> needs_no_room() const {

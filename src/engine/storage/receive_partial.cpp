@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/storage/shared_sync.h"
+#include "fs/fs_traits.h"
 #include "fs/safe_fs.h"
 #include "util/runtime.h"
 
@@ -347,6 +348,15 @@ util::Result<ReceivePartial::Outcome> ReceivePartial::commit_or_remove(const uti
     return folder->commit(paths_.partial, destination_);
   }();
   if (!committed) {
+    // A final name the file system refuses is refused to every later attempt too: its partial
+    // file, often under a hidden name, would only stay behind.
+    const auto os = committed.error().os_error();
+    if (folder && os && os->default_error_condition().category() == std::generic_category() &&
+        refuses_the_name(os->default_error_condition().value())) {
+      for (const auto* path : {&paths_.partial, &paths_.meta0, &paths_.meta1}) {
+        (void)folder->remove_file(*path);
+      }
+    }
     return util::fail(
         std::move(committed.error()).context("commit verified file " + display_path(destination_)));
   }
@@ -506,6 +516,8 @@ util::Result<ReceivePartial::Outcome> ReceivePartial::receive_whole_named_blocki
     return util::fail(std::move(written.error()));
   }
   if (auto committed = folder.commit(paths.partial, f.destination); !committed) {
+    // Nor after a commit the final name refused: nothing would ever take the file up again.
+    (void)folder.remove_file(paths.partial);
     return util::fail(std::move(committed.error())
                           .context("commit verified file " + display_path(f.destination)));
   }

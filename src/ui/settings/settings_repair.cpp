@@ -48,7 +48,9 @@ constexpr EngineNumber kEngineNumbers[] = {
     {"recvBindPort", "0", 0, std::numeric_limits<uint16_t>::max()},
     {"tries", "4", 1, std::numeric_limits<uint32_t>::max()},
     {"probeSecs", "8", 0, std::numeric_limits<uint64_t>::max()},
-    {"observeSecs", "0", 0, std::numeric_limits<uint64_t>::max()},
+    // `send` refuses more than 540 seconds, which stay below the receiver's 600-second wait for
+    // the sender's close; the same value goes to `host`.
+    {"observeSecs", "0", 0, 540},
 };
 
 // Puts the start value in place of a missing value or one the engine would refuse; true when a

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -231,6 +232,92 @@ TEST(FatFolder, FileAndANameFatRefusesArriveAndTheUserIsTold) {
   EXPECT_EQ(entries_below(volume.folder()), (std::set<std::string>{"a_b", "one.bin"}));
   EXPECT_EQ(out.find("note: receive folder", out.find("(Ctrl-C to quit)")), std::string::npos)
       << "told more than once";
+}
+
+// A folder of names that FAT or exFAT refuse arrives whole: each name that the volume refuses is
+// stored in a form it takes, with a warning naming both, and nothing else is left on the volume.
+// fusefat takes only ASCII names, so there a name beyond ASCII is stored in Latin letters. A
+// 254-byte name, legal where it came from, is shortened on exFAT, which is told as well.
+TEST(FatFolder, AFolderOfAwkwardNamesArrivesWholeOnBothFileSystems) {
+  struct Case {
+    FatKind kind;
+    // Name as sent to name as stored, for the names that change.
+    std::map<std::string, std::string> mapped;
+  };
+  std::string long_name;
+  while (long_name.size() < 250) long_name += "\xc3\xa9";
+  long_name += ".txt";
+  std::string shortened;
+  while (shortened.size() < 234) shortened += "\xc3\xa9";
+  shortened += "~.txt";
+  const std::map<std::string, std::string> both = {
+      {"a:b.txt", "a_b.txt"},
+      {"q?.txt", "q_.txt"},
+      {"AUX", "AUX_"},
+      {"trail.", "trail_"},
+      {"x<y>.txt", "x_y_.txt"},
+      {"pipe|.txt", "pipe_.txt"},
+      {"star*.txt", "star_.txt"},
+      {"back\\slash.txt", "back_slash.txt"},
+  };
+  auto with = [&](std::map<std::string, std::string> more) {
+    more.insert(both.begin(), both.end());
+    return more;
+  };
+  const std::vector<Case> cases = {
+      {FatKind::Fat32, with({{"caf\xc3\xa9.txt", "cafe.txt"},
+                             {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "ri ben yu.txt"},
+                             {long_name, std::string(125, 'e') + ".txt"}})},
+      {FatKind::ExFat, with({{long_name, shortened}})},
+  };
+  const std::vector<std::string> names = {
+      "a:b.txt",         "q?.txt",          "AUX",
+      "trail.",          "caf\xc3\xa9.txt", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt",
+      "x<y>.txt",        "pipe|.txt",       "star*.txt",
+      "back\\slash.txt", "plain.txt",       long_name};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind == FatKind::Fat32 ? "FAT32 (fusefat)" : "exFAT (exfat-fuse)");
+    if (c.kind == FatKind::Fat32) {
+      REQUIRE_FUSEFAT();
+    } else {
+      REQUIRE_EXFAT_FUSE();
+    }
+    FatVolume volume(c.kind);
+    TempDir home, source;
+    std::set<std::string> expected;
+    for (size_t i = 0; i < names.size(); ++i) {
+      write_file(fs::path(source.path()) / "names" / names[i], random_bytes(100 + i, unsigned(i)));
+      auto mapped = c.mapped.find(names[i]);
+      expected.insert("names/" + (mapped == c.mapped.end() ? names[i] : mapped->second));
+    }
+    expected.insert("names");
+    auto receiver = start_receiver(receiver_args(volume.folder()), home);
+    send_and_wait(receiver, home, {source / "names"}, 60s);
+    receiver.child->pump(100ms);
+    const std::string& out = receiver.child->out();
+    EXPECT_EQ(entries_below(volume.folder()), expected) << tail(out);
+    for (size_t i = 0; i < names.size(); ++i) {
+      auto mapped = c.mapped.find(names[i]);
+      const std::string stored = mapped == c.mapped.end() ? names[i] : mapped->second;
+      EXPECT_EQ(read_file(volume.folder() / "names" / stored), random_bytes(100 + i, unsigned(i)))
+          << names[i];
+      if (mapped == c.mapped.end()) continue;
+      if (stored == shortened) {
+        EXPECT_NE(out.find("note: \"names/" + names[i] + "\" is stored as \"" + stored +
+                           "\": its name is too long for the receive folder"),
+                  std::string::npos)
+            << tail(out);
+        continue;
+      }
+      std::string shown = names[i];
+      if (shown == "back\\slash.txt") shown = "back\\\\slash.txt";
+      EXPECT_NE(out.find("WARNING: the receive folder's file system does not allow the name \"" +
+                         shown + "\"; receiving it as \"" + stored + "\""),
+                std::string::npos)
+          << names[i] << "\n"
+          << tail(out);
+    }
+  }
 }
 
 TEST(FatFolder, FolderOfTwoThousandFilesArrivesWhole) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/stream/transfer_item.h"
 #include "manual_page.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
@@ -257,6 +258,20 @@ TEST(RelayManualPage, DocumentsExactlyTheOptionsTheRelayTakes) {
   }
 
   EXPECT_EQ(joined(completed("kavri-relay", "_kavri_relay", {}, "-")), joined(documented));
+}
+
+}  // namespace
+
+namespace {
+
+// The item limit that the README and the manual page state is the one the engine holds to.
+TEST(ManualPage, StatesTheEnginesItemLimit) {
+  const std::string limit = "at most 100,000 items";
+  ASSERT_EQ(engine::kMaxTransferItems, 100000u) << "the limit changed: say so in the texts below";
+  for (const std::string& text :
+       {test_support::read_file(kZoriPage), test_support::read_file(kSource + "/README.md")}) {
+    EXPECT_NE(text.find(limit), std::string::npos) << text.substr(0, 200);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_events.h"
 #include "engine/storage/checkpoint.h"
 #include "engine/storage/partial_paths.h"
 #include "engine_processes.h"
@@ -416,3 +417,91 @@ TEST(ReceiveStorage, SenderHearsWhichFilesFailedTheirHash) {
 }
 
 }  // namespace
+
+namespace {
+
+// The saved-item facts of a receiver's event lines, folded runs given back one by one.
+std::vector<engine::events::ItemSaved> saved_facts(const std::string& out) {
+  namespace events = engine::events;
+  std::vector<events::ItemSaved> saved;
+  for (const auto& line : split_lines(out)) {
+    auto read = events::read_event_line(line);
+    if (!read || !*read) continue;
+    std::vector<events::ItemFacts::Fact> facts;
+    if (const auto* one = std::get_if<events::ItemSaved>(&**read)) saved.push_back(*one);
+    if (const auto* group = std::get_if<events::ItemFacts>(&**read)) facts = unfolded(group->facts);
+    for (const auto& fact : facts) {
+      if (const auto* one = std::get_if<events::ItemSaved>(&fact)) saved.push_back(*one);
+    }
+  }
+  return saved;
+}
+
+}  // namespace
+
+// An item stored under another name than its own is said, in a line for the user and in the fact
+// the desktop reads, with why: a name too long for the receive folder (legal where it came
+// from), a user's own file named like another item's partial file, a name already taken.
+TEST(ReceiveStorage, AnItemStoredUnderAnotherNameIsSaidWithWhy) {
+  namespace events = engine::events;
+  TempDir dir, home;
+  const fs::path here = dir.path();
+  const fs::path out = here / "out";
+  // 255 bytes of UTF-8, as long as ext4 takes.
+  std::string long_name;
+  while (long_name.size() + 2 <= 251) long_name += "\xc3\xa9";
+  long_name += ".txt";
+  ASSERT_EQ(long_name.size(), 254u);
+  write_file(here / "src" / "a.bin", "one");
+  write_file(here / "src" / "a.bin.part", "a user's own file of that name");
+  write_file(here / "src" / long_name, "long");
+  write_file(here / "src" / "plain.txt", "plain");
+  write_file(out / "taken.txt", "already here");
+  write_file(here / "taken.txt", "sent");
+  auto receiver = start_receiver({"recv", "--out", out.string(), "--loop", "--no-relay"}, home,
+                                 {{std::string(events::kEventLinesVariable), "1"}});
+  auto sent = start_sender(receiver, home, {(here / "src").string(), (here / "taken.txt").string()})
+                  ->wait(120s);
+  ASSERT_EQ(sent.exit_status, 0) << tail(sent.out);
+  // Every item's lines come before the closing line.
+  ASSERT_TRUE(receiver.child->wait_for_output("\ndone: ", 30s)) << tail(receiver.child->out());
+  const std::string& said = receiver.child->out();
+
+  std::string shortened;
+  for (const auto& entry : fs::directory_iterator(out / "src")) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with("~.txt")) shortened = name;
+  }
+  ASSERT_FALSE(shortened.empty());
+  EXPECT_LT(shortened.size(), long_name.size());
+  struct Case {
+    std::string path;
+    std::string stored;
+    uint64_t renamed;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"src/a.bin", "a.bin", 0, ""},
+      {"src/plain.txt", "plain.txt", 0, ""},
+      {"src/a.bin.part", "a.bin(1).part", events::ItemSaved::Numbered, "its name is taken"},
+      {"src/" + long_name, shortened, events::ItemSaved::Shortened,
+       "its name is too long for the receive folder"},
+      {"taken.txt", "taken(1).txt", events::ItemSaved::Numbered, "its name is taken"},
+  };
+  const auto saved = saved_facts(said);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto fact =
+        std::find_if(saved.begin(), saved.end(), [&](const auto& s) { return s.path == c.path; });
+    ASSERT_NE(fact, saved.end()) << tail(said);
+    EXPECT_EQ(fs::path(fact->destination).filename().string(), c.stored);
+    EXPECT_EQ(fact->renamed.bits, c.renamed);
+    const std::string note =
+        "note: " + util::quoted(c.path) + " is stored as " + util::quoted(c.stored) + ": ";
+    if (c.renamed == 0) {
+      EXPECT_EQ(said.find(note), std::string::npos);
+    } else {
+      EXPECT_NE(said.find(note + c.why + "\n"), std::string::npos) << tail(said);
+    }
+  }
+}

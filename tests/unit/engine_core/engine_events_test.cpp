@@ -91,6 +91,10 @@ TEST(EngineEvents, ItemFactsReadBackWhateverTheirTextsHold) {
   }
   EXPECT_EQ(events::event_line(events::ItemSaved{"file", "a b", "/d/a b", 3}),
             "EVENT_ITEM_SAVED\tfile|3|a%20b|/d/a%20b");
+  // A stored name other than the item's own adds why; a line without it reads as its own name.
+  EXPECT_EQ(events::event_line(events::ItemSaved{
+                "file", "a.part", "/d/a(1).part", 3, {events::ItemSaved::Numbered}}),
+            "EVENT_ITEM_SAVED\tfile|3|a.part|/d/a(1).part|1");
   // A text that is no UTF-8 is written the way the JSON facts write it.
   auto read = events::read_event_line(
       events::event_line(events::ItemStarted{"file", std::string("a\xff"), 1}));
@@ -105,13 +109,18 @@ TEST(EngineEvents, ItemFactsOfAGroupReadBackInTheirOrder) {
       events::ItemStarted{"file", "a/1 %|\t.txt", 4096},
       events::ItemProgress{4096, 4096, 8192},
       events::ItemSaved{"file", "a/1 %|\t.txt", "/d/a/1 %|\t.txt", 4096},
+      events::ItemSaved{"file",
+                        "a/b:c.txt",
+                        "/d/a/b_c(1).txt",
+                        1,
+                        {events::ItemSaved::Mapped | events::ItemSaved::Numbered}},
       events::BatchProgress{8192},
       events::ItemStarted{"folder", "a"},
   }};
   const std::string line = events::event_line(group);
   EXPECT_TRUE(line.starts_with(events::kItemFactsTag));
   EXPECT_EQ(line.find('\n'), std::string::npos);
-  EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 5);
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6);
   auto read = events::read_event_line(line);
   ASSERT_TRUE(read && *read) << (read ? read->error().chain() : "not an event line");
   EXPECT_EQ(**read, events::Event(group));

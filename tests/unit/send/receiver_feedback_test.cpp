@@ -72,13 +72,16 @@ TEST(ConfirmedProgress, LinesCountEarlierItemsWhole) {
   EXPECT_EQ(starts, (std::vector<uint64_t>{0, 10 * MiB, 10 * MiB, 30 * MiB, 60 * MiB}));
   auto lines = engine::confirmed_progress_lines(items, starts, 3, 15 * MiB, window);
   ASSERT_TRUE(lines);
-  EXPECT_EQ((*lines)[0], "  progress: 15.00/30.00 MiB (50.0%) avg 0.00 MiB/s");
+  // No rate yet after one sample: no time left.
+  EXPECT_EQ((*lines)[0],
+            "  progress: 15.00/30.00 MiB (50.0%) avg 0.00 MiB/s; all 45.00/60.00 MiB (75.0%)");
   EXPECT_EQ((*lines)[1], "item-progress-bytes: 15728640/31457280");
   EXPECT_EQ((*lines)[2], "sender-batch-progress-bytes: 47185920");
 
   auto empty = engine::confirmed_progress_lines(items, starts, 4, 0, window);
   ASSERT_TRUE(empty);
-  EXPECT_EQ((*empty)[0], "  progress: 0.00/0.00 MiB (0.0%) avg 0.00 MiB/s");
+  EXPECT_EQ((*empty)[0],
+            "  progress: 0.00/0.00 MiB (0.0%) avg 0.00 MiB/s; all 60.00/60.00 MiB (100.0%)");
 
   auto missing = engine::confirmed_progress_lines(items, starts, 5, 0, window);
   ASSERT_FALSE(missing);
@@ -119,8 +122,12 @@ TEST(ConfirmedProgress, LateWordOnAnEarlierItemKeepsTheBatchCount) {
 }
 
 TEST(ConfirmedProgress, RateAndRounding) {
-  const auto lines = engine::progress_lines(1536, 4096, 1536, 3.5 * 1048576);
-  EXPECT_EQ(lines[0], "  progress: 0.00/0.00 MiB (37.5%) avg 3.50 MiB/s");
+  throughput::ThroughputWindow window;
+  const auto start = throughput::ThroughputWindow::Clock::now();
+  window.sample_at(0, start);
+  window.sample_at(uint64_t(3.5 * 1048576), start + std::chrono::seconds(1));
+  const auto lines = engine::progress_lines(1536, 4096, 1536, 4096, window);
+  EXPECT_EQ(lines[0], "  progress: 0.00/0.00 MiB (37.5%) avg 3.50 MiB/s, 1s left");
 }
 
 }  // namespace

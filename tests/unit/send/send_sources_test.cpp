@@ -268,6 +268,16 @@ TEST(ExpandSources, ItemCountLimit) {
   auto at_limit = engine::expand_send_sources(sources);
   ASSERT_TRUE(at_limit) << at_limit.error().chain();
   EXPECT_EQ(at_limit->size(), 100000u);
+
+  // Past the limit the rest is still counted, a folder's files included: the refusal names what
+  // the user chose, not the first count over the limit.
+  send_test::TempDir dir;
+  for (int i = 0; i < 250; ++i) dir.write("Folder/sub/f" + std::to_string(i), "x");
+  sources.push_back({dir.str("Folder"), {}, ItemKind::File});
+  auto folder = engine::expand_send_sources(sources);
+  ASSERT_FALSE(folder);
+  EXPECT_TRUE(folder.error().chain().starts_with("invalid transfer item count 100252: "))
+      << folder.error().chain();
 }
 
 TEST(PrepareItems, LooseItemsAreHashedFoldersStreamed) {

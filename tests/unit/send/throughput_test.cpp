@@ -103,20 +103,32 @@ TEST(ThroughputWindow, IdleTicksBringTheRateToZero) {
   }
 }
 
-// A transfer that ends within the window's first second has no window rate yet; its closing line
-// shows the plain average instead of 0.
-TEST(ClosingRate, WindowRateOnceThereIsOneElseThePlainAverage) {
-  ThroughputWindow quick;
-  quick.sample_at(0, at(0));
-  quick.sample_at(uint64_t(300 * kMiB), at(0.8));
-  ASSERT_FALSE(quick.has_rate());
-  EXPECT_DOUBLE_EQ(throughput::closing_rate(quick, uint64_t(300 * kMiB), 0.8), 375 * kMiB);
-  EXPECT_EQ(throughput::closing_rate(ThroughputWindow(), 0, 0.0), 0.0);
-
-  ThroughputWindow steady;
-  for (int i = 0; i <= 5; ++i) steady.sample_at(uint64_t(2 * i * kMiB), at(i));
-  ASSERT_TRUE(steady.has_rate());
-  EXPECT_DOUBLE_EQ(throughput::closing_rate(steady, uint64_t(10 * kMiB), 5.0), 2 * kMiB);
+// The closing line's rate is the average of the bytes over the seconds it names, whatever the
+// window saw last: a transfer that stalled for 4 s before its end, one that sped up at its end, and
+// one that ended within the window's first second.
+TEST(AverageRate, IsTheBytesOverTheSecondsWhateverTheWindowSawLast) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<double, double>> samples;  // seconds, MiB so far
+    double mib;
+    double seconds;
+  };
+  const std::vector<Case> cases = {
+      {"stalled 4 s", {{0, 0}, {1, 12}, {2, 24}, {3, 36}, {7, 36}, {8, 48}}, 48, 8.2},
+      {"fast at the end", {{0, 0}, {10, 10}, {11, 60}, {12, 110}}, 110, 12},
+      {"within a second", {{0, 0}, {0.8, 300}}, 300, 0.8},
+  };
+  for (const auto& c : cases) {
+    ThroughputWindow window;
+    for (auto [t, mib] : c.samples) window.sample_at(uint64_t(mib * kMiB), at(t));
+    EXPECT_DOUBLE_EQ(throughput::average_rate(uint64_t(c.mib * kMiB), c.seconds),
+                     c.mib * kMiB / c.seconds)
+        << c.name;
+    if (window.has_rate()) {
+      EXPECT_NE(window.rate(), c.mib * kMiB / c.seconds) << c.name;
+    }
+  }
+  EXPECT_EQ(throughput::average_rate(0, 0.0), 0.0);
 }
 
 }  // namespace

@@ -255,6 +255,44 @@ TEST_F(AllocationTest, ShortensLongNames) {
   EXPECT_EQ(relative(*result), std::vector<std::string>{std::string(232, 'a') + "~(1).txt"});
 }
 
+// The receiver tells the user of every item stored under another name than its own, and why.
+TEST_F(AllocationTest, SaysWhyAnItemIsNotStoredUnderItsOwnName) {
+  using engine::storage::kNameNumbered;
+  using engine::storage::kNameShortened;
+  const std::string long_name = std::string(296, 'a') + ".txt";
+  struct Case {
+    std::string name;
+    std::vector<std::string> on_disk;
+    std::vector<Item> items;
+    std::vector<uint8_t> renamed;
+  };
+  const std::vector<Case> cases = {
+      {"own names", {}, {{"a.txt"}, {"d", ItemKind::Directory}, {"d/b.txt"}}, {0, 0, 0}},
+      {"taken on disk", {"report.pdf"}, {{"report.pdf"}}, {kNameNumbered}},
+      {"a user's own partial name", {}, {{"a.bin"}, {"a.bin.part"}}, {0, kNameNumbered}},
+      {"in a folder", {}, {{"d/a.bin"}, {"d/a.bin.part"}}, {0, kNameNumbered}},
+      {"folder taken, its files keep their names",
+       {"docs/x"},
+       {{"docs", ItemKind::Directory}, {"docs/a.txt"}},
+       {kNameNumbered, 0}},
+      {"too long", {}, {{long_name}}, {kNameShortened}},
+      {"too long and taken",
+       {std::string(235, 'a') + "~.txt"},
+       {{long_name}},
+       {kNameShortened | kNameNumbered}},
+      {"too long below a folder", {}, {{"d/" + long_name}}, {kNameShortened}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(receive());
+    fs::create_directories(receive());
+    for (const auto& name : c.on_disk) write_file(receive() / name, "x");
+    auto result = allocate(c.items, false);
+    ASSERT_TRUE(result) << result.error().chain();
+    EXPECT_EQ(result->renamed, c.renamed) << ::testing::PrintToString(relative(*result));
+  }
+}
+
 TEST_F(AllocationTest, MessageFolderIsCreatedAndResolvedForTextAndImagesOnly) {
   auto files = allocate({{"a"}, {"d", ItemKind::Directory}}, false);
   ASSERT_TRUE(files) << files.error().chain();
