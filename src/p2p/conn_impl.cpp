@@ -819,9 +819,18 @@ void ConnImpl::handle_error(int rv) {
     case NGTCP2_ERR_DROP_CONN:
       enter_ended({CloseError::Kind::TransportError, 0, "connection dropped"}, false);
       return;
-    case NGTCP2_ERR_IDLE_CLOSE:
-      enter_ended({CloseError::Kind::TimedOut, 0, ""}, false);
+    case NGTCP2_ERR_IDLE_CLOSE: {
+      // QUIC may close silently here, but a peer that was only paused (a stopped process, a
+      // machine waking from sleep) then learns of it minutes later. The close waits in its
+      // socket and ends its side as soon as it runs again.
+      static constexpr std::string_view kIdleReason =
+          "nothing heard for 30 s; the connection timed out";
+      ngtcp2_connection_close_error_set_transport_error(
+          &ccerr, NGTCP2_NO_ERROR, reinterpret_cast<const uint8_t*>(kIdleReason.data()),
+          kIdleReason.size());
+      close_with_transport_error(ccerr, {CloseError::Kind::TimedOut, 0, ""});
       return;
+    }
     case NGTCP2_ERR_HANDSHAKE_TIMEOUT:
       enter_ended({CloseError::Kind::TimedOut, 0, "handshake timed out"}, false);
       return;
