@@ -81,6 +81,24 @@ ConnImpl* self(void* user_data) {
   return static_cast<ConnImpl*>(user_data);
 }
 
+// The secret of this process's stateless reset tokens: an endpoint that has forgotten a
+// connection (its peer went quiet past the idle timeout) still answers that peer's next packet
+// with the reset its token promised, so the peer ends at once.
+const std::array<uint8_t, 32>& reset_secret() {
+  static const std::array<uint8_t, 32> secret = [] {
+    std::array<uint8_t, 32> s;
+    fill_random(s.data(), s.size());
+    return s;
+  }();
+  return secret;
+}
+
+void reset_token(uint8_t* token, const ngtcp2_cid& cid) {
+  if (ngtcp2_crypto_generate_stateless_reset_token(token, reset_secret().data(),
+                                                   reset_secret().size(), &cid) != 0)
+    fill_random(token, NGTCP2_STATELESS_RESET_TOKENLEN);
+}
+
 ngtcp2_conn* get_conn(ngtcp2_crypto_conn_ref* ref) {
   return static_cast<ConnImpl*>(ref->user_data)->conn;
 }
@@ -94,7 +112,7 @@ int get_new_connection_id_cb(ngtcp2_conn*, ngtcp2_cid* cid, uint8_t* token, size
   auto* c = self(user_data);
   fill_random(cid->data, cidlen);
   cid->datalen = cidlen;
-  fill_random(token, NGTCP2_STATELESS_RESET_TOKENLEN);
+  reset_token(token, *cid);
   std::string key(reinterpret_cast<char*>(cid->data), cidlen);
   c->cids.push_back(key);
   c->ep->register_cid(key, c->shared_from_this());
@@ -237,6 +255,11 @@ int extend_max_stream_data_cb(ngtcp2_conn*, int64_t stream_id, uint64_t, void* u
   return 0;
 }
 
+int recv_stateless_reset_cb(ngtcp2_conn*, const ngtcp2_pkt_stateless_reset*, void* user_data) {
+  self(user_data)->peer_reset = true;
+  return 0;
+}
+
 int extend_max_local_streams_bidi_cb(ngtcp2_conn*, uint64_t, void* user_data) {
   self(user_data)->streams_signal.notify();
   return 0;
@@ -271,6 +294,7 @@ ngtcp2_callbacks make_callbacks(Side side) {
   cb.stream_reset = guarded<stream_reset_cb>;
   cb.extend_max_stream_data = guarded<extend_max_stream_data_cb>;
   cb.extend_max_local_streams_bidi = guarded<extend_max_local_streams_bidi_cb>;
+  cb.recv_stateless_reset = guarded<recv_stateless_reset_cb>;
   return cb;
 }
 
@@ -285,6 +309,52 @@ SocketAddr from_ngaddr(const ngtcp2_addr& a) {
 }
 
 }  // namespace
+
+void send_stateless_reset(UdpSocket& socket, const UdpSocket::Datagram& d, const uint8_t* dcid,
+                          size_t dcidlen) {
+  // A reset is shorter than what it answers, so two endpoints never answer each other for ever,
+  // and at least as long as a short packet, so it cannot be told from one. A burst of strays
+  // gets a few answers a second, no more.
+  constexpr size_t kMinReset = 41;
+  static uint64_t window_start = 0, in_window = 0;
+  if (d.len <= kMinReset || dcidlen != kCidLen) return;
+  const uint64_t now = now_ts();
+  if (now - window_start >= NGTCP2_SECONDS) {
+    window_start = now;
+    in_window = 0;
+  }
+  if (++in_window > 16) return;
+  ngtcp2_cid cid;
+  ngtcp2_cid_init(&cid, dcid, dcidlen);
+  uint8_t token[NGTCP2_STATELESS_RESET_TOKENLEN];
+  reset_token(token, cid);
+  std::array<uint8_t, 64> rand_bytes;
+  const size_t len = std::min(d.len - 1, size_t(kMinReset));
+  fill_random(rand_bytes.data(), rand_bytes.size());
+  std::array<uint8_t, 64> packet;
+  ngtcp2_ssize n = ngtcp2_pkt_write_stateless_reset(packet.data(), len, token, rand_bytes.data(),
+                                                    len - NGTCP2_STATELESS_RESET_TOKENLEN);
+  if (n > 0) socket.send(d.from, packet.data(), size_t(n), size_t(n));
+}
+
+bool take_stateless_reset(EndpointImpl& ep, const UdpSocket::Datagram& d) {
+  if (d.len < NGTCP2_STATELESS_RESET_TOKENLEN + 5) return false;
+  const uint8_t* token = d.data + d.len - NGTCP2_STATELESS_RESET_TOKENLEN;
+  for (const auto& c : ep.conns) {
+    if (c->ended() || !c->conn) continue;
+    std::vector<ngtcp2_cid_token> dcids(ngtcp2_conn_get_num_active_dcid(c->conn));
+    const size_t n = dcids.empty() ? 0 : ngtcp2_conn_get_active_dcid(c->conn, dcids.data());
+    for (size_t i = 0; i < n; ++i) {
+      if (!dcids[i].token_present ||
+          std::memcmp(dcids[i].token, token, NGTCP2_STATELESS_RESET_TOKENLEN) != 0)
+        continue;
+      c->peer_reset = true;
+      c->handle_error(NGTCP2_ERR_DRAINING);
+      return true;
+    }
+  }
+  return false;
+}
 
 asio::awaitable<bool> Signal::wait() {
   co_await timer.async_wait(rt::use_tuple);
@@ -389,6 +459,8 @@ util::Result<void> ConnImpl::init_server(const ngtcp2_pkt_hd& hd, const SocketAd
   size_t payload = ep->payload_limit(remote);
   base_settings(settings, params, remote, payload, payload != kStandardPayload);
   params.original_dcid = hd.dcid;
+  params.stateless_reset_token_present = 1;
+  reset_token(params.stateless_reset_token, scid);
   path_local = quic_local_addr(remote, socket->local());
   path_remote = remote;
   ngtcp2_path path{to_ngaddr(path_local), to_ngaddr(path_remote), nullptr};
@@ -801,6 +873,13 @@ void ConnImpl::handle_error(int rv) {
   ngtcp2_connection_close_error_default(&ccerr);
   switch (rv) {
     case NGTCP2_ERR_DRAINING: {
+      if (peer_reset) {
+        enter_ended({CloseError::Kind::TransportError, 0,
+                     "the peer no longer knows this connection (stateless reset); it gave up "
+                     "waiting"},
+                    true);
+        return;
+      }
       ngtcp2_connection_close_error peer;
       ngtcp2_conn_get_connection_close_error(conn, &peer);
       CloseError e;

@@ -231,6 +231,14 @@ struct StreamState {
 struct EndpointImpl;
 class RelayTransport;
 
+// Answers a short-header packet for a connection this endpoint does not know (any more) with a
+// stateless reset, which ends the peer's side at once.
+void send_stateless_reset(UdpSocket& socket, const UdpSocket::Datagram& d, const uint8_t* dcid,
+                          size_t dcidlen);
+// Ends the connection whose peer sent this reset (its last bytes are a token the peer gave);
+// false when it is no reset for any connection of `ep`.
+bool take_stateless_reset(EndpointImpl& ep, const UdpSocket::Datagram& d);
+
 struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   enum class State { Handshaking, Open, Closing, Draining, Gone };
 
@@ -316,7 +324,8 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   bool admitted = true;
   std::vector<std::pair<std::vector<uint8_t>, SocketAddr>> held;
   asio::steady_timer admission_timer{strand};
-  std::string failure;  // why this side refused the handshake, when it did
+  std::string failure;      // why this side refused the handshake, when it did
+  bool peer_reset = false;  // a stateless reset from the peer ended the connection
   std::vector<std::string> cids;
 
   asio::steady_timer timer;
