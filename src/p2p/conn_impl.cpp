@@ -255,11 +255,6 @@ int extend_max_stream_data_cb(ngtcp2_conn*, int64_t stream_id, uint64_t, void* u
   return 0;
 }
 
-int recv_stateless_reset_cb(ngtcp2_conn*, const ngtcp2_pkt_stateless_reset*, void* user_data) {
-  self(user_data)->peer_reset = true;
-  return 0;
-}
-
 int extend_max_local_streams_bidi_cb(ngtcp2_conn*, uint64_t, void* user_data) {
   self(user_data)->streams_signal.notify();
   return 0;
@@ -294,7 +289,6 @@ ngtcp2_callbacks make_callbacks(Side side) {
   cb.stream_reset = guarded<stream_reset_cb>;
   cb.extend_max_stream_data = guarded<extend_max_stream_data_cb>;
   cb.extend_max_local_streams_bidi = guarded<extend_max_local_streams_bidi_cb>;
-  cb.recv_stateless_reset = guarded<recv_stateless_reset_cb>;
   return cb;
 }
 
@@ -316,7 +310,8 @@ void send_stateless_reset(UdpSocket& socket, const UdpSocket::Datagram& d, const
   // and at least as long as a short packet, so it cannot be told from one. A burst of strays
   // gets a few answers a second, no more.
   constexpr size_t kMinReset = 41;
-  static uint64_t window_start = 0, in_window = 0;
+  // Per endpoint thread: each endpoint's loop runs on a thread of its own.
+  thread_local uint64_t window_start = 0, in_window = 0;
   if (d.len <= kMinReset || dcidlen != kCidLen) return;
   const uint64_t now = now_ts();
   if (now - window_start >= NGTCP2_SECONDS) {
