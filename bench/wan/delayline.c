@@ -3,8 +3,14 @@
 // random loss and a rate limit with a bounded queue, each direction on its own. The kernel here
 // has no netem; this stands in for a long internet path.
 //
-//   delayline NS_A NS_B AB_SPEC [BA_SPEC]
+//   delayline [-c CONTROL] NS_A NS_B AB_SPEC [BA_SPEC]
 //   SPEC = delay_ms,loss_pct,rate_mbit,queue_ms   (rate 0: unlimited; BA defaults to AB)
+//
+// CONTROL names a file read every 200 ms (missing or empty: a plain path), of lines
+//   drop_above N   every packet of more than N bytes (IP header included) is dropped, both ways,
+//                  as on a route that lost its ICMP "too big" (0: none dropped)
+//   cut 1          the link is cut: every packet, queued ones too, is dropped (cut 0: back)
+// so a fault starts and ends with a write of the file (write a new file and rename it over).
 //
 // The devices are "dla" in NS_A and "dlb" in NS_B, up, without addresses; the caller gives them
 // their addresses (point to point) once "ready" is printed. It runs until killed.
@@ -45,8 +51,34 @@ struct direction {
   struct packet *ring;
   size_t head, count;
   uint64_t free_at;  // when the rate limiter has sent everything queued so far
-  uint64_t passed, lost, dropped;
+  uint64_t passed, lost, dropped, too_big, cut;
 };
+
+// What the control file says now.
+struct faults {
+  unsigned long drop_above;  // 0: none
+  int cut;
+};
+static struct faults faults;
+
+static void read_control(const char *path) {
+  struct faults f = {0, 0};
+  FILE *in = fopen(path, "r");
+  if (in) {
+    char key[64];
+    unsigned long value;
+    while (fscanf(in, "%63s %lu", key, &value) == 2) {
+      if (strcmp(key, "drop_above") == 0) f.drop_above = value;
+      else if (strcmp(key, "cut") == 0) f.cut = value != 0;
+    }
+    fclose(in);
+  }
+  if (f.drop_above != faults.drop_above || f.cut != faults.cut) {
+    fprintf(stderr, "control: drop_above %lu cut %d\n", f.drop_above, f.cut);
+    fflush(stderr);
+  }
+  faults = f;
+}
 
 static uint64_t now_ns(void) {
   struct timespec ts;
@@ -110,6 +142,14 @@ static void take_in(struct direction *d, uint64_t now) {
     struct packet *slot = d->count < SLOTS ? &d->ring[(d->head + d->count) % SLOTS] : NULL;
     ssize_t n = read(d->in, slot ? slot->bytes : scratch, SLOT_BYTES);
     if (n <= 0) return;
+    if (faults.cut) {
+      ++d->cut;
+      continue;
+    }
+    if (faults.drop_above > 0 && (unsigned long)n > faults.drop_above) {
+      ++d->too_big;
+      continue;
+    }
     if (d->spec.loss > 0 && uniform() < d->spec.loss) {
       ++d->lost;
       continue;
@@ -138,8 +178,12 @@ static void give_out(struct direction *d, uint64_t now) {
   while (d->count > 0) {
     struct packet *p = &d->ring[d->head];
     if (p->due > now) return;
-    if (write(d->out, p->bytes, p->len) < 0 && errno == EAGAIN) return;
-    ++d->passed;
+    if (faults.cut) {
+      ++d->cut;
+    } else {
+      if (write(d->out, p->bytes, p->len) < 0 && errno == EAGAIN) return;
+      ++d->passed;
+    }
     d->head = (d->head + 1) % SLOTS;
     --d->count;
   }
@@ -152,8 +196,14 @@ static void on_signal(int sig) {
 }
 
 int main(int argc, char **argv) {
+  const char *control = NULL;
+  if (argc > 2 && strcmp(argv[1], "-c") == 0) {
+    control = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 4) {
-    fprintf(stderr, "usage: %s NS_A NS_B AB_SPEC [BA_SPEC]\n", argv[0]);
+    fprintf(stderr, "usage: %s [-c CONTROL] NS_A NS_B AB_SPEC [BA_SPEC]\n", argv[0]);
     return 2;
   }
   int a = make_tun(argv[1], "dla");
@@ -171,8 +221,13 @@ int main(int argc, char **argv) {
   signal(SIGINT, on_signal);
   printf("ready\n");
   fflush(stdout);
+  uint64_t control_at = 0;  // when the control file is read next
   while (!stop) {
     uint64_t now = now_ns();
+    if (control && now >= control_at) {
+      read_control(control);
+      control_at = now + 200000000ull;
+    }
     for (int i = 0; i < 2; ++i) {
       take_in(&dirs[i], now);
       give_out(&dirs[i], now);
@@ -183,17 +238,17 @@ int main(int argc, char **argv) {
         next = dirs[i].ring[dirs[i].head].due;
     struct pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
     now = now_ns();
-    struct timespec wait = {1, 0};
-    if (next != UINT64_MAX) {
-      uint64_t ns = next > now ? next - now : 0;
-      wait.tv_sec = (time_t)(ns / 1000000000ull);
-      wait.tv_nsec = (long)(ns % 1000000000ull);
-    }
+    uint64_t wake = now + 1000000000ull;
+    if (next < wake) wake = next;
+    if (control && control_at < wake) wake = control_at;
+    uint64_t ns = wake > now ? wake - now : 0;
+    struct timespec wait = {(time_t)(ns / 1000000000ull), (long)(ns % 1000000000ull)};
     ppoll(fds, 2, &wait, NULL);
   }
   for (int i = 0; i < 2; ++i)
-    fprintf(stderr, "%s: passed %llu lost %llu dropped %llu\n", i == 0 ? "a->b" : "b->a",
-            (unsigned long long)dirs[i].passed, (unsigned long long)dirs[i].lost,
-            (unsigned long long)dirs[i].dropped);
+    fprintf(stderr, "%s: passed %llu lost %llu dropped %llu too_big %llu cut %llu\n",
+            i == 0 ? "a->b" : "b->a", (unsigned long long)dirs[i].passed,
+            (unsigned long long)dirs[i].lost, (unsigned long long)dirs[i].dropped,
+            (unsigned long long)dirs[i].too_big, (unsigned long long)dirs[i].cut);
   return 0;
 }

@@ -149,6 +149,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SendSummary, total_files, total_
                                                 total_text_bytes, folders)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReceiveFinished, verified)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RouteChosen, route)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PathWaiting, waiting, secs)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(StageReached, stage)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RoomReady, ttl_secs)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RoomCode, code)
@@ -195,7 +196,8 @@ constexpr std::array<std::string_view, std::variant_size_v<Event>> kTags{"ITEM_S
                                                                          "ITEM_FACTS",
                                                                          "FILES_STARTED",
                                                                          "FILES_SAVED",
-                                                                         "ITEMS_DONE"};
+                                                                         "ITEMS_DONE",
+                                                                         "PATH_WAITING"};
 
 // The word form of the facts of every small item: fields separated by '|'; a number in decimal,
 // "-" for an absent one; a text with '%', '|', blanks and control bytes as "%XX", so that no

@@ -124,6 +124,14 @@ struct RouteChosen {
   bool operator==(const RouteChosen&) const = default;
 };
 
+// Nothing of this side acknowledged and nothing heard from the peer for `secs` seconds
+// (`waiting`), or data acknowledged again after such a wait of `secs` seconds.
+struct PathWaiting {
+  bool waiting = true;
+  uint64_t secs = 0;
+  bool operator==(const PathWaiting&) const = default;
+};
+
 struct StageReached {
   SenderStage stage = SenderStage::Preparing;
   bool operator==(const StageReached&) const = default;
@@ -343,7 +351,7 @@ using Event =
                  RoomClaimed, RoomReady, RoomCode, PeerConnected, RequestIncoming, RequestWithdrawn,
                  RequestRefused, DecisionTaken, LanTicket, Cancelled, PeerFailed, TransferFailed,
                  RequestFinished, ServiceRouteChanged, IdentityFailed, ItemFacts, FilesStarted,
-                 FilesSaved, ItemsDone>;
+                 FilesSaved, ItemsDone, PathWaiting>;
 
 // The environment variable by which the desktop asks a child for event lines ("1").
 inline constexpr std::string_view kEventLinesVariable = "KAVRI_EVENT_LINES";

@@ -171,6 +171,22 @@ std::vector<std::string> PathWatchLog::observe(const p2p::PathList& paths, bool 
     lines.push_back(fragmented_path_line(p));
     fragments_told_ = true;
   }
+  for (const auto& p : paths) {
+    if (!p.selected) continue;
+    const bool waiting = p.stats.waiting.count() > 0;
+    if (waiting == waiting_told_) break;
+    waiting_told_ = waiting;
+    auto secs = std::chrono::duration_cast<std::chrono::seconds>(waiting ? p.stats.waiting
+                                                                         : p.stats.last_wait);
+    if (waiting) {
+      lines.push_back("no data acknowledged for 5 s; waiting for the path");
+    } else {
+      lines.push_back(fmt::format("[{}s] the path is back: data acknowledged again after {} s",
+                                  seconds_field(elapsed), secs.count()));
+    }
+    events::print(events::PathWaiting{waiting, uint64_t(secs.count())});
+    break;
+  }
   if (!tick) return lines;
 
   uint64_t relay_bytes = 0;

@@ -53,6 +53,7 @@ class PathWatchLog {
   std::string last_description_;
   bool direct_recorded_ = false;
   bool fragments_told_ = false;
+  bool waiting_told_ = false;  // the selected path was last told to be waiting
   std::map<std::string, std::pair<uint64_t, uint64_t>> relay_usage_;
   std::optional<Health> previous_;
 };

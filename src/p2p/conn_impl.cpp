@@ -28,6 +28,26 @@ constexpr uint64_t kHandshakeTimeout = 10ull * NGTCP2_SECONDS;
 // later ones are dropped, and the dialler sends them again.
 constexpr size_t kMaxHeldDatagrams = 16;
 
+// The path watch. While nothing is acknowledged, ngtcp2 doubles its probe timeout each time it
+// passes: after a 20 s cut the next probe came up to 13 s after the link was back. Probes go out
+// at least this often instead.
+constexpr uint64_t kProbeInterval = 1ull * NGTCP2_SECONDS;
+constexpr uint64_t kProbeReach = 20ull * NGTCP2_SECONDS;
+constexpr auto kWatchInterval = std::chrono::milliseconds(250);
+// The smallest datagram payload QUIC allows, which every path must carry.
+constexpr size_t kMinPayload = NGTCP2_MAX_UDP_PAYLOAD_SIZE;
+// Two probe timeouts in a row without an acknowledgement while large datagrams are in use: the
+// cap comes down to the smallest size at once, with a probe. A cut link looks the same; it only
+// counts as a black hole when the small probes are answered within this time.
+constexpr uint64_t kBlackHoleAnswer = 2ull * NGTCP2_SECONDS;
+// A capped path tries large datagrams again after this, doubled after each black hole found
+// again, up to ten minutes; large datagrams that are answered for this long stay.
+constexpr uint64_t kFirstRaise = 30ull * NGTCP2_SECONDS;
+constexpr uint64_t kLastRaise = 600ull * NGTCP2_SECONDS;
+constexpr uint64_t kRaiseProven = 5ull * NGTCP2_SECONDS;
+// Nothing acknowledged and nothing heard for this long: the watchers are told.
+constexpr uint64_t kWaitingAfter = 5ull * NGTCP2_SECONDS;
+
 std::atomic<uint64_t> next_stable_id{1};
 
 void fill_random(uint8_t* out, size_t len) {
@@ -61,6 +81,24 @@ ConnImpl* self(void* user_data) {
   return static_cast<ConnImpl*>(user_data);
 }
 
+// The secret of this process's stateless reset tokens: an endpoint that has forgotten a
+// connection (its peer went quiet past the idle timeout) still answers that peer's next packet
+// with the reset its token promised, so the peer ends at once.
+const std::array<uint8_t, 32>& reset_secret() {
+  static const std::array<uint8_t, 32> secret = [] {
+    std::array<uint8_t, 32> s;
+    fill_random(s.data(), s.size());
+    return s;
+  }();
+  return secret;
+}
+
+void reset_token(uint8_t* token, const ngtcp2_cid& cid) {
+  if (ngtcp2_crypto_generate_stateless_reset_token(token, reset_secret().data(),
+                                                   reset_secret().size(), &cid) != 0)
+    fill_random(token, NGTCP2_STATELESS_RESET_TOKENLEN);
+}
+
 ngtcp2_conn* get_conn(ngtcp2_crypto_conn_ref* ref) {
   return static_cast<ConnImpl*>(ref->user_data)->conn;
 }
@@ -74,7 +112,7 @@ int get_new_connection_id_cb(ngtcp2_conn*, ngtcp2_cid* cid, uint8_t* token, size
   auto* c = self(user_data);
   fill_random(cid->data, cidlen);
   cid->datalen = cidlen;
-  fill_random(token, NGTCP2_STATELESS_RESET_TOKENLEN);
+  reset_token(token, *cid);
   std::string key(reinterpret_cast<char*>(cid->data), cidlen);
   c->cids.push_back(key);
   c->ep->register_cid(key, c->shared_from_this());
@@ -113,6 +151,7 @@ int handshake_completed_cb(ngtcp2_conn*, void* user_data) {
   c->handshake_done = true;
   ngtcp2_conn_set_keep_alive_timeout(c->conn, kKeepAlive);
   c->publish_paths();
+  c->start_watch();
   c->state_signal.notify();
   return 0;
 }
@@ -125,6 +164,7 @@ int handshake_confirmed_cb(ngtcp2_conn*, void* user_data) {
   c->state = ConnImpl::State::Open;
   ngtcp2_conn_set_keep_alive_timeout(c->conn, kKeepAlive);
   c->publish_paths();
+  c->start_watch();
   c->state_signal.notify();
   if (c->dial_waker) c->dial_waker->cancel();
   return 0;
@@ -185,9 +225,10 @@ int acked_stream_data_offset_cb(ngtcp2_conn*, int64_t stream_id, uint64_t, uint6
   return 0;
 }
 
-int stream_close_cb(ngtcp2_conn*, uint32_t flags, int64_t stream_id, uint64_t app_error_code,
+int stream_close_cb(ngtcp2_conn* conn, uint32_t flags, int64_t stream_id, uint64_t app_error_code,
                     void* user_data, void* sud) {
   auto* c = self(user_data);
+  c->closed_stream_losses += ngtcp2_conn_get_stream_loss_count(conn, stream_id);
   auto* s = stream_of(c, stream_id, sud);
   if (!s) return 0;
   if (!s->fin_received && !s->reset_by_peer &&
@@ -263,6 +304,53 @@ SocketAddr from_ngaddr(const ngtcp2_addr& a) {
 
 }  // namespace
 
+void send_stateless_reset(UdpSocket& socket, const UdpSocket::Datagram& d, const uint8_t* dcid,
+                          size_t dcidlen) {
+  // A reset is shorter than what it answers, so two endpoints never answer each other for ever,
+  // and at least as long as a short packet, so it cannot be told from one. A burst of strays
+  // gets a few answers a second, no more.
+  constexpr size_t kMinReset = 41;
+  // Per endpoint thread: each endpoint's loop runs on a thread of its own.
+  thread_local uint64_t window_start = 0, in_window = 0;
+  if (d.len <= kMinReset || dcidlen != kCidLen) return;
+  const uint64_t now = now_ts();
+  if (now - window_start >= NGTCP2_SECONDS) {
+    window_start = now;
+    in_window = 0;
+  }
+  if (++in_window > 16) return;
+  ngtcp2_cid cid;
+  ngtcp2_cid_init(&cid, dcid, dcidlen);
+  uint8_t token[NGTCP2_STATELESS_RESET_TOKENLEN];
+  reset_token(token, cid);
+  std::array<uint8_t, 64> rand_bytes;
+  const size_t len = std::min(d.len - 1, size_t(kMinReset));
+  fill_random(rand_bytes.data(), rand_bytes.size());
+  std::array<uint8_t, 64> packet;
+  ngtcp2_ssize n = ngtcp2_pkt_write_stateless_reset(packet.data(), len, token, rand_bytes.data(),
+                                                    len - NGTCP2_STATELESS_RESET_TOKENLEN);
+  if (n > 0) socket.send(d.from, packet.data(), size_t(n), size_t(n));
+}
+
+bool take_stateless_reset(EndpointImpl& ep, const UdpSocket::Datagram& d) {
+  if (d.len < NGTCP2_STATELESS_RESET_TOKENLEN + 5) return false;
+  const uint8_t* token = d.data + d.len - NGTCP2_STATELESS_RESET_TOKENLEN;
+  for (const auto& c : ep.conns) {
+    if (c->ended() || !c->conn) continue;
+    std::vector<ngtcp2_cid_token> dcids(ngtcp2_conn_get_num_active_dcid(c->conn));
+    const size_t n = dcids.empty() ? 0 : ngtcp2_conn_get_active_dcid(c->conn, dcids.data());
+    for (size_t i = 0; i < n; ++i) {
+      if (!dcids[i].token_present ||
+          std::memcmp(dcids[i].token, token, NGTCP2_STATELESS_RESET_TOKENLEN) != 0)
+        continue;
+      c->peer_reset = true;
+      c->handle_error(NGTCP2_ERR_DRAINING);
+      return true;
+    }
+  }
+  return false;
+}
+
 asio::awaitable<bool> Signal::wait() {
   co_await timer.async_wait(rt::use_tuple);
   auto cs = co_await asio::this_coro::cancellation_state;
@@ -323,6 +411,8 @@ void base_settings(ngtcp2_settings& settings, ngtcp2_transport_params& params,
   params.initial_max_streams_uni = 0;
   params.max_idle_timeout = kIdleTimeout;
   params.active_connection_id_limit = 7;
+  // Only the path watch's one-byte datagrams (send_path_datagram); they are read and dropped.
+  params.max_datagram_frame_size = 16;
 }
 
 }  // namespace
@@ -364,6 +454,8 @@ util::Result<void> ConnImpl::init_server(const ngtcp2_pkt_hd& hd, const SocketAd
   size_t payload = ep->payload_limit(remote);
   base_settings(settings, params, remote, payload, payload != kStandardPayload);
   params.original_dcid = hd.dcid;
+  params.stateless_reset_token_present = 1;
+  reset_token(params.stateless_reset_token, scid);
   path_local = quic_local_addr(remote, socket->local());
   path_remote = remote;
   ngtcp2_path path{to_ngaddr(path_local), to_ngaddr(path_remote), nullptr};
@@ -398,13 +490,18 @@ void ConnImpl::on_datagram(const UdpSocket::Datagram& d) {
   ngtcp2_pkt_info pi{};
   udp_rx_bytes += d.len;
   ++udp_rx_datagrams;
-  last_rx_at = std::chrono::steady_clock::now();
+  const auto rx_at = std::chrono::steady_clock::now();
+  const bool after_silence = rx_at - last_rx_at >= std::chrono::nanoseconds(kProbeInterval);
+  last_rx_at = rx_at;
   int rv = ngtcp2_conn_read_pkt(conn, &path, &pi, d.data, d.len, now_ts());
   if (rv != 0) {
     handle_error(rv);
     return;
   }
   if (state == State::Open) check_path();
+  // The path may be back after a cut: what is still unacknowledged is probed now, not when the
+  // backed-off timeout comes.
+  if (after_silence && state == State::Open && probed_at != 0) watch_path(true);
 }
 
 bool ConnImpl::send_packets(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment) {
@@ -443,9 +540,11 @@ void ConnImpl::write() {
   if (state != State::Handshaking && state != State::Open) return;
   if (tx_blocked) return;
   uint64_t ts = now_ts();
-  size_t max_payload = ngtcp2_conn_get_path_max_tx_udp_payload_size(conn);
+  // ngtcp2 writes no packet larger than its buffer: that is how the cap holds.
+  size_t max_payload = std::min(ngtcp2_conn_get_path_max_tx_udp_payload_size(conn), payload_cap);
   // Room for the largest packet (a path MTU probe is larger than the path's current limit).
-  size_t dest_len = std::max(max_payload, ngtcp2_conn_get_max_tx_udp_payload_size(conn));
+  size_t dest_len =
+      std::min(std::max(max_payload, ngtcp2_conn_get_max_tx_udp_payload_size(conn)), payload_cap);
   size_t quantum = std::max(ngtcp2_conn_get_send_quantum(conn), max_payload);
   size_t batch_limit = std::max(max_payload, std::min(kMaxBatchBytes, quantum));
   auto& buf = ep->txbuf;
@@ -639,12 +738,143 @@ void ConnImpl::on_timer() {
   write();
 }
 
+void ConnImpl::start_watch() {
+  if (probed_at != 0 || state != State::Open) return;
+  probed_at = now_ts();
+  raise_wait = kFirstRaise;
+  arm_watch();
+}
+
+void ConnImpl::arm_watch() {
+  watch_timer.expires_after(kWatchInterval);
+  watch_timer.async_wait([weak = weak_from_this()](asio::error_code ec) {
+    if (ec) return;
+    if (auto c = weak.lock()) c->watch_path();
+  });
+}
+
+// A probe now, ahead of the probe timeout that ngtcp2 has backed off: its timer is handled as
+// if it had come. The other timers handled with it (acknowledgement delay, keep-alive, path MTU
+// probes) only come a little early; the idle timer must not come at all, so the timer handled
+// stays well before it. Each probe doubles the next timeout, so while nothing is heard they stop
+// once the next would lie more than kProbeReach ahead: then a packet from the peer, whenever it
+// comes, still lets one go at once (`heard`).
+void ConnImpl::fire_probe(const ngtcp2_conn_stat& cstat, uint64_t now, uint64_t silent,
+                          bool heard) {
+  const uint64_t last_rx = now - std::min(now, silent);
+  if (cstat.loss_detection_timer == UINT64_MAX || cstat.loss_detection_timer <= now ||
+      cstat.loss_detection_timer + NGTCP2_SECONDS >= last_rx + kIdleTimeout)
+    return;
+  if (!heard &&
+      (cstat.pto_count >= 16 || (ngtcp2_conn_get_pto(conn) << (cstat.pto_count + 1)) > kProbeReach))
+    return;
+  probed_at = now;
+  int rv = ngtcp2_conn_handle_expiry(conn, cstat.loss_detection_timer);
+  if (rv != 0) {
+    handle_error(rv);
+    return;
+  }
+  write();
+}
+
+// While its probes go unanswered, a side whose congestion window is free (the one receiving
+// data) sends a tiny DATAGRAM frame every probe interval, which no timeout backs off: after a
+// cut the first that arrives lets the other side probe at once. A peer that did not announce
+// DATAGRAM frames gets none.
+void ConnImpl::send_path_datagram(uint64_t now) {
+  if (tx_blocked) return;
+  path_datagram_at = now;
+  ngtcp2_path_storage ps;
+  ngtcp2_path_storage_zero(&ps);
+  ngtcp2_pkt_info pi{};
+  std::array<uint8_t, 1500> packet;
+  uint8_t byte = 0;
+  ngtcp2_vec vec{&byte, 1};
+  int accepted = 0;
+  ngtcp2_ssize n =
+      ngtcp2_conn_writev_datagram(conn, &ps.path, &pi, packet.data(),
+                                  std::min(packet.size(), std::min(payload_cap, kMinPayload)),
+                                  &accepted, NGTCP2_WRITE_DATAGRAM_FLAG_NONE, 0, &vec, 1, now);
+  if (n > 0) send_packets(from_ngaddr(ps.path.remote), packet.data(), size_t(n), size_t(n));
+}
+
+void ConnImpl::watch_path(bool heard) {
+  if (state != State::Open) return;
+  const uint64_t now = now_ts();
+  ngtcp2_conn_stat cstat;
+  ngtcp2_conn_get_conn_stat(conn, &cstat);
+  const uint64_t silent = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::steady_clock::now() - last_rx_at)
+                                       .count());
+  const size_t in_use = std::min(ngtcp2_conn_get_path_max_tx_udp_payload_size(conn), payload_cap);
+  bool probe = false;
+  if (in_use > kMinPayload &&
+      (cstat.pto_count >= 2 || (raising_since != 0 && cstat.pto_count >= 1))) {
+    // Large datagrams go unanswered. Found again right after large ones were tried: a black
+    // hole for sure, and the next try waits longer.
+    if (raising_since != 0) {
+      ++black_holes;
+      raise_wait = std::min(raise_wait * 2, kLastRaise);
+    } else {
+      lowered_at = now;
+    }
+    raising_since = 0;
+    payload_cap = kMinPayload;
+    raise_at = now + raise_wait;
+    probe = true;
+  } else if (cstat.pto_count == 0 && lowered_at != 0) {
+    // Answered at once at the small size: large datagrams vanish on this path.
+    if (now - lowered_at <= kBlackHoleAnswer) ++black_holes;
+    lowered_at = 0;
+  } else if (lowered_at != 0 && now - lowered_at > kBlackHoleAnswer) {
+    lowered_at = 0;  // a link that carries nothing at all, not only no large datagrams
+  }
+  if (payload_cap != SIZE_MAX && raising_since == 0 && now >= raise_at && cstat.pto_count == 0 &&
+      silent < NGTCP2_SECONDS) {
+    payload_cap = SIZE_MAX;
+    raising_since = now;
+  } else if (raising_since != 0 && cstat.pto_count == 0 && now - raising_since >= kRaiseProven) {
+    raising_since = 0;
+    raise_wait = kFirstRaise;
+  }
+  if (cstat.pto_count >= 1 && (probe || heard || now - probed_at >= kProbeInterval))
+    fire_probe(cstat, now, silent, heard);
+  if (state == State::Open && cstat.pto_count >= 1 && silent >= kProbeInterval &&
+      now - path_datagram_at >= kProbeInterval)
+    send_path_datagram(now);
+
+  const bool waiting = cstat.pto_count >= 1 && silent >= kWaitingAfter;
+  if (waiting != (waiting_since != 0)) {
+    if (waiting) {
+      waiting_since = now - silent;
+    } else {
+      last_wait = now - waiting_since;
+      waiting_since = 0;
+    }
+    paths.set(make_paths(true));
+  }
+  if (state == State::Open) arm_watch();
+}
+
+uint64_t ConnImpl::lost_packets() const {
+  uint64_t n = closed_stream_losses;
+  for (const auto& [id, s] : streams) n += ngtcp2_conn_get_stream_loss_count(conn, id);
+  return n;
+}
+
 void ConnImpl::handle_error(int rv) {
   if (ended()) return;
   ngtcp2_connection_close_error ccerr;
   ngtcp2_connection_close_error_default(&ccerr);
   switch (rv) {
     case NGTCP2_ERR_DRAINING: {
+      if (peer_reset) {
+        enter_ended({CloseError::Kind::TransportError, 0,
+                     "the peer no longer knows this connection (stateless reset); it gave up "
+                     "waiting"},
+                    true);
+        return;
+      }
       ngtcp2_connection_close_error peer;
       ngtcp2_conn_get_connection_close_error(conn, &peer);
       CloseError e;
@@ -663,9 +893,18 @@ void ConnImpl::handle_error(int rv) {
     case NGTCP2_ERR_DROP_CONN:
       enter_ended({CloseError::Kind::TransportError, 0, "connection dropped"}, false);
       return;
-    case NGTCP2_ERR_IDLE_CLOSE:
-      enter_ended({CloseError::Kind::TimedOut, 0, ""}, false);
+    case NGTCP2_ERR_IDLE_CLOSE: {
+      // QUIC may close silently here, but a peer that was only paused (a stopped process, a
+      // machine waking from sleep) then learns of it minutes later. The close waits in its
+      // socket and ends its side as soon as it runs again.
+      static constexpr std::string_view kIdleReason =
+          "nothing heard for 30 s; the connection timed out";
+      ngtcp2_connection_close_error_set_transport_error(
+          &ccerr, NGTCP2_NO_ERROR, reinterpret_cast<const uint8_t*>(kIdleReason.data()),
+          kIdleReason.size());
+      close_with_transport_error(ccerr, {CloseError::Kind::TimedOut, 0, ""});
       return;
+    }
     case NGTCP2_ERR_HANDSHAKE_TIMEOUT:
       enter_ended({CloseError::Kind::TimedOut, 0, "handshake timed out"}, false);
       return;
@@ -766,6 +1005,7 @@ void ConnImpl::enter_ended(CloseError error, bool draining) {
 void ConnImpl::forget() {
   state = State::Gone;
   timer.cancel();
+  watch_timer.cancel();
   ep->remove(this);
 }
 
@@ -798,6 +1038,7 @@ void ConnImpl::publish_paths() {
   path_local = from_ngaddr(p->local);
   path_base = PathStats{};
   path_base.sent_packets = udp_tx_datagrams;
+  path_base.lost_packets = lost_packets();
   path_base.sent_bytes = udp_tx_bytes;
   path_base.udp_tx_bytes = udp_tx_bytes;
   path_base.udp_rx_bytes = udp_rx_bytes;
@@ -834,6 +1075,12 @@ PathList ConnImpl::make_paths(bool fresh) const {
       info.stats.bandwidth_estimate_bps = cstat.delivery_rate_sec * 8;
   }
   info.stats.sent_packets = udp_tx_datagrams - path_base.sent_packets;
+  info.stats.lost_packets = lost_packets() - path_base.lost_packets;
+  info.stats.black_holes = black_holes;
+  const uint64_t now = now_ts();
+  if (waiting_since != 0)
+    info.stats.waiting = std::chrono::milliseconds((now - waiting_since) / NGTCP2_MILLISECONDS);
+  info.stats.last_wait = std::chrono::milliseconds(last_wait / NGTCP2_MILLISECONDS);
   info.stats.sent_bytes = udp_tx_bytes - path_base.sent_bytes;
   info.stats.udp_tx_bytes = udp_tx_bytes - path_base.udp_tx_bytes;
   info.stats.udp_rx_bytes = udp_rx_bytes - path_base.udp_rx_bytes;
@@ -863,7 +1110,7 @@ ConnectionStats ConnImpl::make_stats() const {
     s.cwnd = cstat.cwnd;
     s.bytes_in_flight = cstat.bytes_in_flight;
     s.delivery_rate_bytes_per_sec = cstat.delivery_rate_sec;
-    s.max_udp_payload = ngtcp2_conn_get_path_max_tx_udp_payload_size(conn);
+    s.max_udp_payload = std::min(ngtcp2_conn_get_path_max_tx_udp_payload_size(conn), payload_cap);
   }
   return s;
 }

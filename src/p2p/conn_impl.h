@@ -231,6 +231,14 @@ struct StreamState {
 struct EndpointImpl;
 class RelayTransport;
 
+// Answers a short-header packet for a connection this endpoint does not know (any more) with a
+// stateless reset, which ends the peer's side at once.
+void send_stateless_reset(UdpSocket& socket, const UdpSocket::Datagram& d, const uint8_t* dcid,
+                          size_t dcidlen);
+// Ends the connection whose peer sent this reset (its last bytes are a token the peer gave);
+// false when it is no reset for any connection of `ep`.
+bool take_stateless_reset(EndpointImpl& ep, const UdpSocket::Datagram& d);
+
 struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   enum class State { Handshaking, Open, Closing, Draining, Gone };
 
@@ -250,6 +258,18 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   // The keep-alive interval of an open connection; zero: the usual one.
   void set_keep_alive(std::chrono::milliseconds interval);
   void on_timer();
+  // Looks after an open connection's path every quarter second: probes it at a short interval
+  // while nothing is acknowledged, falls back to the smallest datagrams where large ones vanish,
+  // and tells the path watchers when data stops and starts moving.
+  void start_watch();
+  void arm_watch();
+  // `heard`: a packet from the peer has just ended a silence.
+  void watch_path(bool heard = false);
+  // `silent`: the time since the peer was last heard from.
+  void fire_probe(const ngtcp2_conn_stat& cstat, uint64_t now, uint64_t silent, bool heard);
+  void send_path_datagram(uint64_t now);
+  // Packets carrying stream data that ngtcp2 declared lost, over all streams so far.
+  uint64_t lost_packets() const;
   void handle_error(int rv);
   void close_local(uint64_t code, const std::string& reason);
   // Closes a connection the application refused, as the transport's CONNECTION_REFUSED.
@@ -304,7 +324,8 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   bool admitted = true;
   std::vector<std::pair<std::vector<uint8_t>, SocketAddr>> held;
   asio::steady_timer admission_timer{strand};
-  std::string failure;  // why this side refused the handshake, when it did
+  std::string failure;      // why this side refused the handshake, when it did
+  bool peer_reset = false;  // a stateless reset from the peer ended the connection
   std::vector<std::string> cids;
 
   asio::steady_timer timer;
@@ -340,6 +361,24 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   uint64_t fragmented_datagrams = 0;
   size_t fragment_mtu = 0;
   uint64_t last_recovery_ts = UINT64_MAX;
+  uint64_t closed_stream_losses = 0;  // lost packets of streams that are gone
+
+  // The path watch (watch_path). Timestamps are ngtcp2's (now_ts()).
+  asio::steady_timer watch_timer{strand};
+  // The largest datagram payload this side sends: none, or the smallest QUIC allows after large
+  // datagrams stopped arriving while small ones still did.
+  size_t payload_cap = SIZE_MAX;
+  uint64_t black_holes = 0;
+  uint64_t lowered_at = 0;     // the cap came down and it is not yet known whether that helped
+  uint64_t raise_at = 0;       // when a capped path tries large datagrams again
+  uint64_t raise_wait = 0;     // the wait before the next such try
+  uint64_t raising_since = 0;  // trying large datagrams again since then
+  uint64_t probed_at = 0;      // the last probe sent ahead of ngtcp2's backed-off timer
+  uint64_t path_datagram_at = 0;
+  // Since when nothing of this side has been acknowledged and nothing heard from the peer, once
+  // that lasted long enough to tell (0: data moves); the length of the last such wait.
+  uint64_t waiting_since = 0;
+  uint64_t last_wait = 0;
 
   mutable std::mutex close_mutex;
   std::optional<CloseError> close_error_;  // guarded by close_mutex

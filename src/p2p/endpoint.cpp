@@ -157,6 +157,10 @@ void EndpointImpl::dispatch(UdpSocket* sock, const UdpSocket::Datagram& d) {
   if (auto it = by_cid.find(dcid); it != by_cid.end()) {
     c = it->second;
   } else {
+    if (vc.version == 0) {
+      if (!take_stateless_reset(*this, d)) send_stateless_reset(*sock, d, vc.dcid, vc.dcidlen);
+      return;
+    }
     if (alpns.empty() || closed) return;
     ngtcp2_pkt_hd hd;
     if (ngtcp2_accept(&hd, d.data, d.len) != 0) return;

@@ -16,7 +16,8 @@ enum class PathKind { Direct, Relay };
 
 struct PathStats {
   uint64_t sent_packets = 0;
-  // ngtcp2 does not report individual losses; these stay 0 until a transport that knows them.
+  // Packets with stream data that the congestion controller declared lost (spurious losses
+  // included). ngtcp2 does not tell the bytes of lost packets; lost_bytes stays 0.
   uint64_t lost_packets = 0;
   uint64_t sent_bytes = 0;
   uint64_t lost_bytes = 0;
@@ -26,7 +27,13 @@ struct PathStats {
   uint64_t cwnd = 0;
   std::optional<uint64_t> bandwidth_estimate_bps;
   uint64_t congestion_events = 0;
+  // Times large datagrams stopped arriving while small ones still did (a path MTU black hole),
+  // after which this side sent the smallest QUIC datagrams.
   uint64_t black_holes = 0;
+  // How long nothing of this side has been acknowledged and nothing heard from the peer, once
+  // that has lasted 5 s (0 while data moves), and the length of the last such wait that ended.
+  std::chrono::milliseconds waiting{0};
+  std::chrono::milliseconds last_wait{0};
   // Datagrams of the connection that the route towards the peer could not carry whole (its MTU
   // below the datagram size, QUIC's smallest included) and that went in IP fragments; the
   // route's MTU when the first did.

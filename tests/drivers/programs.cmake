@@ -47,3 +47,8 @@ endforeach()
 foreach(driver kavri-ui-shell-instance kavri-ui-process-orphan kavri-desktop-driver)
   kavri_precompile(${driver} kavri_ui)
 endforeach()
+
+# The WAN benchmark's delay line between two network namespaces, whose control file breaks the
+# path (a black hole, a cut) for the tests of the path's faults.
+add_executable(kavri-delayline ${PROJECT_SOURCE_DIR}/bench/wan/delayline.c)
+set_target_properties(kavri-delayline PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

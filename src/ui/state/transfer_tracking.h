@@ -135,6 +135,9 @@ struct TransferSession {
   bool ready = false;
   // A direct or relayed path type was reported.
   bool path_reported = false;
+  // The engine said that nothing has been acknowledged for a while: the card says so instead of
+  // a speed of 0, until data moves again.
+  bool path_waiting = false;
   // Cleared when a request arrives.
   bool idle = false;
   bool accepted = false;

@@ -253,7 +253,9 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
 
   double rate = 0;
   std::string speed = "传输速度 0 MB/s";
-  if (active_ && active_->throughput.has_rate()) {
+  if (active_ && session_ && session_->path_waiting && !complete) {
+    speed = ui("数据停滞，正在等待网络路径恢复");
+  } else if (active_ && active_->throughput.has_rate()) {
     rate = active_->speed > 0 ? active_->speed : 0;
     speed = "传输速度 " + rate_text(rate);
   } else if (active_ && is_flowing(active_->status)) {

@@ -80,6 +80,7 @@ void on(Line& line, const events::ItemsDone& fact);
 void on(Line& line, const events::ReceiveFinished& fact);
 void on(Line& line, const events::SendFinished& fact);
 void on(Line& line, const events::RouteChosen& fact);
+void on(Line& line, const events::PathWaiting& fact);
 
 // Sender stages and pairing rooms.
 void on(Line& line, const events::StageReached& fact);

@@ -468,5 +468,9 @@ void on(Line& line, const events::RouteChosen& chosen) {
     if (task.group == group && !is_terminal_status(task.status)) task.method = method;
 }
 
+void on(Line& line, const events::PathWaiting& fact) {
+  if (TransferSession* session = line.session()) session->path_waiting = fact.waiting;
+}
+
 }  // namespace line_forms
 }  // namespace ui

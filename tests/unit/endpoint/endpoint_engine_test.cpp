@@ -140,6 +140,32 @@ TEST(PathWatchLog, LogsChangesHeartbeatsRelayBytesAndHealthSamples) {
       << lines[1];
 }
 
+TEST(PathWatchLog, SaysOnceWhenDataStopsAndWhenItMovesAgain) {
+  auto obs = std::make_shared<engine::PathObs>();
+  engine::PathWatchLog log(4, obs);
+  auto direct = path(1, p2p::PathKind::Direct, "192.168.1.5:4000", 2, true);
+  log.observe({direct}, true, 1s);
+  direct.stats.waiting = 5200ms;
+  auto lines = log.observe({direct}, false, 7s);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "no data acknowledged for 5 s; waiting for the path");
+  direct.stats.waiting = 9s;
+  lines = log.observe({direct}, true, 10s);
+  for (const auto& l : lines) EXPECT_EQ(l.find("waiting for the path"), std::string::npos) << l;
+  direct.stats.waiting = 0ms;
+  direct.stats.last_wait = 21300ms;
+  lines = log.observe({direct}, false, 23s);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "[  23.00s] the path is back: data acknowledged again after 21 s");
+  lines = log.observe({direct}, false, 24s);
+  EXPECT_EQ(lines.size(), 1u) << "told once";
+  // A wait on a path that is not selected is not this connection's.
+  auto other = path(2, p2p::PathKind::Relay, "https://relay.example/", 40, false);
+  other.stats.waiting = 6s;
+  lines = log.observe({direct, other}, false, 25s);
+  EXPECT_EQ(lines.size(), 1u);
+}
+
 TEST(DialRecord, Summaries) {
   struct Case {
     engine::DialRecord record;

@@ -52,6 +52,7 @@ TEST(EngineEvents, EveryFactReadsBackAsWritten) {
       events::FilesStarted{"相册 %|", true, {{3, "a b/1.txt"}, {0, "\t"}}},
       events::FilesSaved{"photos", "/home/u/photos (1)", {{5, "x|y"}}},
       events::ItemsDone{{{4096, 8192}, {0, 8192}}},
+      events::PathWaiting{false, 21},
   };
   ASSERT_EQ(facts.size(), std::variant_size_v<events::Event>);
   for (const auto& fact : facts) {

@@ -17,6 +17,7 @@
 #include "ui/dispatch/poll_events.h"
 #include "ui/tasks/task_rows.h"
 #include "ui/values/format.h"
+#include "ui/windows/window_language.h"
 #include "util/encoding.h"
 
 namespace publish_test {
@@ -434,6 +435,54 @@ TEST_F(Totals, ASentResumedItemsRateAndTimeLeftCountOnlyThisTransfersBytes) {
     const uint64_t left = (kSize - done + kStep - 1) / kStep;
     EXPECT_EQ(moving->remaining_time.toStdString(), fmt::format("剩余约 {} 秒", left));
   }
+}
+
+// While the engine says that nothing is acknowledged, the card says so instead of a speed of 0,
+// in the window's language, and shows the speed again once data moves.
+TEST_F(Totals, ACardWaitingForThePathSaysSoUntilDataMovesAgain) {
+  auto& session = state.sessions["send:1"];
+  session.group = "send:1";
+  session.total_bytes = 10 * kFileSize;
+  auto moving = task("send:1", "传输中", 1);
+  moving.id = state.zori_task_id++;
+  session.task_id = moving.id;
+  state.send_tasks.push_back(moving);
+  line("send:1", ev::event_line(ev::ItemStarted{"file", "big.bin", 10 * kFileSize}));
+  line("send:1", ev::event_line(ev::BatchProgress{kFileSize}));
+  tick();
+  const std::string moving_speed = card("send:1", true)->speed.toStdString();
+  ASSERT_EQ(moving_speed.find("等待"), std::string::npos) << moving_speed;
+
+  line("send:1", ev::event_line(ev::PathWaiting{true, 5}));
+  tick();
+  struct Case {
+    const char* language;
+    const char* speed;
+  } cases[] = {
+      {"zh-CN", "数据停滞，正在等待网络路径恢复"},
+      {"en", "No data moving, waiting for the network path"},
+      {"de", "Keine Daten unterwegs, warte auf den Netzwerkpfad"},
+  };
+  // The window shows its cards in its language at each pass.
+  auto shown_speed = [&] {
+    for (int k = 0; k < state.models.transfers->count(); ++k)
+      if (state.models.transfers->row(k).id.toStdString() == "send:1")
+        return state.models.transfers->row(k).speed.toStdString();
+    return std::string("<no card>");
+  };
+  for (const auto& c : cases) {
+    state.settings["language"] = c.language;
+    ASSERT_TRUE(ui::select_window_language(c.language));
+    pass();
+    EXPECT_EQ(shown_speed(), c.speed) << c.language;
+  }
+  state.settings["language"] = "zh-CN";
+  ASSERT_TRUE(ui::select_window_language("zh-CN"));
+
+  line("send:1", ev::event_line(ev::PathWaiting{false, 21}));
+  line("send:1", ev::event_line(ev::BatchProgress{2 * kFileSize}));
+  tick();
+  EXPECT_EQ(card("send:1", true)->speed.toStdString().find("等待"), std::string::npos);
 }
 
 }  // namespace
