@@ -272,6 +272,11 @@ Rectangle {
             height: 6
             radius: 3
             color: Theme.task_divider(card.dark)
+            // The bar as assistive tools read it: a progress bar named by the card's progress
+            // line, which holds its share done, and described by that share alone.
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: card.row ? card.row.progress_text : ""
+            Accessible.description: Math.floor(card.fraction_done * 100) + "%"
 
             Rectangle {
                 objectName: "progress_fill"

@@ -15,6 +15,9 @@ Image {
     height: 18
     sourceSize: Qt.size(18, 18)
     source: "image://glyph/" + glyph
+    // Assistive tools read the image by what its tooltip says.
+    Accessible.role: Accessible.Graphic
+    Accessible.name: tooltip_text
 
     MouseArea {
         id: hover_area

@@ -365,6 +365,13 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
     detail = ui(status_text(group_status));
   }
 
+  // A staged send ends with its upload: the recipient has yet to collect it, so the card says
+  // who may and that it waits, not that the transfer is done.
+  if (complete && newest.method == TransferRoute::Staging) {
+    detail = ui("仅对方设备可取");
+    remaining = "等待对方取件";
+  }
+
   std::vector<std::string> parts;
   auto part = [&](std::string_view source, const std::string& value) {
     parts.push_back(ui_format(language_, source, std::vector<std::string>{value}));
