@@ -159,6 +159,7 @@ HistoryRow record_row(const AppState& state, const TransferRecord& record,
       {shown_label(language, peer_name_for_id(state, record.target))}));
   // A key for the method icon, which compares it: translated, it would match no icon.
   row.method = qt(route_key(record.method));
+  row.route = int(record.method);
   row.can_retry =
       record.direction == TransferDirection::Sent && !record.success && !record.declined;
   if (!row.can_retry) row.can_retry = staging_history_can_retry(record, now);
