@@ -70,8 +70,10 @@ constexpr auto kIdleTick = std::chrono::milliseconds(2000);
 class Pace : public QObject {
  public:
   explicit Pace(QTimer& timer) : timer_(timer) {}
+  // A stopped heartbeat (the event loop has ended) stays stopped.
   void quicken() {
-    if (timer_.interval() != std::chrono::milliseconds(kTick).count()) timer_.start(kTick);
+    if (timer_.isActive() && timer_.interval() != std::chrono::milliseconds(kTick).count())
+      timer_.start(kTick);
   }
   void settle(bool busy) {
     auto wanted = busy ? kTick : kIdleTick;
