@@ -58,6 +58,11 @@ ApplicationWindow {
     SmallWindowCard {
         id: card_frame
         dark_mode: root.dark_mode
+        // Assistive tools see a dialog named by the window's title, whose default button is the
+        // one Return presses when the window opens.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.title
+        Accessible.description: message.text
         Keys.onEscapePressed: {
             if (root.request_id.length > 0)
                 root.decline_request(root.request_id)
@@ -165,7 +170,7 @@ ApplicationWindow {
                     id: decline_button
                     objectName: "decline_button"
                     x: accept_button.x - 8 - width
-                    width: 92
+                    width: Math.max(92, fitted_width)
                     height: 36
                     radius: 7
                     border.width: 1
@@ -173,6 +178,7 @@ ApplicationWindow {
                     fill: "transparent"
                     hover_fill: Theme.hover_fill(root.dark_mode)
                     label: qsTr("取消")
+                    Accessible.defaultButton: true
                     label_color: root.heading_color
                     tooltip_text: qsTr("取消或拒绝这次接收请求。")
                     onClicked: root.decline_request(root.request_id)
@@ -181,7 +187,7 @@ ApplicationWindow {
                     id: accept_button
                     objectName: "accept_button"
                     x: parent.width - width
-                    width: 100
+                    width: Math.max(100, fitted_width)
                     height: 36
                     radius: 7
                     border.width: 0

@@ -20,7 +20,7 @@ TestCase {
         var row = {
             can_expand: true, can_retry: false, details_height: 0, direction: "received",
             direction_text: "来自 书房的电脑", expanded: false, group_label: "", id: "r1",
-            kind_label: "文件", method: "P2P", selected: false, status: "success", status_text: "成功",
+            kind_label: "文件", method: "P2P", route: Route.Direct, selected: false, status: "success", status_text: "成功",
             summary: "report.pdf · 2.0 MB", time_text: "14:02", time_with_date: false, title: "report.pdf"
         }
         for (var key in fields)
@@ -633,7 +633,7 @@ TestCase {
     function test_screenshots(data) {
         var rows = [history_row({ group_label: "今天", can_retry: true, direction: "sent", title: "季度报告.pdf", direction_text: "发送到 书房的电脑" }),
                     history_row({ id: "r2", status: "failed", status_text: "失败", title: "photos", kind_label: "文件夹", summary: "12 个文件 · 40.2 MB" }),
-                    history_row({ id: "r3", group_label: "更早", status: "cancelled", status_text: "已取消", time_with_date: true, time_text: "2026-12-01 09:30", title: "会议纪要", kind_label: "文本", summary: "120 字节", method: "中继" })]
+                    history_row({ id: "r3", group_label: "更早", status: "cancelled", status_text: "已取消", time_with_date: true, time_text: "2026-12-01 09:30", title: "会议纪要", kind_label: "文本", summary: "120 字节", method: "中继", route: Route.Relay })]
         var w
         if (data.state === "expanded") {
             w = expanded_fixture(1160, 790, 3)

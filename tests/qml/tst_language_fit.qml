@@ -258,12 +258,12 @@ TestCase {
             id: "task-1", item_count: 1, method: "P2P", partner_name: "Alice", path: "/tmp/out",
             progress_text: "4.0 MB / 10.0 MB", progress_total: 1, remaining_count: "2", remaining_time: "6 s",
             show_progress: true, speed: "1.0 MB/s", started_at: "14:02", state_icon: "transferring",
-            status: "传输中", summary: "3", total_count: "3" }])
+            status: "传输中", state: TaskState.Transferring, route: Route.Direct, summary: "3", total_count: "3" }])
         tasks.receive_task_items = model_of([{
             can_open: false, detail: "2.0 MB / 4.0 MB", fraction_done: 0.5, has_shell_icon: false, kind: "file",
             name: "report.pdf", path: "/tmp/out/report.pdf", preview: "", preview_shown: false,
             progress_percent: "50%", row_height: 34, row_id: "task-1", shell_icon: "", state_icon: "transferring",
-            status: "传输中", status_note: "" }])
+            status: "传输中", state: TaskState.Transferring, status_note: "" }])
         var windows = [
             small_window(request_component, { request_id: "lan-recv:1", peer_name: "Alice", summary: "1 个文件：a.txt" }),
             small_window(quit_component),

@@ -14,6 +14,23 @@ TestCase {
     Component { id: model_component; ListModel {} }
     Component { id: signal_spy; SignalSpy {} }
 
+    // The state and route the glue gives a row beside the words of its status and method.
+    readonly property var state_of_word: ({
+        "完成": TaskState.Complete, "失败": TaskState.Failed, "已取消": TaskState.Cancelled,
+        "接收方拒绝": TaskState.Declined, "传输中": TaskState.Transferring,
+        "中继发送中": TaskState.RelaySending, "中继接收中": TaskState.RelayReceiving,
+        "正在取消…": TaskState.Cancelling, "已接受，等待文件": TaskState.AcceptedAwaitingFiles,
+        "正在准备文件": TaskState.PreparingFiles, "等待接收方确认": TaskState.AwaitingConfirmation,
+        "等待对方接收": TaskState.AwaitingReceiver, "等待连接": TaskState.AwaitingConnection })
+    readonly property var route_of_key: ({ "P2P": Route.Direct, "中继": Route.Relay, "staging": Route.Staging, "连接中": Route.Connecting })
+    function typed(row, fields) {
+        if (!("state" in fields))
+            row.state = row.status in state_of_word ? state_of_word[row.status] : TaskState.None
+        if ("method" in row && !("route" in fields))
+            row.route = row.method in route_of_key ? route_of_key[row.method] : Route.Unknown
+        return row
+    }
+
     function transfer_row(fields) {
         var row = {
             can_expand: false, can_open_location: false, completed_count: "1", detail: "正在传输 report.pdf",
@@ -25,7 +42,7 @@ TestCase {
         }
         for (var key in fields)
             row[key] = fields[key]
-        return row
+        return typed(row, fields)
     }
 
     function item_row(fields) {
@@ -37,7 +54,7 @@ TestCase {
         }
         for (var key in fields)
             row[key] = fields[key]
-        return row
+        return typed(row, fields)
     }
 
     function request_row(fields) {
@@ -142,14 +159,13 @@ TestCase {
             { tag: "receiving", row: { direction: "received", status: "中继接收中" }, shows: [1, 0, 1, 0, 0, 1, 0] },
             { tag: "transferring, empty status", row: { status: "" }, shows: [1, 0, 1, 0, 0, 1, 0] },
             { tag: "canceling", row: { status: "正在取消…" }, shows: [0, 1, 1, 0, 0, 0, 0] },
-            { tag: "canceling without ellipsis", row: { status: "正在取消" }, shows: [1, 0, 1, 0, 0, 1, 0] },
             { tag: "failed", row: { state_icon: "failed", status: "失败", show_progress: false }, shows: [0, 1, 0, 0, 0, 0, 0] },
             { tag: "declined", row: { state_icon: "failed", status: "接收方拒绝", show_progress: false }, shows: [0, 1, 0, 0, 0, 0, 0] },
             { tag: "cancelled", row: { state_icon: "waiting", status: "已取消", show_progress: false }, shows: [0, 1, 0, 0, 0, 0, 0] },
             { tag: "finished", row: { state_icon: "success", status: "完成", can_open_location: true, item_count: 3 }, shows: [0, 1, 1, 1, 1, 0, 0] },
-            { tag: "finished with a space", row: { state_icon: "success", status: "完成 " }, shows: [0, 1, 1, 0, 0, 1, 0] },
+            { tag: "finished without a state", row: { state_icon: "success", status: "" }, shows: [0, 0, 1, 0, 0, 1, 0] },
             { tag: "waiting, empty status", row: { state_icon: "waiting", status: "" }, shows: [0, 0, 1, 0, 0, 1, 0] },
-            { tag: "waiting", row: { state_icon: "waiting", status: "等待中" }, shows: [0, 1, 1, 0, 0, 1, 0] },
+            { tag: "waiting", row: { state_icon: "waiting", status: "等待连接" }, shows: [0, 1, 1, 0, 0, 1, 0] },
             { tag: "expanded", row: { item_count: 2, expanded: true, detail_height: 106 }, shows: [1, 0, 1, 0, 1, 1, 1] },
             { tag: "expanded without items", row: { item_count: 0, expanded: true, detail_height: 0 }, shows: [1, 0, 1, 0, 0, 1, 1] },
             { tag: "negative item count", row: { item_count: -1 }, shows: [1, 0, 1, 0, 0, 1, 0] },
@@ -293,8 +309,8 @@ TestCase {
             { tag: "canceling", row: { status: "正在取消…" }, first: "status", glyph: "status_transferring", tip: "传输状态：传输中。" },
             { tag: "success", row: { state_icon: "success", status: "完成" }, first: "status", glyph: "status_success", tip: "传输状态：已完成。" },
             { tag: "failed", row: { state_icon: "failed", status: "失败" }, first: "status", glyph: "status_failed", tip: "传输状态：失败。" },
-            { tag: "waiting", row: { state_icon: "waiting", status: "等待中" }, first: "status", glyph: "status_waiting", tip: "传输状态：等待中。" },
-            { tag: "unknown state", row: { state_icon: "", status: "x" }, first: "status", glyph: "status_waiting", tip: "传输状态：等待中。" }
+            { tag: "waiting", row: { state_icon: "waiting", status: "等待连接" }, first: "status", glyph: "status_waiting", tip: "传输状态：等待中。" },
+            { tag: "unknown icon", row: { state_icon: "", status: "等待对方接收" }, first: "status", glyph: "status_waiting", tip: "传输状态：等待中。" }
         ]
     }
 
@@ -317,19 +333,16 @@ TestCase {
 
     function test_method_glyphs_data() {
         return [
-            { tag: "p2p", method: "P2P", glyph: "method_p2p" },
-            { tag: "lower p2p", method: "p2p", glyph: "method_unknown" },
-            { tag: "relay", method: "relay", glyph: "method_relay" },
-            { tag: "relay key", method: "中继", glyph: "method_relay" },
-            { tag: "Relay", method: "Relay", glyph: "method_unknown" },
-            { tag: "staging", method: "发送到暂存", glyph: "method_staging" },
-            { tag: "Send to staging", method: "Send to staging", glyph: "method_staging" },
-            { tag: "empty", method: "", glyph: "method_unknown" }
+            { tag: "direct", route: Route.Direct, glyph: "method_p2p" },
+            { tag: "relay", route: Route.Relay, glyph: "method_relay" },
+            { tag: "staging", route: Route.Staging, glyph: "method_staging" },
+            { tag: "connecting", route: Route.Connecting, glyph: "method_unknown" },
+            { tag: "unknown", route: Route.Unknown, glyph: "method_unknown" }
         ]
     }
 
     function test_method_glyphs(data) {
-        var w = make_window(640, 360, { transfers: model_of([transfer_row({ method: data.method })]), active_task_count: 1 })
+        var w = make_window(640, 360, { transfers: model_of([transfer_row({ route: data.route })]), active_task_count: 1 })
         var card = cards(w)[0]
         compare(slot_item(card, "method_slot").source.toString(), "image://glyph/" + data.glyph)
         w.transfers.setProperty(0, "show_progress", false)
@@ -359,7 +372,7 @@ TestCase {
             { tag: "complete", status: "完成", direction: "sent", caption: "已完成项目", failed: false },
             { tag: "failed", status: "失败", direction: "sent", caption: "失败项目", failed: true },
             { tag: "canceling", status: "正在取消…", direction: "received", caption: "正在取消", failed: false },
-            { tag: "canceling without ellipsis, sent", status: "正在取消", direction: "sent", caption: "正在发送", failed: false },
+            { tag: "no state, sent", status: "正在取消", direction: "sent", caption: "正在发送", failed: false },
             { tag: "canceled", status: "已取消", direction: "sent", caption: "已取消项目", failed: false },
             { tag: "declined", status: "接收方拒绝", direction: "sent", caption: "接收方拒绝", failed: false },
             { tag: "transferring, sent", status: "传输中", direction: "sent", caption: "正在发送", failed: false },
@@ -670,7 +683,7 @@ TestCase {
         } else if (data.state === "failed") {
             props.transfers = model_of([
                 transfer_row({ state_icon: "failed", status: "失败", show_progress: false, detail: "连接中断：对方已离线", fraction_done: 0.3, speed: "", remaining_time: "", can_open_location: true, item_count: 2 }),
-                transfer_row({ id: "t2", state_icon: "success", status: "完成", direction: "received", detail: "已保存到 下载", fraction_done: 1, speed: "", remaining_time: "", method: "relay", can_open_location: true })])
+                transfer_row({ id: "t2", state_icon: "success", status: "完成", direction: "received", detail: "已保存到 下载", fraction_done: 1, speed: "", remaining_time: "", method: "中继", can_open_location: true })])
         } else if (data.state === "expanded") {
             props.transfers = model_of([transfer_row({ id: "s1", item_count: 3, expanded: true, detail_height: 38 + 3 * 34, can_open_location: true })])
             props.send_task_items = model_of([

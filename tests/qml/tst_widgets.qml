@@ -81,7 +81,7 @@ TestCase {
     function test_glyph_tooltip_waits_for_rest_data() {
         return [
             { tag: "direction", component: direction_icon, props: { direction: "sent" } },
-            { tag: "method", component: method_icon, props: { method: "P2P" } },
+            { tag: "method", component: method_icon, props: { route: Route.Direct } },
             { tag: "status", component: status_icon, props: { status: "success" } }
         ]
     }
@@ -123,21 +123,18 @@ TestCase {
 
     function test_method_data() {
         return [
-            { tag: "staging", method: "staging", glyph: "method_staging" },
-            { tag: "send to staging", method: "Send to staging", glyph: "method_staging" },
-            { tag: "p2p", method: "P2P", glyph: "method_p2p" },
-            { tag: "relay", method: "中继", glyph: "method_relay" },
-            { tag: "relay key", method: "relay", glyph: "method_relay" },
-            { tag: "Relay", method: "Relay", glyph: "method_unknown" },
-            { tag: "lower p2p", method: "p2p", glyph: "method_unknown" }
+            { tag: "staging", route: Route.Staging, glyph: "method_staging", tip: "发送到暂存" },
+            { tag: "direct", route: Route.Direct, glyph: "method_p2p", tip: "P2P 直连：设备之间直接传输。" },
+            { tag: "relay", route: Route.Relay, glyph: "method_relay", tip: "中继传输：通过中继节点转发。" },
+            { tag: "connecting", route: Route.Connecting, glyph: "method_unknown", tip: "传输方式未知：记录中没有保存连接方式。" },
+            { tag: "unknown", route: Route.Unknown, glyph: "method_unknown", tip: "传输方式未知：记录中没有保存连接方式。" }
         ]
     }
 
     function test_method(data) {
-        var icon = createTemporaryObject(method_icon, stage, { method: data.method })
+        var icon = createTemporaryObject(method_icon, stage, { route: data.route })
         compare(icon.glyph, data.glyph)
-        if (data.glyph === "method_unknown")
-            compare(icon.tooltip_text, "传输方式未知：记录中没有保存连接方式。")
+        compare(icon.tooltip_text, data.tip)
     }
 
     function test_status_data() {

@@ -37,7 +37,10 @@ Rectangle {
             BoxLayout.cell(0, summary_text.implicitWidth, Infinity, 1),
             BoxLayout.cell(0, device_text.implicitWidth, Infinity, footer.page === "send" ? 1 : 0),
             BoxLayout.fixed(108),
-            BoxLayout.cell(96, status_text.implicitWidth, Infinity, 2)], 12)
+            BoxLayout.cell(row.status_least, status_text.implicitWidth, Infinity, 2)], 12)
+        // The status line keeps at least the width its text needs on two lines, words being uneven.
+        readonly property real status_least: Math.min(status_text.implicitWidth,
+                                                      Math.max(96, Math.ceil(status_text.implicitWidth * 0.6) + 16))
         readonly property var starts: BoxLayout.starts(0, widths, 12)
 
         Text {
@@ -65,12 +68,18 @@ Rectangle {
             objectName: "FooterDeviceText"
             x: row.starts[1]
             width: row.widths[1]
-            y: (row.height - height) / 2
+            y: 0
+            height: row.height
+            visible: footer.page === "send"
             text: footer.recipient
             textFormat: Text.PlainText
             font.pixelSize: 11
+            // Like the summary: a second line, then a smaller size, before anything is cut.
+            wrapMode: Text.WordWrap
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 9
+            maximumLineCount: 2
             elide: Text.ElideRight
-            maximumLineCount: 1
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             color: Theme.primary_text(footer.dark)
@@ -90,12 +99,16 @@ Rectangle {
             objectName: "FooterStatusText"
             x: row.starts[3]
             width: row.widths[3]
-            y: (row.height - height) / 2
+            y: 0
+            height: row.height
             text: footer.window_root.last_status
             textFormat: Text.PlainText
             font.pixelSize: 11
+            wrapMode: Text.WordWrap
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 9
+            maximumLineCount: 2
             elide: Text.ElideRight
-            maximumLineCount: 1
             horizontalAlignment: Text.AlignRight
             verticalAlignment: Text.AlignVCenter
             color: Theme.secondary_text(footer.dark)

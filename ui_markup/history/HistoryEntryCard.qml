@@ -93,7 +93,7 @@ Item {
                 objectName: "method_icon"
                 x: 0
                 y: 6
-                method: card.row ? card.row.method : ""
+                route: card.row ? card.row.route : Route.Unknown
                 Accessible.role: Accessible.Graphic
             }
             Text {

@@ -128,7 +128,7 @@ Rectangle {
                     sourceComponent: AccentButton {
                         objectName: "accept_button"
                         window_root: card.window_root
-                        width: 100
+                        width: Math.max(100, Math.ceil(label_width) + 16)
                         height: 36
                         label: qsTr("接受")
                         tooltip_text: qsTr("接受请求并开始接收文件。")

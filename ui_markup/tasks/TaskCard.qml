@@ -18,7 +18,8 @@ Rectangle {
     // Every field read through a guard: the row is gone for a moment while the list tears down.
     readonly property string task_id: row ? row.id : ""
     readonly property string direction: row ? row.direction : ""
-    readonly property string status: row ? row.status : ""
+    // A `TaskState` value.
+    readonly property int task_state: row ? row.state : TaskState.None
     readonly property string state_icon: row ? row.state_icon : ""
     readonly property bool show_progress: row ? row.show_progress : false
     readonly property bool can_open_location: row ? row.can_open_location : false
@@ -32,9 +33,11 @@ Rectangle {
     readonly property bool is_send: direction === "sent"
     readonly property var items: window_root ? (is_send ? window_root.send_task_items : window_root.receive_task_items) : null
 
-    readonly property bool direction_icon_shown: state_icon === "transferring" && status !== "正在取消…"
-    readonly property bool status_icon_shown: status !== "" && (state_icon !== "transferring" || status === "正在取消…")
-    readonly property bool cancel_shown: status !== "完成" && status !== "失败" && status !== "正在取消…" && status !== "已取消" && status !== "接收方拒绝"
+    readonly property bool cancelling: task_state === TaskState.Cancelling
+    readonly property bool direction_icon_shown: state_icon === "transferring" && !cancelling
+    readonly property bool status_icon_shown: task_state !== TaskState.None && (state_icon !== "transferring" || cancelling)
+    readonly property bool cancel_shown: task_state !== TaskState.Complete && task_state !== TaskState.Failed && !cancelling
+                                         && task_state !== TaskState.Cancelled && task_state !== TaskState.Declined
 
     readonly property string counts_line: {
         var files = row ? !row.counts_items : false
@@ -158,7 +161,7 @@ Rectangle {
                 y: 7
                 sourceComponent: TransferMethodIcon {
                     objectName: "method_icon"
-                    method: card.row ? card.row.method : ""
+                    route: card.row ? card.row.route : Route.Unknown
                 }
             }
             Text {
@@ -272,6 +275,11 @@ Rectangle {
             height: 6
             radius: 3
             color: Theme.task_divider(card.dark)
+            // The bar as assistive tools read it: a progress bar named by the card's progress
+            // line, which holds its share done, and described by that share alone.
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: card.row ? card.row.progress_text : ""
+            Accessible.description: Math.floor(card.fraction_done * 100) + "%"
 
             Rectangle {
                 objectName: "progress_fill"
@@ -398,7 +406,7 @@ Rectangle {
                 window_root: card.window_root
                 card_id: card.task_id
                 card_direction: card.direction
-                card_status: card.status
+                card_state: card.task_state
                 items: card.items
             }
         }

@@ -12,7 +12,7 @@ Item {
     property string card_id: ""
     property string status_label: ""
     readonly property bool dark: window_root ? window_root.dark_mode : false
-    readonly property bool failed: row ? row.status === "失败" : false
+    readonly property bool failed: row ? row.state === TaskState.Failed : false
     readonly property color muted_text: Theme.secondary_text(dark)
     visible: row ? row.row_id === card_id : card_id === ""
     height: row ? row.row_height : 0

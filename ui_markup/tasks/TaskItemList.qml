@@ -10,20 +10,21 @@ Item {
     property var items: null
     property string card_id: ""
     property string card_direction: ""
-    property string card_status: ""
+    // A `TaskState` value.
+    property int card_state: TaskState.None
     readonly property bool dark: window_root ? window_root.dark_mode : false
 
-    // The caption of a task, and the state word of an item line, from its status.
-    function state_caption(status) {
-        if (status === "完成")
+    // The caption of a task, and the state word of an item line, from its state.
+    function state_caption(state) {
+        if (state === TaskState.Complete)
             return qsTr("已完成项目")
-        if (status === "失败")
+        if (state === TaskState.Failed)
             return qsTr("失败项目")
-        if (status === "正在取消…")
+        if (state === TaskState.Cancelling)
             return qsTr("正在取消")
-        if (status === "已取消")
+        if (state === TaskState.Cancelled)
             return qsTr("已取消项目")
-        if (status === "接收方拒绝")
+        if (state === TaskState.Declined)
             return qsTr("接收方拒绝")
         return card_direction === "sent" ? qsTr("正在发送") : qsTr("正在接收")
     }
@@ -45,7 +46,7 @@ Item {
             y: 5
             width: Math.max(0, panel.width - 10)
             height: 16
-            text: list.state_caption(list.card_status)
+            text: list.state_caption(list.card_state)
             font.pixelSize: 11
             font.weight: 500
             color: list.window_root ? list.window_root.accent_color : "transparent"
@@ -66,7 +67,7 @@ Item {
                     row: model
                     card_id: list.card_id
                     width: Math.max(0, panel.width - 10)
-                    status_label: list.state_caption(model.status)
+                    status_label: list.state_caption(model.state)
                 }
             }
         }

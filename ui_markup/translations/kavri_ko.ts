@@ -1056,11 +1056,11 @@
     <name>IncomingRequestWindow</name>
     <message>
         <source>收到传输请求</source>
-        <translation>이체 요청 수신</translation>
+        <translation>전송 요청 수신</translation>
     </message>
     <message>
         <source>来自 {} 的设备想向你发送内容，是否接受？</source>
-        <translation>{}가 귀하에게 콘텐츠를 보내려고 합니다. 수락하시겠습니까?</translation>
+        <translation>{}에서 콘텐츠를 보내려고 합니다. 수락하시겠습니까?</translation>
     </message>
     <message>
         <source>请求摘要</source>
@@ -1076,7 +1076,7 @@
     </message>
     <message>
         <source>接受</source>
-        <translation>수용하다</translation>
+        <translation>수락</translation>
     </message>
     <message>
         <source>接受请求并开始接收文件。</source>
@@ -1594,7 +1594,7 @@
     <name>RequestCard</name>
     <message>
         <source> 想发给你</source>
-        <translation> 당신을 보내고 싶어</translation>
+        <translation>에서 보내려고 합니다</translation>
     </message>
     <message>
         <source>取消或拒绝这次接收请求。</source>
@@ -1602,7 +1602,7 @@
     </message>
     <message>
         <source>接受</source>
-        <translation>수용하다</translation>
+        <translation>수락</translation>
     </message>
     <message>
         <source>接受请求并开始接收文件。</source>

@@ -14,6 +14,9 @@ Image {
     height: 18
     sourceSize: Qt.size(18, 18)
     source: Colors.glyph(glyph, color)
+    // Assistive tools read the image by what its tooltip says.
+    Accessible.role: Accessible.Graphic
+    Accessible.name: tooltip_text
 
     MouseArea {
         id: hover_area

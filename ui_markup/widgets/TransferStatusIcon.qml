@@ -22,6 +22,7 @@ Rectangle {
         sourceSize: Qt.size(18, 18)
         source: "image://glyph/" + widget.glyph
         Accessible.role: Accessible.Graphic
+        Accessible.name: widget.tooltip_text
     }
     MouseArea {
         id: hover_area

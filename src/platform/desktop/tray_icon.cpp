@@ -101,8 +101,11 @@ TrayIcon::TrayIcon() {
 }
 
 void TrayIcon::push(TrayActivation activation) {
-  std::lock_guard lock(mutex_);
-  activations_.push_back(activation);
+  {
+    std::lock_guard lock(mutex_);
+    activations_.push_back(activation);
+  }
+  if (on_event_) on_event_();
 }
 
 TrayIcon::~TrayIcon() {
@@ -121,8 +124,11 @@ util::Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const QIcon& image, con
     QObject::connect(action, &QAction::triggered, [self, id = entry.id] {
       util::run_guarded(
           [&] {
-            std::lock_guard lock(self->mutex_);
-            self->menu_choices_.push_back(id);
+            {
+              std::lock_guard lock(self->mutex_);
+              self->menu_choices_.push_back(id);
+            }
+            if (self->on_event_) self->on_event_();
           },
           util::ReportToStderr{"tray menu choice"});
     });

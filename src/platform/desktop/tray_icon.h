@@ -10,6 +10,7 @@
 #include <QSystemTrayIcon>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -46,6 +47,8 @@ class TrayIcon {
   // The events since the last call, oldest first.
   std::vector<TrayActivation> take_activations();
   std::vector<QString> take_menu_choices();
+  // Called on the UI thread after each event is queued, so that its owner can take it soon.
+  void on_event(std::function<void()> hook) { on_event_ = std::move(hook); }
 
  private:
   class ReleaseWatcher;
@@ -60,6 +63,7 @@ class TrayIcon {
   std::mutex mutex_;
   std::deque<TrayActivation> activations_;
   std::deque<QString> menu_choices_;
+  std::function<void()> on_event_;
 };
 
 }  // namespace platform

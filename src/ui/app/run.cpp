@@ -60,6 +60,49 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kFastTick = std::chrono::milliseconds(16);
 constexpr auto kTick = std::chrono::milliseconds(120);
+// The heartbeat of a window left alone: the slow deadlines (the favourites' and the staging
+// service's checks, the day's turn of the History, a staged package's minutes) keep to it.
+constexpr auto kIdleTick = std::chrono::milliseconds(2000);
+
+// The heartbeat's pace: every 120 ms while periodic work is under way (speeds, icon frames,
+// deadlines, a window that just moved), else every 2 s. Whatever may start work (a report of a
+// worker or child, input in a window, the tray) brings the quick pace back at once; the next
+// tick then looks again.
+class Pace : public QObject {
+ public:
+  explicit Pace(QTimer& timer) : timer_(timer) {}
+  // A stopped heartbeat (the event loop has ended) stays stopped.
+  void quicken() {
+    if (timer_.isActive() && timer_.interval() != std::chrono::milliseconds(kTick).count())
+      timer_.start(kTick);
+  }
+  void settle(bool busy) {
+    auto wanted = busy ? kTick : kIdleTick;
+    if (timer_.interval() != std::chrono::milliseconds(wanted).count()) timer_.start(wanted);
+  }
+  // Input reaches the application's objects through here first.
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::KeyPress:
+      case QEvent::Wheel:
+      case QEvent::DragEnter:
+      case QEvent::Drop:
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+        quicken();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  QTimer& timer_;
+};
 
 // The windows' start values from the state.
 void fill_windows(AppWindow& main_window, TransferTasksWindow& tasks_window, AppState& state,
@@ -135,12 +178,14 @@ void bind_shell_callbacks(AppWindow& main_window, TransferTasksWindow& tasks_win
   bind_incoming_request_window_callbacks(main_window, request_window, shared);
 }
 
-// The 120 ms heartbeat: tray, geometry, drops, events, icons, refreshes, shutdown, publication
-// (unless a wake published within the last tick's time: then it follows when due).
+// The heartbeat: tray, geometry, drops, events, icons, refreshes, shutdown, publication (unless a
+// wake published within the last tick's time: then it follows when due). Sets the pace of the
+// next ones from what is under way.
 void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, HookCells& cells,
-          EventWake& wake) {
+          EventWake& wake, Pace& pace) {
   auto window = main_handle.upgrade();
   if (!window) return;
+  bool busy = true;
   auto now = Clock::now();
   if (!cells.monitor_check_done) {
     cells.monitor_check_done = true;
@@ -178,6 +223,7 @@ void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, H
         if (animates_icons(task.status)) active = true;
     update_application_icons(window->window(), state->menu_bar_icon.get(), active, now,
                              state->icon_animation_started, state->icon_phase);
+    if (state->menu_bar_icon) state->menu_bar_icon->on_event([&pace] { pace.quicken(); });
     if (!state->shutting_down) {
       state->refresh_favorite_status();
       state->refresh_staging_capabilities(false);
@@ -199,7 +245,10 @@ void tick(const WeakWindow<AppWindow>& main_handle, const SharedState& shared, H
     done = advance_application_shutdown(*state);
     if (wake.tick_publishes(Clock::now())) sync_ui(*window, *state);
     update_shell_taskbar_progress(*state);
+    busy = active || periodic_work_pending(*state) || !batch.empty() || cells.last_drop_at ||
+           cells.last_geometry_change_at;
   }
+  pace.settle(busy);
   spawn_folder_scans(*workers, events, std::move(scans));
   // Not quit(): that first asks every window to close, and a non-dismissible announcement
   // refuses, which would cancel the quit and leave the update installer waiting.
@@ -409,7 +458,12 @@ util::Result<void> run_application() {
   main_window->window()->installEventFilter(&hook);
 
   // A report is handled when it arrives; the windows still show it at most once a tick's time.
-  EventWake wake(events, kTick, [main_handle, shared](bool publish) {
+  QTimer heartbeat;
+  Pace pace(heartbeat);
+  QApplication::instance()->installEventFilter(&pace);
+  EventWake wake(events, kTick, [main_handle, shared, &pace](bool publish) {
+    // What the reports started may need the periodic work.
+    pace.quicken();
     bool handled = false;
     run_handler("event wake", [&] {
       auto window = main_handle.upgrade();
@@ -426,9 +480,8 @@ util::Result<void> run_application() {
     return handled;
   });
 
-  QTimer heartbeat;
-  QObject::connect(&heartbeat, &QTimer::timeout, [main_handle, shared, cells, &wake] {
-    run_handler("tick", [&] { tick(main_handle, shared, *cells, wake); });
+  QObject::connect(&heartbeat, &QTimer::timeout, [main_handle, shared, cells, &wake, &pace] {
+    run_handler("tick", [&] { tick(main_handle, shared, *cells, wake, pace); });
   });
   heartbeat.start(kTick);
 
@@ -453,6 +506,8 @@ util::Result<void> run_application() {
   quit_deadline().start();
   heartbeat.stop();
   fast_timer.stop();
+  QApplication::instance()->removeEventFilter(&pace);
+  if (state->menu_bar_icon) state->menu_bar_icon->on_event({});
   state->animation_frames_needed = {};
   end_discovery_and_children(*state);
   state->persist_settings();

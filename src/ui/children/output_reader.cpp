@@ -38,21 +38,22 @@ constexpr std::string_view kReadFailure = "读取输出失败：";
 
 class LineSink {
  public:
-  LineSink(ChildStream kind, const std::string& key, const EventQueueHandle& events)
-      : kind_(kind), key_(key), events_(events) {}
+  LineSink(ChildStream kind, const std::string& key, const EventQueueHandle& events,
+           std::stop_token stop)
+      : kind_(kind), key_(key), events_(events), stop_(std::move(stop)) {}
 
   // The complete lines of one read, each without its line end, joined by line feeds: one event
   // and one UTF-8 check for all of them. Only when that check fails is each line looked at.
   void lines(std::string joined) {
     if (utf8::is_valid(joined)) {
-      push_event(events_, UiEvent::ProcessLine{key_, std::move(joined)});
+      push_event_when_room(events_, UiEvent::ProcessLine{key_, std::move(joined)}, stop_);
       return;
     }
     for_each_process_line(joined, [this](std::string_view each) { line(std::string(each)); });
   }
   void line(std::string text) {
     if (utf8::is_valid(text)) {
-      push_event(events_, UiEvent::ProcessLine{key_, std::move(text)});
+      push_event_when_room(events_, UiEvent::ProcessLine{key_, std::move(text)}, stop_);
     } else {
       failure("stream did not contain valid UTF-8");
     }
@@ -71,6 +72,7 @@ class LineSink {
   ChildStream kind_;
   const std::string& key_;
   const EventQueueHandle& events_;
+  std::stop_token stop_;
 };
 
 // Joins the complete lines at the front of `text` that `keep` keeps into one text, their line
@@ -106,7 +108,7 @@ std::string reader_thread_name(ChildStream stream, std::string_view key) {
 void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key,
                        const EventQueueHandle& events, std::stop_token stop,
                        const TransferLogSwitch& log_on) {
-  LineSink sink(kind, key, events);
+  LineSink sink(kind, key, events, stop);
   engine::LoggedLineFilter filter;
   // A line the desktop would only log is not handed on while the log is off; whether it is on
   // is read per line, as the log itself does.

@@ -27,8 +27,10 @@ std::string reader_thread_name(ChildStream stream, std::string_view key);
 // holding its complete lines, a read failure or a line that is not UTF-8 as the line
 // "读取输出失败：" and the error, and
 // ProcessOutputClosed at the end. Standard error: the lines only; failures are skipped. A stop
-// requested through `stop` ends the reading as the stream's end does. While `log_on` says the log
-// is off, the lines the desktop would only log are passed over (see LoggedLineFilter).
+// requested through `stop` ends the reading as the stream's end does. A reader that finds the
+// queue full waits for the UI thread to drain it (the child's pipe then holds what follows). While
+// `log_on` says the log is off, the lines the desktop would only log are passed over (see
+// LoggedLineFilter).
 void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key,
                        const EventQueueHandle& events, std::stop_token stop = {},
                        const TransferLogSwitch& log_on = {});

@@ -20,6 +20,7 @@
 #include "ui/dispatch/poll_events.h"
 #include "ui/history/recorders.h"
 #include "ui/localisation/localisation.h"
+#include "ui/staging_send/staging_send.h"
 #include "ui/tasks/failure_details.h"
 #include "ui/tasks/task_groups.h"
 #include "ui/values/format.h"
@@ -213,6 +214,24 @@ void staging_send_succeeded(AppState& state, const std::optional<std::string>& t
              state.text("已暂存，对方设备上线后取件；只有对方设备能取走，知道身份码的人取不走。"));
 }
 
+// A paired device seen online after something was staged for it has collected it: its receive
+// service takes what waits for it at the heartbeat that put it online. The History stops
+// counting down to the expiry then.
+void note_collected_staging(AppState& state, const std::string& code,
+                            const room::IdentityRecord& record) {
+  const uint64_t now = state.now_ms();
+  bool noted = false;
+  for (auto& entry : state.history) {
+    if (entry.kind != "staging" || entry.direction != TransferDirection::Sent ||
+        entry.peer_endpoint_id != code)
+      continue;
+    // A heartbeat from before the staging cannot have collected it.
+    if (record.last_seen_secs != 0 && record.last_seen_secs * 1000 + 999 < entry.time_ms) continue;
+    noted |= note_staging_collected(entry, now);
+  }
+  if (noted) state.persist_history();
+}
+
 }  // namespace
 
 void handle_paired_device_found(AppWindow& main_window, AppState& state,
@@ -256,6 +275,8 @@ void handle_favorite_status(AppState& state, UiEvent::FavoriteStatus event) {
       device.needs_repair = true;
       device.ticket.reset();
     }
+    if (event.record && event.record->online && event.record->endpoint_id == device.endpoint_id)
+      note_collected_staging(state, device.code, *event.record);
   }
   check_favorite_selection(state);
 }

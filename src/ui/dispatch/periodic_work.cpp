@@ -236,6 +236,24 @@ void bound_task_lists(AppState& state) {
   bound_task_list(state.receive_tasks);
 }
 
+bool periodic_work_pending(const AppState& state) {
+  // A card moves its speed and time left, animates its icon and waits for its archive.
+  if (!state.send_tasks.empty() || !state.receive_tasks.empty() || !state.archive_due.empty())
+    return true;
+  if (state.staging_upload_active || state.toast_until || !state.cancel_deadlines.empty() ||
+      !state.exit_seen_at.empty() || state.shutting_down || state.receive_restart_pending ||
+      state.receive_restart_after_stop || state.receive_recovery.due ||
+      !state.pending_code_receives.empty())
+    return true;
+  for (const auto& request : state.pending_requests)
+    if (request.decided_at) return true;
+  // A transfer's child is reaped by the tick that finds it ended; the receive service's end
+  // comes with the end of its output, which wakes the tick.
+  for (const auto& [key, process] : state.processes)
+    if (key != "lan-recv") return true;
+  return false;
+}
+
 void run_periodic_work(AppWindow&, AppState& state) {
   bound_task_lists(state);
   forget_silent_lan_devices(state);

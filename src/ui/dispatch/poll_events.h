@@ -34,6 +34,9 @@ void bound_task_lists(AppState& state);
 // Task-list bounds, silent LAN devices, unconfirmed decisions, cancel deadlines, ended children,
 // the toast and the archive, in that order.
 void run_periodic_work(AppWindow& main_window, AppState& state);
+// Whether work that runs on the clock is under way (cards, toasts, deadlines, children that end,
+// restarts), so that the heartbeat keeps its quick pace.
+bool periodic_work_pending(const AppState& state);
 
 // The paired-device lookups, favourite checks, staging capabilities and staging sends.
 void handle_paired_device_found(AppWindow& main_window, AppState& state,

@@ -25,6 +25,15 @@ void push_event(const EventQueueHandle& queue, UiEvent event) {
   wake_unless_pending(*queue);
 }
 
+bool push_event_when_room(const EventQueueHandle& queue, UiEvent event, std::stop_token stop) {
+  std::unique_lock lock(queue->mutex);
+  if (!queue->drained.wait(lock, stop, [&] { return queue->events.size() < kReaderEventBacklog; }))
+    return false;
+  queue->events.push_back(std::move(event));
+  wake_unless_pending(*queue);
+  return true;
+}
+
 void set_event_wake(EventQueue& queue, std::function<void()> wake) {
   std::lock_guard lock(queue.mutex);
   queue.wake = std::move(wake);
@@ -40,6 +49,7 @@ std::vector<UiEvent> drain_events(EventQueue& queue) {
   // The queue keeps its room, up to a bound: growing it again from nothing moved every event of
   // a busy child several times over.
   queue.events.reserve(std::min(taken.capacity(), kKeptEventRoom));
+  queue.drained.notify_all();
   return taken;
 }
 

@@ -35,6 +35,8 @@ std::optional<LocalDate> local_date(int64_t seconds) {
 
 std::string summary_of(const TransferRecord& record, const std::vector<HistoryItemRecord>& details,
                        const std::string& language, bool expired, uint64_t expiry, uint64_t now) {
+  if (record.kind == "staging" && staging_collected_ms(record) != 0)
+    return ui_text(language, "已暂存 · 对方设备上线后已取件");
   if (record.kind == "staging" && !expired)
     return translated(language, "已暂存 · 等待对方取件（剩余 {0}） · 仅对方可取",
                       {format_staging_remaining(language, expiry - now)});
@@ -47,7 +49,8 @@ std::string summary_of(const TransferRecord& record, const std::vector<HistoryIt
 }
 
 std::string status_text_of(const TransferRecord& record, bool expired) {
-  if (record.kind == "staging") return expired ? "已过期" : "等待对方取件";
+  if (record.kind == "staging")
+    return staging_collected_ms(record) != 0 ? "已取件" : expired ? "已过期" : "等待对方取件";
   if (record.declined) return "接收方拒绝";
   if (record.cancelled)
     return record.cancelling_side == "receiver" ? "接收方取消"
@@ -141,7 +144,7 @@ HistoryRow record_row(const AppState& state, const TransferRecord& record,
   row.can_expand = can_expand(details) || !failure_reason(record).empty();
   row.expanded = row.can_expand && state.expanded_history.contains(record.id);
   uint64_t expiry = staging_expiry_ms(record);
-  bool expired = record.kind == "staging" && now >= expiry;
+  bool expired = record.kind == "staging" && now >= expiry && staging_collected_ms(record) == 0;
   row.summary = qt(
       ui_text_for_display(language, summary_of(record, details, language, expired, expiry, now)));
   row.status = expired || record.declined || (!record.success && !record.cancelled) ? "failed"
@@ -156,6 +159,7 @@ HistoryRow record_row(const AppState& state, const TransferRecord& record,
       {shown_label(language, peer_name_for_id(state, record.target))}));
   // A key for the method icon, which compares it: translated, it would match no icon.
   row.method = qt(route_key(record.method));
+  row.route = int(record.method);
   row.can_retry =
       record.direction == TransferDirection::Sent && !record.success && !record.declined;
   if (!row.can_retry) row.can_retry = staging_history_can_retry(record, now);

@@ -9,13 +9,11 @@
 
 namespace ui {
 
-void publish_task_models(AppWindow&, AppState& state, const std::string& language) {
+void publish_task_models(AppWindow&, AppState& state, const std::string&) {
   TaskRows send =
       task_rows(state.send_tasks, state.sessions, state.expanded_send_groups, true, state);
   TaskRows receive =
       task_rows(state.receive_tasks, state.sessions, state.expanded_receive_groups, false, state);
-  localize_transfer_rows(language, send.cards, send.items);
-  localize_transfer_rows(language, receive.cards, receive.items);
 
   // A group in both lists is placed by its newest task in either.
   std::map<QString, uint64_t> group_time;

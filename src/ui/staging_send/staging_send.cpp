@@ -338,13 +338,37 @@ bool start_staging_send(AppState& state, const std::string& text) {
   return true;
 }
 
-uint64_t staging_expiry_ms(const TransferRecord& record) {
+namespace {
+
+// A number of the record's location, 0 when it has none.
+uint64_t staging_location_number(const TransferRecord& record, const char* name) {
   if (record.kind != "staging") return 0;
   auto json = nlohmann::json::parse(record.location, nullptr, false);
   if (!json.is_object()) return 0;
-  auto it = json.find("expires_at_ms");
+  auto it = json.find(name);
   if (it == json.end() || !it->is_number_unsigned()) return 0;
   return it->get<uint64_t>();
+}
+
+}  // namespace
+
+uint64_t staging_expiry_ms(const TransferRecord& record) {
+  return staging_location_number(record, "expires_at_ms");
+}
+
+uint64_t staging_collected_ms(const TransferRecord& record) {
+  return staging_location_number(record, "collected_at_ms");
+}
+
+bool note_staging_collected(TransferRecord& record, uint64_t now_ms) {
+  if (record.kind != "staging" || now_ms >= staging_expiry_ms(record) ||
+      staging_collected_ms(record) != 0)
+    return false;
+  auto json = nlohmann::ordered_json::parse(record.location, nullptr, false);
+  if (!json.is_object()) return false;
+  json["collected_at_ms"] = std::max<uint64_t>(now_ms, 1);
+  record.location = json.dump();
+  return true;
 }
 
 std::string format_staging_remaining(std::string_view language, uint64_t remaining_ms) {
@@ -360,7 +384,9 @@ std::string format_staging_remaining(std::string_view language, uint64_t remaini
 }
 
 bool staging_history_can_retry(const TransferRecord& record, uint64_t now_ms) {
-  if (record.kind != "staging" || now_ms < staging_expiry_ms(record)) return false;
+  if (record.kind != "staging" || now_ms < staging_expiry_ms(record) ||
+      staging_collected_ms(record) != 0)
+    return false;
   std::vector<HistoryItemRecord> items = history_item_details(record);
   if (items.empty()) return false;
   return std::all_of(items.begin(), items.end(), [](const HistoryItemRecord& item) {

@@ -40,6 +40,12 @@ util::Result<void> collect_staging_folder(const std::filesystem::path& folder,
 
 // The record's expiry in milliseconds since the Unix epoch; 0 when it carries none.
 uint64_t staging_expiry_ms(const TransferRecord& record);
+// When the recipient's device was first seen online after the record was staged: its receive
+// service collects what waits for it at that heartbeat. 0 while it has not been seen.
+uint64_t staging_collected_ms(const TransferRecord& record);
+// Notes on a staging record that its recipient came online at `now_ms`; false when the record
+// is no staging record, had expired or was noted before.
+bool note_staging_collected(TransferRecord& record, uint64_t now_ms);
 // "3 小时 5 分", "12 分钟" or "40 秒", a started second counted whole, in the language.
 std::string format_staging_remaining(std::string_view language, uint64_t remaining_ms);
 // A staging record may be sent again once it expired, while every non-text item still exists.

@@ -252,19 +252,21 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   const uint64_t shown_bytes = complete ? total_bytes : std::min(moved, total_bytes);
 
   double rate = 0;
-  std::string speed = "传输速度 0 MB/s";
+  std::string speed = ui("传输速度 0 MB/s");
+  auto speed_of = [&](double bytes_per_second) {
+    return ui_format(language_, "传输速度 {}", std::vector{rate_text(bytes_per_second)});
+  };
   if (active_ && session_ && session_->path_waiting && !complete) {
     speed = ui("数据停滞，正在等待网络路径恢复");
   } else if (active_ && active_->throughput.has_rate()) {
     rate = active_->speed > 0 ? active_->speed : 0;
-    speed = "传输速度 " + rate_text(rate);
+    speed = speed_of(rate);
   } else if (active_ && is_flowing(active_->status)) {
     speed = ui("传输速度计算中");
   } else if (complete && session_) {
     // A finished card shows its average: what this transfer moved over the time it took, without
     // the bytes a resumed item found on disk.
-    if (auto average = average_rate(*session_, total_bytes))
-      speed = "传输速度 " + rate_text(*average);
+    if (auto average = average_rate(*session_, total_bytes)) speed = speed_of(*average);
   }
 
   uint64_t folder_files = 0, folder_done = 0;
@@ -313,37 +315,38 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   std::string remaining;
   if (!active_ && group_status != TaskStatus::Complete) {
     // The card's end, failed before cancelled before declined.
-    remaining = status_text(group_status);
+    remaining = ui(status_text(group_status));
   } else if (active_ && active_->status == TaskStatus::Cancelling) {
-    remaining = status_text(TaskStatus::Cancelling);
+    remaining = ui(status_text(TaskStatus::Cancelling));
   } else if (completed >= total && fraction >= 1.0) {
-    remaining = "已完成";
+    remaining = ui("已完成");
   } else if (rate > 0 && moved < total_bytes) {
     double seconds = std::ceil(double(total_bytes - shown_bytes) / rate);
     remaining =
         ui_format(language_, "剩余约 {}",
                   std::vector{duration_text(language_, seconds > 0 ? uint64_t(seconds) : 0)});
   } else {
-    remaining = "剩余时间计算中";
+    remaining = ui("剩余时间计算中");
   }
 
   std::string progress;
   if (cancelling) {
-    progress = status_text(TaskStatus::Cancelling);
+    progress = ui(status_text(TaskStatus::Cancelling));
   } else if (group_status == TaskStatus::Failed) {
     progress = ui(send_ ? "发送失败" : "接收失败");
   } else if (any_status(TaskStatus::Cancelled)) {
-    progress = status_text(TaskStatus::Cancelled);
+    progress = ui(status_text(TaskStatus::Cancelled));
   } else if (any_status(TaskStatus::Declined)) {
-    progress = status_text(TaskStatus::Declined);
+    progress = ui(status_text(TaskStatus::Declined));
   } else if (total_bytes > 0) {
-    progress = fmt::format("已传 {} / {} · 总进度 {}%", format_bytes(shown_bytes),
-                           format_bytes(total_bytes), percent);
+    progress = ui_format(
+        language_, "已传 {} / {} · 总进度 {}%",
+        std::vector{format_bytes(shown_bytes), format_bytes(total_bytes), std::to_string(percent)});
   } else {
-    progress = "等待传输开始";
+    progress = ui("等待传输开始");
   }
 
-  std::string detail = status_text(group_status);
+  std::string detail = ui(status_text(group_status));
   std::string activity = session_ ? session_->activity_text : "";
   auto begin = activity.find_first_not_of(" \t\r\n\v\f");
   if (session_ && active_ && begin != std::string::npos) {
@@ -359,12 +362,19 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
         break;
       }
   } else if (!show_progress) {
-    detail = status_text(group_status);
+    detail = ui(status_text(group_status));
   } else if (group_status == TaskStatus::Cancelling ||
              group_status == TaskStatus::PackagingStaging ||
              group_status == TaskStatus::Transferring || group_status == TaskStatus::Cancelled ||
              complete) {
     detail = ui(status_text(group_status));
+  }
+
+  // A staged send ends with its upload: the recipient has yet to collect it, so the card says
+  // who may and that it waits, not that the transfer is done.
+  if (complete && newest.method == TransferRoute::Staging) {
+    detail = ui("仅对方设备可取");
+    remaining = ui("等待对方取件");
   }
 
   std::vector<std::string> parts;
@@ -393,6 +403,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   row.fraction_done = float(fraction);
   row.id = qt(group);
   row.method = qt(route_key(newest.method));
+  row.route = int(newest.method);
   row.partner_name = qt(shown_label(language_, newest.partner));
   row.path = send_ ? "" : qt(location());
   row.can_open_location = !row.path.isEmpty();
@@ -403,6 +414,7 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   row.show_progress = show_progress;
   row.speed = qt(speed);
   row.started_at = qt(format_timestamp(int64_t(first.started_at_ms), false));
+  row.state = int(group_status);
   row.state_icon = qt(transfer_state_icon(group_status));
   row.status = qt(status_text(group_status));
   row.summary = qt(summary);
@@ -428,12 +440,12 @@ const TransferTask* Card::moving_item() const {
 
 TransferItemRow Card::item_line(const TransferTask& task, AppState& state) const {
   TransferItemRow line;
-  if (task.batch || is_from_peer_title(task.title))
-    line.name = qt(ui_text_for_display(language_, task.title));
-  else if (task.kind == ContentKind::Text)
+  if (task.kind == ContentKind::Text)
     line.name = qt(ui("文本消息"));
   else if (task.kind == ContentKind::Image)
     line.name = qt(ui("剪贴板图片"));
+  else if (task.batch || is_from_peer_title(task.title))
+    line.name = qt(ui_text_for_display(language_, task.title));
   else
     line.name = qt(shown_label(language_, task.title));
   if (task.total_bytes > 0) {
@@ -460,6 +472,7 @@ TransferItemRow Card::item_line(const TransferTask& task, AppState& state) const
       line.shell_icon = *icon;
     line.has_shell_icon = !line.shell_icon.isNull();
   }
+  line.state = int(task.status);
   line.state_icon = qt(transfer_state_icon(task.status));
   line.status = qt(status_text(task.status));
   return line;

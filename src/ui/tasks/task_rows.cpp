@@ -66,25 +66,6 @@ std::string transfer_state_icon(TaskStatus status) {
   return "waiting";
 }
 
-void localize_transfer_rows(std::string_view language, std::vector<TransferRow>& rows,
-                            std::vector<TransferItemRow>& items) {
-  auto shown = [&](QString& text) {
-    text = QString::fromStdString(ui_text_for_display(language, text.toStdString()));
-  };
-  for (auto& row : rows) {
-    shown(row.partner_name);
-    shown(row.detail);
-    shown(row.progress_text);
-    shown(row.remaining_time);
-    shown(row.speed);
-  }
-  for (auto& item : items) {
-    if (item.kind == "text") item.name = QString::fromStdString(ui_text(language, "文本消息"));
-    if (item.kind == "image") item.name = QString::fromStdString(ui_text(language, "剪贴板图片"));
-    shown(item.detail);
-  }
-}
-
 std::string task_item_name(ContentKind kind, std::string_view path) {
   if (kind == ContentKind::Text) return "文本消息";
   if (kind == ContentKind::Image) return "剪贴板图片";

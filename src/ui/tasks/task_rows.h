@@ -22,14 +22,11 @@ struct TaskRows {
   std::vector<TransferItemRow> items;
 };
 
-// The cards of one direction's task list. Reads the setting "language"; changes nothing but the
-// file-icon cache.
+// The cards of one direction's task list, worded in the language of the setting "language";
+// changes nothing but the file-icon cache.
 TaskRows task_rows(const std::vector<TransferTask>& tasks,
                    const std::map<std::string, TransferSession>& sessions,
                    const std::unordered_set<std::string>& expanded, bool send, AppState& state);
-// Translates the texts the cards hold with run-time values in them.
-void localize_transfer_rows(std::string_view language, std::vector<TransferRow>& rows,
-                            std::vector<TransferItemRow>& items);
 // "success", "failed", "transferring" or "waiting" for a status text.
 std::string transfer_state_icon(TaskStatus status);
 

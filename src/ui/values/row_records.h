@@ -1,4 +1,6 @@
 // Row records of the windows' list models: plain values whose field names are the model roles.
+// A `state` holds a `ui::TaskStatus` and a `route` a `ui::TransferRoute`, as numbers the markup
+// compares with `TaskState` and `Route` values.
 #pragma once
 
 #include <QImage>
@@ -24,9 +26,11 @@
   F(float, progress_total)        \
   F(QString, remaining_count)     \
   F(QString, remaining_time)      \
+  F(int, route)                   \
   F(bool, show_progress)          \
   F(QString, speed)               \
   F(QString, started_at)          \
+  F(int, state)                   \
   F(QString, state_icon)          \
   F(QString, status)              \
   F(QString, summary)             \
@@ -46,6 +50,7 @@
   F(int, row_height)                   \
   F(QString, row_id)                   \
   F(QImage, shell_icon)                \
+  F(int, state)                        \
   F(QString, state_icon)               \
   F(QString, status)                   \
   F(QString, status_note)
@@ -61,6 +66,7 @@
   F(QString, id)                 \
   F(QString, kind_label)         \
   F(QString, method)             \
+  F(int, route)                  \
   F(bool, selected)              \
   F(QString, status)             \
   F(QString, status_text)        \

@@ -1,11 +1,18 @@
 // The state of one row of the transfer-tasks window. Each state is shown by its Chinese source
-// text, translated into the window's language where it is shown; the cards' status role and
-// their icons key by the same text.
+// text, translated into the window's language where it is shown. The markup receives the state
+// itself (the cards' `state` role) and compares it as `TaskState.Complete` and so on; its words
+// it asks for.
 #pragma once
+
+#include <QObject>
 
 #include <cstdint>
 
 namespace ui {
+
+// A namespace of its own, so that the markup reads the values from its meta-object.
+namespace task_state {
+Q_NAMESPACE
 
 enum class TaskStatus : uint8_t {
   None,
@@ -24,6 +31,11 @@ enum class TaskStatus : uint8_t {
   AwaitingReceiver,
   AwaitingConnection,
 };
+Q_ENUM_NS(TaskStatus)
+
+}  // namespace task_state
+
+using task_state::TaskStatus;
 
 constexpr const char* status_text(TaskStatus status) {
   switch (status) {

@@ -1,12 +1,15 @@
 #include "ui/windows/markup_text.h"
 
 #include <QQmlContext>
+#include <QtQml>
 
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ui/localisation/localisation.h"
+#include "ui/values/task_status.h"
+#include "ui/values/transfer_route.h"
 #include "ui/windows/window_language.h"
 
 namespace ui {
@@ -39,6 +42,15 @@ QString MarkupText::maker_name() const {
 
 void install_markup_text(QQmlEngine& engine) {
   engine.rootContext()->setContextProperty(QStringLiteral("Kz"), new MarkupText(&engine));
+  // The states and routes the rows carry, by name, for the markup to compare.
+  static const bool registered = [] {
+    const QString reason = QStringLiteral("values only");
+    qmlRegisterUncreatableMetaObject(task_state::staticMetaObject, "Kavri", 1, 0, "TaskState",
+                                     reason);
+    qmlRegisterUncreatableMetaObject(route::staticMetaObject, "Kavri", 1, 0, "Route", reason);
+    return true;
+  }();
+  (void)registered;
 }
 
 }  // namespace ui

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 // State bits of the protocol's state set.
 constexpr int kStateChecked = 4, kStateEditable = 7, kStateEnabled = 8, kStateFocused = 12,
-              kStateSelected = 23, kStateShowing = 25, kStateVisible = 30;
+              kStateSelected = 23, kStateShowing = 25, kStateVisible = 30, kStateIsDefault = 39;
 
 }  // namespace
 
@@ -51,6 +51,7 @@ struct AccessibilityBus::Reader {
     node.checked = bits >> kStateChecked & 1;
     node.selected = bits >> kStateSelected & 1;
     node.editable = bits >> kStateEditable & 1;
+    node.is_default = bits >> kStateIsDefault & 1;
     // Hidden parts of the window (closed pages, unloaded dialogs) hold nothing on screen.
     if (!node.showing && depth > 1) return;
     QDBusMessage name = call(service, path, "org.freedesktop.DBus.Properties", "Get",
@@ -219,7 +220,8 @@ std::string AccessibilityBus::dump() {
         << (node.text.empty() ? "" : " = '" + node.text + "'") << " at " << node.x << "," << node.y
         << " " << node.width << "x" << node.height << (node.enabled ? "" : " disabled")
         << (node.focused ? " focused" : "") << (node.checked ? " checked" : "")
-        << (node.selected ? " selected" : "") << (node.editable ? " editable" : "") << "\n";
+        << (node.selected ? " selected" : "") << (node.editable ? " editable" : "")
+        << (node.is_default ? " default" : "") << "\n";
   return out.str();
 }
 

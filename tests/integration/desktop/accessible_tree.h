@@ -22,6 +22,7 @@ struct AccessibleNode {
   int x = 0, y = 0, width = 0, height = 0;  // on the screen
   bool showing = false, enabled = false, focused = false, checked = false;
   bool selected = false, editable = false;
+  bool is_default = false;    // the button Return presses
   std::string service, path;  // where the object lives on the bus
   int centre_x() const { return x + width / 2; }
   int centre_y() const { return y + height / 2; }
@@ -30,7 +31,8 @@ struct AccessibleNode {
 // Roles of the accessibility protocol the tests look for.
 inline constexpr uint32_t kRolePushButton = 43, kRoleText = 61, kRoleLabel = 29;
 inline constexpr uint32_t kRoleCheckBox = 7, kRoleRadioButton = 44, kRolePageTab = 37,
-                          kRoleComboBox = 11;
+                          kRoleComboBox = 11, kRoleDialog = 16, kRoleImage = 27,
+                          kRoleProgressBar = 42;
 
 class AccessibilityBus {
  public:

@@ -208,6 +208,14 @@ TEST_P(KeyboardReceive, AWholeReceiveByKeysAlone) {
   ASSERT_TRUE(opened) << "nothing in the request window has the keyboard\n"
                       << screen_reader->dump();
   EXPECT_EQ(opened->name, "Cancel");
+  // A screen reader finds a dialog named like the window, whose default button is the one the
+  // keyboard starts on.
+  auto dialog = screen_reader->find("Incoming transfer request", kRoleDialog);
+  EXPECT_TRUE(dialog) << screen_reader->dump();
+  auto cancel = screen_reader->find("Cancel", kRolePushButton);
+  ASSERT_TRUE(cancel);
+  EXPECT_TRUE(cancel->is_default);
+  EXPECT_FALSE(screen_reader->find("Accept", kRolePushButton)->is_default);
   keep_picture("keyboard_request_window_opened_" + theme);
   ASSERT_TRUE(key_to("Accept", kRolePushButton, "Tab", 1)) << visited_names();
   keep_picture("keyboard_request_window_" + theme);

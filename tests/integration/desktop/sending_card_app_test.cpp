@@ -137,6 +137,24 @@ TEST_F(SendingCard, ShowsWhatTheReceiverConfirmedWhileTheFileIsOnItsWay) {
       << "the card showed: " << seen << "\n"
       << logs_text();
   picture("sending_card_held_en");
+  // A screen reader reads the card's bar as a progress bar named by the card's progress line,
+  // with the bytes and the share done, and its direction and route images by what they stand for.
+  std::optional<AccessibleNode> bar;
+  bool direction_named = false, route_named = false;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        for (const auto& node : screen_reader->showing()) {
+          if (node.role == kRoleProgressBar && shown_bytes(node.name)) bar = node;
+          direction_named |=
+              node.role == kRoleImage &&
+              node.name == "Outgoing direction: data is being sent from this device.";
+          route_named |= node.role == kRoleImage &&
+                         node.name == "P2P direct connection: transfer directly between devices.";
+        }
+        return bar && direction_named && route_named;
+      },
+      std::chrono::seconds(10)))
+      << screen_reader->dump();
   if (shown) {
     EXPECT_LE(*shown, written + kShownRounding) << seen << ", the receiver had " << written;
   }

@@ -230,6 +230,15 @@ TEST(StagingEndToEnd, AnOfflineFavouriteGetsTheFolderTextAndImageAtItsNextStart)
   EXPECT_EQ(ui_process_test::tree_of(fs::path(b_out.path()) / "tree"),
             ui_process_test::tree_of(tree));
   EXPECT_TRUE(b.tick_until([&] { return services->staging->objects().empty(); }, 20s));
+
+  // A, still running, finds B online at its next check of the favourites: its History stops
+  // counting down to the expiry and says the package was retrieved.
+  EXPECT_EQ(ui::staging_collected_ms(*a.record_of_kind("staging")), 0u);
+  a.state.favorite_status_due = a.state.now();
+  a.state.refresh_favorite_status();
+  ASSERT_TRUE(a.tick_until([&] { return !a.state.favorite_status_running; }));
+  EXPECT_NE(ui::staging_collected_ms(*a.record_of_kind("staging")), 0u);
+  EXPECT_FALSE(ui::staging_history_can_retry(*a.record_of_kind("staging"), UINT64_MAX - 1));
 }
 
 // A storage that takes the request's head and then reads nothing until it is released, so that

@@ -14,15 +14,19 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "core/identity.h"
 #include "support/files_and_tickets.h"
 #include "support/offscreen_qt.h"
 #include "support/process.h"
 #include "ui/callbacks/handlers.h"
+#include "ui/dispatch/poll_events.h"
 #include "ui/history/history_details.h"
 #include "ui/history/history_file.h"
 #include "ui/publishing/publish.h"
+#include "ui/staging_send/staging_send.h"
 #include "ui/state/state_cell.h"
 #include "ui/windows/windows.h"
 
@@ -449,6 +453,67 @@ TEST_F(HistoryPage, EntriesInEitherLanguage) {
     for (const auto& detail : details)
       EXPECT_NE(detail.kind, "content") << "a sent file has no reason";
   }
+}
+
+// A staged send's entry counts down to its expiry until its recipient is seen online after the
+// staging; then it says the package was retrieved, in either language, stops counting, expires
+// no more and offers no retry. A heartbeat from before the staging, another favourite and a
+// received entry leave it as it was.
+TEST_F(HistoryPage, AStagedEntryFollowsThePickup) {
+  uint64_t now = 1'797'000'000'000;
+  const std::string secret(64, '1');
+  const std::string endpoint = *engine::identity_endpoint_id_from_secret(secret);
+  {
+    auto state = shared->borrow();
+    state->clock.wall_ms = [&now] { return now; };
+    state->favorites[endpoint] = ui::FavoriteDevice{"BBBBB22222", "Desk B", endpoint, {}, false};
+    auto staged = record("staged", "sent", "staging");
+    staged.time_ms = now;
+    staged.peer_endpoint_id = "BBBBB22222";
+    staged.success = true;
+    staged.location = R"({"expires_at_ms":)" + std::to_string(now + 3 * 3'600'000) + "}";
+    state->history = {staged};
+  }
+  auto row = [&](const std::string& language) {
+    auto state = shared->borrow();
+    ui::publish_history_rows(*window, *state, language);
+    return state->models.history_items->row(0);
+  };
+  auto seen = [&](const std::string& code, bool online, uint64_t last_seen_secs) {
+    room::IdentityRecord identity;
+    identity.endpoint_id = endpoint;
+    identity.online = online;
+    identity.last_seen_secs = last_seen_secs;
+    ui::handle_favorite_status(*shared->borrow(), ui::UiEvent::FavoriteStatus{code, identity});
+  };
+  EXPECT_EQ(row("en").summary.toStdString(),
+            "Staged, waiting for the recipient, 3 h 0 min left, only their device can retrieve it");
+  now += 60'000;
+  seen("BBBBB22222", false, now / 1000);
+  seen("BBBBB22222", true, (now - 120'000) / 1000);
+  seen("CCCCC33333", true, now / 1000);
+  EXPECT_EQ(row("en").status_text.toStdString(), "Waiting for the recipient");
+  EXPECT_EQ(ui::staging_collected_ms(shared->borrow()->history[0]), 0u);
+
+  seen("BBBBB22222", true, now / 1000);
+  EXPECT_EQ(ui::staging_collected_ms(shared->borrow()->history[0]), now);
+  for (auto [language, summary, status] :
+       {std::tuple{"en", "Staged, retrieved by the recipient's device when it came online",
+                   "Retrieved"},
+        std::tuple{"zh-CN", "已暂存 · 对方设备上线后已取件", "已取件"}}) {
+    SCOPED_TRACE(language);
+    auto shown = row(language);
+    EXPECT_EQ(shown.summary.toStdString(), summary);
+    EXPECT_EQ(shown.status_text.toStdString(), status);
+    EXPECT_EQ(shown.status, "success");
+    EXPECT_FALSE(shown.can_retry);
+  }
+  now += 4 * 3'600'000;
+  EXPECT_EQ(row("en").status_text.toStdString(), "Retrieved")
+      << "a retrieved package expires no more";
+  auto stored = ui::parse_history_text(read_file(dir.path() + "/history.tsv"));
+  ASSERT_EQ(stored.records.size(), 1u);
+  EXPECT_EQ(ui::staging_collected_ms(stored.records[0]), now - 4 * 3'600'000) << "kept in the file";
 }
 
 TEST(HistoryVisibility, FilterSearchAndReceivedFolders) {

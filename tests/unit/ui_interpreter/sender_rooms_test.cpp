@@ -207,5 +207,25 @@ TEST_F(SenderRooms, ReceiverConnected) {
   }
 }
 
+// Facts of a newer engine, as the receive service's and a host's lines bring them: an event of a
+// kind this desktop does not know is skipped with one log line and changes nothing; a known event
+// with a field it does not know acts on the fields it knows.
+TEST_F(SenderRooms, FactsOfANewerEngineAreSkippedWhereUnknown) {
+  host_session("host:1", "KZ7Q2M", 1);
+  const auto before_sessions = state.sessions.size();
+  const auto before_log = state.log_lines.size();
+  state.status_text = "就绪";
+  service_lines({"EVENT_PATH_WOBBLED\t" + encoded(R"({"secs":5})")});
+  EXPECT_EQ(state.status_text, "就绪");
+  EXPECT_EQ(state.sessions.size(), before_sessions);
+  ASSERT_EQ(state.log_lines.size(), before_log + 1);
+  EXPECT_NE(state.log_lines.back().find("PATH_WOBBLED"), std::string::npos)
+      << state.log_lines.back();
+
+  line("host:1", "EVENT_ROOM_CODE\t" + encoded(R"({"code":"KZ7Q2M","hue":"teal"})"));
+  EXPECT_TRUE(session("host:1")->ready) << "the known field acts";
+  EXPECT_EQ(state.status_text, "发送配对已创建：KZ7Q2M，等待选择文件");
+}
+
 }  // namespace
 }  // namespace interpreter_test

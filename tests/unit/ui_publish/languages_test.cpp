@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,15 @@ void collect_texts(QQuickItem* item, std::vector<std::string>& texts) {
     if (!value.empty()) texts.push_back(value);
   }
   for (QQuickItem* child : item->childItems()) collect_texts(child, texts);
+}
+
+// The visible texts below the item that their element elides.
+void collect_elided(QQuickItem* item, std::vector<std::string>& texts) {
+  if (!item || !item->isVisible() || item->opacity() == 0) return;
+  if (item->property("truncated").toBool())
+    texts.push_back(item->property("text").toString().toStdString() + " (" +
+                    item->objectName().toStdString() + ")");
+  for (QQuickItem* child : item->childItems()) collect_elided(child, texts);
 }
 
 // An item icon's tooltip joins the type name and the item name with the full-width colon in
@@ -115,6 +125,25 @@ class Languages : public Publish {
   void settle() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
+
+  // Each page in each language, published and settled, then `language_done` per language.
+  void each_page(const std::function<void(const std::string&, const char*)>& page_shown,
+                 const std::function<void(const std::string&)>& language_done) {
+    for (const std::string code : {"en", "fr", "it", "es", "de", "ja", "ko", "zh-CN"}) {
+      SCOPED_TRACE(code);
+      state.settings["language"] = code;
+      ASSERT_TRUE(ui::select_window_language(code));
+      for (const char* page : kPages) {
+        SCOPED_TRACE(page);
+        state.current_page = page;
+        pass();
+        settle();
+        pass();
+        page_shown(code, page);
+      }
+      language_done(code);
+    }
+  }
 };
 
 TEST_F(Languages, NoVisibleTextStaysInTheSourceLanguage) {
@@ -128,36 +157,60 @@ TEST_F(Languages, NoVisibleTextStaysInTheSourceLanguage) {
   window->set_app_version(QStringLiteral(KAVRI_VERSION));
   window->window()->show();
   tasks_window->window()->show();
-  for (const std::string code : {"en", "fr", "it", "es", "de", "ja", "ko", "zh-CN"}) {
-    SCOPED_TRACE(code);
-    state.settings["language"] = code;
-    ASSERT_TRUE(ui::select_window_language(code));
-    for (const char* page : kPages) {
-      SCOPED_TRACE(page);
-      state.current_page = page;
-      pass();
-      settle();
-      pass();
-      std::vector<std::string> texts = shown_texts();
-      EXPECT_GT(texts.size(), 10u);
-      for (const std::string& text : texts) {
-        if (code == "zh-CN" || kOwnNames.count(text)) continue;
-        if (code == "ja" || code == "ko") {
-          if (code == "ja" && kSameInJapanese.count(text)) continue;
-          EXPECT_FALSE(sources.count(text)) << "untranslated: " << text;
-        } else {
-          EXPECT_FALSE(has_cjk(text)) << "untranslated: " << text;
+  each_page(
+      [&](const std::string& code, const char*) {
+        std::vector<std::string> texts = shown_texts();
+        EXPECT_GT(texts.size(), 10u);
+        for (const std::string& text : texts) {
+          if (code == "zh-CN" || kOwnNames.count(text)) continue;
+          if (code == "ja" || code == "ko") {
+            if (code == "ja" && kSameInJapanese.count(text)) continue;
+            EXPECT_FALSE(sources.count(text)) << "untranslated: " << text;
+          } else {
+            EXPECT_FALSE(has_cjk(text)) << "untranslated: " << text;
+          }
         }
-      }
-    }
-    state.current_page = "send";
-    pass();
-    settle();
-    QImage picture = window->window()->grabWindow();
-    ASSERT_FALSE(picture.isNull());
-    ASSERT_TRUE(
-        picture.save(QString::fromStdString((folder / ("main_window_" + code + ".png")).string())));
-  }
+      },
+      [&](const std::string& code) {
+        state.current_page = "send";
+        pass();
+        settle();
+        QImage picture = window->window()->grabWindow();
+        ASSERT_FALSE(picture.isNull());
+        ASSERT_TRUE(picture.save(
+            QString::fromStdString((folder / ("main_window_" + code + ".png")).string())));
+      });
+}
+
+// At the smallest size of each window, the texts of a busy state (notice, status line, cards,
+// a request) are shown whole in every language: they wrap or their element grows.
+TEST_F(Languages, NothingIsElidedAtTheSmallestSize) {
+  window->window()->resize(720, 440);
+  window->window()->show();
+  tasks_window->window()->resize(720, 440);
+  tasks_window->window()->show();
+  fs::path folder = fs::path(KAVRI_TEST_BINARY_DIR) / "screenshots";
+  fs::create_directories(folder);
+  each_page(
+      [&](const std::string& code, const char* page) {
+        settle();
+        std::vector<std::string> elided;
+        collect_elided(window->window()->contentItem(), elided);
+        collect_elided(tasks_window->window()->contentItem(), elided);
+        if (request_window->window()->isVisible())
+          collect_elided(request_window->window()->contentItem(), elided);
+        for (const std::string& text : elided) ADD_FAILURE() << "elided: " << text;
+        if (std::string(page) == "send" || !elided.empty())
+          window->window()->grabWindow().save(QString::fromStdString(
+              (folder / ("smallest_" + code + "_" + page + ".png")).string()));
+      },
+      [&](const std::string& code) {
+        tasks_window->window()->grabWindow().save(
+            QString::fromStdString((folder / ("smallest_tasks_" + code + ".png")).string()));
+        if (request_window->window()->isVisible())
+          request_window->window()->grabWindow().save(
+              QString::fromStdString((folder / ("request_" + code + ".png")).string()));
+      });
 }
 
 }  // namespace

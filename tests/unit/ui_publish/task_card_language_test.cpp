@@ -1,5 +1,5 @@
-// A card's time left in the window's language: the duration is built in that language too, so
-// that no Chinese unit stays inside a translated sentence.
+// A card's time left in the window's language, as the card is built: the duration is built in
+// that language too, so that no Chinese unit stays inside a translated sentence.
 #include "publish_fixture.h"
 #include "ui/tasks/task_rows.h"
 
@@ -20,7 +20,6 @@ class CardLanguage : public Publish {
     auto rows = ui::task_rows({moving}, state.sessions, {}, true, state);
     EXPECT_EQ(rows.cards.size(), 1u);
     if (rows.cards.empty()) return "";
-    ui::localize_transfer_rows(language, rows.cards, rows.items);
     return rows.cards.front().remaining_time.toStdString();
   }
 };

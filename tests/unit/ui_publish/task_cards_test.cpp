@@ -120,6 +120,31 @@ TEST_F(Cards, TheGroupStatusAndItsTexts) {
   }
 }
 
+// A staged send ends with its upload: the card keeps the complete state but says the package
+// waits for its recipient, where a direct send says it is done, in either language.
+TEST_F(Cards, AStagedSendWaitsForItsRecipientOnceUploaded) {
+  auto staged = task("g", "完成", 1);
+  staged.method = ui::TransferRoute::Staging;
+  staged.total_bytes = staged.done_bytes = 4096;
+  auto direct = staged;
+  direct.method = ui::TransferRoute::Direct;
+  auto shown = card({staged});
+  EXPECT_EQ(shown.status, "完成");
+  EXPECT_EQ(shown.state_icon, "success");
+  EXPECT_EQ(shown.detail.toStdString(), "仅对方设备可取");
+  EXPECT_EQ(shown.remaining_time.toStdString(), "等待对方取件");
+  EXPECT_EQ(card({direct}).remaining_time.toStdString(), "已完成");
+  state.send_tasks = {staged};
+  state.settings["language"] = "en";
+  ASSERT_TRUE(ui::select_window_language("en"));
+  pass();
+  ASSERT_EQ(state.models.transfers->count(), 1);
+  auto english = state.models.transfers->row(0);
+  EXPECT_EQ(english.remaining_time.toStdString(), "Waiting for the recipient");
+  EXPECT_EQ(english.detail.toStdString(), "Only the recipient's device can retrieve this");
+  ASSERT_TRUE(ui::select_window_language("zh-CN"));
+}
+
 TEST_F(Cards, SpeedOfAMeasuredRate) {
   struct Case {
     double rate;

@@ -47,6 +47,39 @@ TEST(UiEvent, KindNumbersAreFixed) {
   for (const auto& [event, kind] : cases) EXPECT_EQ(event.kind(), kind);
 }
 
+// A child's reader that finds the queue at its bound waits for the UI thread's drain, and a stop
+// asked meanwhile ends the wait with the event dropped; other pushes never wait.
+TEST(EventQueue, AReaderWaitsForRoomAndAStopEndsTheWait) {
+  auto queue = ui::make_event_queue();
+  for (size_t i = 0; i < ui::kReaderEventBacklog; ++i)
+    ASSERT_TRUE(ui::push_event_when_room(queue, ui::UiEvent::ProcessLine{"send:1", "x"}, {}));
+  ui::push_event(queue, ui::UiEvent::ProcessOutputClosed{"send:1"});  // never waits
+
+  std::atomic<bool> pushed{false};
+  std::jthread reader([&](std::stop_token) {
+    pushed = ui::push_event_when_room(queue, ui::UiEvent::ProcessLine{"send:1", "late"}, {});
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(pushed) << "the reader waits while the queue is full";
+  EXPECT_EQ(ui::drain_events(*queue).size(), ui::kReaderEventBacklog + 1);
+  reader.join();
+  EXPECT_TRUE(pushed);
+  EXPECT_EQ(ui::drain_events(*queue).size(), 1u);
+
+  for (size_t i = 0; i < ui::kReaderEventBacklog; ++i)
+    ui::push_event(queue, ui::UiEvent::ProcessLine{"send:1", "x"});
+  std::stop_source stop;
+  std::atomic<int> outcome{-1};
+  std::jthread stopped([&](std::stop_token) {
+    outcome =
+        ui::push_event_when_room(queue, ui::UiEvent::ProcessLine{"send:1", "y"}, stop.get_token());
+  });
+  stop.request_stop();
+  stopped.join();
+  EXPECT_EQ(outcome, 0);
+  EXPECT_EQ(ui::drain_events(*queue).size(), ui::kReaderEventBacklog);
+}
+
 TEST(EventQueue, EmptyDrainTakesNothing) {
   auto queue = ui::make_event_queue();
   EXPECT_TRUE(ui::drain_events(*queue).empty());
