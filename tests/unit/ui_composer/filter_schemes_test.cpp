@@ -131,8 +131,9 @@ TEST_F(Composer, ThreeQuickEditsGiveOnePreview) {
   ASSERT_TRUE(state.folder_preview_result);
   EXPECT_EQ(state.folder_preview_result->files_excluded, 0u);
 
-  // Every edit also writes the settings file through to disk, which a busy disk can hold for
-  // longer than the pause: when each request was asked for is taken around the call that asks.
+  // An edit also writes the settings file through to disk and starts a thread, which a loaded
+  // machine can hold up for longer than the pause: when each request was asked for is taken
+  // around the call that asks.
   struct Asked {
     uint64_t request;
     std::chrono::steady_clock::time_point before, after;
@@ -146,8 +147,7 @@ TEST_F(Composer, ThreeQuickEditsGiveOnePreview) {
   timed([&] {
     ui::add_attachment(state, (root / "photos").string(), ui::ContentKind::Folder, false, {});
   });
-  for (int i = 0; i < 3; ++i)
-    timed([&] { ui::edit_active_filter_draft(state, "", ".tmp", ""); });
+  for (int i = 0; i < 3; ++i) timed([&] { ui::edit_active_filter_draft(state, "", ".tmp", ""); });
   const uint64_t newest = asked.back().request;
   EXPECT_EQ(newest, state.folder_preview_request);
 
