@@ -28,6 +28,8 @@ struct Metrics {
   std::atomic<uint64_t> local_port_changes{0};
   std::atomic<uint64_t> mapping_starts{0};
   std::atomic<uint64_t> failed_mappings{0};
+  // Mappings granted again for the entry already held, before it expired.
+  std::atomic<uint64_t> renewed_mappings{0};
   std::atomic<uint64_t> external_address_changes{0};
   std::atomic<uint64_t> upnp_probe_runs{0};
   std::atomic<uint64_t> upnp_probe_failures{0};

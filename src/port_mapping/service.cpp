@@ -354,6 +354,7 @@ asio::awaitable<void> Service::on_mapping_result(std::shared_ptr<Task<MappingRes
     Mapping granted = **result;
     auto previous = current_.update(granted);
     // A renewal of the same entry replaces it in place; a different entry is removed.
+    if (previous && previous->same_entry(granted)) raise(metrics_->renewed_mappings);
     if (previous && !previous->same_entry(granted)) co_await release(*previous);
     co_return;
   }

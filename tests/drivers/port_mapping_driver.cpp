@@ -1,10 +1,11 @@
 // Drives the port mapper against whatever gateway the host's default route names (in tests: a
 // gateway in a network namespace). Maps the given local port, waits for one renewal, then shuts the
-// mapper down, which removes the mapping. Prints "mapped <address>", "renewed <address>" and
-// "released"; exits 1 when a step does not happen in time.
+// mapper down, which removes the mapping. Prints "mapped <address>", "renewed <address>", how many
+// attempts failed, and "released"; exits 1 when a step does not happen in time.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/trace_log.h"
@@ -55,24 +56,45 @@ int main(int argc, char** argv) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
   };
+  // A gateway exchange waits a bounded time for its answer, so on a busy machine an attempt may
+  // fail. The mapper makes one attempt per occasion and its owner asks again, as the engine does
+  // on its refresh; a failed renewal keeps the mapping until it expires and is asked for anew.
+  uint64_t failures_seen = 0;
+  auto asked_again = [&] {
+    uint64_t failed = metrics->failed_mappings.load();
+    if (failed != failures_seen) {
+      failures_seen = failed;
+      client.procure_mapping();
+    }
+  };
   int status = 0;
-  if (!wait_until([&] { return client.external_address().has_value(); }, 10s)) {
+  std::optional<port_mapping::ExternalAddress> mapped;
+  if (!wait_until(
+          [&] {
+            asked_again();
+            return (mapped = client.external_address()).has_value();
+          },
+          20s)) {
     say("no mapping");
     status = 1;
   } else {
-    say("mapped " + client.external_address()->to_string());
-    // A renewal starts a second attempt; it has succeeded when it is done without a failure and
-    // the address is still held.
-    bool renewed = wait_until([&] { return metrics->mapping_starts.load() >= 2; }, 10s) &&
-                   wait_until([&] { return metrics->mapping_starts.load() >= 2; }, 10s);
-    std::this_thread::sleep_for(1500ms);
-    if (renewed && metrics->failed_mappings.load() == 0 && client.external_address()) {
-      say("renewed " + client.external_address()->to_string());
+    say("mapped " + mapped->to_string());
+    // A renewal is the held entry granted again before it expired.
+    bool renewed = wait_until(
+        [&] {
+          asked_again();
+          return metrics->renewed_mappings.load() >= 1;
+        },
+        30s);
+    auto held = client.external_address();
+    if (renewed && held) {
+      say("renewed " + held->to_string());
     } else {
       say("no renewal");
       status = 1;
     }
   }
+  say("failed attempts " + std::to_string(metrics->failed_mappings.load()));
   rt::block_on(client.shutdown());
   say(client.external_address() ? "still mapped" : "released");
   return status;

@@ -70,20 +70,27 @@ class Lab {
     spec.program = "/usr/sbin/ip";
     // A pid file of its own: miniupnpd refuses to start while the process named in its default
     // one lives, and after an earlier lab's gateway that number may belong to any process.
-    spec.args = {"netns", "exec", gw_, "/usr/sbin/miniupnpd", "-d", "-f", dir_ / "miniupnpd.conf",
-                 "-P", dir_ / "miniupnpd.pid"};
+    spec.args = {"netns",
+                 "exec",
+                 gw_,
+                 "/usr/sbin/miniupnpd",
+                 "-d",
+                 "-f",
+                 dir_ / "miniupnpd.conf",
+                 "-P",
+                 dir_ / "miniupnpd.pid"};
     daemon_ = std::make_unique<Child>(spec);
-    setup_ok_ =
-        daemon_->wait_for_output("Listening", std::chrono::seconds(5)) || !daemon_->exited();
-    // miniupnpd logs to standard error; give it a moment to open its sockets either way.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    setup_ok_ = wait_listening(upnp, natpmp, "kzl" + id);
+    if (!setup_ok_) daemon_failure_ = "miniupnpd did not take its sockets:\n" + daemon_->err();
   }
   ~Lab() { daemon_.reset(); }
   Lab(const Lab&) = delete;
   Lab& operator=(const Lab&) = delete;
 
   bool ready() const { return setup_ok_; }
-  const std::string& failure() const { return ns_.failure(); }
+  const std::string& failure() const {
+    return daemon_failure_.empty() ? ns_.failure() : daemon_failure_;
+  }
   // The port forwards miniupnpd has installed.
   std::string rules() const {
     return netns::sh("ip netns exec " + gw_ + " nft list chain inet filter prerouting_miniupnpd");
@@ -105,10 +112,34 @@ class Lab {
   ProcessSpec in_wan(ProcessSpec spec) const { return netns::inside(wan_, std::move(spec)); }
 
  private:
+  // Whether miniupnpd holds its sockets within the limit: for UPnP a listening HTTP port and the
+  // SSDP group joined on the LAN side, for NAT-PMP and PCP their port. A request that came before
+  // would go unanswered.
+  bool wait_listening(bool upnp, bool natpmp, const std::string& lan_interface) {
+    auto in_gateway = [&](const std::string& command) {
+      return netns::sh("ip netns exec " + gw_ + " " + command);
+    };
+    auto ready = [&] {
+      if (upnp && (in_gateway("ss -Hltn").find("LISTEN") == std::string::npos ||
+                   in_gateway("ip maddr show dev " + lan_interface).find("239.255.255.250") ==
+                       std::string::npos))
+        return false;
+      return !natpmp || in_gateway("ss -Hlun sport = :5351").find(":5351") != std::string::npos;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!daemon_->exited()) {
+      if (ready()) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      daemon_->pump(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
   std::string wan_, gw_, lan_;
   netns::Namespaces ns_;
   test_support::TempDir dir_;
   bool setup_ok_ = false;
+  std::string daemon_failure_;
   std::unique_ptr<Child> daemon_;
 };
 

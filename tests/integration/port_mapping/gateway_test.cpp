@@ -17,7 +17,7 @@ test_support::ProcessResult run_driver(const gateway_lab::Lab& lab, std::vector<
   spec.args = {"--port", "4000", "--renew-after-ms", "2500"};
   spec.args.insert(spec.args.end(), args.begin(), args.end());
   spec.env["KAVRI_TRACE"] = "port_mapping=debug";
-  spec.timeout = std::chrono::milliseconds(40000);
+  spec.timeout = std::chrono::milliseconds(60000);
   return test_support::run_process(lab.in_lan(spec));
 }
 

@@ -3,7 +3,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <map>
+
 #include "composer_fixture.h"
+#include "support/threads.h"
 #include "ui/callbacks/handlers.h"
 #include "ui/composer/filter_schemes.h"
 #include "ui/composer/send_list.h"
@@ -117,6 +121,8 @@ TEST_F(Schemes, SelectionsAndRestore) {
 }
 
 TEST_F(Composer, ThreeQuickEditsGiveOnePreview) {
+  // Each request waits this long, then walks the folders only if no newer request came meanwhile.
+  constexpr auto kPause = std::chrono::milliseconds(250);
   write("photos/a.tmp", "12345");
   write("photos/b.jpg", "1");
   state.settings["folderFilterEditorSelected"] = "documents";
@@ -124,13 +130,57 @@ TEST_F(Composer, ThreeQuickEditsGiveOnePreview) {
   ui::schedule_folder_filter_preview(state);
   ASSERT_TRUE(state.folder_preview_result);
   EXPECT_EQ(state.folder_preview_result->files_excluded, 0u);
-  ui::add_attachment(state, (root / "photos").string(), ui::ContentKind::Folder, false, {});
-  for (int i = 0; i < 3; ++i) ui::edit_active_filter_draft(state, "", ".tmp", "");
-  auto reports = wait_for<ui::UiEvent::FilterPreviewReady>(2, std::chrono::milliseconds(1500));
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].request_id, state.folder_preview_request);
-  EXPECT_EQ(reports[0].files_excluded, 1u);
-  EXPECT_EQ(reports[0].bytes_excluded, 5u);
+
+  // An edit also writes the settings file through to disk and starts a thread, which a loaded
+  // machine can hold up for longer than the pause: when each request was asked for is taken
+  // around the call that asks.
+  struct Asked {
+    uint64_t request;
+    std::chrono::steady_clock::time_point before, after;
+  };
+  std::vector<Asked> asked;
+  auto timed = [&](const std::function<void()>& change) {
+    auto before = std::chrono::steady_clock::now();
+    change();
+    asked.push_back({state.folder_preview_request, before, std::chrono::steady_clock::now()});
+  };
+  timed([&] {
+    ui::add_attachment(state, (root / "photos").string(), ui::ContentKind::Folder, false, {});
+  });
+  for (int i = 0; i < 3; ++i) timed([&] { ui::edit_active_filter_draft(state, "", ".tmp", ""); });
+  const uint64_t newest = asked.back().request;
+  EXPECT_EQ(newest, state.folder_preview_request);
+
+  std::map<uint64_t, std::vector<ui::UiEvent::FilterPreviewReady>> reports;
+  auto collect = [&] {
+    for (auto& event : ui::drain_events(*state.events))
+      if (auto* ready = std::get_if<ui::UiEvent::FilterPreviewReady>(&event.value))
+        reports[ready->request_id].push_back(*ready);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!reports.contains(newest) && std::chrono::steady_clock::now() < deadline) {
+    collect();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // An older request whose thread is still running may yet report; one whose thread has not even
+  // taken its name yet starts its pause after the newest request and so never walks.
+  ASSERT_TRUE(test_support::no_thread_named_within("kavri-zori-folder-filter-preview"));
+  collect();
+
+  ASSERT_EQ(reports[newest].size(), 1u);
+  EXPECT_EQ(reports[newest][0].files_excluded, 1u);
+  EXPECT_EQ(reports[newest][0].bytes_excluded, 5u);
+  // A request's pause starts no earlier than the call asking for it, so one whose successor was
+  // asked for within the pause of that call must not have walked. One followed later, when the
+  // machine held an edit up, is rightly walked.
+  for (size_t i = 0; i + 1 < asked.size(); ++i) {
+    auto gap = asked[i + 1].after - asked[i].before;
+    if (gap < kPause) {
+      EXPECT_FALSE(reports.contains(asked[i].request))
+          << "request " << asked[i].request << " was followed after "
+          << std::chrono::duration_cast<std::chrono::milliseconds>(gap).count() << " ms";
+    }
+  }
 }
 
 TEST(FilterFields, SplitTrimAndDropRepeats) {
