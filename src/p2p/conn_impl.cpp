@@ -556,6 +556,15 @@ void ConnImpl::write() {
     s->write_blocked = false;  // connection credit may have grown; ngtcp2 tells us again if not
     if (s->wants_send()) ready.push_back(s);
   }
+  // At the flight cap no stream data leaves; acknowledgements and control frames still do.
+  const bool paced = !path_remote.address().is_loopback() && !is_relay_route(path_remote);
+  if (paced && !ready.empty()) {
+    ngtcp2_conn_stat now_stat;
+    ngtcp2_conn_get_conn_stat(conn, &now_stat);
+    if (now_stat.bytes_in_flight >=
+        flight_cap_for(now_stat.delivery_rate_sec, now_stat.min_rtt, max_payload))
+      ready.clear();
+  }
   size_t next = 0;
   size_t written = 0, batch_len = 0, segment = 0, npackets = 0;
   bool quantum_full = false;
@@ -677,16 +686,19 @@ void ConnImpl::write() {
   // Loopback paths are not paced at all: there is no network queue to protect, and the timer
   // wake-ups pacing needs cost more than the bursts. Nor are relay paths: their datagrams go into
   // a TCP connection, whose own congestion control paces them.
-  if (cstat.first_rtt_sample_ts != UINT64_MAX && !path_remote.address().is_loopback() &&
-      !is_relay_route(path_remote))
-    ngtcp2_conn_update_pkt_tx_time(conn, ts);
+  if (cstat.first_rtt_sample_ts != UINT64_MAX && paced) ngtcp2_conn_update_pkt_tx_time(conn, ts);
   if (cstat.congestion_recovery_start_ts != last_recovery_ts &&
       cstat.congestion_recovery_start_ts != UINT64_MAX) {
     ++congestion_events;
   }
   last_recovery_ts = cstat.congestion_recovery_start_ts;
+  uint64_t limit = send_buffer_limit.load(std::memory_order_relaxed);
+  if (cstat.first_rtt_sample_ts != UINT64_MAX) {
+    limit = send_buffer_limit_for(limit, cstat.delivery_rate_sec, cstat.smoothed_rtt);
+    send_buffer_limit.store(limit, std::memory_order_relaxed);
+  }
   for (auto& [id, st] : streams) {
-    if (st->buffered < kSendBufferLimit) st->send_signal.notify();
+    if (st->buffered < limit) st->send_signal.notify();
   }
   // A full quantum means more may be ready at once; writing again before the timer avoids its
   // wake-up latency.

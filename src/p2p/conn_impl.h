@@ -125,8 +125,47 @@ inline uint64_t now_ts() {
                       .count());
 }
 
-// What one stream may hold queued and not yet acknowledged before writers wait.
+// What one stream may hold queued and not yet acknowledged before writers wait, at the least and
+// at the most; between the two it follows the path's bandwidth-delay product (see
+// `send_buffer_limit_for`).
 constexpr uint64_t kSendBufferLimit = 8ull << 20;
+constexpr uint64_t kMaxSendBufferLimit = 96ull << 20;
+
+// The bytes a path carries in one round trip at the given rate.
+inline uint64_t bandwidth_delay_product(uint64_t rate_per_sec, uint64_t rtt_ns) {
+  return uint64_t(double(rate_per_sec) * double(rtt_ns) / 1e9);
+}
+
+// A stream's send buffer holds everything from its first unacknowledged byte on, and one lost
+// packet keeps all bytes sent after it there until its repair is acknowledged, a round trip and
+// more later. So on a lossy path the buffer must hold several bandwidth-delay products or it,
+// not the congestion controller, caps what is in flight (at 1 Gbit/s, 100 ms and 0.5 % loss
+// 8 MiB held the flight to half the path's bandwidth-delay product and less). The limit only grows:
+// a rate sample taken while the buffer held the flight back is low, and shrinking on it would hold
+// it back further.
+inline uint64_t send_buffer_limit_for(uint64_t current, uint64_t delivery_rate_per_sec,
+                                      uint64_t rtt_ns) {
+  return std::max(current, std::min(kMaxSendBufferLimit,
+                                    4 * bandwidth_delay_product(delivery_rate_per_sec, rtt_ns)));
+}
+
+// The most a paced path may have in flight: 1.5 bandwidth-delay products of the measured
+// delivery rate and the path's minimum RTT, at least 64 packets; no limit before the first rate
+// sample, nor on a path under 5 ms (a LAN, where the hosts' own work makes most of the RTT).
+// BBR keeps two products in flight, one of them in the bottleneck's queue; beside a flow that
+// fills the queue and halves at each loss (TCP CUBIC) that left the other 1 % of the link. With
+// the cap the queue keeps room: a flow that takes more than its share sees its own RTT grow
+// above the minimum and its rate fall to cap / RTT. On a path with random loss and no queue the
+// RTT stays near the minimum and the cap cost nothing measurable.
+inline uint64_t flight_cap_for(uint64_t delivery_rate_per_sec, uint64_t min_rtt_ns,
+                               size_t max_payload) {
+  constexpr uint64_t kLanRtt = 5'000'000;
+  if (delivery_rate_per_sec == 0 || min_rtt_ns == UINT64_MAX || min_rtt_ns < kLanRtt)
+    return UINT64_MAX;
+  const uint64_t bdp = bandwidth_delay_product(delivery_rate_per_sec, min_rtt_ns);
+  return std::max<uint64_t>(bdp + bdp / 2, 64 * uint64_t(max_payload));
+}
+
 // Awaited writes are queued in pieces of at most this size.
 constexpr size_t kSendPiece = 64 << 10;
 // Received stream bytes are packed into blocks of this size (below malloc's mmap threshold).
@@ -357,6 +396,8 @@ struct ConnImpl : std::enable_shared_from_this<ConnImpl> {
   // When the peer was last heard from: any datagram of this connection.
   std::chrono::steady_clock::time_point last_rx_at = std::chrono::steady_clock::now();
   uint64_t stream_frames = 0, congestion_events = 0;
+  // The streams' send buffer limit (`send_buffer_limit_for`), read by writers on any thread.
+  std::atomic<uint64_t> send_buffer_limit{kSendBufferLimit};
   // Datagrams the route could not carry whole, sent in IP fragments, and the route's MTU then.
   uint64_t fragmented_datagrams = 0;
   size_t fragment_mtu = 0;

@@ -8,7 +8,6 @@
 namespace p2p {
 
 using detail::ConnImpl;
-using detail::kSendBufferLimit;
 using detail::kSendPiece;
 using detail::run_on;
 using detail::StreamState;
@@ -94,7 +93,7 @@ void post_pieces(const std::shared_ptr<ConnImpl>& c, const std::shared_ptr<Strea
 asio::awaitable<util::Result<void>> room_on_strand(std::shared_ptr<ConnImpl> c,
                                                    std::shared_ptr<StreamState> s) {
   bool cancelled = false;
-  while (!takes_no_bytes(*c, *s) && s->buffered >= kSendBufferLimit && !cancelled) {
+  while (!takes_no_bytes(*c, *s) && s->buffered >= c->send_buffer_limit.load() && !cancelled) {
     cancelled = !co_await s->send_signal.wait();
   }
   if (cancelled) co_return util::fail("write cancelled");
@@ -131,11 +130,11 @@ asio::awaitable<util::Result<void>> write_on_strand(std::shared_ptr<ConnImpl> c,
     KZ_CO_TRY_VOID(co_await room_on_strand(c, s));
     // A writer on another thread may have taken the room meanwhile.
     const uint64_t buffered = s->buffered.load();
-    if (buffered >= kSendBufferLimit) continue;
+    const uint64_t limit = c->send_buffer_limit.load();
+    if (buffered >= limit) continue;
     // Pieces of at most 64 KiB stay below malloc's mmap threshold, so the buffers are reused
     // instead of being mapped and faulted in for every write.
-    size_t n =
-        std::min<size_t>({bytes.size() - off, size_t(kSendBufferLimit - buffered), kSendPiece});
+    size_t n = std::min<size_t>({bytes.size() - off, size_t(limit - buffered), kSendPiece});
     queue_chunk(*c, *s, s->fresh_buffer(bytes.data() + off, n));
     off += n;
   }
@@ -384,7 +383,9 @@ bool SendStream::queue_without_wait(std::span<const uint8_t> bytes) {
   if (bytes.size() < kSendPiece) return false;
   // After this side's own end or reset the strand reports the misuse at once.
   if (done_ || conn_->closing() || s.dropped_bytes.load(std::memory_order_acquire)) return false;
-  if (s.buffered.load(std::memory_order_relaxed) + bytes.size() > kSendBufferLimit) return false;
+  if (s.buffered.load(std::memory_order_relaxed) + bytes.size() >
+      conn_->send_buffer_limit.load(std::memory_order_relaxed))
+    return false;
   s.buffered.fetch_add(bytes.size());
   std::vector<std::vector<uint8_t>> pieces;
   pieces.reserve((bytes.size() + kSendPiece - 1) / kSendPiece);
@@ -404,7 +405,8 @@ void SendStream::write_later(std::vector<uint8_t> bytes) {
 }
 
 bool SendStream::backlog_full() const {
-  return state_ && state_->buffered.load(std::memory_order_relaxed) >= kSendBufferLimit;
+  return state_ && state_->buffered.load(std::memory_order_relaxed) >=
+                       conn_->send_buffer_limit.load(std::memory_order_relaxed);
 }
 
 asio::awaitable<util::Result<void>> SendStream::wait_for_room() {
