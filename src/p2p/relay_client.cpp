@@ -407,22 +407,22 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
       if (ok && !stopped_) {
         backoff = kRetryMin;
         on_connected(*c);
+        // The datagrams go to the connections from the link's receive buffer, without a copy.
+        // The whole burst goes in before the connections answer, so they acknowledge and send
+        // once per burst rather than once per datagram.
         for (bool open = true; open;) {
-          auto read = c->link->read_frame();
-          auto frame = co_await std::move(read);
-          if (!frame || stopped_) break;
-          on_frame(*c, *frame);
-          // The rest of the burst goes in before the connections answer, so they acknowledge
-          // and send once per burst rather than once per datagram.
+          auto wait = c->link->wait_frame();
+          if (!co_await std::move(wait) || stopped_) break;
           while (!stopped_) {
-            auto more = c->link->buffered_frame();
-            if (!more || !*more) {
-              open = more.has_value();
+            auto frame = c->link->buffered_view();
+            if (!frame || !*frame) {
+              open = frame.has_value();
               break;
             }
-            on_frame(*c, **more);
+            on_frame(*c, **frame);
           }
           write_dirty();
+          flush_links();
         }
         c->connected = false;
         c->latency.reset();
@@ -467,8 +467,8 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
     c.link->send(FrameType::Addrs, bytes_of(payload));
   }
 
-  void on_frame(Client& c, relay::Frame& f) {
-    auto& p = f.payload;
+  void on_frame(Client& c, const relay::FrameView& f) {
+    auto p = f.payload;
     switch (f.type) {
       case FrameType::Recv: {
         if (p.size() < 32) return;
@@ -521,6 +521,13 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
   // Lets the connections that took datagrams answer them.
   void write_dirty() {
     if (auto ep = ep_.lock()) ep->write_dirty();
+  }
+
+  // What the connections answered goes out before the next burst is read.
+  void flush_links() {
+    for (auto& c : clients_) {
+      if (c->connected && c->link) c->link->flush();
+    }
   }
 
   void on_offer(Client& c, const EndpointId& from, const relay::Offer& offer) {
