@@ -7,10 +7,10 @@
 // The routers masquerade like home routers, and either drop unsolicited packets arriving on their
 // WAN or, like a stock Linux router, take them for themselves; so the hosts first meet through
 // the relay and only reach each other directly once both punched. Optionally the relay sits in a
-// namespace of its own 50 ms behind the public network (a user-space delay line), so that the
-// receiver hears of the sender's punching 100 ms after the sender began:
+// namespace of its own some milliseconds behind the public network (a user-space delay line), so
+// that the receiver hears of the sender's punching that much later than the sender began:
 //
-//   public 192.0.2.254 =50 ms= relay 192.0.2.1
+//   public 192.0.2.254 =N ms= relay 192.0.2.1
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,9 +40,9 @@ enum class Unsolicited {
              // entry then stands in the way of its host's own mapping to that peer
 };
 
-enum class RelayAt {
-  Public,     // on the public network, next to both routers
-  FarBehind,  // 50 ms behind the public network
+// How far the relay is behind the public network, one way: 0 puts it on the public network.
+struct RelayAt {
+  int one_way_ms = 0;
 };
 
 constexpr const char* kRouterAWan = "198.51.100.2";
@@ -50,8 +50,7 @@ constexpr const char* kRouterBWan = "203.0.113.2";
 
 class NatLab {
  public:
-  explicit NatLab(Nat nat, Unsolicited unsolicited = Unsolicited::Dropped,
-                  RelayAt relay_at = RelayAt::Public) {
+  explicit NatLab(Nat nat, Unsolicited unsolicited = Unsolicited::Dropped, RelayAt relay_at = {}) {
     std::string id = netns::unique_tag();
     pub_ = "kzrp" + id;
     ra_ = "kzra" + id;
@@ -70,10 +69,10 @@ class NatLab {
              router(ra_, wan_a_, nat, unsolicited) && router(rb_, wan_b_, nat, unsolicited);
     if (!ready_) return;
     std::string relay_ns = pub_, relay_ip = "198.51.100.1";
-    if (relay_at == RelayAt::FarBehind) {
+    if (relay_at.one_way_ms > 0) {
       relay_ns = "kzrr" + id;
       relay_ip = "192.0.2.1";
-      ready_ = far_relay_network(relay_ns);
+      ready_ = far_relay_network(relay_ns, relay_at.one_way_ms);
       if (!ready_) return;
     }
     ready_ = relay_test::make_certificate(dir_, {relay_ip});
@@ -126,11 +125,11 @@ class NatLab {
   }
   // Namespace `ns` for the relay, joined to the public one by the delay line (its TUN devices
   // are "dla" on the public side and "dlb" in `ns`).
-  bool far_relay_network(const std::string& ns) {
+  bool far_relay_network(const std::string& ns, int one_way_ms) {
     if (!ns_.add(ns)) return false;
     test_support::ProcessSpec spec;
     spec.program = std::string(KAVRI_TEST_BINARY_DIR) + "/kavri-delayline";
-    spec.args = {pub_, ns, "50,0,0,0"};
+    spec.args = {pub_, ns, std::to_string(one_way_ms) + ",0,0,0"};
     spec.timeout = 300s;
     delay_line_ = std::make_unique<Child>(spec);
     if (!delay_line_->wait_for_output("ready", 20s)) {
@@ -276,8 +275,9 @@ TEST(RelayNat, TransfersStartOnTheRelayAndMoveToAPunchedDirectPathUnlessTheNatIs
 // Stock Linux routers (masquerading, no firewall) take a peer's packet that arrives before their
 // host has sent to that peer for themselves, and then give the host's own packets to the peer
 // another public port. The punching has to open both mappings before either side's pings arrive,
-// whichever side hears of the other first; where the mappings are random there is no direct
-// path and the relay carries the whole transfer.
+// however late the receiver hears of the sender through the relay, and the sender's dial must
+// not reach the receiver's router before the receiver has punched; where the mappings are random
+// there is no direct path and the relay carries the whole transfer.
 TEST(RelayNat, PlainLinuxRoutersLetThePunchedPathThroughWhicheverSideHearsFirst) {
   if (auto why = lab_impossible(); !why.empty()) GTEST_SKIP() << why;
   struct Case {
@@ -287,10 +287,18 @@ TEST(RelayNat, PlainLinuxRoutersLetThePunchedPathThroughWhicheverSideHearsFirst)
     bool direct;
     const char* probe_secs;
   } cases[] = {
-      {"relay next to both routers", Nat::Cone, RelayAt::Public, true, "8"},
-      {"relay 50 ms away: the sender punches 100 ms before the receiver", Nat::Cone,
-       RelayAt::FarBehind, true, "8"},
-      {"random ports on both routers: the relay only", Nat::Symmetric, RelayAt::Public, false, "3"},
+      {"relay next to both routers", Nat::Cone, {}, true, "8"},
+      {"relay 50 ms away: the receiver starts punching 100 ms after the sender",
+       Nat::Cone,
+       {50},
+       true,
+       "8"},
+      {"relay 150 ms away: the relay route answers after the first direct dials would",
+       Nat::Cone,
+       {150},
+       true,
+       "8"},
+      {"random ports on both routers: the relay only", Nat::Symmetric, {}, false, "3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
