@@ -280,6 +280,9 @@ TEST(RelayNat, TransfersStartOnTheRelayAndMoveToAPunchedDirectPathUnlessTheNatIs
 // there is no direct path and the relay carries the whole transfer.
 TEST(RelayNat, PlainLinuxRoutersLetThePunchedPathThroughWhicheverSideHearsFirst) {
   if (auto why = lab_impossible(); !why.empty()) GTEST_SKIP() << why;
+  // The delay line in front of the distant relay moves packets between two TUN devices.
+  if (std::string why; !netns::ok("test -c /dev/net/tun", why))
+    GTEST_SKIP() << "no TUN device for the delay line";
   struct Case {
     const char* name;
     Nat nat;
