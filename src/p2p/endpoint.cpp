@@ -21,6 +21,12 @@ namespace {
 constexpr auto kDialStagger = std::chrono::milliseconds(250);
 constexpr auto kDialSpread = std::chrono::milliseconds(1000);
 constexpr auto kDialTimeout = std::chrono::seconds(15);
+// With a relay route to try first, a peer's public IPv4 addresses are dialled only this long after
+// it. A stock Linux NAT router takes a packet that reaches it before its host has sent to that
+// peer for itself, and then gives the host's own packets to the peer another public port, so an
+// early dial to a peer behind one spoils the hole punching that the relay's offers would
+// otherwise complete; the relay route reaches the peer meanwhile, even through a distant relay.
+constexpr auto kPublicAfterRelay = std::chrono::seconds(2);
 // How long an incoming connection's handshake waits for the application's decision. Well within
 // a dialler's 10 s handshake time-out; an application waiting in accept decides at once.
 constexpr auto kAdmissionWait = std::chrono::seconds(2);
@@ -417,6 +423,16 @@ asio::awaitable<util::Result<std::shared_ptr<ConnImpl>>> dial(std::shared_ptr<En
                 detail::kDialStagger, detail::kDialSpread / (candidates.size() - 1))
           : std::chrono::steady_clock::duration(detail::kDialStagger);
   size_t next = 0;
+  const auto public_from = next_start + detail::kPublicAfterRelay;
+  // Held back while an attempt on a relay route is still under way.
+  auto held = [&](const SocketAddr& to) {
+    if (detail::is_relay_route(to) || detail::dial_rank(to) != 1 || !to.address().is_v4())
+      return false;
+    for (auto& [addr, c] : attempts) {
+      if (detail::is_relay_route(addr) && !c->ended()) return true;
+    }
+    return false;
+  };
   auto abandon = [&](const std::shared_ptr<ConnImpl>& keep) {
     for (auto& [addr, c] : attempts) {
       if (c != keep) c->close_local(0, "dial superseded");
@@ -426,6 +442,10 @@ asio::awaitable<util::Result<std::shared_ptr<ConnImpl>>> dial(std::shared_ptr<En
   for (;;) {
     auto now = std::chrono::steady_clock::now();
     // Happy eyeballs: the next address gets its own attempt when the earlier ones stay silent.
+    if (next < candidates.size() && now >= next_start && held(candidates[next]) &&
+        now < public_from) {
+      next_start = public_from;
+    }
     if (next < candidates.size() && now >= next_start && !ep->closed) {
       const auto& to = candidates[next++];
       next_start = now + stagger;

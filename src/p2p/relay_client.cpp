@@ -30,6 +30,15 @@ constexpr auto kReportWait = 3s;
 constexpr auto kPunchFor = 15s;
 constexpr auto kPingEvery = 400ms;
 constexpr auto kRepunchAfter = 20s;
+// Hops to live of the first punch towards each candidate. Linux conntrack, as most home routers
+// use it, takes a packet that reaches a router before its own host has sent to that peer for the
+// router itself, and the host's later packet to the peer then leaves from another public port:
+// the two mappings never meet. So the first punch only opens this side's mapping (it passes the
+// own router and expires one hop behind it), and full pings go out once the peer has said,
+// through the relay or with a ping that arrived, that its mapping is open too.
+constexpr int kOpenerHops = 2;
+// Addresses a peer's pings came from that are kept beside the ones it announced.
+constexpr size_t kMaxSeenCandidates = 8;
 constexpr auto kMigrateRetry = 3s;
 // A direct path counts as dead when nothing arrived for this long while data waits for
 // acknowledgement, or for the longer time when the connection is idle (keep-alives come every 5 s).
@@ -120,11 +129,17 @@ struct Route {
 
 struct Peer {
   std::set<SocketAddr> candidates;
+  // Candidates this side's mapping was opened towards in the current round.
+  std::set<SocketAddr> opened;
+  size_t seen_candidates = 0;
   Clock::time_point punch_until{}, next_ping{};
   std::map<relay::Txid, SocketAddr> pings;
   std::optional<SocketAddr> confirmed;
   Clock::time_point offered_at{};
   bool offered = false;
+  // The peer's own mapping towards this side is open, so full pings reach its host rather than
+  // its router.
+  bool peer_open = false;
 };
 
 struct Track {
@@ -192,6 +207,7 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
         relay::UdpMessage reply{relay::UdpKind::PingReply, m->txid, d.from, std::nullopt};
         auto bytes = relay::encode_udp(reply);
         sock->send(d.from, bytes.data(), bytes.size(), bytes.size());
+        if (m->sender) on_peer_ping(*m->sender, d.from);
         break;
       }
       case relay::UdpKind::PingReply:
@@ -391,22 +407,22 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
       if (ok && !stopped_) {
         backoff = kRetryMin;
         on_connected(*c);
+        // The datagrams go to the connections from the link's receive buffer, without a copy.
+        // The whole burst goes in before the connections answer, so they acknowledge and send
+        // once per burst rather than once per datagram.
         for (bool open = true; open;) {
-          auto read = c->link->read_frame();
-          auto frame = co_await std::move(read);
-          if (!frame || stopped_) break;
-          on_frame(*c, *frame);
-          // The rest of the burst goes in before the connections answer, so they acknowledge
-          // and send once per burst rather than once per datagram.
+          auto wait = c->link->wait_frame();
+          if (!co_await std::move(wait) || stopped_) break;
           while (!stopped_) {
-            auto more = c->link->buffered_frame();
-            if (!more || !*more) {
-              open = more.has_value();
+            auto frame = c->link->buffered_view();
+            if (!frame || !*frame) {
+              open = frame.has_value();
               break;
             }
-            on_frame(*c, **more);
+            on_frame(*c, **frame);
           }
           write_dirty();
+          flush_links();
         }
         c->connected = false;
         c->latency.reset();
@@ -451,8 +467,8 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
     c.link->send(FrameType::Addrs, bytes_of(payload));
   }
 
-  void on_frame(Client& c, relay::Frame& f) {
-    auto& p = f.payload;
+  void on_frame(Client& c, const relay::FrameView& f) {
+    auto p = f.payload;
     switch (f.type) {
       case FrameType::Recv: {
         if (p.size() < 32) return;
@@ -507,6 +523,13 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
     if (auto ep = ep_.lock()) ep->write_dirty();
   }
 
+  // What the connections answered goes out before the next burst is read.
+  void flush_links() {
+    for (auto& c : clients_) {
+      if (c->connected && c->link) c->link->flush();
+    }
+  }
+
   void on_offer(Client& c, const EndpointId& from, const relay::Offer& offer) {
     route_for(c.index, from);
     auto& p = peers_[from];
@@ -515,10 +538,66 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
     p.punch_until = Clock::now() + kPunchFor;
     p.next_ping = Clock::now();
     if (offer.reply_wanted) {
+      // A new round from the peer: it opened its mapping towards the addresses it knew of this
+      // side, which need not be the ones it will hear from; its first ping that arrives says so.
+      p.opened.clear();
+      p.peer_open = false;
+    } else {
+      // The answer to this side's offer, sent after the peer opened towards this side's
+      // candidates.
+      p.peer_open = true;
+    }
+    open_mappings(p);
+    if (offer.reply_wanted) {
       auto mine = relay::encode_offer(own_candidates(), false);
       c.link->send(FrameType::Send, from.bytes(), bytes_of(mine));
     }
     ping_peers();
+  }
+
+  // A ping from the peer passed both routers: the peer's mapping towards this side is open, and
+  // the address it came from is where the peer is reached, whatever it announced.
+  void on_peer_ping(const EndpointId& from, const SocketAddr& addr) {
+    auto it = peers_.find(from);
+    if (it == peers_.end() || !punching_) return;
+    auto& p = it->second;
+    if (!p.candidates.count(addr)) {
+      if (p.seen_candidates >= kMaxSeenCandidates) return;
+      ++p.seen_candidates;
+      p.candidates.insert(addr);
+    }
+    p.opened.insert(addr);  // its packet came in through this side's mapping
+    auto now = Clock::now();
+    if (p.punch_until <= now) p.punch_until = now + kPunchFor;
+    if (!p.peer_open) {
+      p.peer_open = true;
+      p.next_ping = now;
+      ping_peers();
+    }
+  }
+
+  // Opens this side's mappings towards the peer's candidates that were not opened yet in this
+  // round, with pings that expire before they reach the peer's router (and reach a peer that is
+  // no more than a hop away, which then answers them).
+  void open_mappings(Peer& p) {
+    auto ep = ep_.lock();
+    if (!ep) return;
+    for (const auto& cand : p.candidates) {
+      if (p.opened.count(cand)) continue;
+      UdpSocket* sock = ep->socket_for(cand);
+      if (!sock || cand.port() == 0 || is_route_addr(cand)) continue;
+      p.opened.insert(cand);
+      auto bytes = ping_bytes(*ep, p, cand);
+      sock->send_with_hops(cand, bytes.data(), bytes.size(), kOpenerHops);
+    }
+  }
+
+  std::vector<uint8_t> ping_bytes(EndpointImpl& ep, Peer& p, const SocketAddr& to) {
+    relay::UdpMessage ping{relay::UdpKind::Ping, relay::new_txid(), std::nullopt,
+                           ep.key.public_key()};
+    if (p.pings.size() > 256) p.pings.clear();
+    p.pings[ping.txid] = to;
+    return relay::encode_udp(ping);
   }
 
   void ping_peers() {
@@ -526,16 +605,13 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
     if (!ep) return;
     auto now = Clock::now();
     for (auto& [id, p] : peers_) {
-      if (p.punch_until <= now || p.next_ping > now) continue;
+      if (!p.peer_open || p.punch_until <= now || p.next_ping > now) continue;
       p.next_ping = now + kPingEvery;
+      open_mappings(p);
       for (const auto& cand : p.candidates) {
         UdpSocket* sock = ep->socket_for(cand);
         if (!sock || cand.port() == 0 || is_route_addr(cand)) continue;
-        relay::UdpMessage ping{relay::UdpKind::Ping, relay::new_txid(), std::nullopt,
-                               ep->key.public_key()};
-        if (p.pings.size() > 256) p.pings.clear();
-        p.pings[ping.txid] = cand;
-        auto bytes = relay::encode_udp(ping);
+        auto bytes = ping_bytes(*ep, p, cand);
         sock->send(cand, bytes.data(), bytes.size(), bytes.size());
       }
     }
@@ -671,6 +747,11 @@ class Transport final : public RelayTransport, public std::enable_shared_from_th
           p.confirmed.reset();
           p.punch_until = now + kPunchFor;
           p.next_ping = now;
+          // This side's mappings open before the offer leaves, so the peer's pings that follow
+          // its answer find them.
+          p.opened.clear();
+          p.peer_open = false;
+          open_mappings(p);
           auto& client = *clients_[routes_.at(*route).client];
           if (client.connected) {
             auto offer = relay::encode_offer(own_candidates(), true);

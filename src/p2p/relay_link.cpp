@@ -136,21 +136,39 @@ asio::awaitable<util::Result<void>> Link::handshake() {
   co_return util::Result<void>{};
 }
 
-util::Result<std::optional<Frame>> Link::buffered_frame() {
+util::Result<std::optional<FrameView>> Link::buffered_view() {
   size_t used = 0;
-  auto parsed = parse_frame(std::span(in_).subspan(in_used_, in_len_ - in_used_), used);
+  auto parsed = parse_frame_view(std::span(in_).subspan(in_used_, in_len_ - in_used_), used);
   if (parsed.bad) return util::fail("malformed relay frame");
-  if (!parsed.frame) return std::optional<Frame>();
+  if (!parsed.frame) return std::optional<FrameView>();
+  // The bytes stay where they are until the next receive moves the buffer's tail.
   in_used_ += used;
-  if (in_used_ == in_len_) in_used_ = in_len_ = 0;
-  return std::move(parsed.frame);
+  return parsed.frame;
+}
+
+util::Result<std::optional<Frame>> Link::buffered_frame() {
+  KZ_TRY(auto view, buffered_view());
+  if (!view) return std::optional<Frame>();
+  return std::optional<Frame>(
+      Frame{view->type, std::vector<uint8_t>(view->payload.begin(), view->payload.end())});
 }
 
 asio::awaitable<util::Result<Frame>> Link::read_frame() {
   auto self = shared_from_this();
+  auto wait = wait_frame();
+  KZ_CO_TRY_VOID(co_await std::move(wait));
+  KZ_CO_TRY(auto frame, buffered_frame());
+  co_return std::move(*frame);
+}
+
+asio::awaitable<util::Result<void>> Link::wait_frame() {
+  auto self = shared_from_this();
+  if (in_used_ == in_len_) in_used_ = in_len_ = 0;
   for (;;) {
-    KZ_CO_TRY(auto frame, buffered_frame());
-    if (frame) co_return std::move(*frame);
+    size_t used = 0;
+    auto parsed = parse_frame_view(std::span(in_).subspan(in_used_, in_len_ - in_used_), used);
+    if (parsed.bad) co_return util::fail("malformed relay frame");
+    if (parsed.frame) co_return util::Result<void>{};
     if (closed_)
       co_return util::fail(
           util::Error("relay connection closed").with_kind(util::ErrorKind::Connection));
@@ -244,17 +262,22 @@ bool Link::send(FrameType type, std::span<const uint8_t> a, std::span<const uint
   // A full batch goes out at once: a reader busy with a burst (the relay forwarding it, an
   // endpoint answering it) would otherwise hold all of it until the burst ends, and the peers'
   // round trip would grow with the burst.
-  if (writer_running_ && !waiting_writable_ && out_.size() >= kEagerWrite) {
-    auto step = write_pending();
-    if (step == WriteStep::Failed) {
-      close();
-    } else if (step == WriteStep::Again) {
-      write_wake_.cancel();  // the writer waits for room in the socket
-    }
+  if (out_.size() >= kEagerWrite) {
+    flush();
     return true;
   }
   write_wake_.cancel();
   return true;
+}
+
+void Link::flush() {
+  if (closed_ || !writer_running_ || waiting_writable_ || out_.empty()) return;
+  auto step = write_pending();
+  if (step == WriteStep::Failed) {
+    close();
+  } else if (step == WriteStep::Again) {
+    write_wake_.cancel();  // the writer waits for room in the socket
+  }
 }
 
 asio::awaitable<void> Link::write_loop() {

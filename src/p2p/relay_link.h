@@ -51,10 +51,20 @@ class Link : public std::enable_shared_from_this<Link> {
   // A frame that has already arrived, without waiting: none until a whole one is buffered. Lets a
   // reader take a burst of frames and act once for all of them.
   util::Result<std::optional<Frame>> buffered_frame();
+  // Waits until a whole frame has arrived; an error once the connection ended or sent garbage.
+  asio::awaitable<util::Result<void>> wait_frame();
+  // As buffered_frame, the payload left in the link's receive buffer: valid until the next
+  // wait_frame or read_frame. A forwarding relay and an endpoint taking datagrams copy nothing.
+  util::Result<std::optional<FrameView>> buffered_view();
   // Queues a frame. Datagram frames are dropped when the queue is full (the peers' QUIC
   // recovers), control frames are always queued. False when the link is closed.
   bool send(FrameType type, std::span<const uint8_t> a, std::span<const uint8_t> b = {},
             bool droppable = false);
+  // Writes what is queued now, as far as the socket takes it, rather than when the writer next
+  // runs: a reader that takes burst after burst without waiting lets no other work run in
+  // between, and the small frames it answered with (acknowledgements) would wait behind all of
+  // them.
+  void flush();
   void close();
   // Writes what is queued as far as the socket takes it without waiting, then closes: the last
   // datagrams (a QUIC connection's close) still leave when the endpoint goes at once.

@@ -67,16 +67,21 @@ void append_frame(std::vector<uint8_t>& out, FrameType type, std::span<const uin
   out.insert(out.end(), b.begin(), b.end());
 }
 
-ParseResult parse_frame(std::span<const uint8_t> buf, size_t& used) {
+ViewResult parse_frame_view(std::span<const uint8_t> buf, size_t& used) {
   used = 0;
   if (buf.size() < kFrameHeader) return {};
   uint32_t len = uint32_t(buf[1]) << 24 | uint32_t(buf[2]) << 16 | uint32_t(buf[3]) << 8 | buf[4];
   if (len > kMaxFramePayload) return {std::nullopt, true};
   if (buf.size() < kFrameHeader + len) return {};
   used = kFrameHeader + len;
-  Frame f{FrameType(buf[0]),
-          std::vector<uint8_t>(buf.begin() + kFrameHeader, buf.begin() + ptrdiff_t(used))};
-  return {std::move(f), false};
+  return {FrameView{FrameType(buf[0]), buf.subspan(kFrameHeader, len)}, false};
+}
+
+ParseResult parse_frame(std::span<const uint8_t> buf, size_t& used) {
+  auto view = parse_frame_view(buf, used);
+  if (!view.frame) return {std::nullopt, view.bad};
+  auto& p = view.frame->payload;
+  return {Frame{view.frame->type, std::vector<uint8_t>(p.begin(), p.end())}, false};
 }
 
 std::vector<uint8_t> proof_text(std::span<const uint8_t> nonce) {

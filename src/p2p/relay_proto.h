@@ -38,6 +38,11 @@ struct Frame {
   FrameType type;
   std::vector<uint8_t> payload;
 };
+// A frame inside a receive buffer, without a copy of its payload.
+struct FrameView {
+  FrameType type;
+  std::span<const uint8_t> payload;
+};
 
 void append_frame(std::vector<uint8_t>& out, FrameType type, std::span<const uint8_t> a,
                   std::span<const uint8_t> b = {});
@@ -49,6 +54,12 @@ struct ParseResult {
   bool bad = false;
 };
 ParseResult parse_frame(std::span<const uint8_t> buf, size_t& used);
+// The same, the payload left where it is in `buf`.
+struct ViewResult {
+  std::optional<FrameView> frame;
+  bool bad = false;
+};
+ViewResult parse_frame_view(std::span<const uint8_t> buf, size_t& used);
 
 // The text an endpoint signs to prove its key: a fixed label and the relay's nonce.
 std::vector<uint8_t> proof_text(std::span<const uint8_t> nonce);

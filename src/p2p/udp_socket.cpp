@@ -122,9 +122,19 @@ struct Message {
     std::memcpy(CMSG_DATA(cm), &seg, sizeof(seg));
   }
 
+  void set_hops(bool v4, int hops) {
+    hdr.msg_control = control;
+    hdr.msg_controllen = sizeof(control);
+    cmsghdr* cm = CMSG_FIRSTHDR(&hdr);
+    cm->cmsg_level = v4 ? IPPROTO_IP : IPPROTO_IPV6;
+    cm->cmsg_type = v4 ? IP_TTL : IPV6_HOPLIMIT;
+    cm->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(cm), &hops, sizeof(hops));
+  }
+
   iovec iov;
   msghdr hdr{};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
 };
 
 }  // namespace
@@ -157,6 +167,12 @@ int UdpSocket::send_datagram(const SocketAddr& to, const uint8_t* data, size_t l
   allow_fragments(false);
   if (rc == 0) ++fragmented_;
   return rc;
+}
+
+int UdpSocket::send_with_hops(const SocketAddr& to, const uint8_t* data, size_t len, int hops) {
+  Message msg(to, data, len);
+  msg.set_hops(v4_, hops);
+  return send_message(msg.hdr);
 }
 
 int UdpSocket::send(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment,

@@ -33,6 +33,10 @@ class UdpSocket {
   // lost for good; larger ones (probes) fail with EMSGSIZE.
   int send(const SocketAddr& to, const uint8_t* data, size_t len, size_t segment,
            size_t fragment_limit = 0);
+  // One datagram that leaves with at most `hops` hops to live: it opens this host's own NAT
+  // mappings on its way out and expires in the network before it reaches a far router. Returns 0
+  // or the errno.
+  int send_with_hops(const SocketAddr& to, const uint8_t* data, size_t len, int hops);
   // Datagrams sent in IP fragments so far.
   uint64_t fragmented_datagrams() const { return fragmented_; }
   // Takes the datagrams for addresses that are not UDP peers (relay paths) before they reach the

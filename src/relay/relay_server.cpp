@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -54,13 +55,15 @@ struct Server::State : std::enable_shared_from_this<State> {
   asio::ip::tcp::acceptor acceptor;
   asio::ip::udp::socket probe_a, probe_b;
   std::map<EndpointId, std::shared_ptr<Client>> clients;
+  // Links that took frames from the burst being forwarded.
+  std::vector<std::shared_ptr<Link>> touched;
   size_t connections = 0;
   bool stopped = false;
 
   asio::awaitable<void> accept_loop();
   asio::awaitable<void> serve(asio::ip::tcp::socket socket);
   asio::awaitable<util::Result<std::shared_ptr<Client>>> authenticate(std::shared_ptr<Link> link);
-  void handle(Client& from, p2p::relay::Frame& frame);
+  void handle(Client& from, const p2p::relay::FrameView& frame);
   bool admit(Client& c, size_t bytes);
   asio::awaitable<void> probe_loop(asio::ip::udp::socket& socket);
 };
@@ -134,11 +137,22 @@ asio::awaitable<void> Server::State::serve(asio::ip::tcp::socket socket) {
   clients[client->id] = client;
   link->send(FrameType::AuthOk, std::span<const uint8_t>());
   log("client " + short_id(client->id) + " connected from " + peer);
-  for (;;) {
-    auto read = link->read_frame();
-    auto frame = co_await std::move(read);
-    if (!frame) break;
-    handle(*client, *frame);
+  // Each burst is forwarded from the link's receive buffer straight into the destinations' queues.
+  for (bool open = true; open;) {
+    auto wait = link->wait_frame();
+    if (!co_await std::move(wait)) break;
+    for (;;) {
+      auto frame = link->buffered_view();
+      if (!frame || !*frame) {
+        open = frame.has_value();
+        break;
+      }
+      handle(*client, **frame);
+    }
+    // The forwarded frames leave before the next burst is read, small ones (acknowledgements)
+    // too, rather than when this loop next waits.
+    for (auto& t : touched) t->flush();
+    touched.clear();
   }
   link->close();
   if (auto it = clients.find(client->id); it != clients.end() && it->second == client)
@@ -159,8 +173,8 @@ bool Server::State::admit(Client& c, size_t bytes) {
   return true;
 }
 
-void Server::State::handle(Client& from, p2p::relay::Frame& frame) {
-  auto& p = frame.payload;
+void Server::State::handle(Client& from, const p2p::relay::FrameView& frame) {
+  auto p = frame.payload;
   switch (frame.type) {
     case FrameType::Send: {
       if (p.size() < 32 || !admit(from, p.size())) return;
@@ -169,7 +183,9 @@ void Server::State::handle(Client& from, p2p::relay::Frame& frame) {
         from.link->send(FrameType::PeerGone, std::span(p).first(32), {}, true);
         return;
       }
-      it->second->link->send(FrameType::Recv, from.id.bytes(), std::span(p).subspan(32), true);
+      auto& to = it->second->link;
+      to->send(FrameType::Recv, from.id.bytes(), std::span(p).subspan(32), true);
+      if (std::find(touched.begin(), touched.end(), to) == touched.end()) touched.push_back(to);
       return;
     }
     case FrameType::Ping:
@@ -189,7 +205,8 @@ void Server::State::handle(Client& from, p2p::relay::Frame& frame) {
       return;
     }
     case FrameType::Addrs:
-      if (p.size() <= kMaxAddrsPayload && p2p::relay::parse_addrs(p)) from.addrs = p;
+      if (p.size() <= kMaxAddrsPayload && p2p::relay::parse_addrs(p))
+        from.addrs.assign(p.begin(), p.end());
       return;
     default:
       return;

@@ -39,6 +39,11 @@ target_link_libraries(kavri-desktop-driver PRIVATE kavri_ui)
 set_target_properties(kavri-desktop-driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                       ${PROJECT_BINARY_DIR})
 
+# The WAN benchmark's user-space delay line (a TUN device in each of two namespaces), for the labs
+# that need a path longer than a veth pair.
+add_executable(kavri-delayline ${PROJECT_SOURCE_DIR}/bench/wan/delayline.c)
+set_target_properties(kavri-delayline PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+
 # Each driver is one file that parses the whole engine's or desktop's headers: it reuses the
 # headers its library already precompiled.
 foreach(driver kavri-p2p-peer kavri-port-mapping-driver)

@@ -4,8 +4,13 @@
 //   host A 10.1.0.2 - router A (NAT, WAN 198.51.100.2) - public (relay 198.51.100.1, 203.0.113.1)
 //   host B 10.2.0.2 - router B (NAT, WAN 203.0.113.2) -'
 //
-// The routers masquerade like home routers and drop unsolicited packets arriving on their WAN, so
-// the hosts first meet through the relay and only reach each other directly once both punched.
+// The routers masquerade like home routers, and either drop unsolicited packets arriving on their
+// WAN or, like a stock Linux router, take them for themselves; so the hosts first meet through
+// the relay and only reach each other directly once both punched. Optionally the relay sits in a
+// namespace of its own some milliseconds behind the public network (a user-space delay line), so
+// that the receiver hears of the sender's punching that much later than the sender began:
+//
+//   public 192.0.2.254 =N ms= relay 192.0.2.1
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,12 +34,23 @@ enum class Nat {
   Symmetric,  // a fresh random public port for every destination
 };
 
+enum class Unsolicited {
+  Dropped,   // a firewall drops what arrives on the WAN unasked
+  Accepted,  // masquerading only: the router takes such a packet for itself, and its conntrack
+             // entry then stands in the way of its host's own mapping to that peer
+};
+
+// How far the relay is behind the public network, one way: 0 puts it on the public network.
+struct RelayAt {
+  int one_way_ms = 0;
+};
+
 constexpr const char* kRouterAWan = "198.51.100.2";
 constexpr const char* kRouterBWan = "203.0.113.2";
 
 class NatLab {
  public:
-  explicit NatLab(Nat nat) {
+  explicit NatLab(Nat nat, Unsolicited unsolicited = Unsolicited::Dropped, RelayAt relay_at = {}) {
     std::string id = netns::unique_tag();
     pub_ = "kzrp" + id;
     ra_ = "kzra" + id;
@@ -50,14 +66,25 @@ class NatLab {
              ns_.default_route(ra_, "198.51.100.1") && ns_.default_route(rb_, "203.0.113.1") &&
              ns_.default_route(ha_, "10.1.0.1") && ns_.default_route(hb_, "10.2.0.1") &&
              ns_.forwarding(pub_) && ns_.forwarding(ra_) && ns_.forwarding(rb_) &&
-             router(ra_, wan_a_, nat) && router(rb_, wan_b_, nat) &&
-             relay_test::make_certificate(dir_, {"198.51.100.1"});
+             router(ra_, wan_a_, nat, unsolicited) && router(rb_, wan_b_, nat, unsolicited);
     if (!ready_) return;
-    relay_ = std::make_unique<relay_test::Relay>(dir_, "198.51.100.1:0", pub_);
+    std::string relay_ns = pub_, relay_ip = "198.51.100.1";
+    if (relay_at.one_way_ms > 0) {
+      relay_ns = "kzrr" + id;
+      relay_ip = "192.0.2.1";
+      ready_ = far_relay_network(relay_ns, relay_at.one_way_ms);
+      if (!ready_) return;
+    }
+    ready_ = relay_test::make_certificate(dir_, {relay_ip});
+    if (!ready_) return;
+    relay_ = std::make_unique<relay_test::Relay>(dir_, relay_ip + ":0", relay_ns);
     ready_ = !relay_->url.empty();
     if (!ready_) failure_ = "the relay did not start: " + relay_->child->err();
   }
-  ~NatLab() { relay_.reset(); }
+  ~NatLab() {
+    relay_.reset();
+    delay_line_.reset();
+  }
 
   bool ready() const { return ready_; }
   std::string failure() const { return failure_.empty() ? ns_.failure() : failure_; }
@@ -86,14 +113,32 @@ class NatLab {
   bool cut_direct() { return direct_rule("-I", "-j DROP"); }
 
  private:
-  bool router(const std::string& ns, const std::string& wan, Nat nat) {
+  bool router(const std::string& ns, const std::string& wan, Nat nat, Unsolicited unsolicited) {
     std::string ipt = "iptables -w ";
-    return ns_.run_in(ns, ipt + "-t nat -A POSTROUTING -o " + wan + " -j MASQUERADE" +
-                              (nat == Nat::Symmetric ? " --random-fully" : "")) &&
-           ns_.run_in(
+    bool masquerading = ns_.run_in(ns, ipt + "-t nat -A POSTROUTING -o " + wan + " -j MASQUERADE" +
+                                           (nat == Nat::Symmetric ? " --random-fully" : ""));
+    if (!masquerading || unsolicited == Unsolicited::Accepted) return masquerading;
+    return ns_.run_in(
                ns, ipt + "-A FORWARD -i " + wan + " -m conntrack --ctstate NEW,INVALID -j DROP") &&
            ns_.run_in(ns,
                       ipt + "-A INPUT -i " + wan + " -m conntrack --ctstate NEW,INVALID -j DROP");
+  }
+  // Namespace `ns` for the relay, joined to the public one by the delay line (its TUN devices
+  // are "dla" on the public side and "dlb" in `ns`).
+  bool far_relay_network(const std::string& ns, int one_way_ms) {
+    if (!ns_.add(ns)) return false;
+    test_support::ProcessSpec spec;
+    spec.program = std::string(KAVRI_TEST_BINARY_DIR) + "/kavri-delayline";
+    spec.args = {pub_, ns, std::to_string(one_way_ms) + ",0,0,0"};
+    spec.timeout = 300s;
+    delay_line_ = std::make_unique<Child>(spec);
+    if (!delay_line_->wait_for_output("ready", 20s)) {
+      failure_ = "the delay line did not start: " + delay_line_->err();
+      return false;
+    }
+    return ns_.run("ip -n " + pub_ + " addr add 192.0.2.254 peer 192.0.2.1 dev dla") &&
+           ns_.run("ip -n " + ns + " addr add 192.0.2.1 peer 192.0.2.254 dev dlb") &&
+           ns_.default_route(ns, "192.0.2.254");
   }
   bool direct_rule(const std::string& where, const std::string& action) {
     std::string ipt = "iptables -w " + where + " FORWARD ";
@@ -106,6 +151,7 @@ class NatLab {
   TempDir dir_;
   bool ready_ = false;
   std::string failure_;
+  std::unique_ptr<Child> delay_line_;
   std::unique_ptr<relay_test::Relay> relay_;
 };
 
@@ -222,6 +268,64 @@ TEST(RelayNat, TransfersStartOnTheRelayAndMoveToAPunchedDirectPathUnlessTheNatIs
     EXPECT_NE(received.out.find("sender closed: conn=1 reason=closed by peer: done"),
               std::string::npos)
         << received.out;
+    EXPECT_TRUE(read_file(out / "payload.bin") == read_file(file));
+  }
+}
+
+// Stock Linux routers (masquerading, no firewall) take a peer's packet that arrives before their
+// host has sent to that peer for themselves, and then give the host's own packets to the peer
+// another public port. The punching has to open both mappings before either side's pings arrive,
+// however late the receiver hears of the sender through the relay, and the sender's dial must
+// not reach the receiver's router before the receiver has punched; where the mappings are random
+// there is no direct path and the relay carries the whole transfer.
+TEST(RelayNat, PlainLinuxRoutersLetThePunchedPathThroughWhicheverSideHearsFirst) {
+  if (auto why = lab_impossible(); !why.empty()) GTEST_SKIP() << why;
+  // The delay line in front of the distant relay moves packets between two TUN devices.
+  if (std::string why; !netns::ok("test -c /dev/net/tun", why))
+    GTEST_SKIP() << "no TUN device for the delay line";
+  struct Case {
+    const char* name;
+    Nat nat;
+    RelayAt relay_at;
+    bool direct;
+    const char* probe_secs;
+  } cases[] = {
+      {"relay next to both routers", Nat::Cone, {}, true, "8"},
+      {"relay 50 ms away: the receiver starts punching 100 ms after the sender",
+       Nat::Cone,
+       {50},
+       true,
+       "8"},
+      {"relay 150 ms away: the relay route answers after the first direct dials would",
+       Nat::Cone,
+       {150},
+       true,
+       "8"},
+      {"random ports on both routers: the relay only", Nat::Symmetric, {}, false, "3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NatLab lab(c.nat, Unsolicited::Accepted, c.relay_at);
+    ASSERT_TRUE(lab.ready()) << lab.failure();
+    fs::path out = lab.dir() / "out", file = lab.dir() / "payload.bin";
+    test_support::write_file(file, random_bytes(4 << 20, 17));
+    auto recv = start_receiver(lab, out);
+    ASSERT_FALSE(recv.ticket.empty()) << recv.child->out();
+    auto sent = test_support::run_process(lab.engine_on(
+        "A",
+        {"send", recv.ticket, file, "--relay-url", lab.relay_url(), "--probe-secs", c.probe_secs}));
+    auto received = recv.child->wait(60s);
+    EXPECT_EQ(sent.exit_status, 0) << sent.out << sent.err;
+    EXPECT_EQ(received.exit_status, 0) << received.out << received.err;
+    if (c.direct) {
+      EXPECT_NE(sent.out.find("DIRECT path selected"), std::string::npos) << sent.out;
+      EXPECT_NE(sent.out.find("current_path=DIRECT"), std::string::npos) << sent.out;
+      EXPECT_NE(received.out.find("ever_direct=true"), std::string::npos) << received.out;
+    } else {
+      EXPECT_EQ(sent.out.find("DIRECT path selected"), std::string::npos) << sent.out;
+      EXPECT_NE(sent.out.find("current_path=RELAY"), std::string::npos) << sent.out;
+    }
+    EXPECT_NE(received.out.find("transfer #1 result: hash OK"), std::string::npos) << received.out;
     EXPECT_TRUE(read_file(out / "payload.bin") == read_file(file));
   }
 }
