@@ -40,7 +40,8 @@ set_target_properties(kavri-desktop-driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                       ${PROJECT_BINARY_DIR})
 
 # The WAN benchmark's user-space delay line (a TUN device in each of two namespaces), for the labs
-# that need a path longer than a veth pair.
+# that need a path longer than a veth pair, and whose control file breaks the path (a black hole, a
+# cut) for the tests of the path's faults.
 add_executable(kavri-delayline ${PROJECT_SOURCE_DIR}/bench/wan/delayline.c)
 set_target_properties(kavri-delayline PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
@@ -53,7 +54,3 @@ foreach(driver kavri-ui-shell-instance kavri-ui-process-orphan kavri-desktop-dri
   kavri_precompile(${driver} kavri_ui)
 endforeach()
 
-# The WAN benchmark's delay line between two network namespaces, whose control file breaks the
-# path (a black hole, a cut) for the tests of the path's faults.
-add_executable(kavri-delayline ${PROJECT_SOURCE_DIR}/bench/wan/delayline.c)
-set_target_properties(kavri-delayline PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
