@@ -723,8 +723,10 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> transfer(
     auto& word = std::get<0>(r);
     if (!word) {
       if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
+      util::Error gone = std::move(word.error());
+      if (auto let_go = receiver_let_go_text(st.connection)) gone = util::Error(*let_go);
       co_return util::fail(
-          std::move(word.error()).context("receiver disconnected while waiting for approval"));
+          std::move(gone).context("receiver disconnected while waiting for approval"));
     }
     KZ_CO_TRY(approval, parse_approval_word(*word));
     if (approval == ReplyWord::Pend) {

@@ -29,8 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr size_t kMaxConcurrentReceives = 4;
-// What a sender refused for want of a free slot is told to wait before it tries again.
-constexpr std::chrono::seconds kBusyRetryAfter{3};
 // How long the end of the desktop's input waits for the cancel notices to leave.
 constexpr auto kCancelNoticeWait = std::chrono::seconds(1);
 
@@ -455,7 +453,7 @@ asio::awaitable<bool> closed_as_gone(const p2p::Connection& earlier) {
   const auto silent = co_await stopped_answering(earlier);
   if (!silent) co_return false;
   log_sender_came_back(earlier.remote_id(), *silent);
-  earlier.close(0, kCloseSessionEnd);
+  earlier.close(0, kCloseReceiverSenderReturned);
   co_return true;
 }
 
@@ -476,10 +474,8 @@ asio::awaitable<void> answer_beyond_slots(p2p::Incoming incoming,
     events->push(std::move(e));
     co_return;
   }
-  log_line(fmt::format(
-      "receiver busy: all {} receive slots are taken; told sender {} to try again in {}s",
-      kMaxConcurrentReceives, peer.to_hex(), kBusyRetryAfter.count()));
-  connection->close(0, receiver_busy_close_reason(kBusyRetryAfter));
+  refuse_as_busy(*connection,
+                 fmt::format("all {} receive slots are taken", kMaxConcurrentReceives));
 }
 
 // A sender that connects again while a slot is free: an earlier connection of it that has stopped
