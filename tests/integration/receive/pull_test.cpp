@@ -77,10 +77,7 @@ TEST(Pull, ReceivesFromASenderThatOpensTheTransferStream) {
     auto spec =
         test_support::engine({"pull", "--room", "pull42", "--out", out.path(), "--no-relay"});
     spec.env["HOME"] = home.path();
-    spec.env["KAVRI_RENDEZVOUS_URL"] = fake.url();
-    spec.env["KAVRI_SERVICE_ROUTE_FILE"] = std::nullopt;
-    spec.env["KAVRI_IDENTITY_TOKEN"] = std::nullopt;
-    spec.env["KAVRI_IDENTITY_TOKEN_IPC"] = std::nullopt;
+    test_support::use_rendezvous_only(spec, fake.url());
     spec.timeout = 60s;
     auto pulled = test_support::run_process(spec);
     ASSERT_EQ(sent.wait_for(30s), std::future_status::ready);
