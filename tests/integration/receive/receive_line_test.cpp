@@ -1,0 +1,163 @@
+// The sequential `recv --loop` while senders wait in line: a transfer whose path goes silent for
+// a while keeps its connection although another sender waits (network namespaces this test makes:
+// sender 10.49.0.1/24 --veth-- receiver 10.49.0.200/24), and a line that is full turns the next
+// sender away as busy, with the time to try again, which a real sender takes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/ticket.h"
+#include "p2p/endpoint.h"
+#include "support/engine_hosts.h"
+#include "support/files_and_tickets.h"
+#include "support/process.h"
+#include "unit/p2p/loopback.h"
+#include "util/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_support::Child;
+using test_support::TempDir;
+
+bool pump_until(const std::vector<Child*>& children, const std::function<bool()>& done,
+                std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    for (Child* c : children) c->pump(20ms);
+  }
+  return true;
+}
+
+// The ticket line a receiver printed, as printed.
+std::string ticket_of(const std::string& out) {
+  const size_t at = out.find("\nkn1.");
+  if (at == std::string::npos) return "";
+  return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+}
+
+bool has(const std::string& text, const std::string& needle) {
+  return text.find(needle) != std::string::npos;
+}
+
+// A transfer whose path drops every packet for 5 s (as a Wi-Fi roam, a short suspend or a NAT
+// that rebinds does) while a second sender waits in line goes on once the path is back; the
+// second sender is served after it.
+TEST(ReceiveLine, TransferWhosePathIsSilentForFiveSecondsKeepsItsConnection) {
+  if (auto why = netns::impossible({"tc", "iptables"}); !why.empty()) GTEST_SKIP() << why;
+  test_support::EngineHosts lab("rl", "10.49.0.1/24", "10.49.0.200/24");
+  // About 6 MB/s, so that the file below is still moving when the path is cut.
+  ASSERT_TRUE(
+      lab.configure_sender("tc qdisc add dev {if} root tbf rate 50mbit burst 64kb "
+                           "latency 200ms"))
+      << lab.failure();
+  TempDir in, from;
+  const std::string large(32u << 20, 'x');
+  test_support::write_file(from / "large.bin", large);
+  test_support::write_file(from / "small.txt", "waited in line\n");
+  Child recv(lab.on_receiver({"recv", "--loop", "--no-relay", "--out", in.path()}));
+  ASSERT_TRUE(recv.wait_for_output("(Ctrl-C to quit)", 60s)) << recv.out();
+  const std::string ticket = ticket_of(recv.out());
+  ASSERT_FALSE(ticket.empty()) << recv.out();
+
+  Child first(
+      lab.on_sender({"send", ticket, from / "large.bin", "--no-relay", "--bind-port", "47101"}));
+  ASSERT_TRUE(pump_until(
+      {&recv, &first}, [&] { return has(first.out(), "item-progress-bytes: "); }, 60s))
+      << first.out();
+  // Only the first sender's path goes silent, both ways, on the receiver's side; the second
+  // sender comes while it is.
+  const std::string drop_in = "iptables -I INPUT -p udp --sport 47101 -j DROP";
+  const std::string drop_out = "iptables -I OUTPUT -p udp --dport 47101 -j DROP";
+  ASSERT_TRUE(lab.configure_receiver(drop_in) && lab.configure_receiver(drop_out)) << lab.failure();
+  const auto cut_until = std::chrono::steady_clock::now() + 5s;
+  Child second(
+      lab.on_sender({"send", ticket, from / "small.txt", "--no-relay", "--bind-port", "47102"}));
+  ASSERT_TRUE(pump_until(
+      {&recv, &first, &second}, [&] { return has(second.out(), "waiting for receiver approval"); },
+      60s))
+      << second.out();
+  while (std::chrono::steady_clock::now() < cut_until) {
+    for (Child* c : {&recv, &first, &second}) c->pump(20ms);
+  }
+  EXPECT_FALSE(has(first.out(), "item-progress-bytes: 33554432/"))
+      << "the transfer ended before its path was cut";
+  ASSERT_TRUE(lab.configure_receiver("iptables -D INPUT -p udp --sport 47101 -j DROP") &&
+              lab.configure_receiver("iptables -D OUTPUT -p udp --dport 47101 -j DROP"))
+      << lab.failure();
+
+  auto first_done = first.wait(120s);
+  auto second_done = second.wait(120s);
+  EXPECT_EQ(first_done.exit_status, 0) << first_done.out;
+  EXPECT_EQ(second_done.exit_status, 0) << second_done.out;
+  ASSERT_TRUE(pump_until(
+      {&recv}, [&] { return has(recv.out(), "transfer #2 result: hash OK"); }, 30s))
+      << recv.out();
+  EXPECT_TRUE(has(recv.out(), "transfer #1 result: hash OK")) << recv.out();
+  EXPECT_FALSE(has(recv.out(), "has not answered for")) << recv.out();
+  EXPECT_EQ(test_support::read_file(in / "large.bin"), large);
+  EXPECT_EQ(test_support::read_file(in / "small.txt"), "waited in line\n");
+}
+
+// One connection is received on and 64 wait behind it: the next one is told at once that the
+// receiver is busy and when to try again, and the receiver says so. A real sender so refused
+// tries again within its tries and gets through once the line has room.
+TEST(ReceiveLine, SenderBeyondAFullLineIsToldTheReceiverIsBusy) {
+  TempDir home, in, from;
+  test_support::write_file(from / "late.txt", "came after a full line\n");
+  auto spec = test_support::engine({"recv", "--loop", "--no-relay", "--out", in.path()});
+  spec.env["HOME"] = home.path();
+  Child recv(spec);
+  ASSERT_TRUE(recv.wait_for_output("(Ctrl-C to quit)", 60s)) << recv.out();
+  const std::string ticket = test_support::loopback_only(ticket_of(recv.out()));
+  auto receiver = engine::decode_ticket(ticket);
+  ASSERT_TRUE(receiver) << recv.out();
+
+  // Connections that open no stream: the first is received on (it waits for its request), the
+  // others wait behind it, each answering the receiver's pings.
+  auto dialler = p2p_test::loopback_endpoint({});
+  std::vector<p2p::Connection> held;
+  for (int n = 0; n < 65; ++n) {
+    auto connection = rt::block_on(dialler->connect(*receiver, "kavri-zori/0"));
+    ASSERT_TRUE(connection) << n << ": " << connection.error().chain();
+    held.push_back(*connection);
+  }
+  // The receiver's close, whether it came before the dialler saw the handshake finish or after.
+  auto refused = rt::block_on(dialler->connect(*receiver, "kavri-zori/0"));
+  const std::string close =
+      refused ? rt::block_on(refused->closed()).to_string() : refused.error().chain();
+  EXPECT_TRUE(has(close, "receiver-busy retry-after=3")) << close;
+  ASSERT_TRUE(pump_until(
+      {&recv}, [&] { return has(recv.out(), "receiver busy: "); }, 10s))
+      << recv.out();
+  EXPECT_TRUE(has(recv.out(), "receiver busy: 64 connections wait in line; told sender " +
+                                  dialler->id().to_hex() + " to try again in 3s"))
+      << recv.out();
+  for (const auto& c : held) EXPECT_FALSE(c.close_reason()) << c.close_reason()->to_string();
+
+  auto sendspec = test_support::engine({"send", ticket, from / "late.txt", "--no-relay"});
+  sendspec.env["HOME"] = home.path();
+  Child late(sendspec);
+  ASSERT_TRUE(pump_until(
+      {&recv, &late},
+      [&] {
+        return has(late.out(),
+                   "dial #1: receiver busy (every receive slot is taken); "
+                   "trying again in 3s");
+      },
+      30s))
+      << late.out();
+  for (auto& c : held) c.close(0, "done");
+  auto sent = late.wait(60s);
+  EXPECT_EQ(sent.exit_status, 0) << sent.out;
+  EXPECT_EQ(test_support::read_file(in / "late.txt"), "came after a full line\n");
+  rt::block_on(dialler->close());
+}
+
+}  // namespace
