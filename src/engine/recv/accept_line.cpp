@@ -163,57 +163,44 @@ bool AcceptLine::was_replaced(const p2p::Connection& connection) const {
 
 asio::awaitable<void> AcceptLine::place(p2p::Connection next, std::shared_ptr<Shared> shared) {
   const p2p::EndpointId sender = next.remote_id();
-  std::optional<p2p::Connection> current;
-  {
-    std::lock_guard lock(shared->mutex);
-    current = shared->current;
-  }
-  if (current && !current->close_reason() && current->remote_id() == sender) {
-    if (auto silent = co_await stopped_answering(*current)) {
-      bool still_current = false;
-      {
-        std::lock_guard lock(shared->mutex);
-        // The transfer may have ended meanwhile: the new connection is then just the next one.
-        still_current = shared->current && shared->current->stable_id() == current->stable_id();
-        if (still_current) {
-          shared->replacement = next;
-          shared->replaced_id = current->stable_id();
-        }
-      }
-      if (still_current) {
-        log_sender_came_back(sender, *silent);
-        // Closed after the new one is next: the loop that sees the old one end takes it.
-        current->close(0, kCloseReceiverSenderReturned);
-        co_return;
-      }
-    }
-  }
+  auto of_sender = [&](const p2p::Connection& c) {
+    return c.remote_id() == sender && !c.close_reason();
+  };
+  // The sender's earlier connection, being received on or waiting in line.
   std::optional<p2p::Connection> earlier;
   {
     std::lock_guard lock(shared->mutex);
+    if (shared->current && of_sender(*shared->current)) earlier = shared->current;
     for (const auto& w : shared->line) {
-      if (w.connection.remote_id() == sender && !w.connection.close_reason()) {
-        earlier = w.connection;
-        break;
-      }
+      if (earlier) break;
+      if (of_sender(w.connection)) earlier = w.connection;
     }
   }
   if (earlier) {
     if (auto silent = co_await stopped_answering(*earlier)) {
-      // The new connection keeps the earlier one's place in line.
+      // Meanwhile the earlier one may have left the line to be received on, or its transfer may
+      // have ended: the new one takes its place wherever it is now, or is just the next one.
+      bool taken = false;
       std::unique_ptr<SilenceWatch> old_watch;
       {
         std::lock_guard lock(shared->mutex);
+        if (shared->current && shared->current->stable_id() == earlier->stable_id()) {
+          shared->replacement = next;
+          shared->replaced_id = earlier->stable_id();
+          taken = true;
+        }
         for (auto& w : shared->line) {
+          if (taken) break;
           if (w.connection.stable_id() != earlier->stable_id()) continue;
           old_watch = std::move(w.watch);
           w.connection = next;
           w.watch = std::make_unique<SilenceWatch>(next);
-          break;
+          taken = true;
         }
       }
-      if (old_watch) {
+      if (taken) {
         log_sender_came_back(sender, *silent);
+        // Closed once the new one has its place: the loop that sees the old one end takes it.
         earlier->close(0, kCloseReceiverSenderReturned);
         co_return;
       }

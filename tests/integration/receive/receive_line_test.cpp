@@ -3,10 +3,13 @@
 // sender 10.49.0.1/24 --veth-- receiver 10.49.0.200/24), and a line that is full turns the next
 // sender away as busy, with the time to try again, which a real sender takes.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,6 +161,80 @@ TEST(ReceiveLine, SenderBeyondAFullLineIsToldTheReceiverIsBusy) {
   EXPECT_EQ(sent.exit_status, 0) << sent.out;
   EXPECT_EQ(test_support::read_file(in / "late.txt"), "came after a full line\n");
   rt::block_on(dialler->close());
+}
+
+// Ten senders on 127.0.0.1, each under its own key, sending again as soon as a send ends; four
+// of them are killed in their first send, each at another stage (connected, waiting for approval
+// in line, sending, waiting for the verdict), and come back at once, as a crashed sender started
+// again does. Every send that was not killed succeeds, no live sender's connection is closed for
+// another's sake, and no dead connection holds the line until its idle time-out.
+TEST(ReceiveLine, EverySendThatWasNotKilledSucceedsWhileOthersAreKilledAndComeBack) {
+  TempDir home, in, from;
+  test_support::write_file(from / "payload.bin", test_support::random_bytes(200000, 90));
+  auto spec = test_support::engine({"recv", "--loop", "--no-relay", "--out", in.path()});
+  spec.env["HOME"] = home.path();
+  Child recv(spec);
+  ASSERT_TRUE(recv.wait_for_output("(Ctrl-C to quit)", 60s)) << recv.out();
+  const std::string ticket = test_support::loopback_only(ticket_of(recv.out()));
+
+  constexpr int kSenders = 10;
+  constexpr int kSendsEach = 2;
+  struct Sender {
+    std::string key;
+    std::unique_ptr<Child> child;
+    // Killed once its first send has printed this.
+    std::optional<std::string> kill_at;
+    bool killed = false;
+    int done = 0;  // sends not killed that have ended
+  };
+  std::vector<Sender> senders(kSenders);
+  auto start = [&](Sender& s) {
+    auto send = test_support::engine({"send", ticket, from / "payload.bin", "--no-relay"});
+    send.env["HOME"] = home.path();
+    send.env["KAVRI_ENDPOINT_SECRET"] = s.key;
+    s.child = std::make_unique<Child>(send);
+    s.killed = false;
+  };
+  const std::string stages[] = {"] connected", "waiting for receiver approval",
+                                "item-progress-bytes: ", "waiting for receiver to verify files"};
+  for (int n = 0; n < kSenders; ++n) {
+    senders[n].key = std::string(63, 'a') + char('0' + n);
+    if (n % 3 == 0) senders[n].kill_at = stages[n / 3];
+    start(senders[n]);
+  }
+  const auto began = std::chrono::steady_clock::now();
+  std::vector<std::string> failures;
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  for (;;) {
+    bool all_done = true;
+    for (auto& s : senders) {
+      if (s.done >= kSendsEach) continue;
+      all_done = false;
+      s.child->pump(5ms);
+      if (!s.child->exited()) {
+        if (s.kill_at && has(s.child->out(), *s.kill_at)) {
+          kill(s.child->pid(), SIGKILL);
+          s.kill_at.reset();
+          s.killed = true;
+        }
+        continue;
+      }
+      auto ended = s.child->wait(1s);
+      if (!s.killed) {
+        ++s.done;
+        if (ended.exit_status != 0) failures.push_back(ended.out);
+      }
+      if (s.done < kSendsEach) start(s);
+    }
+    recv.pump(1ms);
+    if (all_done || std::chrono::steady_clock::now() >= deadline) break;
+  }
+  for (const auto& s : senders) EXPECT_EQ(s.done, kSendsEach) << "a send did not end in time";
+  // Well within the 30 s idle time-out of a dead connection.
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 20s);
+  EXPECT_TRUE(failures.empty()) << failures.size() << " failed sends, the first:\n"
+                                << (failures.empty() ? "" : failures.front());
+  EXPECT_FALSE(has(recv.out(), "waits while the connection of sender")) << recv.out();
 }
 
 }  // namespace
