@@ -8,12 +8,17 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/p2p_stream.h"
+#include "core/stream_io.h"
 #include "core/ticket.h"
+#include "engine/close_reasons.h"
+#include "engine/receive/receiver.h"
 #include "p2p/endpoint.h"
 #include "support/engine_hosts.h"
 #include "support/files_and_tickets.h"
@@ -234,6 +239,46 @@ TEST(ReceiveLine, EverySendThatWasNotKilledSucceedsWhileOthersAreKilledAndComeBa
   EXPECT_LT(std::chrono::steady_clock::now() - began, 20s);
   EXPECT_TRUE(failures.empty()) << failures.size() << " failed sends, the first:\n"
                                 << (failures.empty() ? "" : failures.front());
+}
+
+// A receiver that turns a sender away as busy once its request has arrived (as a full receiver
+// may, after the sender has settled on the connection): the sender tries again, and its second
+// request carries the file's digest, which the first try had already taken from the hashing.
+TEST(ReceiveLine, SenderTurnedAwayAfterItsRequestTriesAgainWithItsDigest) {
+  TempDir home, in, from;
+  test_support::write_file(from / "one.txt", "turned away once\n");
+  auto receiver = p2p_test::loopback_endpoint({"kavri-zori/0"});
+  const std::string ticket = engine::encode_ticket(p2p_test::loopback_addr(*receiver));
+  auto received = std::async(std::launch::async, [&] {
+    return rt::block_on([](std::shared_ptr<p2p::Endpoint> ep,
+                           fs::path dir) -> asio::awaitable<util::Result<engine::ReceiveOutcome>> {
+      auto first = co_await ep->accept();
+      if (!first) co_return util::fail("no first connection");
+      auto stream = co_await first->accept_bi();
+      if (!stream) co_return util::fail("no request on the first connection");
+      engine::P2pRecvHalf request(std::move(stream->recv));
+      co_await engine::read_word(request);
+      first->close(0, engine::receiver_busy_close_reason(std::chrono::seconds(1)));
+      auto second = co_await ep->accept();
+      if (!second) co_return util::fail("no second connection");
+      engine::ReceiveArgs args;
+      args.receive_dir = dir;
+      args.wait_for_close = true;
+      co_return co_await engine::handle_connected_receiver(*second, std::move(args));
+    }(receiver, fs::path(in.path())));
+  });
+  auto spec = test_support::engine({"send", ticket, from / "one.txt", "--no-relay"});
+  spec.env["HOME"] = home.path();
+  auto sent = test_support::run_process(spec);
+  ASSERT_EQ(received.wait_for(30s), std::future_status::ready);
+  auto outcome = received.get();
+  EXPECT_EQ(sent.exit_status, 0) << sent.out;
+  EXPECT_TRUE(has(sent.out, "receiver busy (every receive slot is taken); trying again in 1s"))
+      << sent.out;
+  ASSERT_TRUE(outcome) << outcome.error().chain();
+  EXPECT_TRUE(outcome->all_verified);
+  EXPECT_EQ(test_support::read_file(in / "one.txt"), "turned away once\n");
+  rt::block_on(receiver->close());
 }
 
 }  // namespace
