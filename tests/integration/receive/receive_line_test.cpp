@@ -113,6 +113,39 @@ TEST(ReceiveLine, TransferWhosePathIsSilentForFiveSecondsKeepsItsConnection) {
   EXPECT_EQ(test_support::read_file(in / "small.txt"), "waited in line\n");
 }
 
+// A sender that goes silent while its request waits for the receiver's approval (here stopped, as
+// a short suspend stops it) is let go after a few seconds; when it runs again it reads the
+// receiver's close and says why, in words of its own, not as an ordinary end.
+TEST(ReceiveLine, SenderLetGoForItsSilenceBeforeApprovalIsToldWhy) {
+  TempDir home, in, from;
+  test_support::write_file(from / "asked.txt", "never approved\n");
+  auto spec = test_support::engine({"recv", "--manual-accept", "--no-relay", "--out", in.path()});
+  spec.env["HOME"] = home.path();
+  Child recv(spec);
+  ASSERT_TRUE(recv.wait_for_output("(Ctrl-C to quit)", 60s)) << recv.out();
+  const std::string ticket = test_support::loopback_only(ticket_of(recv.out()));
+  auto send = test_support::engine({"send", ticket, from / "asked.txt", "--no-relay"});
+  send.env["HOME"] = home.path();
+  Child sender(send);
+  ASSERT_TRUE(pump_until(
+      {&recv, &sender}, [&] { return has(sender.out(), "waiting for receiver approval"); }, 60s))
+      << sender.out();
+  kill(sender.pid(), SIGSTOP);
+  const bool let_go = pump_until(
+      {&recv},
+      [&] { return has(recv.out(), "stopped answering before its transfer was approved"); }, 20s);
+  kill(sender.pid(), SIGCONT);
+  EXPECT_TRUE(let_go) << recv.out();
+  auto sent = sender.wait(30s);
+  EXPECT_EQ(sent.exit_status, 1) << sent.out;
+  EXPECT_TRUE(has(sent.out,
+                  "ERROR: receiver disconnected while waiting for approval: receiver heard "
+                  "nothing from this sender for several seconds and let the connection go "
+                  "(receiver-sender-silent)"))
+      << sent.out;
+  EXPECT_FALSE(has(sent.out, "session-end")) << sent.out;
+}
+
 // One connection is received on and 64 wait behind it: the next one is told at once that the
 // receiver is busy and when to try again, and the receiver says so. A real sender so refused
 // tries again within its tries and gets through once the line has room.
