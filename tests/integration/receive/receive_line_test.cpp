@@ -50,6 +50,19 @@ std::string ticket_of(const std::string& out) {
   return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
 }
 
+// An engine on 127.0.0.1 under `home`.
+test_support::ProcessSpec on_loopback(std::vector<std::string> args, const TempDir& home) {
+  auto spec = test_support::engine(std::move(args));
+  spec.env["HOME"] = home.path();
+  return spec;
+}
+
+// The loopback part of the ticket of a receiver that is ready; empty when it is not.
+std::string ready_loopback_ticket(Child& recv) {
+  if (!recv.wait_for_output("(Ctrl-C to quit)", 60s)) return "";
+  return test_support::loopback_only(ticket_of(recv.out()));
+}
+
 bool has(const std::string& text, const std::string& needle) {
   return text.find(needle) != std::string::npos;
 }
@@ -119,14 +132,10 @@ TEST(ReceiveLine, TransferWhosePathIsSilentForFiveSecondsKeepsItsConnection) {
 TEST(ReceiveLine, SenderLetGoForItsSilenceBeforeApprovalIsToldWhy) {
   TempDir home, in, from;
   test_support::write_file(from / "asked.txt", "never approved\n");
-  auto spec = test_support::engine({"recv", "--manual-accept", "--no-relay", "--out", in.path()});
-  spec.env["HOME"] = home.path();
-  Child recv(spec);
-  ASSERT_TRUE(recv.wait_for_output("(Ctrl-C to quit)", 60s)) << recv.out();
-  const std::string ticket = test_support::loopback_only(ticket_of(recv.out()));
-  auto send = test_support::engine({"send", ticket, from / "asked.txt", "--no-relay"});
-  send.env["HOME"] = home.path();
-  Child sender(send);
+  Child recv(on_loopback({"recv", "--manual-accept", "--no-relay", "--out", in.path()}, home));
+  const std::string ticket = ready_loopback_ticket(recv);
+  ASSERT_FALSE(ticket.empty()) << recv.out();
+  Child sender(on_loopback({"send", ticket, from / "asked.txt", "--no-relay"}, home));
   ASSERT_TRUE(pump_until(
       {&recv, &sender}, [&] { return has(sender.out(), "waiting for receiver approval"); }, 60s))
       << sender.out();
@@ -152,11 +161,9 @@ TEST(ReceiveLine, SenderLetGoForItsSilenceBeforeApprovalIsToldWhy) {
 TEST(ReceiveLine, SenderBeyondAFullLineIsToldTheReceiverIsBusy) {
   TempDir home, in, from;
   test_support::write_file(from / "late.txt", "came after a full line\n");
-  auto spec = test_support::engine({"recv", "--loop", "--no-relay", "--out", in.path()});
-  spec.env["HOME"] = home.path();
-  Child recv(spec);
-  ASSERT_TRUE(recv.wait_for_output("(Ctrl-C to quit)", 60s)) << recv.out();
-  const std::string ticket = test_support::loopback_only(ticket_of(recv.out()));
+  Child recv(on_loopback({"recv", "--loop", "--no-relay", "--out", in.path()}, home));
+  const std::string ticket = ready_loopback_ticket(recv);
+  ASSERT_FALSE(ticket.empty()) << recv.out();
   auto receiver = engine::decode_ticket(ticket);
   ASSERT_TRUE(receiver) << recv.out();
 
@@ -182,9 +189,7 @@ TEST(ReceiveLine, SenderBeyondAFullLineIsToldTheReceiverIsBusy) {
       << recv.out();
   for (const auto& c : held) EXPECT_FALSE(c.close_reason()) << c.close_reason()->to_string();
 
-  auto sendspec = test_support::engine({"send", ticket, from / "late.txt", "--no-relay"});
-  sendspec.env["HOME"] = home.path();
-  Child late(sendspec);
+  Child late(on_loopback({"send", ticket, from / "late.txt", "--no-relay"}, home));
   ASSERT_TRUE(pump_until(
       {&recv, &late},
       [&] {
@@ -209,11 +214,9 @@ TEST(ReceiveLine, SenderBeyondAFullLineIsToldTheReceiverIsBusy) {
 TEST(ReceiveLine, EverySendThatWasNotKilledSucceedsWhileOthersAreKilledAndComeBack) {
   TempDir home, in, from;
   test_support::write_file(from / "payload.bin", test_support::random_bytes(200000, 90));
-  auto spec = test_support::engine({"recv", "--loop", "--no-relay", "--out", in.path()});
-  spec.env["HOME"] = home.path();
-  Child recv(spec);
-  ASSERT_TRUE(recv.wait_for_output("(Ctrl-C to quit)", 60s)) << recv.out();
-  const std::string ticket = test_support::loopback_only(ticket_of(recv.out()));
+  Child recv(on_loopback({"recv", "--loop", "--no-relay", "--out", in.path()}, home));
+  const std::string ticket = ready_loopback_ticket(recv);
+  ASSERT_FALSE(ticket.empty()) << recv.out();
 
   constexpr int kSenders = 10;
   constexpr int kSendsEach = 2;
@@ -227,8 +230,7 @@ TEST(ReceiveLine, EverySendThatWasNotKilledSucceedsWhileOthersAreKilledAndComeBa
   };
   std::vector<Sender> senders(kSenders);
   auto start = [&](Sender& s) {
-    auto send = test_support::engine({"send", ticket, from / "payload.bin", "--no-relay"});
-    send.env["HOME"] = home.path();
+    auto send = on_loopback({"send", ticket, from / "payload.bin", "--no-relay"}, home);
     send.env["KAVRI_ENDPOINT_SECRET"] = s.key;
     s.child = std::make_unique<Child>(send);
     s.killed = false;
@@ -300,9 +302,8 @@ TEST(ReceiveLine, SenderTurnedAwayAfterItsRequestTriesAgainWithItsDigest) {
       co_return co_await engine::handle_connected_receiver(*second, std::move(args));
     }(receiver, fs::path(in.path())));
   });
-  auto spec = test_support::engine({"send", ticket, from / "one.txt", "--no-relay"});
-  spec.env["HOME"] = home.path();
-  auto sent = test_support::run_process(spec);
+  auto sent = test_support::run_process(
+      on_loopback({"send", ticket, from / "one.txt", "--no-relay"}, home));
   ASSERT_EQ(received.wait_for(30s), std::future_status::ready);
   auto outcome = received.get();
   EXPECT_EQ(sent.exit_status, 0) << sent.out;
