@@ -130,13 +130,21 @@ asio::awaitable<util::Result<p2p::Connection>> AcceptLine::next() {
       if (shared_->replacement) {
         p2p::Connection replacement = std::move(*shared_->replacement);
         shared_->replacement.reset();
-        if (!replacement.close_reason()) co_return replacement;
+        if (!replacement.close_reason()) {
+          shared_->current = replacement;
+          co_return replacement;
+        }
       }
       while (!shared_->line.empty()) {
         Shared::Waiting waiting = std::move(shared_->line.front());
         shared_->line.pop_front();
         taken_watch = std::move(waiting.watch);
-        if (!waiting.connection.close_reason()) co_return std::move(waiting.connection);
+        if (!waiting.connection.close_reason()) {
+          // Current from the moment it leaves the line: a sender that comes back just now finds
+          // its earlier connection in one place or the other.
+          shared_->current = waiting.connection;
+          co_return std::move(waiting.connection);
+        }
       }
       if (shared_->pass_failure) {
         util::Error failure = std::move(*shared_->pass_failure);
@@ -151,9 +159,9 @@ asio::awaitable<util::Result<p2p::Connection>> AcceptLine::next() {
   }
 }
 
-void AcceptLine::receiving(std::optional<p2p::Connection> current) {
+void AcceptLine::finished() {
   std::lock_guard lock(shared_->mutex);
-  shared_->current = std::move(current);
+  shared_->current.reset();
 }
 
 bool AcceptLine::was_replaced(const p2p::Connection& connection) const {

@@ -62,12 +62,12 @@ class AcceptLine {
   AcceptLine(const AcceptLine&) = delete;
   AcceptLine& operator=(const AcceptLine&) = delete;
 
-  // The next connection in line that is still open; the accept's failure once the endpoint
-  // accepts no more, or too many failed handshakes in a row (which end a pass of the loop). A
-  // cancelled wait loses no connection.
+  // The next connection in line that is still open, which is the current one from then on; the
+  // accept's failure once the endpoint accepts no more, or too many failed handshakes in a row
+  // (which end a pass of the loop). A cancelled wait loses no connection.
   asio::awaitable<util::Result<p2p::Connection>> next();
-  // The connection being received on now; none between transfers.
-  void receiving(std::optional<p2p::Connection> current);
+  // The current connection's transfer has ended.
+  void finished();
   // Whether `connection` was closed because its sender came back on a new one.
   bool was_replaced(const p2p::Connection& connection) const;
 

@@ -277,7 +277,6 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
       outcome = util::fail(std::move(connection.error()));
     } else {
       const p2p::Connection current = *connection;
-      line.receiving(current);
       uint64_t request_id = zori_transfer_request_id();
       ReceiveArgs args;
       args.receive_dir = in.shared_dir ? in.shared_dir->get() : in.out_dir;
@@ -291,7 +290,7 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
       args.declines_are_ordinary = false;
       outcome = co_await rt::with_android_request_id(
           request_id, handle_connected_receiver(std::move(*connection), std::move(args)));
-      line.receiving(std::nullopt);
+      line.finished();
       replaced = line.was_replaced(current);
     }
     if (replaced && (!outcome || outcome->kind == ReceiveOutcome::Kind::Declined)) {
