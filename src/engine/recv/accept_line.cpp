@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -17,6 +18,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kGonePing = 250ms;
+// A connection in line is pinged every second; one that answers has been silent for less than
+// this.
+constexpr auto kAnswering = 2s;
+// How soon the line is looked at again while nobody in it answers.
+constexpr auto kLookAgain = 250ms;
 // Failed handshakes in a row that the sequential loop waits out before it gives up on a pass.
 constexpr uint32_t kMaxHandshakeFailures = 8;
 
@@ -120,6 +126,7 @@ asio::awaitable<util::Result<p2p::Connection>> AcceptLine::next() {
   for (;;) {
     // Dropped outside the mutex: a watch stops its pings when it goes.
     std::unique_ptr<SilenceWatch> taken_watch;
+    std::vector<p2p::Connection> in_line;
     {
       std::lock_guard lock(shared_->mutex);
       if (shared_->pass_ended && !shared_->pass_failure) {
@@ -135,23 +142,37 @@ asio::awaitable<util::Result<p2p::Connection>> AcceptLine::next() {
           co_return replacement;
         }
       }
-      while (!shared_->line.empty()) {
-        Shared::Waiting waiting = std::move(shared_->line.front());
-        shared_->line.pop_front();
-        taken_watch = std::move(waiting.watch);
-        if (!waiting.connection.close_reason()) {
-          // Current from the moment it leaves the line: a sender that comes back just now finds
-          // its earlier connection in one place or the other.
-          shared_->current = waiting.connection;
-          co_return std::move(waiting.connection);
-        }
-      }
-      if (shared_->pass_failure) {
+      std::erase_if(shared_->line, [](const Shared::Waiting& w) {
+        return w.connection.close_reason().has_value();
+      });
+      for (const auto& w : shared_->line) in_line.push_back(w.connection);
+      if (in_line.empty() && shared_->pass_failure) {
         util::Error failure = std::move(*shared_->pass_failure);
         shared_->pass_failure.reset();
         co_return util::fail(std::move(failure));
       }
-      if (shared_->accept_ended) co_return util::fail("accept returned None");
+      if (in_line.empty() && shared_->accept_ended) co_return util::fail("accept returned None");
+    }
+    // The first in line that still answers its pings; one that has not for a while (its sender
+    // gone, or its path down for now) keeps its place but lets those behind it go first, until
+    // it answers again or its watch lets it go.
+    for (const auto& candidate : in_line) {
+      if (co_await candidate.silence() >= kAnswering) continue;
+      std::lock_guard lock(shared_->mutex);
+      auto at = std::find_if(shared_->line.begin(), shared_->line.end(), [&](const auto& w) {
+        return w.connection.stable_id() == candidate.stable_id();
+      });
+      if (at == shared_->line.end() || at->connection.close_reason()) continue;
+      taken_watch = std::move(at->watch);
+      shared_->line.erase(at);
+      // Current from the moment it leaves the line: a sender that comes back just now finds
+      // its earlier connection in one place or the other.
+      shared_->current = candidate;
+      co_return candidate;
+    }
+    if (!in_line.empty()) {
+      co_await rt::sleep_for(kLookAgain);
+      continue;
     }
     co_await shared_->wake.wait_ready();
     while (shared_->wake.try_pop()) {

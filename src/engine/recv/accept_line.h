@@ -53,8 +53,8 @@ void refuse_as_busy(const p2p::Connection& connection, std::string_view why);
 // Handshakes run side by side, so a dialler that vanished in the middle of one holds up nobody.
 // A new connection of a sender whose current or waiting connection has stopped answering takes
 // that one's place; every other waits in line, in the order its handshake completed, watched for
-// silence as a sender before its approval is. Beyond kMaxWaitingConnections a sender is refused
-// as busy.
+// silence as a sender before its approval is. One in line that does not answer for now lets
+// those behind it go first. Beyond kMaxWaitingConnections a sender is refused as busy.
 class AcceptLine {
  public:
   AcceptLine(std::shared_ptr<p2p::Endpoint> endpoint, bool lan_only);
