@@ -79,6 +79,9 @@ struct AcceptLine::Shared {
   // A sender's new connection that takes the place of its current one: next before the line.
   std::optional<p2p::Connection> replacement;
   uint64_t replaced_id = 0;
+  // The current connection came as such a replacement: a sender that is gone again at once
+  // (crashing over and over) waits behind the others with its next one.
+  bool current_replaces = false;
   std::deque<Waiting> line;
   // Connections in their handshake, or handshaken and not placed yet.
   size_t pending = 0;
@@ -139,6 +142,7 @@ asio::awaitable<util::Result<p2p::Connection>> AcceptLine::next() {
         shared_->replacement.reset();
         if (!replacement.close_reason()) {
           shared_->current = replacement;
+          shared_->current_replaces = true;
           co_return replacement;
         }
       }
@@ -168,6 +172,7 @@ asio::awaitable<util::Result<p2p::Connection>> AcceptLine::next() {
       // Current from the moment it leaves the line: a sender that comes back just now finds
       // its earlier connection in one place or the other.
       shared_->current = candidate;
+      shared_->current_replaces = false;
       co_return candidate;
     }
     if (!in_line.empty()) {
@@ -214,7 +219,11 @@ asio::awaitable<void> AcceptLine::place(p2p::Connection next, std::shared_ptr<Sh
       {
         std::lock_guard lock(shared->mutex);
         if (shared->current && shared->current->stable_id() == earlier->stable_id()) {
-          shared->replacement = next;
+          if (shared->current_replaces) {
+            shared->line.push_back({next, std::make_unique<SilenceWatch>(next)});
+          } else {
+            shared->replacement = next;
+          }
           shared->replaced_id = earlier->stable_id();
           taken = true;
         }
