@@ -106,6 +106,22 @@ bool connection_closed_by_a_receiver(const p2p::Connection& c) {
          error->reason.starts_with("receiver-");
 }
 
+std::optional<std::string> receiver_let_go_text(const p2p::Connection& c) {
+  if (closed_with(c, kCloseReceiverSenderSilent)) {
+    return fmt::format(
+        "receiver heard nothing from this sender for several seconds and let the connection go "
+        "({})",
+        kCloseReceiverSenderSilent);
+  }
+  if (closed_with(c, kCloseReceiverSenderReturned)) {
+    return fmt::format(
+        "receiver took a newer connection of this sender in place of this one, which had stopped "
+        "answering ({})",
+        kCloseReceiverSenderReturned);
+  }
+  return std::nullopt;
+}
+
 ConnectionGuard::~ConnectionGuard() {
   if (!armed_) return;
   connection_.close(0, kCloseSessionEnd);

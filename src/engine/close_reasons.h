@@ -25,6 +25,11 @@ inline constexpr std::string_view kCloseReceiverFailed = "receiver-failed";
 inline constexpr std::string_view kCloseSessionEnd = "session-end";
 inline constexpr std::string_view kCloseReceiverBusy = "receiver-busy";
 inline constexpr std::string_view kCloseReceiverNotASender = "receiver-not-a-sender";
+// A receiver lets a connection go on its own in two cases only, each with a reason of its own so
+// that a sender still running can tell them from an ordinary end: its sender stopped answering
+// before the transfer was approved, or its sender came back on a new connection.
+inline constexpr std::string_view kCloseReceiverSenderSilent = "receiver-sender-silent";
+inline constexpr std::string_view kCloseReceiverSenderReturned = "receiver-sender-returned";
 
 // A receiver whose every receive slot is taken closes a new connection with "receiver-busy" and
 // the seconds after which to try again. A peer that only knows the other reasons sees a close
@@ -59,6 +64,9 @@ bool connection_closed_by_receiver_failure(const p2p::Connection& connection);
 // Whether the peer's application closed with one of the receiver's reasons ("receiver-…"): the
 // peer is a receiver, whichever reason it gave.
 bool connection_closed_by_a_receiver(const p2p::Connection& connection);
+// What a sender is told when the receiver let its connection go (the two reasons above); none
+// for any other close.
+std::optional<std::string> receiver_let_go_text(const p2p::Connection& connection);
 
 // Closes its connection with code 0 and "session-end" when dropped (a no-op for the peer when the
 // connection was closed before), then aborts the connection's path watcher.

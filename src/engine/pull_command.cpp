@@ -1,5 +1,7 @@
 // The `pull` command: the sender's ticket looked up by code, one connection dialled to it, and the
 // receive protocol on that connection with automatic acceptance.
+#include <atomic>
+
 #include "core/identity.h"
 #include "core/output.h"
 #include "core/p2p_stream.h"
@@ -17,8 +19,8 @@ namespace {
 
 using namespace asio::experimental::awaitable_operators;
 
-// A receiver waits to be dialled and sent to just as `pull` does: told at once, so that neither
-// side waits for the other until a time-out.
+// A receiver waits to be dialled and sent to just as `pull` does: told, so that neither side
+// waits for the other until a time-out.
 asio::awaitable<util::Result<void>> write_pull_magic(p2p::Connection connection) {
   auto bi = co_await connection.open_bi();
   if (!bi) co_return util::fail(std::move(bi.error()));
@@ -27,10 +29,16 @@ asio::awaitable<util::Result<void>> write_pull_magic(p2p::Connection connection)
   co_return co_await out.finish();
 }
 
-// A peer that refuses the stream or is slow to take it is left to the receive protocol, which
-// sees its close or its transfer either way.
-asio::awaitable<void> announce_pull(p2p::Connection connection) {
+// A sender opens the transfer stream as soon as it has taken the connection; only a peer that
+// has opened none after a while hears that this side pulls, so that a sender never gets a stream
+// it did not ask for. One that refuses the stream or is slow to take it is left to the receive
+// protocol, which sees its close or its transfer either way.
+asio::awaitable<void> announce_pull_to_a_silent_peer(p2p::Connection connection,
+                                                     std::shared_ptr<std::atomic<bool>> opened) {
+  constexpr auto kSenderOpensWithin = std::chrono::seconds(2);
   constexpr auto kAnnounceWait = std::chrono::seconds(2);
+  co_await (connection.closed() || rt::sleep_for(kSenderOpensWithin));
+  if (opened->load() || connection.close_reason()) co_return;
   auto r = co_await (write_pull_magic(std::move(connection)) || rt::sleep_for(kAnnounceWait));
   if (r.index() == 0 && !std::get<0>(r)) {
     log_line("could not tell the peer that this side pulls: " + std::get<0>(r).error().chain());
@@ -78,7 +86,8 @@ asio::awaitable<util::Result<void>> run_pull(PullOptions o) {
     co_return util::fail(std::move(connection.error()).context("connect to sender room"));
   }
   const p2p::Connection dialled = *connection;
-  co_await announce_pull(dialled);
+  auto opened = std::make_shared<std::atomic<bool>>(false);
+  rt::TaskHandle announce = rt::spawn_scoped(announce_pull_to_a_silent_peer(dialled, opened));
   ReceiveArgs args;
   args.receive_dir = o.out_dir;
   args.reference_instant = std::chrono::steady_clock::now();
@@ -86,8 +95,10 @@ asio::awaitable<util::Result<void>> run_pull(PullOptions o) {
   args.manual_approval = false;
   args.wait_for_close = true;
   args.declines_are_ordinary = false;
+  args.peer_opened_stream = opened;
   KZ_CO_TRY(ReceiveOutcome outcome,
             co_await handle_connected_receiver(std::move(*connection), std::move(args)));
+  announce.abort();
   co_await bound.endpoint->close();
   if (outcome.kind == ReceiveOutcome::Kind::Declined && connection_closed_by_a_receiver(dialled)) {
     co_return util::fail(code_of_a_receiver(o.room_code));

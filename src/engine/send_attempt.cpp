@@ -276,6 +276,9 @@ struct TransferState {
   // Last pieces of small items not yet handed to the stream: they leave together in one queued
   // write, before anything else is written and before any wait.
   std::vector<uint8_t> gathered = {};
+  // The digests a manifest waits for are in `items` already: taken by an earlier try, which the
+  // receiver turned away as busy. The producer gives each digest once.
+  bool pending_digests_taken = false;
 };
 
 // The last piece of an item up to this size leaves without a wait for the connection's thread,
@@ -680,7 +683,10 @@ asio::awaitable<util::Result<void>> take_pending_digests(TransferState& st) {
 
 asio::awaitable<util::Result<throughput::ThroughputWindow>> transfer(
     TransferState& st, Clock::time_point& transfer_start) {
-  if (!st.streamed && st.hashes) KZ_CO_TRY_VOID(co_await take_pending_digests(st));
+  if (!st.streamed && st.hashes && !st.pending_digests_taken) {
+    KZ_CO_TRY_VOID(co_await take_pending_digests(st));
+    st.pending_digests_taken = true;
+  }
   size_t files = 0, payloads = 0;
   for (const auto& item : st.items) {
     if (item.kind == ItemKind::File) ++files;
@@ -724,8 +730,10 @@ asio::awaitable<util::Result<throughput::ThroughputWindow>> transfer(
     auto& word = std::get<0>(r);
     if (!word) {
       if (auto e = co_await receiver_close_error(st.connection)) co_return util::fail(*e);
+      util::Error gone = std::move(word.error());
+      if (auto let_go = receiver_let_go_text(st.connection)) gone = util::Error(*let_go);
       co_return util::fail(
-          std::move(word.error()).context("receiver disconnected while waiting for approval"));
+          std::move(gone).context("receiver disconnected while waiting for approval"));
     }
     KZ_CO_TRY(approval, parse_approval_word(*word));
     if (approval == ReplyWord::Pend) {
@@ -817,7 +825,9 @@ asio::awaitable<SendBatchResult> send_batch(std::shared_ptr<p2p::Endpoint> endpo
       co_return SendBatchResult{util::fail(std::move(dialed.settled.error())),
                                 std::move(dialed.guard)};
     settled_now.emplace(std::move(*dialed.settled));
+    const bool digests_taken = state && state->pending_digests_taken;
     state.emplace(TransferState{settled_now->connection, items, streamed_hashes, hashes, {}});
+    state->pending_digests_taken = digests_taken;
     transfer_start = Clock::now();
     auto window = co_await transfer(*state, transfer_start);
     if (window) {

@@ -220,6 +220,14 @@ inline ProcessSpec engine(std::vector<std::string> args) {
   return spec;
 }
 
+// The engine talks to the rendezvous service at `url` only: no saved route, no identity token.
+inline void use_rendezvous_only(ProcessSpec& spec, const std::string& url) {
+  spec.env["KAVRI_RENDEZVOUS_URL"] = url;
+  spec.env["KAVRI_SERVICE_ROUTE_FILE"] = std::nullopt;
+  spec.env["KAVRI_IDENTITY_TOKEN"] = std::nullopt;
+  spec.env["KAVRI_IDENTITY_TOKEN_IPC"] = std::nullopt;
+}
+
 // A fresh temporary directory, removed with the object.
 class TempDir {
  public:

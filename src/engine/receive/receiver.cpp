@@ -82,7 +82,8 @@ util::Result<ReceiveOutcome> connection_ended_before_transfer(const p2p::Connect
 // Streams until one starts with "KAVR"; peer signals before the transfer are logged once each.
 // None: the connection ended without a transfer (the outcome is then in `ended`).
 asio::awaitable<std::optional<p2p::BiStream>> accept_transfer_stream(
-    const p2p::Connection& conn, CloseWatch& closes, util::Result<ReceiveOutcome>& ended) {
+    const p2p::Connection& conn, CloseWatch& closes, util::Result<ReceiveOutcome>& ended,
+    const std::shared_ptr<std::atomic<bool>>& opened) {
   std::unordered_set<uint64_t> seen_signals;
   for (;;) {
     auto next = co_await (conn.accept_bi() || closes.wait());
@@ -95,6 +96,7 @@ asio::awaitable<std::optional<p2p::BiStream>> accept_transfer_stream(
       ended = connection_ended_before_transfer(conn, std::nullopt);
       co_return std::nullopt;
     }
+    if (opened) opened->store(true);
     P2pRecvHalf in(std::move(stream->recv));
     P2pSendHalf out(std::move(stream->send));
     auto header = co_await within(read_word(in), kHeaderWait);
@@ -567,7 +569,7 @@ asio::awaitable<ReceiveProtocolResult> handle_connected_receiver_inner(p2p::Conn
   CloseWatch closes(connection);
   SilenceWatch silence(connection);
   util::Result<ReceiveOutcome> ended = ReceiveOutcome::declined();
-  auto stream = co_await accept_transfer_stream(connection, closes, ended);
+  auto stream = co_await accept_transfer_stream(connection, closes, ended, args.peer_opened_stream);
   if (!stream) {
     result.outcome = std::move(ended);
     co_return result;

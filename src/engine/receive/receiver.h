@@ -39,6 +39,8 @@ struct ReceiveArgs {
   bool wait_for_close = false;
   // A decline ends without a transfer even when the approval came over the command broadcast.
   bool declines_are_ordinary = false;
+  // Set once the peer has opened a stream of its own (`pull` learns from it that its peer sends).
+  std::shared_ptr<std::atomic<bool>> peer_opened_stream;
 };
 
 // How a receive ended when it did not fail.

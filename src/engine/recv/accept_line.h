@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "p2p/connection.h"
 #include "p2p/endpoint.h"
@@ -20,21 +21,22 @@ namespace engine {
 // mode before their handshake completes. None when the endpoint accepts no more.
 asio::awaitable<std::optional<p2p::Incoming>> accept_next(p2p::Endpoint& endpoint, bool lan_only);
 
-// The next connection with a completed handshake. A peer whose handshake fails leaves the
-// listener open for the next one, up to a limit of failures in a row, which is the failure. None
-// when the endpoint accepts no more.
-asio::awaitable<std::optional<util::Result<p2p::Connection>>> accept_handshaken(
-    p2p::Endpoint& endpoint, bool lan_only);
-
-// How long an earlier connection may stay silent, while pinged, before a newcomer takes it for
-// gone: a second when its own sender has connected again; longer when another sender waits, since
-// that one cannot know that the earlier sender is not merely on a path that dropped for a moment.
+// How long an earlier connection of a sender that has connected again may stay silent, while
+// pinged, before the new one takes its place. Nothing else closes a connection for its silence
+// once its transfer is under way: a path may drop for a while (a roam, a short suspend, a NAT
+// that rebinds) and come back, and only the idle time-out tells that it will not.
 inline constexpr std::chrono::milliseconds kSenderBackSilence{1000};
-inline constexpr std::chrono::milliseconds kOtherWaitsSilence{3000};
 
-// The silence of an earlier connection when it has ended with its sender: it is pinged four times
-// a second and given until it has been silent for `limit`. None when it answered; it is then
-// pinged once a second.
+// The most connections that wait for their turn (or for their handshake) while the receiver is
+// busy; one more is told that the receiver is busy and when to try again.
+inline constexpr size_t kMaxWaitingConnections = 64;
+// What a sender turned away for want of room is told to wait before it tries again.
+inline constexpr std::chrono::seconds kBusyRetryAfter{3};
+
+// Whether an earlier connection has ended with its sender: it is pinged four times a second and
+// watched for `limit`. The silence it kept through that time; none when it answered (it is then
+// pinged once a second). Only the silence while pinged counts: a connection waiting for its turn
+// or for a decision has nothing to send and may have been quiet for longer.
 asio::awaitable<std::optional<std::chrono::steady_clock::duration>> stopped_answering(
     const p2p::Connection& earlier, std::chrono::milliseconds limit = kSenderBackSilence);
 
@@ -42,39 +44,39 @@ asio::awaitable<std::optional<std::chrono::steady_clock::duration>> stopped_answ
 void log_sender_came_back(const p2p::EndpointId& sender,
                           std::chrono::steady_clock::duration silent);
 
+// Closes a connection that came while `waiting` connections are in line or beyond the receive
+// slots, after its handshake: its sender is told that the receiver is busy and when to try again.
+// Each refusal is logged.
+void refuse_as_busy(const p2p::Connection& connection, std::string_view why);
+
 // Takes every connection as it comes, for the sequential loop, which receives on one at a time.
-// While it receives on one, a new connection of the same sender whose current one has stopped
-// answering closes that one and is next; every other waits in line, in the order they came. A
-// current connection silent for longer while another sender waits is closed too (a sender that
-// crashed and was started again under a new key), so that the line moves on.
+// Handshakes run side by side, so a dialler that vanished in the middle of one holds up nobody.
+// A new connection of a sender whose current or waiting connection has stopped answering takes
+// that one's place; every other waits in line, in the order its handshake completed, watched for
+// silence as a sender before its approval is. One in line that does not answer for now lets
+// those behind it go first. Beyond kMaxWaitingConnections a sender is refused as busy.
 class AcceptLine {
  public:
   AcceptLine(std::shared_ptr<p2p::Endpoint> endpoint, bool lan_only);
+  ~AcceptLine();
+  AcceptLine(const AcceptLine&) = delete;
+  AcceptLine& operator=(const AcceptLine&) = delete;
 
-  // The next connection in line that is still open; the accept's failure once the endpoint
-  // accepts no more. A cancelled wait loses no connection.
+  // The next connection in line that is still open, which is the current one from then on; the
+  // accept's failure once the endpoint accepts no more, or too many failed handshakes in a row
+  // (which end a pass of the loop). A cancelled wait loses no connection.
   asio::awaitable<util::Result<p2p::Connection>> next();
-  // The connection being received on now; none between transfers.
-  void receiving(std::optional<p2p::Connection> current);
+  // The current connection's transfer has ended.
+  void finished();
   // Whether `connection` was closed because its sender came back on a new one.
   bool was_replaced(const p2p::Connection& connection) const;
 
  private:
-  struct Shared {
-    std::mutex mutex;
-    std::optional<p2p::Connection> current;
-    std::optional<p2p::Connection> replacement;
-    uint64_t replaced_id = 0;
-    util::AsyncQueue<util::Result<p2p::Connection>> line;
-    // After a pass that too many failed handshakes ended, accepting waits for the loop's next
-    // pass, so that the loop's lines and the new failures keep their order.
-    util::AsyncQueue<bool> next_pass;
-    bool pass_ended = false;
-    explicit Shared(asio::any_io_executor ex) : line(ex), next_pass(ex) {}
-  };
+  struct Shared;
   static asio::awaitable<void> take_all(std::shared_ptr<p2p::Endpoint> endpoint, bool lan_only,
                                         std::shared_ptr<Shared> shared);
-  static asio::awaitable<bool> replaces_current(Shared& shared, const p2p::Connection& next);
+  static asio::awaitable<void> admit(p2p::Incoming incoming, std::shared_ptr<Shared> shared);
+  static asio::awaitable<void> place(p2p::Connection next, std::shared_ptr<Shared> shared);
 
   std::shared_ptr<Shared> shared_;
   rt::TaskHandle task_;

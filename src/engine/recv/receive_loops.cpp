@@ -29,8 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr size_t kMaxConcurrentReceives = 4;
-// What a sender refused for want of a free slot is told to wait before it tries again.
-constexpr std::chrono::seconds kBusyRetryAfter{3};
 // How long the end of the desktop's input waits for the cancel notices to leave.
 constexpr auto kCancelNoticeWait = std::chrono::seconds(1);
 
@@ -279,7 +277,6 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
       outcome = util::fail(std::move(connection.error()));
     } else {
       const p2p::Connection current = *connection;
-      line.receiving(current);
       uint64_t request_id = zori_transfer_request_id();
       ReceiveArgs args;
       args.receive_dir = in.shared_dir ? in.shared_dir->get() : in.out_dir;
@@ -293,7 +290,7 @@ asio::awaitable<util::Result<void>> run_sequential_receive_loop(SequentialLoopIn
       args.declines_are_ordinary = false;
       outcome = co_await rt::with_android_request_id(
           request_id, handle_connected_receiver(std::move(*connection), std::move(args)));
-      line.receiving(std::nullopt);
+      line.finished();
       replaced = line.was_replaced(current);
     }
     if (replaced && (!outcome || outcome->kind == ReceiveOutcome::Kind::Declined)) {
@@ -455,7 +452,7 @@ asio::awaitable<bool> closed_as_gone(const p2p::Connection& earlier) {
   const auto silent = co_await stopped_answering(earlier);
   if (!silent) co_return false;
   log_sender_came_back(earlier.remote_id(), *silent);
-  earlier.close(0, kCloseSessionEnd);
+  earlier.close(0, kCloseReceiverSenderReturned);
   co_return true;
 }
 
@@ -476,10 +473,8 @@ asio::awaitable<void> answer_beyond_slots(p2p::Incoming incoming,
     events->push(std::move(e));
     co_return;
   }
-  log_line(fmt::format(
-      "receiver busy: all {} receive slots are taken; told sender {} to try again in {}s",
-      kMaxConcurrentReceives, peer.to_hex(), kBusyRetryAfter.count()));
-  connection->close(0, receiver_busy_close_reason(kBusyRetryAfter));
+  refuse_as_busy(*connection,
+                 fmt::format("all {} receive slots are taken", kMaxConcurrentReceives));
 }
 
 // A sender that connects again while a slot is free: an earlier connection of it that has stopped

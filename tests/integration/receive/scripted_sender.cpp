@@ -54,31 +54,60 @@ struct Run {
   }
 };
 
+// Counts the streams the other side opens; a strict sender closes at the first.
+asio::awaitable<void> count_peer_streams(p2p::Connection connection,
+                                         std::shared_ptr<std::atomic<size_t>> count, bool strict) {
+  for (;;) {
+    auto stream = co_await connection.accept_bi();
+    if (!stream) co_return;
+    ++*count;
+    if (strict) {
+      connection.close(0, "unexpected-stream");
+      co_return;
+    }
+  }
+}
+
 }  // namespace
 
 asio::awaitable<SenderRecord> run_scripted_sender(std::shared_ptr<p2p::Endpoint> endpoint,
                                                   p2p::EndpointAddr receiver, Script script) {
-  SenderRecord record;
   auto connection = co_await endpoint->connect(receiver, "kavri-zori/0");
   if (!connection) {
+    SenderRecord record;
     record.error = connection.error().chain();
     co_return record;
   }
+  co_return co_await run_scripted_sender_on(std::move(*connection), std::move(script));
+}
+
+asio::awaitable<SenderRecord> run_scripted_sender_on(p2p::Connection connection, Script script) {
+  SenderRecord record;
   if (script.probe_only) {
-    connection->close(0, "done");
+    connection.close(0, "done");
     co_return record;
   }
-  // Like a real sender, it takes and acknowledges the receiver's cancel and failure signals;
-  // unanswered, each would keep the receiver waiting through three attempts.
-  service::spawn_peer_signal_listener(*connection).detach();
-  auto stream = co_await connection->open_bi();
+  rt::TaskHandle counting;
+  if (script.peer_streams) {
+    counting = rt::spawn_scoped(
+        count_peer_streams(connection, script.peer_streams, script.closes_on_peer_stream));
+  } else {
+    // Like a real sender, it takes and acknowledges the receiver's cancel and failure signals;
+    // unanswered, each would keep the receiver waiting through three attempts.
+    service::spawn_peer_signal_listener(connection).detach();
+  }
+  if (script.pause_before_stream.count() > 0) {
+    asio::steady_timer pause(co_await asio::this_coro::executor, script.pause_before_stream);
+    co_await pause.async_wait(rt::use_tuple);
+  }
+  auto stream = co_await connection.open_bi();
   if (!stream) {
     record.error = stream.error().chain();
     co_return record;
   }
   engine::P2pRecvHalf in(std::move(stream->recv));
   engine::P2pSendHalf out(std::move(stream->send));
-  Run run{*connection, in, out, record};
+  Run run{connection, in, out, record};
 
   std::vector<engine::PreparedItem> prepared;
   for (const auto& item : script.items) {
@@ -118,7 +147,7 @@ asio::awaitable<SenderRecord> run_scripted_sender(std::shared_ptr<p2p::Endpoint>
     }
     const std::string& decision = record.approval_words.back();
     if (decision == "DECL") {
-      co_await connection->closed();
+      co_await connection.closed();
       co_return record;
     }
     feedback = decision == "CAP3" || decision == "CAP4";
@@ -163,7 +192,7 @@ asio::awaitable<SenderRecord> run_scripted_sender(std::shared_ptr<p2p::Endpoint>
         return f.kind == ReceiverFeedback::Kind::Progress && f.index == i && f.value >= wanted;
       });
       record.interrupted = true;
-      connection->close(0, "test-interrupted");
+      connection.close(0, "test-interrupted");
       co_return record;
     }
   }
@@ -186,10 +215,10 @@ asio::awaitable<SenderRecord> run_scripted_sender(std::shared_ptr<p2p::Endpoint>
   if (script.hold_after_verdict.count() > 0) {
     using namespace asio::experimental::awaitable_operators;
     asio::steady_timer hold(co_await asio::this_coro::executor, script.hold_after_verdict);
-    auto ended = co_await (connection->closed() || hold.async_wait(rt::use_tuple));
+    auto ended = co_await (connection.closed() || hold.async_wait(rt::use_tuple));
     if (ended.index() == 0) record.closed_by_receiver = std::get<0>(std::move(ended));
   }
-  connection->close(0, "done");
+  connection.close(0, "done");
   co_return record;
 }
 

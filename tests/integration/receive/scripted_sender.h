@@ -2,8 +2,10 @@
 // corrupt a body, stop in the middle of one, or claim sizes it never sends.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +51,13 @@ struct Script {
   // How long the sender takes, after its last body, before it ends its stream: a slow sender.
   std::chrono::milliseconds pause_before_end{0};
   std::chrono::milliseconds hold_after_verdict{0};
+  // How long the sender waits, once connected, before it opens the transfer stream.
+  std::chrono::milliseconds pause_before_stream{0};
+  // When set, the streams the other side opens are counted here and left unread instead of being
+  // read as peer signals; a strict peer also closes the connection at the first one
+  // ("unexpected-stream").
+  std::shared_ptr<std::atomic<size_t>> peer_streams;
+  bool closes_on_peer_stream = false;
 };
 
 struct SenderRecord {
@@ -68,5 +77,7 @@ struct SenderRecord {
 
 asio::awaitable<SenderRecord> run_scripted_sender(std::shared_ptr<p2p::Endpoint> endpoint,
                                                   p2p::EndpointAddr receiver, Script script);
+// The same on a connection the receiver dialled (`pull`), which the sender has accepted.
+asio::awaitable<SenderRecord> run_scripted_sender_on(p2p::Connection connection, Script script);
 
 }  // namespace receive_test

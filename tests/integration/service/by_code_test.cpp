@@ -62,10 +62,7 @@ class ByCode : public ::testing::Test {
   test_support::ProcessSpec engine(std::vector<std::string> args) {
     auto spec = test_support::engine(std::move(args));
     spec.env["HOME"] = home_.path();
-    spec.env["KAVRI_RENDEZVOUS_URL"] = fake_.url();
-    spec.env["KAVRI_SERVICE_ROUTE_FILE"] = std::nullopt;
-    spec.env["KAVRI_IDENTITY_TOKEN"] = std::nullopt;
-    spec.env["KAVRI_IDENTITY_TOKEN_IPC"] = std::nullopt;
+    test_support::use_rendezvous_only(spec, fake_.url());
     spec.timeout = 60s;
     return spec;
   }

@@ -401,8 +401,8 @@ TEST(SenderEnd, InterruptTerminationOrHangUpTellsTheReceiverAtOnce) {
 }
 
 // A sender that waits in line behind another sender's transfer, here one still waiting for the
-// receiver's approval, says after 12 s what it waits for. (A sender that crashed no longer holds
-// the line: its silent connection is closed once another sender waits.)
+// receiver's approval, says after 12 s what it waits for. (A sender that crashed before its
+// approval does not hold the line: its connection is let go after a few seconds of silence.)
 TEST(SenderEnd, SenderWaitingInLineSaysWhatItWaitsFor) {
   TempDir dir, home;
   const fs::path out = fs::path(dir.path()) / "out";

@@ -549,7 +549,9 @@ TEST(Transfer, KilledSenderResumesFromTheCheckpoint) {
 // send) finds its dead connection still held by the receiver; the receiver gives that one up as
 // soon as the same sender connects again, instead of at the dead connection's idle time-out,
 // and the new send resumes the partial file: one file, whole, no copy beside it. Both the
-// sequential loop and the desktop service, which has free slots here.
+// sequential loop and the desktop service, which has free slots here. Under a new key the
+// receiver cannot tell a dead sender from one whose path is down for a while: the connection is
+// kept until its idle time-out, and the resend then resumes all the same.
 TEST(Transfer, ResentAfterACrashReplacesItsDeadConnectionAtOnce) {
   TempDir dir;
   const uint64_t size = uint64_t{256} << 20;
@@ -564,7 +566,7 @@ TEST(Transfer, ResentAfterACrashReplacesItsDeadConnectionAtOnce) {
     bool same_key;
   } cases[] = {{"recv --loop", false, true},
                {"the desktop service", true, true},
-               {"recv --loop, resent under a new key", false, false}};
+               {"recv --loop, resent under a new key after the idle time-out", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir home;
@@ -602,13 +604,18 @@ TEST(Transfer, ResentAfterACrashReplacesItsDeadConnectionAtOnce) {
         start_sender(receiver, home, {dir / "large.bin"}, c.same_key ? key : decltype(key){});
     const std::string came_back = c.same_key
                                       ? "came back while its earlier connection has not answered"
-                                      : "waits while the connection of sender";
+                                      : "connection failed: ";
     ASSERT_TRUE(pump_until(
         {&recv, second.get()}, [&] { return recv.out().find(came_back) != std::string::npos; },
         60s))
         << tail(recv.out());
-    // Well before the dead connection's 30 s idle time-out.
-    EXPECT_LT(std::chrono::steady_clock::now() - resent, 20s);
+    if (c.same_key) {
+      // Well before the dead connection's 30 s idle time-out.
+      EXPECT_LT(std::chrono::steady_clock::now() - resent, 20s);
+    } else {
+      EXPECT_GT(std::chrono::steady_clock::now() - resent, 20s);
+      EXPECT_EQ(recv.out().find("has not answered for"), std::string::npos) << tail(recv.out());
+    }
     auto second_lines = request_lines(*second, 1);
     auto done = second->wait(600s);
     EXPECT_EQ(done.exit_status, 0) << tail(done.out);
