@@ -62,7 +62,7 @@ json own_state(const ui::AppState& state) {
           {"name", own.device_name},
           {"ticket", own.ticket.value_or("")},
           {"refreshing", state.lan_refresh_running},
-          {"status", state.status_text},
+          {"status", state.status_text.source_text()},
           {"notice", state.notice},
           {"send_tasks", tasks},
           {"history", state.history.size()}};

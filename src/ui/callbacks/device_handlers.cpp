@@ -56,7 +56,7 @@ void copy_room(AppState& state, const std::string& key) {
   }
   // Qt reports no failure of a clipboard write.
   clipboard->setText(qt(*code));
-  show_toast(state, state.text("配对码已复制"));
+  show_toast(state, "配对码已复制");
 }
 
 void close_dialog(AppWindow& window, AppState& state) {

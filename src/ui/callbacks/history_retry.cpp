@@ -78,10 +78,10 @@ void retry_history_record(AppState& state, AppWindow& window, const std::string&
       window.set_send_text("");
       show_transfer_task_window(window, state);
     } else {
-      show_toast(state, state.text("发送内容已恢复，请选择设备后重试。"));
+      show_toast(state, "发送内容已恢复，请选择设备后重试。");
     }
   };
-  auto restored_only = [&] { show_toast(state, state.text("发送内容已恢复，请选择设备后重试。")); };
+  auto restored_only = [&] { show_toast(state, "发送内容已恢复，请选择设备后重试。"); };
 
   if (!history_pairing_code(record.target).empty()) {
     state.selected_device.clear();

@@ -14,9 +14,9 @@ namespace ui {
 namespace {
 
 // The same text in the status line (or the notice) and in the add-device dialog.
-void show_status(AppWindow& window, AppState& state, const std::string& text) {
+void show_status(AppWindow& window, AppState& state, const char* text) {
   state.status_text = text;
-  window.set_add_device_status(QString::fromStdString(text));
+  window.set_add_device_status(QString::fromStdString(state.text(text)));
 }
 
 void add_paired_device(AppWindow& window, AppState& state, const std::string& typed) {
@@ -28,22 +28,22 @@ void add_paired_device(AppWindow& window, AppState& state, const std::string& ty
   }
   if (code == normalize_pairing_code(state.setting("remoteReceiveCode"))) {
     state.notice.clear();
-    show_status(window, state, state.text("不能添加本机身份码。"));
+    show_status(window, state, "不能添加本机身份码。");
     return;
   }
   if (std::any_of(state.favorites.begin(), state.favorites.end(),
                   [&](const auto& entry) { return entry.second.code == code; })) {
     state.notice.clear();
-    show_status(window, state, state.text("此设备已在常用设备中。"));
+    show_status(window, state, "此设备已在常用设备中。");
     return;
   }
   if (state.paired_candidates.contains(code) || state.verifying_codes.contains(code)) {
-    show_status(window, state, state.text("此身份码正在验证或已验证。"));
+    show_status(window, state, "此身份码正在验证或已验证。");
     return;
   }
   state.notice.clear();
   state.verifying_codes.insert(code);
-  show_status(window, state, state.text("正在验证身份码…"));
+  show_status(window, state, "正在验证身份码…");
   window.set_add_device_verifying(true);
   bool started = state.workers->start(
       "kavri-zori-identity-code-check",

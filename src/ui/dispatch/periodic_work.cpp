@@ -100,7 +100,7 @@ void receive_service_ended(AppState& state, const std::string& key,
                            std::optional<int> wait_status) {
   std::string engine_error;
   if (auto own = state.sessions.find(key); own != state.sessions.end())
-    engine_error = own->second.last_error;
+    engine_error = own->second.last_error.source_text();
   std::vector<std::string> requests;
   for (const auto& [session_key, session] : state.sessions)
     if (session_key.starts_with("lan-recv:")) requests.push_back(session_key);

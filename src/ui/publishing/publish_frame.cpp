@@ -92,19 +92,19 @@ void publish_request_footer(AppWindow& window, AppState& state, const std::strin
 
 void publish_status_line(AppWindow& window, AppState& state, const std::string& language) {
   // Failures are told in the notice, the history and the log; the status line only says ready.
+  const std::string source = state.status_text.source_text();
   for (const char* pointer : {"失败", "查看日志", "查看历史", "异常停止"})
-    if (state.status_text.find(pointer) != std::string::npos) {
+    if (source.find(pointer) != std::string::npos) {
       window.set_last_status(qt(ui_text(language, "就绪")));
       return;
     }
-  thread_local ShownText status;
-  window.set_last_status(qt(status(language, state.status_text)));
+  window.set_last_status(qt(state.status_text.in(language)));
 }
 
 void publish_notice_and_toast(AppWindow& window, AppState& state, const std::string& language) {
-  thread_local ShownText notice, toast;
+  thread_local ShownText notice;
   window.set_error_message(qt(notice(language, state.notice)));
-  window.set_toast_text(qt(toast(language, state.toast)));
+  window.set_toast_text(qt(state.toast.in(language)));
 }
 
 }  // namespace ui

@@ -104,9 +104,9 @@ std::string user_archive_name(const std::string& safe) {
 // Kept in the window's source words with the error's phrases worded, so that it shows in the
 // window's language.
 std::string packaging_failure(const util::Error& error) {
-  return format_translation(
-      "暂存内容打包失败：{0}",
-      std::vector{worded_detail(error.chain(), engine::events::detail_parts(error))});
+  return Wording::sentence("暂存内容打包失败：{0}",
+                           {worded_detail(error.chain(), engine::events::detail_parts(error))})
+      .source_text();
 }
 
 // The first failure's text, or nothing when the entry became package items.

@@ -316,9 +316,10 @@ struct AppState {
   // Keys of receives under way whose note on disk a later start would record as cut short.
   std::unordered_set<std::string> noted_receives;
   std::map<std::string, Instant> room_expiry;
-  std::string status_text = "就绪";
+  // The status line, worded when published.
+  Wording status_text = "就绪";
   std::string notice;
-  std::string toast;
+  Wording toast;
   std::string history_filter = "all";
   std::string history_search;
   std::string last_received_text;
@@ -380,7 +381,7 @@ struct AppState {
 };
 
 // Replaces the toast text and shows it for 4 seconds from now.
-void show_toast(AppState& state, std::string text);
+void show_toast(AppState& state, Wording text);
 
 // A new preview of what the folder filter keeps of the send list's folders.
 void schedule_folder_filter_preview(AppState& state);

@@ -50,7 +50,7 @@ void respond_to_request(AppState& state, const std::string& key, bool accept) {
   }
   request->decision = accept ? PendingRequest::kAccepted : PendingRequest::kDeclined;
   request->decided_at = state.now();
-  state.status_text = std::string(accept ? "正在接受请求…" : "正在拒绝请求…");
+  state.status_text = accept ? "正在接受请求…" : "正在拒绝请求…";
 }
 
 void activate_accepted_request(AppState& state, const std::string& key, AppWindow* main_window) {
@@ -100,8 +100,7 @@ void activate_accepted_request(AppState& state, const std::string& key, AppWindo
     created.kind = ContentKind::File;
     state.receive_tasks.push_back(std::move(created));
   }
-  state.status_text = format_translation("已接受来自 {0} 的请求，等待接收文件",
-                                         std::vector<std::string>{request.peer});
+  state.status_text = Wording::sentence("已接受来自 {0} 的请求，等待接收文件", {request.peer});
   state.notice.clear();
 
   if (!main_window) return;

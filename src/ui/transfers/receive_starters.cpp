@@ -48,7 +48,7 @@ bool start_receive(AppState& state, const std::string& typed) {
   state.sessions[key] = pairing_code_session(key, code);
   Arguments args = claim_receive_args(state, code);
   state.current_page = "receive";
-  state.status_text = fmt::format("正在验证配对码 {}…", code);
+  state.status_text = Wording::sentence("正在验证配对码 {}…", {code});
   update_transfer_activity_status(state, key);
   if (!launch_core(state, key, std::move(args), fmt::format("使用配对码 {} 接收", code))) {
     state.sessions.erase(key);

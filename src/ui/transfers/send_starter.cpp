@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kItemLimit = 100000;
 constexpr uint64_t kByteLimit = 21474836480ull;
-constexpr std::string_view kPlanWriteFailed = "无法启动发送任务：写入发送计划失败。";
+constexpr const char* kPlanWriteFailed = "无法启动发送任务：写入发送计划失败。";
 constexpr std::string_view kOffline =
     "对方设备当前不在线。请确认设备已开机、联网并打开 RarorUvud，然后重试。";
 
@@ -293,7 +293,7 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
     if (!start_plan_write(*state.workers, process->second, std::move(plan), key, state.events,
                           std::string(kPlanWriteFailed))) {
       state.notice = std::string(kPlanWriteFailed);
-      session->second.last_error = std::string(kPlanWriteFailed);
+      session->second.last_error = kPlanWriteFailed;
       stop_process(state, key);
       return false;
     }
@@ -399,7 +399,7 @@ bool start_send(AppState& state, const std::string& text) {
   state.preparing_sends[id] = std::move(preparing);
   state.attachments.clear();
   schedule_folder_filter_preview(state);
-  state.status_text = state.text("正在准备文件");
+  state.status_text = "正在准备文件";
   update_transfer_activity_status(state, key);
   return true;
 }

@@ -94,7 +94,7 @@ TEST_F(LanguageSwitch, EngineDetailsReadInEachLanguageOnTheCardAndInHistory) {
       util::Error("connection lost: timed out").context("commit verified file /in/a.bin");
   const auto failed = engine::events::failure_of(
       std::move(util::Error(error)).with_kind(ui::FailureKind::Connection));
-  const std::string reason = ui::failure_with_kind(failed.kind, failed.detail, failed.parts);
+  const ui::Wording reason = ui::failure_with_kind(failed.kind, failed.detail, failed.parts);
   state.receive_tasks.push_back(task("recv:9", "失败", wall_ms - 5000, "接收任务"));
   state.receive_tasks.back().error = reason;
   ui::TransferRecord record;
@@ -103,7 +103,7 @@ TEST_F(LanguageSwitch, EngineDetailsReadInEachLanguageOnTheCardAndInHistory) {
   record.direction = ui::TransferDirection::Received;
   record.kind = "batch";
   record.title = "接收任务";
-  record.status = reason;
+  record.status = reason.source_text();
   record.target = record.peer = "studio-mac";
   record.method = ui::TransferRoute::Direct;
   state.history.push_back(record);
