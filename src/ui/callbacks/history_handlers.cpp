@@ -149,7 +149,7 @@ void save_preview_image(const WeakWindow<AppWindow>& handle, const SharedState& 
       if (write_image_copy(path, chosen.front().toStdString(), error))
         state->status_text = "图片已保存到所选文件。";
       else
-        state->notice = state->format("保存图片失败：{0}", {error});
+        state->notice = Wording::sentence("保存图片失败：{0}", {Wording::verbatim(error)});
     }
     refresh(handle, shared);
   });
@@ -245,7 +245,8 @@ void bind_history_callbacks(AppWindow& window, const SharedState& shared) {
     window_refresh_handler(handle, shared, [&](AppWindow& main, AppState& state) {
       auto copied = copy_image_to_clipboard(str(main.get_enlarged_image_path()));
       if (!copied)
-        state.notice = state.format("复制图片失败：{0}", {copied.error().chain()});
+        state.notice =
+            Wording::sentence("复制图片失败：{0}", {Wording::verbatim(copied.error().chain())});
       else
         state.status_text = "图片已复制到剪贴板。";
     });

@@ -22,8 +22,8 @@ void show_status(AppWindow& window, AppState& state, const char* text) {
 void add_paired_device(AppWindow& window, AppState& state, const std::string& typed) {
   std::string code = normalize_pairing_code(typed);
   if (!is_valid_identity_code(code)) {
-    state.notice = state.text("身份码必须为 10 位大写英文字母 A–Z 或数字 0–9。");
-    window.set_add_device_status(QString::fromStdString(state.notice));
+    state.notice = "身份码必须为 10 位大写英文字母 A–Z 或数字 0–9。";
+    window.set_add_device_status(QString::fromStdString(state.notice.in(state.language())));
     return;
   }
   if (code == normalize_pairing_code(state.setting("remoteReceiveCode"))) {
@@ -52,8 +52,8 @@ void add_paired_device(AppWindow& window, AppState& state, const std::string& ty
       });
   if (!started) {
     state.verifying_codes.erase(code);
-    state.notice = state.text("无法启动身份码验证，请重试。");
-    window.set_add_device_status(QString::fromStdString(state.notice));
+    state.notice = "无法启动身份码验证，请重试。";
+    window.set_add_device_status(QString::fromStdString(state.notice.in(state.language())));
     window.set_add_device_verifying(false);
   }
 }

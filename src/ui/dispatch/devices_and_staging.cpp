@@ -339,7 +339,7 @@ void handle_staging_result(AppState& state, UiEvent::StagingSendResult event) {
       append_task_group_history(state, *task_id, true, false, false, false, false, message);
       schedule_task_archive(state, *task_id);
     }
-    state.notice = message.source_text();
+    state.notice = message;
     show_toast(state, std::move(message));
   }
   state.staging_capabilities_due = state.now();

@@ -5,7 +5,6 @@
 #include "ui/localisation/localisation.h"
 #include "ui/publishing/publish_steps.h"
 #include "ui/shutdown/shutdown.h"
-#include "ui/tasks/failure_kinds.h"
 #include "ui/tasks/task_groups.h"
 #include "ui/values/qt_values.h"
 
@@ -25,26 +24,6 @@ void copy_palette(AppWindow& main_window, Window& window) {
   window.set_accent_color_dark(main_window.get_accent_color_dark());
   window.set_accent_color_tint(main_window.get_accent_color_tint());
 }
-
-// A text of the state as the window shows it, worded again only when it or the language changed:
-// the wording tries every sentence and phrase of the catalogs, and the status line, the notice
-// and the toast are published on every pass while they mostly stay the same.
-class ShownText {
- public:
-  const std::string& operator()(const std::string& language, const std::string& text) {
-    if (!worded_ || language != language_ || text != text_) {
-      shown_ = failure_for_display(language, text);
-      language_ = language;
-      text_ = text;
-      worded_ = true;
-    }
-    return shown_;
-  }
-
- private:
-  bool worded_ = false;
-  std::string language_, text_, shown_;
-};
 
 }  // namespace
 
@@ -102,8 +81,7 @@ void publish_status_line(AppWindow& window, AppState& state, const std::string& 
 }
 
 void publish_notice_and_toast(AppWindow& window, AppState& state, const std::string& language) {
-  thread_local ShownText notice;
-  window.set_error_message(qt(notice(language, state.notice)));
+  window.set_error_message(qt(state.notice.in(language)));
   window.set_toast_text(qt(state.toast.in(language)));
 }
 

@@ -318,7 +318,7 @@ struct AppState {
   std::map<std::string, Instant> room_expiry;
   // The status line, worded when published.
   Wording status_text = "就绪";
-  std::string notice;
+  Wording notice;
   Wording toast;
   std::string history_filter = "all";
   std::string history_search;

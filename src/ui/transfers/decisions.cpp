@@ -41,11 +41,12 @@ void respond_to_request(AppState& state, const std::string& key, bool accept) {
   auto process = state.processes.find(child);
   if (process == state.processes.end() || !process->second.stdin ||
       !process->second.stdin->valid()) {
-    state.notice = state.text("接收服务已退出，无法回应请求。");
+    state.notice = "接收服务已退出，无法回应请求。";
     return;
   }
   if (!write_child_input(process->second, line)) {
-    state.notice = state.format("无法回应接收请求：{0}", {std::strerror(errno)});
+    state.notice =
+        Wording::sentence("无法回应接收请求：{0}", {Wording::verbatim(std::strerror(errno))});
     return;
   }
   request->decision = accept ? PendingRequest::kAccepted : PendingRequest::kDeclined;
@@ -122,7 +123,7 @@ void expire_unconfirmed_receiver_decisions(AppState& state) {
       cancel_transfer_task(state, session->second.group.empty() ? key : session->second.group);
     else
       stop_process(state, key);
-    state.notice = state.text("接收服务未确认操作，这次接收已取消，请重试。");
+    state.notice = "接收服务未确认操作，这次接收已取消，请重试。";
   }
 }
 

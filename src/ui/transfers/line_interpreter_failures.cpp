@@ -116,7 +116,7 @@ void send_failure(Line& line, const events::TransferFailed& failed) {
     state.status_text = "文件传输未完成，原因见任务卡片和历史记录。";
   } else {
     if (TransferSession* own = line.session()) own->last_error = message;
-    state.notice = message.source_text();
+    state.notice = message;
     state.status_text = message;
   }
   if (const TransferSession* own = line.session(); own && own->plan_sent)
@@ -127,7 +127,7 @@ void send_failure(Line& line, const events::TransferFailed& failed) {
         "无法读取或在发送期间发生变化。可能被其他程序占用或没有读取权限；请关闭占用该内容的程序或检"
         "查权限后重试。",
         {failed.item});
-    state.notice = text.source_text();
+    state.notice = text;
     state.status_text = text;
     show_toast(state, std::move(text));
   }
@@ -170,7 +170,7 @@ void receive_failure(Line& line, const events::TransferFailed& failed) {
     told = recovery.failures > 0 && message == recovery.told_failure;
     recovery.told_failure = message.source_text();
   }
-  if (!told) state.notice = message.source_text();
+  if (!told) state.notice = message;
   if (TransferSession* session = line.session()) {
     session->last_error = message;
     session->progress_task_id.reset();
@@ -195,7 +195,7 @@ void on(Line& line, const events::PeerFailed& failed) {
   Wording message = Wording::sentence("对方报告传输失败：{0}", {Wording::verbatim(reason)});
   set_task_group_failure(state, group, message);
   state.status_text = message;
-  state.notice = message.source_text();
+  state.notice = message;
   if (TransferSession* session = line.session()) {
     session->last_error = message;
     session->progress_task_id.reset();

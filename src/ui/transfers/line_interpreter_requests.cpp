@@ -16,7 +16,7 @@ namespace ui::line_forms {
 namespace {
 
 void refuse(AppState& state, Wording message) {
-  state.notice = message.source_text();
+  state.notice = message;
   state.status_text = message;
   show_toast(state, std::move(message));
 }

@@ -26,7 +26,7 @@ bool receive_folder_set(const AppState& state) {
 
 bool start_receive(AppState& state, const std::string& typed) {
   if (state.setting("connectionMode") == "lan") {
-    state.notice = state.text("仅局域网模式不能使用远程配对码接收。");
+    state.notice = "仅局域网模式不能使用远程配对码接收。";
     return false;
   }
   const std::string code = normalize_pairing_code(typed);
@@ -37,7 +37,7 @@ bool start_receive(AppState& state, const std::string& typed) {
   bool identity_code = code == state.setting("remoteReceiveCode");
   for (const auto& [id, favorite] : state.favorites) identity_code |= favorite.code == code;
   if (identity_code) {
-    state.notice = state.text("这是远端身份码，请在发送页通过添加远程设备加入常用列表。");
+    state.notice = "这是远端身份码，请在发送页通过添加远程设备加入常用列表。";
     return false;
   }
   if (!receive_folder_set(state)) {

@@ -21,7 +21,7 @@ namespace {
 constexpr size_t kOpenRoomLimit = 3;
 
 void refuse_with_toast(AppState& state, Wording text) {
-  state.notice = text.in(state.language());
+  state.notice = text;
   show_toast(state, std::move(text));
 }
 
@@ -92,7 +92,7 @@ void create_random_send_room(AppState& state, uint8_t attempt) {
   bool identity_code = code == state.setting("remoteReceiveCode");
   for (const auto& [id, favorite] : state.favorites) identity_code |= favorite.code == code;
   if (identity_code) {
-    state.notice = state.text("此码已被身份码占用，请换一个临时配对码。");
+    state.notice = "此码已被身份码占用，请换一个临时配对码。";
     return;
   }
 

@@ -79,7 +79,7 @@ TEST_F(Publish, ALanguageChangeRewritesTheTextsHeldInTheStateAtTheNextPass) {
     EXPECT_EQ(window->get_last_status().toStdString(),
               ui::ui_text_for_display(language, state.status_text.source_text()));
     EXPECT_EQ(window->get_error_message().toStdString(),
-              ui::ui_text_for_display(language, state.notice));
+              ui::ui_text_for_display(language, state.notice.source_text()));
     EXPECT_EQ(window->get_toast_text().toStdString(),
               ui::ui_text_for_display(language, state.toast.source_text()));
     EXPECT_EQ(window->get_footer_request_summary().toStdString(),
