@@ -140,7 +140,7 @@ struct ReceiveServiceRecovery {
   // Unplanned ends in a row; a service that ran a minute starts the count again.
   uint32_t failures = 0;
   // Why it ended last: the engine's error line, if it wrote one, and its wait status.
-  std::string engine_error;
+  Wording engine_error;
   std::optional<int> wait_status;
   std::optional<Instant> started_at;
   // The desktop itself stopped it (the user's stop, a cleared identity): no comeback.
