@@ -303,8 +303,9 @@ void handle_staging_progress(AppState& state, const UiEvent::StagingUploadProgre
     percent = std::min<uint64_t>(scaled / total, 100);
   }
   state.staging_percent = uint32_t(percent);
-  state.staging_work_status =
-      state.format("暂存 {0}：{1} / {2}", {event.label, format_bytes(sent), format_bytes(total)});
+  state.staging_work_status = Wording::sentence(
+      "暂存 {0}：{1} / {2}", {Wording::verbatim(event.label), Wording::verbatim(format_bytes(sent)),
+                              Wording::verbatim(format_bytes(total))});
   if (!state.staging_task_id || (state.staging_cancel && state.staging_cancel->load())) return;
   auto task =
       std::find_if(state.send_tasks.begin(), state.send_tasks.end(),

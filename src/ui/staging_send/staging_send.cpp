@@ -287,7 +287,7 @@ bool start_staging_send(AppState& state, const std::string& text) {
   for (const Attachment& item : list) state.staging_sources.emplace_back(item.path);
   state.staging_upload_active = true;
   state.staging_percent = 0;
-  state.staging_work_status = state.text(status_text(TaskStatus::PackagingStaging));
+  state.staging_work_status = status_text(TaskStatus::PackagingStaging);
 
   TransferTask task;
   task.id = state.zori_task_id++;

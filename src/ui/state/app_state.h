@@ -271,7 +271,7 @@ struct AppState {
   std::map<std::string, Instant> exit_seen_at;
   std::optional<std::string> staging_task_id;
   std::shared_ptr<std::atomic<bool>> staging_cancel;
-  std::string staging_work_status;
+  Wording staging_work_status;
   std::vector<std::filesystem::path> staging_sources;
   std::map<std::string, uint64_t> relay_bytes_by_process;
   std::unordered_set<std::string> cancel_requested;
