@@ -62,8 +62,8 @@ json own_state(const ui::AppState& state) {
           {"name", own.device_name},
           {"ticket", own.ticket.value_or("")},
           {"refreshing", state.lan_refresh_running},
-          {"status", state.status_text},
-          {"notice", state.notice},
+          {"status", state.status_text.source_text()},
+          {"notice", state.notice.source_text()},
           {"send_tasks", tasks},
           {"history", state.history.size()}};
 }
@@ -102,7 +102,7 @@ struct Driver {
       size_t path_at = line.find(' ', key_at);
       bool started = path_at != std::string::npos &&
                      send(state, line.substr(key_at, path_at - key_at), line.substr(path_at + 1));
-      answer({{"sent", started}, {"notice", state.notice}});
+      answer({{"sent", started}, {"notice", state.notice.source_text()}});
     } else if (word == "quit") {
       quitting = true;
       ui::begin_application_shutdown(state);

@@ -51,12 +51,12 @@ void copy_room(AppState& state, const std::string& key) {
   if (!code || code->empty()) return;
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) {
-    state.notice = state.text("无法访问剪贴板");
+    state.notice = "无法访问剪贴板";
     return;
   }
   // Qt reports no failure of a clipboard write.
   clipboard->setText(qt(*code));
-  show_toast(state, state.text("配对码已复制"));
+  show_toast(state, "配对码已复制");
 }
 
 void close_dialog(AppWindow& window, AppState& state) {
@@ -75,7 +75,7 @@ bool refuse_invalid_name(AppWindow& window, AppState& state, const std::string& 
     reason = grapheme_count(name) > kFavoriteNameLimit ? "常用设备名称不能超过 20 个字符。"
                                                        : "请输入设备名称。";
   if (!reason) return false;
-  state.notice = state.text(reason);
+  state.notice = reason;
   window.set_device_name_dialog_valid(false);
   return true;
 }

@@ -9,7 +9,7 @@ namespace ui {
 namespace {
 
 void set_outcome(AppState& state, bool succeeded, const char* success, const char* failure) {
-  state.status_text = std::string(succeeded ? success : failure);
+  state.status_text = succeeded ? success : failure;
 }
 
 }  // namespace

@@ -32,10 +32,6 @@ std::string str(const QString& text) {
   return text.toStdString();
 }
 
-void toast(AppState& state, const std::string& text) {
-  show_toast(state, text);
-}
-
 bool same_path(const std::string& a, const std::string& b) {
   return fs::path(a) == fs::path(b);
 }
@@ -68,8 +64,9 @@ void confirm_delete(AppState& state) {
   state.history_folder_counts.clear();
   state.persist_history();
   release_history_assets(state, removed);
-  toast(state, state.format(pending->all ? "已清空 {0} 条历史记录" : "已删除 {0} 条历史记录",
-                            {std::to_string(removed.size())}));
+  show_toast(state,
+             Wording::sentence(pending->all ? "已清空 {0} 条历史记录" : "已删除 {0} 条历史记录",
+                               {std::to_string(removed.size())}));
 }
 
 void show_image(AppWindow& window, const std::string& path, const QImage& image, size_t count) {
@@ -150,9 +147,9 @@ void save_preview_image(const WeakWindow<AppWindow>& handle, const SharedState& 
       auto state = shared->borrow();
       std::string error;
       if (write_image_copy(path, chosen.front().toStdString(), error))
-        state->status_text = state->text("图片已保存到所选文件。");
+        state->status_text = "图片已保存到所选文件。";
       else
-        state->notice = state->format("保存图片失败：{0}", {error});
+        state->notice = Wording::sentence("保存图片失败：{0}", {Wording::verbatim(error)});
     }
     refresh(handle, shared);
   });
@@ -231,7 +228,7 @@ void bind_history_callbacks(AppWindow& window, const SharedState& shared) {
   });
   window.on_show_history_note([shared](const QString& text) {
     auto state = shared->borrow();
-    toast(*state, str(text));
+    show_toast(*state, Wording::verbatim(str(text)));
   });
   window.on_open_history_image([handle, shared](const QString& path) {
     window_refresh_handler(handle, shared, [&](AppWindow& main, AppState& state) {
@@ -248,7 +245,8 @@ void bind_history_callbacks(AppWindow& window, const SharedState& shared) {
     window_refresh_handler(handle, shared, [&](AppWindow& main, AppState& state) {
       auto copied = copy_image_to_clipboard(str(main.get_enlarged_image_path()));
       if (!copied)
-        state.notice = state.format("复制图片失败：{0}", {copied.error().chain()});
+        state.notice =
+            Wording::sentence("复制图片失败：{0}", {Wording::verbatim(copied.error().chain())});
       else
         state.status_text = "图片已复制到剪贴板。";
     });

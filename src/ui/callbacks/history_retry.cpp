@@ -37,7 +37,7 @@ void retry_history_record(AppState& state, AppWindow& window, const std::string&
   }
   state.notice.clear();
   if (!util::trim(window.get_send_text().toStdString()).empty() || !state.attachments.empty()) {
-    state.notice = state.text("请先发送或清空当前内容后再重试。");
+    state.notice = "请先发送或清空当前内容后再重试。";
     return;
   }
   std::string text;
@@ -50,13 +50,14 @@ void retry_history_record(AppState& state, AppWindow& window, const std::string&
     }
     std::error_code error;
     if (item.path.empty() || !fs::exists(fs::symlink_status(item.path, error))) {
-      state.notice = state.format("历史文件 {0} 不存在，无法重试。", {item.name});
+      state.notice =
+          Wording::sentence("历史文件 {0} 不存在，无法重试。", {Wording::verbatim(item.name)});
       return;
     }
     paths.emplace_back(item.path, kind);
   }
   if (paths.empty() && util::trim(text).empty()) {
-    state.notice = state.text("历史记录中没有可重试的内容。");
+    state.notice = "历史记录中没有可重试的内容。";
     return;
   }
 
@@ -78,10 +79,10 @@ void retry_history_record(AppState& state, AppWindow& window, const std::string&
       window.set_send_text("");
       show_transfer_task_window(window, state);
     } else {
-      show_toast(state, state.text("发送内容已恢复，请选择设备后重试。"));
+      show_toast(state, "发送内容已恢复，请选择设备后重试。");
     }
   };
-  auto restored_only = [&] { show_toast(state, state.text("发送内容已恢复，请选择设备后重试。")); };
+  auto restored_only = [&] { show_toast(state, "发送内容已恢复，请选择设备后重试。"); };
 
   if (!history_pairing_code(record.target).empty()) {
     state.selected_device.clear();
@@ -99,7 +100,7 @@ void retry_history_record(AppState& state, AppWindow& window, const std::string&
   if (favorite) {
     if (record.kind == "staging") {
       if (!state.staging_capabilities.enabled) {
-        state.notice = state.text("服务器暂存功能当前不可用，请稍后重试。");
+        state.notice = "服务器暂存功能当前不可用，请稍后重试。";
         return;
       }
       state.selected_device = "favorite:" + favorite->endpoint_id;
@@ -117,7 +118,7 @@ void retry_history_record(AppState& state, AppWindow& window, const std::string&
     return;
   }
   if (record.kind == "staging") {
-    state.notice = state.text("原常用设备已不存在，请重新选择设备后发送。");
+    state.notice = "原常用设备已不存在，请重新选择设备后发送。";
     return;
   }
   // A LAN device is known only by the name it announces, which any host can claim: the content

@@ -14,36 +14,36 @@ namespace ui {
 namespace {
 
 // The same text in the status line (or the notice) and in the add-device dialog.
-void show_status(AppWindow& window, AppState& state, const std::string& text) {
+void show_status(AppWindow& window, AppState& state, const char* text) {
   state.status_text = text;
-  window.set_add_device_status(QString::fromStdString(text));
+  window.set_add_device_status(QString::fromStdString(state.text(text)));
 }
 
 void add_paired_device(AppWindow& window, AppState& state, const std::string& typed) {
   std::string code = normalize_pairing_code(typed);
   if (!is_valid_identity_code(code)) {
-    state.notice = state.text("身份码必须为 10 位大写英文字母 A–Z 或数字 0–9。");
-    window.set_add_device_status(QString::fromStdString(state.notice));
+    state.notice = "身份码必须为 10 位大写英文字母 A–Z 或数字 0–9。";
+    window.set_add_device_status(QString::fromStdString(state.notice.in(state.language())));
     return;
   }
   if (code == normalize_pairing_code(state.setting("remoteReceiveCode"))) {
     state.notice.clear();
-    show_status(window, state, state.text("不能添加本机身份码。"));
+    show_status(window, state, "不能添加本机身份码。");
     return;
   }
   if (std::any_of(state.favorites.begin(), state.favorites.end(),
                   [&](const auto& entry) { return entry.second.code == code; })) {
     state.notice.clear();
-    show_status(window, state, state.text("此设备已在常用设备中。"));
+    show_status(window, state, "此设备已在常用设备中。");
     return;
   }
   if (state.paired_candidates.contains(code) || state.verifying_codes.contains(code)) {
-    show_status(window, state, state.text("此身份码正在验证或已验证。"));
+    show_status(window, state, "此身份码正在验证或已验证。");
     return;
   }
   state.notice.clear();
   state.verifying_codes.insert(code);
-  show_status(window, state, state.text("正在验证身份码…"));
+  show_status(window, state, "正在验证身份码…");
   window.set_add_device_verifying(true);
   bool started = state.workers->start(
       "kavri-zori-identity-code-check",
@@ -52,8 +52,8 @@ void add_paired_device(AppWindow& window, AppState& state, const std::string& ty
       });
   if (!started) {
     state.verifying_codes.erase(code);
-    state.notice = state.text("无法启动身份码验证，请重试。");
-    window.set_add_device_status(QString::fromStdString(state.notice));
+    state.notice = "无法启动身份码验证，请重试。";
+    window.set_add_device_status(QString::fromStdString(state.notice.in(state.language())));
     window.set_add_device_verifying(false);
   }
 }

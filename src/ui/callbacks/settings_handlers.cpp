@@ -115,13 +115,12 @@ void choose_receive_directory(const WeakWindow<AppWindow>& handle, const SharedS
       QString folder = chosen.front();
       auto state = shared->borrow();
       if (folder_name_lost_in_decoding(folder)) {
-        state->notice = state->text("所选文件夹的名称不是有效的 UTF-8 文本，请选择其他文件夹。");
+        state->notice = "所选文件夹的名称不是有效的 UTF-8 文本，请选择其他文件夹。";
       } else if (!folder_is_writable(folder)) {
         // Kept out of the settings: every transfer into it would fail.
-        std::string text =
-            state->text("所选文件夹无法写入，接收目录未更改。请选择有写入权限的文件夹。");
-        window->set_settings_feedback(qt(text));
-        state->notice = std::move(text);
+        const char* text = "所选文件夹无法写入，接收目录未更改。请选择有写入权限的文件夹。";
+        window->set_settings_feedback(qt(state->text(text)));
+        state->notice = text;
       } else {
         window->set_recv_out_dir(folder);
         persist_settings_from_ui(*state, *window);

@@ -112,7 +112,8 @@ void add_clipboard_image(AppState& state, const ClipboardImage& image) {
     return;
   }
   auto fail = [&](const util::Error& error) {
-    state.notice = state.text("无法读取剪贴板图片：") + error.chain(": ");
+    state.notice =
+        Wording::sentence("无法读取剪贴板图片：{0}", {Wording::verbatim(error.chain(": "))});
   };
   auto decoded = checked_image(image);
   if (!decoded) return fail(decoded.error());

@@ -100,7 +100,7 @@ std::optional<FolderScanRequest> add_attachment(AppState& state, const std::stri
   auto status = fs::status(path, error);
   if (error || !fs::exists(status)) return std::nullopt;
   if (auto refusal = refusal_of(path, status)) {
-    state.notice = state.format(*refusal, {safe_display_filename(last_component(path))});
+    state.notice = Wording::sentence(*refusal, {safe_display_filename(last_component(path))});
     return std::nullopt;
   }
   Attachment item;
@@ -181,9 +181,9 @@ void check_attachment_limits(AppState& state) {
     }
   }
   if (items > kSendItemLimit) {
-    state.notice = state.text("发送项目超过 10 万个。");
+    state.notice = "发送项目超过 10 万个。";
   } else if (bytes > kSendByteLimit) {
-    state.notice = state.text("发送总量超过 20 GiB。");
+    state.notice = "发送总量超过 20 GiB。";
   }
 }
 

@@ -33,7 +33,7 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr std::string_view kAlreadyFavorite = "此设备已在常用设备中。";
+constexpr const char* kAlreadyFavorite = "此设备已在常用设备中。";
 
 // The record's ticket when the record says online and the ticket belongs to the endpoint; a
 // ticket of another endpoint is never kept.
@@ -52,9 +52,9 @@ void check_favorite_selection(AppState& state) {
   if (endpoint && !favorite_selectable(state, *endpoint)) state.selected_device.clear();
 }
 
-void show_add_device_status(AppWindow& window, AppState& state, std::string text) {
-  window.set_add_device_status(qt(text));
-  state.status_text = std::move(text);
+void show_add_device_status(AppWindow& window, AppState& state, const char* text) {
+  window.set_add_device_status(qt(state.text(text)));
+  state.status_text = text;
 }
 
 void close_add_device_dialog(AppWindow& window) {
@@ -69,15 +69,15 @@ void add_looked_up_device(AppWindow& window, AppState& state, const std::string&
   auto own = engine::identity_endpoint_id_from_secret(state.setting("remoteReceiveSecret"));
   if (own && *own == endpoint) {
     state.notice.clear();
-    show_add_device_status(window, state, state.text("不能添加本机身份码。"));
+    show_add_device_status(window, state, "不能添加本机身份码。");
     return;
   }
   auto ticket = kept_ticket(record, endpoint);
   if (endpoint.empty() || (record.online && !ticket)) {
     state.append_log(fmt::format(
         "identity lookup for {} returned an invalid endpoint identity or ticket", code));
-    show_add_device_status(
-        window, state, state.text("添加远程设备失败：身份服务返回的设备身份无效，请稍后重试。"));
+    show_add_device_status(window, state,
+                           "添加远程设备失败：身份服务返回的设备身份无效，请稍后重试。");
     return;
   }
   if (auto known = state.favorites.find(endpoint); known != state.favorites.end()) {
@@ -85,7 +85,7 @@ void add_looked_up_device(AppWindow& window, AppState& state, const std::string&
     known->second.ticket = ticket;
     known->second.needs_repair = false;
     state.persist_favorites();
-    state.status_text = std::string(kAlreadyFavorite);
+    state.status_text = kAlreadyFavorite;
     close_add_device_dialog(window);
     return;
   }
@@ -98,8 +98,8 @@ void add_looked_up_device(AppWindow& window, AppState& state, const std::string&
   window.set_device_name_dialog_value(qt(name));
   window.set_device_name_dialog_valid(true);
   window.set_show_device_name_dialog(true);
-  state.status_text = record.online ? state.text("身份码已验证，请设置名称。")
-                                    : state.text("身份码已验证，设备离线；请设置名称。");
+  state.status_text =
+      record.online ? "身份码已验证，请设置名称。" : "身份码已验证，设备离线；请设置名称。";
 }
 
 // A u64 written in decimal with an optional "+", nothing else.
@@ -210,8 +210,7 @@ void staging_send_succeeded(AppState& state, const std::optional<std::string>& t
   schedule_folder_filter_preview(state);
   state.append_record(staging_history_record(state, receipt, event));
   state.notice.clear();
-  show_toast(state,
-             state.text("已暂存，对方设备上线后取件；只有对方设备能取走，知道身份码的人取不走。"));
+  show_toast(state, "已暂存，对方设备上线后取件；只有对方设备能取走，知道身份码的人取不走。");
 }
 
 // A paired device seen online after something was staged for it has collected it: its receive
@@ -242,7 +241,7 @@ void handle_paired_device_found(AppWindow& main_window, AppState& state,
   bool already = std::any_of(state.favorites.begin(), state.favorites.end(),
                              [&](const auto& entry) { return entry.second.code == event.code; });
   if (already) {
-    show_add_device_status(main_window, state, state.text(kAlreadyFavorite));
+    show_add_device_status(main_window, state, kAlreadyFavorite);
     return;
   }
   if (const auto* failure = std::get_if<std::optional<std::string>>(&event.result)) {
@@ -250,9 +249,8 @@ void handle_paired_device_found(AppWindow& main_window, AppState& state,
         "identity code lookup failed for {}: {}", event.code,
         failure->value_or("identity was not found or returned no valid device identity")));
     state.notice.clear();
-    show_add_device_status(
-        main_window, state,
-        state.text("添加远程设备失败：请确认对方身份码已注册，再核对身份码和网络后重试。"));
+    show_add_device_status(main_window, state,
+                           "添加远程设备失败：请确认对方身份码已注册，再核对身份码和网络后重试。");
     return;
   }
   add_looked_up_device(main_window, state, event.code,
@@ -305,8 +303,9 @@ void handle_staging_progress(AppState& state, const UiEvent::StagingUploadProgre
     percent = std::min<uint64_t>(scaled / total, 100);
   }
   state.staging_percent = uint32_t(percent);
-  state.staging_work_status =
-      state.format("暂存 {0}：{1} / {2}", {event.label, format_bytes(sent), format_bytes(total)});
+  state.staging_work_status = Wording::sentence(
+      "暂存 {0}：{1} / {2}", {Wording::verbatim(event.label), Wording::verbatim(format_bytes(sent)),
+                              Wording::verbatim(format_bytes(total))});
   if (!state.staging_task_id || (state.staging_cancel && state.staging_cancel->load())) return;
   auto task =
       std::find_if(state.send_tasks.begin(), state.send_tasks.end(),
@@ -331,12 +330,11 @@ void handle_staging_result(AppState& state, UiEvent::StagingSendResult event) {
     staging_send_succeeded(state, task_id, sources, *receipt, event);
   } else if (event.cancelled) {
     if (task_id) {
-      append_task_group_history(state, *task_id, true, false, true, false, false,
-                                state.text("已取消"));
+      append_task_group_history(state, *task_id, true, false, true, false, false, "已取消");
       schedule_task_archive(state, *task_id);
     }
   } else {
-    std::string message =
+    Wording message =
         staging_failure_message(worded_detail(std::get<std::string>(event.outcome), event.parts));
     if (task_id) {
       append_task_group_history(state, *task_id, true, false, false, false, false, message);
@@ -349,15 +347,15 @@ void handle_staging_result(AppState& state, UiEvent::StagingSendResult event) {
   state.refresh_staging_capabilities(true);
 }
 
-std::string staging_failure_message(std::string_view error) {
+Wording staging_failure_message(const Wording& worded) {
+  const std::string error = worded.source_text();
   if (auto limit = staging_size_limit(error))
-    return format_translation("暂存功能不能超过总大小 {0}",
-                              std::vector<std::string>{format_bytes(*limit)});
+    return Wording::sentence("暂存功能不能超过总大小 {0}", {format_bytes(*limit)});
   std::string lower = ascii_lower(error);
   for (const auto& row : staging_failure_table())
     for (auto needle : row.needles)
-      if (lower.find(needle) != std::string::npos) return std::string(row.message);
-  return format_translation("暂存发送失败：{0}", std::vector<std::string>{std::string(error)});
+      if (lower.find(needle) != std::string::npos) return Wording::sentence(row.message);
+  return Wording::sentence("暂存发送失败：{0}", std::vector{worded});
 }
 
 }  // namespace ui

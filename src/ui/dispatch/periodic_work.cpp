@@ -98,7 +98,7 @@ void force_stop_after_deadlines(AppState& state) {
 
 void receive_service_ended(AppState& state, const std::string& key,
                            std::optional<int> wait_status) {
-  std::string engine_error;
+  Wording engine_error;
   if (auto own = state.sessions.find(key); own != state.sessions.end())
     engine_error = own->second.last_error;
   std::vector<std::string> requests;

@@ -48,6 +48,6 @@ void handle_staging_result(AppState& state, UiEvent::StagingSendResult event);
 
 // The user's message for a staging error text (its engine phrases already worded), in the
 // window's source words: it is kept so and shown in the window's language where it shows.
-std::string staging_failure_message(std::string_view error);
+Wording staging_failure_message(const Wording& worded);
 
 }  // namespace ui

@@ -116,7 +116,7 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
                   [&](const PendingRequest& request) { return request.session_key == key; });
     using Outcome = events::RequestFinished::Outcome;
     const bool error = finished->outcome == Outcome::Error;
-    const std::string reason = failure_with_kind(finished->kind, finished->detail, finished->parts);
+    const Wording reason = failure_with_kind(finished->kind, finished->detail, finished->parts);
     auto session = state.sessions.find(key);
     // Failed handshakes are not transfers anybody offered: a scan or a refused LAN-only peer.
     if (known && session != state.sessions.end() && !session->second.transfer_started() && error &&
@@ -147,7 +147,7 @@ void handle_request_line(AppWindow& main_window, AppState& state, std::string_vi
   } else if (read && *read) {
     // Only a status this request's fact set is its card's activity: the fact of one request
     // must not hand another request's "Receive task complete" to a card still running.
-    std::string status_before = state.status_text;
+    Wording status_before = state.status_text;
     interpret_event(state, key, **read, &main_window);
     hand_back(read);
     if (state.status_text != status_before) update_transfer_activity_status(state, key);
@@ -237,7 +237,7 @@ void handle_staging_received(AppState& state, std::string_view line) {
     start = tab + 1;
   }
   if (fields.size() < 5) return;
-  show_toast(state, state.text("暂存文件已接收并保存。"));
+  show_toast(state, "暂存文件已接收并保存。");
   auto items = read_staged_items(fields[4]);
   if (!items || items->empty()) return;
 
@@ -274,8 +274,8 @@ void handle_identity_failure(AppWindow& main_window, AppState& state,
     return;
   }
   state.remote_online = false;
-  state.status_text = format_translation("身份码服务启动失败：{0}",
-                                         std::vector{worded_detail(failed.detail, failed.parts)});
+  state.status_text =
+      Wording::sentence("身份码服务启动失败：{0}", {worded_detail(failed.detail, failed.parts)});
   state.append_log(failed.detail);
 }
 
@@ -283,9 +283,9 @@ void handle_machine_mismatch(AppWindow& main_window, AppState& state) {
   reset_cloned_device_identity(state, &main_window);
   state.remote_online = false;
   state.receive_restart_after_stop = false;
-  std::string text = state.text("远程接收身份码已绑定其他电脑，本机身份已清除。");
+  const char* text = "远程接收身份码已绑定其他电脑，本机身份已清除。";
   state.status_text = text;
-  state.append_log(std::move(text));
+  state.append_log(state.text(text));
   stop_process(state, kReceiveService);
   main_window.set_show_mismatch_dialog(true);
 }
@@ -296,12 +296,12 @@ bool handle_receive_service_line(AppWindow& main_window, AppState& state, const 
   if (auto rest = after_tag(line, kStagingPendingTag)) {
     auto count = trimmed_count(*rest);
     if (count && *count > 0)
-      show_toast(state,
-                 state.format("有 {0} 个暂存文件待取，正在自动接收。", {std::to_string(*count)}));
+      show_toast(state, Wording::sentence("有 {0} 个暂存文件待取，正在自动接收。",
+                                          {std::to_string(*count)}));
     log_line(state, key, line);
   } else if (after_tag(line, kStagingErrorTag)) {
     log_line(state, key, line);
-    show_toast(state, state.text("暂存文件暂时无法接收，请稍后重试。"));
+    show_toast(state, "暂存文件暂时无法接收，请稍后重试。");
   } else if (after_tag(line, kStagingReceivedTag)) {
     handle_staging_received(state, line);
     log_line(state, key, line);
@@ -358,12 +358,12 @@ void handle_process_line(AppWindow& main_window, AppState& state, const std::str
   if (key == kReceiveService && handle_receive_service_line(main_window, state, key, line)) return;
   if (auto port = after_tag(line, kPortFallbackTag)) {
     state.status_text =
-        state.format("固定 UDP 端口 {0} 已被占用，已改用自动端口。", {std::string(*port)});
+        Wording::sentence("固定 UDP 端口 {0} 已被占用，已改用自动端口。", {std::string(*port)});
     update_transfer_activity_status(state, key);
     log_line(state, key, line);
     return;
   }
-  std::string status_before = state.status_text;
+  Wording status_before = state.status_text;
   if (read && *read) {
     handle_plan_write_failure(state, key, **read);
     interpret_event(state, key, **read, &main_window);

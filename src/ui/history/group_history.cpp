@@ -74,7 +74,7 @@ std::string wire_relative_filename(const std::string& manifest_path) {
 
 void append_task_group_history(AppState& state, std::string_view group, bool sent, bool success,
                                bool cancelled, bool declined, bool peer_cancelled,
-                               const std::string& message) {
+                               const Wording& message) {
   auto& tasks = sent ? state.send_tasks : state.receive_tasks;
   const TaskStatus outcome = cancelled  ? TaskStatus::Cancelled
                              : declined ? TaskStatus::Declined
@@ -120,7 +120,7 @@ void append_task_group_history(AppState& state, std::string_view group, bool sen
   if (cancelled && !any_done)
     record.status = "已取消，未完成任何项目";
   else if (!message.empty())
-    record.status = message;
+    record.status = message.source_text();
   else if (success)
     record.status = sent ? "发送成功" : "接收任务已完成";
   else
@@ -186,8 +186,9 @@ std::optional<TransferRecord> receive_record(AppState& state, const std::string&
   record.location = receive_folder;
   if (cancelled)
     record.cancelling_side = state.peer_cancelled.contains(key) ? "sender" : "receiver";
-  std::string failure =
-      session.last_error.empty() ? "接收失败：传输进程意外结束，未给出原因。" : session.last_error;
+  const std::string failure = session.last_error.empty()
+                                  ? "接收失败：传输进程意外结束，未给出原因。"
+                                  : session.last_error.source_text();
 
   if (cancelled && !any_done) {
     record.title =

@@ -265,7 +265,8 @@ void record_received_files(AppState& state, TransferSession* session,
 void show_received(AppState& state, std::string_view destination) {
   // The last component, as a path's file name is, without building a path for each item.
   const std::string_view name = destination.substr(destination.rfind('/') + 1);
-  state.status_text = "已收到：" + safe_display_filename(utf8::to_valid(name));
+  state.status_text =
+      Wording::sentence("已收到：{}", {safe_display_filename(utf8::to_valid(name))});
 }
 
 }  // namespace ui

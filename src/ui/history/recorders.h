@@ -22,7 +22,7 @@ void append_receive_history(AppState& state, const std::string& key, bool succes
 // Finishes the task rows of a group and records the group in the history.
 void append_task_group_history(AppState& state, std::string_view group, bool sent, bool success,
                                bool cancelled, bool declined, bool peer_cancelled,
-                               const std::string& message);
+                               const Wording& message);
 // One received item the engine saved, in the receive session and its task; `size` is what it
 // holds at its destination, looked up there when not given.
 void record_received(AppState& state, const std::string& key, const std::string& kind,

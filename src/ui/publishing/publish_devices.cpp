@@ -166,7 +166,7 @@ void publish_send_route(AppWindow& window, AppState& state, const std::string& l
   window.set_staging_required(staging && !direct);
   window.set_staging_in_progress(uploading);
   window.set_staging_sent_percent(int(std::min<uint32_t>(state.staging_percent, INT32_MAX)));
-  window.set_staging_work_status(qt(state.staging_work_status));
+  window.set_staging_work_status(qt(state.staging_work_status.in(language)));
   const auto& capabilities = state.staging_capabilities;
   std::array<std::string, 3> terms = {std::to_string(capabilities.ttl_hours),
                                       format_bytes(capabilities.max_file_bytes),

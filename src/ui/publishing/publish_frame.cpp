@@ -5,7 +5,6 @@
 #include "ui/localisation/localisation.h"
 #include "ui/publishing/publish_steps.h"
 #include "ui/shutdown/shutdown.h"
-#include "ui/tasks/failure_kinds.h"
 #include "ui/tasks/task_groups.h"
 #include "ui/values/qt_values.h"
 
@@ -25,26 +24,6 @@ void copy_palette(AppWindow& main_window, Window& window) {
   window.set_accent_color_dark(main_window.get_accent_color_dark());
   window.set_accent_color_tint(main_window.get_accent_color_tint());
 }
-
-// A text of the state as the window shows it, worded again only when it or the language changed:
-// the wording tries every sentence and phrase of the catalogs, and the status line, the notice
-// and the toast are published on every pass while they mostly stay the same.
-class ShownText {
- public:
-  const std::string& operator()(const std::string& language, const std::string& text) {
-    if (!worded_ || language != language_ || text != text_) {
-      shown_ = failure_for_display(language, text);
-      language_ = language;
-      text_ = text;
-      worded_ = true;
-    }
-    return shown_;
-  }
-
- private:
-  bool worded_ = false;
-  std::string language_, text_, shown_;
-};
 
 }  // namespace
 
@@ -92,19 +71,18 @@ void publish_request_footer(AppWindow& window, AppState& state, const std::strin
 
 void publish_status_line(AppWindow& window, AppState& state, const std::string& language) {
   // Failures are told in the notice, the history and the log; the status line only says ready.
+  const std::string source = state.status_text.source_text();
   for (const char* pointer : {"失败", "查看日志", "查看历史", "异常停止"})
-    if (state.status_text.find(pointer) != std::string::npos) {
+    if (source.find(pointer) != std::string::npos) {
       window.set_last_status(qt(ui_text(language, "就绪")));
       return;
     }
-  thread_local ShownText status;
-  window.set_last_status(qt(status(language, state.status_text)));
+  window.set_last_status(qt(state.status_text.in(language)));
 }
 
 void publish_notice_and_toast(AppWindow& window, AppState& state, const std::string& language) {
-  thread_local ShownText notice, toast;
-  window.set_error_message(qt(notice(language, state.notice)));
-  window.set_toast_text(qt(toast(language, state.toast)));
+  window.set_error_message(qt(state.notice.in(language)));
+  window.set_toast_text(qt(state.toast.in(language)));
 }
 
 }  // namespace ui

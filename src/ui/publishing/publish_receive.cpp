@@ -117,7 +117,7 @@ void publish_request_rows(AppWindow&, AppState& state, const std::string& langua
         session != state.sessions.end() && !session->second.code.empty()
             ? ui_format(language, "使用配对码 {0}", std::vector<std::string>{session->second.code})
             : ui_text(language, "配对码接收"));
-    row.status_text = qt(ui_text_for_display(language, waiting));
+    row.status_text = qt(ui_text(language, waiting));
     row.action_label = cancel;
     rows.push_back(std::move(row));
   }

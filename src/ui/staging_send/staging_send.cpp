@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kFavoritePrefix = "favorite:";
-constexpr std::string_view kNothingToStage = "请先添加要暂存发送的内容。";
+constexpr const char* kNothingToStage = "请先添加要暂存发送的内容。";
 constexpr std::string_view kPackageLabel = "暂存包";
 constexpr auto kProgressSpacing = std::chrono::milliseconds(200);
 
@@ -103,20 +103,19 @@ std::string user_archive_name(const std::string& safe) {
 
 // Kept in the window's source words with the error's phrases worded, so that it shows in the
 // window's language.
-std::string packaging_failure(const util::Error& error) {
-  return format_translation(
-      "暂存内容打包失败：{0}",
-      std::vector{worded_detail(error.chain(), engine::events::detail_parts(error))});
+Wording packaging_failure(const util::Error& error) {
+  return Wording::sentence("暂存内容打包失败：{0}",
+                           {worded_detail(error.chain(), engine::events::detail_parts(error))});
 }
 
 // The first failure's text, or nothing when the entry became package items.
-std::optional<std::string> add_entry(const AppState& state, const Attachment& item,
-                                     StagingContent& content) {
+std::optional<Wording> add_entry(const AppState& state, const Attachment& item,
+                                 StagingContent& content) {
   std::string name = display_name(state, item);
   std::string safe = staging::sanitize_file_name(name);
   switch (item.kind) {
     case ContentKind::Folder: {
-      if (!is_folder(item.path)) return state.text("找不到要暂存的文件夹，请重新添加后重试。");
+      if (!is_folder(item.path)) return "找不到要暂存的文件夹，请重新添加后重试。";
       std::string archive = user_archive_name(safe);
       content.items.push_back(staging::StagingPackageInput::folder(archive));
       if (auto walked = collect_staging_folder(item.path, archive, content.items); !walked)
@@ -145,8 +144,7 @@ std::optional<std::string> add_entry(const AppState& state, const Attachment& it
       if (item.in_memory) {
         content.items.push_back(staging::StagingPackageInput::memory(archive, *item.payload));
       } else {
-        if (!is_regular_file(item.path))
-          return state.text("找不到要暂存的图片，请重新添加后重试。");
+        if (!is_regular_file(item.path)) return "找不到要暂存的图片，请重新添加后重试。";
         content.items.push_back(staging::StagingPackageInput::file(archive, item.path));
       }
       content.records.push_back({name, "", "clipboard-image", item.path, ""});
@@ -157,8 +155,7 @@ std::optional<std::string> add_entry(const AppState& state, const Attachment& it
       if (item.in_memory) {
         content.items.push_back(staging::StagingPackageInput::memory(archive, *item.payload));
       } else {
-        if (!is_regular_file(item.path))
-          return state.text("找不到要暂存的文件，请重新添加后重试。");
+        if (!is_regular_file(item.path)) return "找不到要暂存的文件，请重新添加后重试。";
         content.items.push_back(staging::StagingPackageInput::file(archive, item.path));
       }
       content.records.push_back({name, "", "file", item.path, ""});
@@ -237,8 +234,9 @@ util::Result<void> collect_staging_folder(const fs::path& folder, const std::str
   return {};
 }
 
-std::variant<StagingContent, std::string> build_staging_content(
-    const AppState& state, const std::string& text, const std::vector<Attachment>& list) {
+std::variant<StagingContent, Wording> build_staging_content(const AppState& state,
+                                                            const std::string& text,
+                                                            const std::vector<Attachment>& list) {
   StagingContent content;
   if (!util::trim(text).empty()) {
     content.items.push_back(
@@ -252,28 +250,27 @@ std::variant<StagingContent, std::string> build_staging_content(
 
 bool start_staging_send(AppState& state, const std::string& text) {
   if (state.staging_upload_active) return false;
-  auto refuse = [&](std::string notice) {
+  auto refuse = [&](Wording notice) {
     state.notice = std::move(notice);
     return false;
   };
   if (!state.selected_device.starts_with(kFavoritePrefix))
-    return refuse(state.text("暂存发送只支持已添加的常用设备。"));
+    return refuse("暂存发送只支持已添加的常用设备。");
   auto favorite = state.favorites.find(state.selected_device.substr(kFavoritePrefix.size()));
-  if (favorite == state.favorites.end()) return refuse(state.text("常用设备已删除，请重新选择。"));
+  if (favorite == state.favorites.end()) return refuse("常用设备已删除，请重新选择。");
   const FavoriteDevice& device = favorite->second;
-  if (device.needs_repair) return refuse(state.text("远端身份已变化，请重新配对。"));
-  if (!state.staging_capabilities.enabled)
-    return refuse(state.text("服务器暂存功能当前不可用，请稍后重试。"));
+  if (device.needs_repair) return refuse("远端身份已变化，请重新配对。");
+  if (!state.staging_capabilities.enabled) return refuse("服务器暂存功能当前不可用，请稍后重试。");
   std::vector<Attachment> list = deduplicate_attachments(state.attachments);
-  if (util::trim(text).empty() && list.empty()) return refuse(state.text(kNothingToStage));
+  if (util::trim(text).empty() && list.empty()) return refuse(kNothingToStage);
   auto built = build_staging_content(state, text, list);
-  if (auto* failure = std::get_if<std::string>(&built)) return refuse(std::move(*failure));
+  if (auto* failure = std::get_if<Wording>(&built)) return refuse(std::move(*failure));
   StagingContent content = std::move(std::get<StagingContent>(built));
-  if (content.items.empty()) return refuse(state.text(kNothingToStage));
+  if (content.items.empty()) return refuse(kNothingToStage);
   std::string own_code = state.setting("remoteReceiveCode");
   std::string token = state.setting("remoteReceiveToken");
   if (!is_valid_identity_code(own_code) || !is_edit_token(token))
-    return refuse(state.text("本机远程接收身份尚未就绪，请稍后重试。"));
+    return refuse("本机远程接收身份尚未就绪，请稍后重试。");
   std::optional<std::string> base_url;
   if (std::string url = state.setting("sendRendezvous"); !util::trim(url).empty()) base_url = url;
 
@@ -290,7 +287,7 @@ bool start_staging_send(AppState& state, const std::string& text) {
   for (const Attachment& item : list) state.staging_sources.emplace_back(item.path);
   state.staging_upload_active = true;
   state.staging_percent = 0;
-  state.staging_work_status = state.text(status_text(TaskStatus::PackagingStaging));
+  state.staging_work_status = status_text(TaskStatus::PackagingStaging);
 
   TransferTask task;
   task.id = state.zori_task_id++;
@@ -333,7 +330,7 @@ bool start_staging_send(AppState& state, const std::string& text) {
     state.staging_sources.clear();
     state.staging_work_status.clear();
     std::erase_if(state.send_tasks, [&](const TransferTask& t) { return t.group == key; });
-    return refuse(state.text("无法启动暂存发送任务，请重试。"));
+    return refuse("无法启动暂存发送任务，请重试。");
   }
   return true;
 }

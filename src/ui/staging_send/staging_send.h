@@ -29,8 +29,9 @@ struct StagingContent {
 
 // The Send page's text and the (deduplicated) send list as package items, or the text of the
 // first refusal.
-std::variant<StagingContent, std::string> build_staging_content(
-    const AppState& state, const std::string& text, const std::vector<Attachment>& list);
+std::variant<StagingContent, Wording> build_staging_content(const AppState& state,
+                                                            const std::string& text,
+                                                            const std::vector<Attachment>& list);
 
 // Appends the folder's contents below `prefix`, entries sorted by their lower-cased names,
 // symbolic links and special files left out.

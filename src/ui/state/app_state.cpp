@@ -55,7 +55,7 @@ std::string AppState::format(std::string_view source, std::vector<std::string> v
   return ui_format(language(), source, values);
 }
 
-void show_toast(AppState& state, std::string text) {
+void show_toast(AppState& state, Wording text) {
   state.toast = std::move(text);
   state.toast_until = state.now() + std::chrono::seconds(4);
 }

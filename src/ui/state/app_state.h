@@ -140,7 +140,7 @@ struct ReceiveServiceRecovery {
   // Unplanned ends in a row; a service that ran a minute starts the count again.
   uint32_t failures = 0;
   // Why it ended last: the engine's error line, if it wrote one, and its wait status.
-  std::string engine_error;
+  Wording engine_error;
   std::optional<int> wait_status;
   std::optional<Instant> started_at;
   // The desktop itself stopped it (the user's stop, a cleared identity): no comeback.
@@ -271,7 +271,7 @@ struct AppState {
   std::map<std::string, Instant> exit_seen_at;
   std::optional<std::string> staging_task_id;
   std::shared_ptr<std::atomic<bool>> staging_cancel;
-  std::string staging_work_status;
+  Wording staging_work_status;
   std::vector<std::filesystem::path> staging_sources;
   std::map<std::string, uint64_t> relay_bytes_by_process;
   std::unordered_set<std::string> cancel_requested;
@@ -316,9 +316,10 @@ struct AppState {
   // Keys of receives under way whose note on disk a later start would record as cut short.
   std::unordered_set<std::string> noted_receives;
   std::map<std::string, Instant> room_expiry;
-  std::string status_text = "就绪";
-  std::string notice;
-  std::string toast;
+  // The status line, worded when published.
+  Wording status_text = "就绪";
+  Wording notice;
+  Wording toast;
   std::string history_filter = "all";
   std::string history_search;
   std::string last_received_text;
@@ -380,7 +381,7 @@ struct AppState {
 };
 
 // Replaces the toast text and shows it for 4 seconds from now.
-void show_toast(AppState& state, std::string text);
+void show_toast(AppState& state, Wording text);
 
 // A new preview of what the folder filter keeps of the send list's folders.
 void schedule_folder_filter_preview(AppState& state);

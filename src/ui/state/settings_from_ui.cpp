@@ -78,11 +78,11 @@ void add_custom_relay(AppState& state, AppWindow& main_window, std::string_view 
       main_window.set_settings_feedback(QString::fromStdString(state.text(message)));
       break;
     case RelayEditResult::InvalidUrl:
-      state.notice = state.format(message, {edit.typed});
+      state.notice = Wording::sentence(message, {Wording::verbatim(edit.typed)});
       break;
     case RelayEditResult::EmptyInput:
     case RelayEditResult::AlreadyListed:
-      state.notice = state.text(message);
+      state.notice = Wording::sentence(message);
       break;
     case RelayEditResult::Removed:
     case RelayEditResult::Unchanged:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/throughput.h"
+#include "ui/localisation/wording.h"
 #include "ui/values/attachment.h"
 #include "ui/values/completed_paths.h"
 #include "ui/values/content_kind.h"
@@ -55,7 +56,8 @@ struct TransferTask {
   // window counts them with the current file's.
   uint64_t rate_base_bytes = 0;
   TaskStatus status = TaskStatus::None;
-  std::string error;
+  // Why it failed, as the window tells it.
+  Wording error;
   // The text itself for a text item.
   std::string note;
   TransferRoute method = TransferRoute::Direct;
@@ -91,7 +93,8 @@ struct TransferSession {
   // As on a task row: the peer's name once known, and the label a send was addressed to.
   std::string partner;
   std::string target;
-  std::string activity_text;
+  // The status line handed to the session's unfinished tasks.
+  Wording activity_text;
   TransferRoute method = TransferRoute::Direct;
   std::string current_path;
   std::vector<std::string> top_level_names;
@@ -100,7 +103,7 @@ struct TransferSession {
   std::vector<Attachment> attachments;
   std::vector<std::string> collected_texts;
   // The last engine failure, as the window tells it.
-  std::string last_error;
+  Wording last_error;
   std::map<std::string, std::string> item_kinds;
   FolderInfos folders;
   // Per top-level folder: its files saved so far, each counted once (as `completed_paths` is).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/localisation/localisation.h"
+#include "util/encoding.h"
 
 namespace ui {
 
@@ -155,21 +156,21 @@ std::optional<std::string_view> detail_phrase_text(std::string_view code) {
   return std::nullopt;
 }
 
-std::string worded_detail(std::string_view chain,
-                          std::span<const engine::events::DetailPart> parts) {
-  if (parts.empty()) return std::string(chain);
-  std::string worded;
+Wording worded_detail(std::string_view chain, std::span<const engine::events::DetailPart> parts) {
+  if (parts.empty()) return Wording::verbatim(std::string(util::trim(chain)));
+  std::vector<Wording> worded;
   for (const auto& part : parts) {
-    if (!worded.empty()) worded += kSeparator;
     if (part.code.empty()) {
-      worded += part.text;
+      worded.push_back(Wording::verbatim(part.text));
       continue;
     }
     auto text = detail_phrase_text(part.code);
-    if (!text) return std::string(chain);
-    worded += format_translation(*text, part.values);
+    if (!text) return Wording::verbatim(std::string(util::trim(chain)));
+    std::vector<Wording> values;
+    for (const auto& value : part.values) values.push_back(Wording::verbatim(value));
+    worded.push_back(Wording::sentence(*text, std::move(values)));
   }
-  return worded;
+  return Wording::joined(std::move(worded));
 }
 
 std::optional<std::string> detail_for_display(std::string_view language, std::string_view detail,

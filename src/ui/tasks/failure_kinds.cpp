@@ -1,7 +1,6 @@
-// Engine failure kinds and their display.
+// Engine failure kinds and their sentences.
 #include "ui/tasks/failure_kinds.h"
 
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -48,12 +47,14 @@ std::string_view failure_kind_sentence(FailureKind kind) {
   }
 }
 
-std::string failure_with_kind(FailureKind kind, std::string_view detail,
-                              std::span<const engine::events::DetailPart> parts) {
-  std::string trimmed(util::trim(worded_detail(detail, parts)));
+Wording failure_with_kind(FailureKind kind, std::string_view detail,
+                          std::span<const engine::events::DetailPart> parts) {
+  Wording worded = parts.empty() ? Wording::verbatim(std::string(util::trim(detail)))
+                                 : worded_detail(detail, parts);
   std::string_view sentence = failure_kind_sentence(kind);
-  if (sentence.empty() || trimmed.empty()) return trimmed;
-  return format_translation(sentence, std::vector<std::string>{trimmed});
+  if (worded.empty()) return {};
+  if (sentence.empty()) return worded;
+  return Wording::sentence(sentence, std::vector{std::move(worded)});
 }
 
 namespace {

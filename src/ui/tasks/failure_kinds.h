@@ -1,6 +1,5 @@
-// Engine failures as the window tells them: the advice for a kind that has some, the sentence that
-// leads a failure of its kind with the engine's own words after it, and a stored failure shown in
-// the window's language.
+// Engine failures as the window keeps them: the advice for a kind that has some, and the sentence
+// that leads a failure of its kind with the engine's own words after it.
 #pragma once
 
 #include <span>
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "core/failure_detail.h"
+#include "ui/localisation/wording.h"
 #include "ui/values/failure_kind.h"
 
 namespace ui {
@@ -18,14 +18,14 @@ std::string_view failure_advice_text(FailureKind kind);
 // The source text of the sentence that leads a failure of the kind ("" for a kind without one).
 std::string_view failure_kind_sentence(FailureKind kind);
 
-// The engine's details (worded from their parts where it sent them) led by the sentence of their
-// kind, as a text of the window's own (so that it is shown in the window's language); the details
-// alone for a kind without a sentence.
-std::string failure_with_kind(FailureKind kind, std::string_view detail,
-                              std::span<const engine::events::DetailPart> parts = {});
+// The engine's details (the phrases of its parts where it sent them) led by the sentence of their
+// kind; the details alone for a kind without a sentence, nothing without details.
+Wording failure_with_kind(FailureKind kind, std::string_view detail,
+                          std::span<const engine::events::DetailPart> parts = {});
 
-// A failure reason in the language: a text of the window's own (a catalog entry or a template
-// filled in, a worded detail in it) is translated; any other text is shown as it is.
+// A failure reason stored as text (a History record keeps its reason in the window's source
+// words), in the language: a text of the window's own (a catalog entry or a template filled in,
+// a worded detail in it) is translated; any other text is shown as it is.
 std::string failure_for_display(std::string_view language, std::string_view reason);
 
 }  // namespace ui

@@ -347,18 +347,16 @@ TransferRow Card::row(const std::string& group, bool expanded) const {
   }
 
   std::string detail = ui(status_text(group_status));
-  std::string activity = session_ ? session_->activity_text : "";
+  std::string activity = session_ ? session_->activity_text.in(language_) : "";
   auto begin = activity.find_first_not_of(" \t\r\n\v\f");
   if (session_ && active_ && begin != std::string::npos) {
-    // Kept in its source form, so that a language switch shows it in the new language.
-    detail = failure_for_display(
-        language_, activity.substr(begin, activity.find_last_not_of(" \t\r\n\v\f") - begin + 1));
+    detail = activity.substr(begin, activity.find_last_not_of(" \t\r\n\v\f") - begin + 1);
   } else if (group_status == TaskStatus::Failed) {
     // A failed card never shows progress; its reason would be lost behind the bare status.
     detail = ui(send_ ? "发送失败" : "接收失败");
     for (auto it = tasks_.rbegin(); it != tasks_.rend(); ++it)
       if (!(*it)->error.empty()) {
-        detail = failure_for_display(language_, (*it)->error);
+        detail = (*it)->error.in(language_);
         break;
       }
   } else if (!show_progress) {

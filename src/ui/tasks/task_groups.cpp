@@ -91,7 +91,7 @@ bool lan_receiver_busy(const AppState& state) {
 }
 
 void update_transfer_activity_status(AppState& state, std::string_view key) {
-  std::string text = state.status_text;
+  Wording text = state.status_text;
   auto kind = kind_of(key);
   bool sender = kind == "send" || kind == "host";
   auto group = task_group_for_process(state, key, sender);

@@ -73,8 +73,7 @@ std::string task_item_name(ContentKind kind, std::string_view path) {
   return utf8::to_valid(name ? *name : path);
 }
 
-void set_transfer_activity_status(AppState& state, std::string_view group,
-                                  const std::string& text) {
+void set_transfer_activity_status(AppState& state, std::string_view group, const Wording& text) {
   for (auto& [key, session] : state.sessions)
     if (session.group == group) session.activity_text = text;
 }

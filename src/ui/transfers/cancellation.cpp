@@ -89,7 +89,7 @@ void cancel_transfer_task(AppState& state, std::string_view group_view) {
   set_task_group_status(state, group, TaskStatus::Cancelled);
   bool sent = std::any_of(state.send_tasks.begin(), state.send_tasks.end(),
                           [&](const TransferTask& task) { return task.group == group; });
-  append_task_group_history(state, group, sent, false, true, false, false, state.text("已取消"));
+  append_task_group_history(state, group, sent, false, true, false, false, "已取消");
   schedule_task_archive(state, group);
 }
 

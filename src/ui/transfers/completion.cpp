@@ -29,7 +29,7 @@ struct Outcome {
   bool peer_cancelled = false;
   bool declined = false;
   bool success = false;
-  std::string failure;
+  Wording failure;
 };
 
 Outcome outcome_of(AppState& state, const std::string& key, bool clean_exit, bool sent) {
@@ -52,7 +52,7 @@ Outcome outcome_of(AppState& state, const std::string& key, bool clean_exit, boo
     outcome.declined = state.declined_receives.erase(key) > 0;
     state.pending_code_receives.erase(key);
   }
-  std::string last_error = session != state.sessions.end() ? session->second.last_error : "";
+  Wording last_error = session != state.sessions.end() ? session->second.last_error : Wording();
   outcome.success = clean_exit && !outcome.cancelled && !outcome.declined && last_error.empty();
   if (!outcome.success && !outcome.cancelled && !outcome.declined)
     outcome.failure = !last_error.empty() ? last_error
@@ -154,8 +154,9 @@ void record_send(AppState& state, const TransferSession& session, const Outcome&
     for (const auto& item : items) same_parent = same_parent && parent_key(item.path) == first;
     if (same_parent) record.location = fs::path(items.front().path).parent_path().string();
   }
-  record.status =
-      outcome.success || outcome.cancelled || outcome.declined ? summary : outcome.failure;
+  record.status = outcome.success || outcome.cancelled || outcome.declined
+                      ? summary
+                      : outcome.failure.source_text();
   record.bytes = bytes;
   // The label the send was addressed to (what a retry looks up), and the receiver's own name
   // once it connected.
@@ -189,7 +190,7 @@ void notify(AppState& state, const TransferSession& session, bool sent, const Ou
   auto facts = transfer_notification_facts(state, session, sent, outcome.success, outcome.cancelled,
                                            outcome.declined);
   if (!outcome.failure.empty())
-    facts.reason = QString::fromStdString(failure_for_display(state.language(), outcome.failure));
+    facts.reason = QString::fromStdString(outcome.failure.in(state.language()));
   if (state.notify_transfer) {
     state.notify_transfer(facts);
     return;
@@ -310,14 +311,14 @@ void finish_send_session(AppState& state, const std::string& key, bool success) 
 
   const std::string& partner = session.partner;
   if (outcome.cancelled) {
-    state.status_text = "发送已取消：" + partner;
-    show_toast(state, state.format("发送已取消：{0}", {partner}));
+    state.status_text = Wording::sentence("发送已取消：{0}", {partner});
+    show_toast(state, Wording::sentence("发送已取消：{0}", {partner}));
   } else if (outcome.declined) {
-    state.status_text = "接收方拒绝接收：" + partner;
+    state.status_text = Wording::sentence("接收方拒绝接收：{}", {partner});
   } else if (outcome.success) {
-    state.status_text = "发送成功：" + partner;
+    state.status_text = Wording::sentence("发送成功：{}", {partner});
   } else {
-    state.status_text = format_translation("发送失败：{}，原因见历史记录", std::vector{partner});
+    state.status_text = Wording::sentence("发送失败：{}，原因见历史记录", {partner});
     show_toast(state, state.status_text);
   }
   schedule_task_archive(state, session.group);
@@ -350,7 +351,7 @@ void finish_receive_session(AppState& state, const std::string& key, bool succes
 
   if (outcome.cancelled) {
     state.status_text = "接收已取消";
-    show_toast(state, state.text("接收已取消"));
+    show_toast(state, "接收已取消");
   } else if (outcome.success) {
     state.status_text = "接收任务已完成";
   } else if (!outcome.declined) {
@@ -373,7 +374,7 @@ void finish_receive_session(AppState& state, const std::string& key, bool succes
 }
 
 void fail_unstarted_receive_request(AppState& state, const std::string& key,
-                                    const std::string& reason) {
+                                    const Wording& reason) {
   auto session = state.sessions.find(key);
   if (session == state.sessions.end()) return;
   // A group of its own: the copy of the service's session still carries the service's group.
@@ -394,7 +395,7 @@ void fail_unstarted_receive_request(AppState& state, const std::string& key,
   finish_receive_session(state, key, false);
 }
 
-void set_task_group_failure(AppState& state, std::string_view group, const std::string& detail) {
+void set_task_group_failure(AppState& state, std::string_view group, const Wording& detail) {
   for (auto* tasks : {&state.send_tasks, &state.receive_tasks})
     for (auto& task : *tasks) {
       if (task.group != group || task.status == TaskStatus::Declined ||
@@ -410,7 +411,7 @@ void set_task_group_failure(AppState& state, std::string_view group, const std::
 }
 
 void mark_receive_task_failed(AppState& state, const std::string& key, uint64_t task_id,
-                              const std::string& detail) {
+                              const Wording& detail) {
   auto task = std::find_if(state.receive_tasks.begin(), state.receive_tasks.end(),
                            [&](const TransferTask& t) { return t.id == task_id; });
   if (task == state.receive_tasks.end() || is_terminal_status(task->status)) return;

@@ -19,14 +19,13 @@ void finish_receive_session(AppState& state, const std::string& key, bool succes
 // A request of the receive service that failed before it could be offered to the user (its
 // receive folder gone, say): it gets a failed card with the reason, a history record, a toast and
 // a notification, as a failed transfer does.
-void fail_unstarted_receive_request(AppState& state, const std::string& key,
-                                    const std::string& reason);
+void fail_unstarted_receive_request(AppState& state, const std::string& key, const Wording& reason);
 
 // Marks the group's live tasks as failed with the detail.
-void set_task_group_failure(AppState& state, std::string_view group, const std::string& detail);
+void set_task_group_failure(AppState& state, std::string_view group, const Wording& detail);
 // Marks one receive task as failed with the detail; the key's session remembers the detail.
 void mark_receive_task_failed(AppState& state, const std::string& key, uint64_t task_id,
-                              const std::string& detail);
+                              const Wording& detail);
 
 // What the notification of a finished session tells.
 TransferNotificationFacts transfer_notification_facts(const AppState& state,

@@ -41,16 +41,17 @@ void respond_to_request(AppState& state, const std::string& key, bool accept) {
   auto process = state.processes.find(child);
   if (process == state.processes.end() || !process->second.stdin ||
       !process->second.stdin->valid()) {
-    state.notice = state.text("接收服务已退出，无法回应请求。");
+    state.notice = "接收服务已退出，无法回应请求。";
     return;
   }
   if (!write_child_input(process->second, line)) {
-    state.notice = state.format("无法回应接收请求：{0}", {std::strerror(errno)});
+    state.notice =
+        Wording::sentence("无法回应接收请求：{0}", {Wording::verbatim(std::strerror(errno))});
     return;
   }
   request->decision = accept ? PendingRequest::kAccepted : PendingRequest::kDeclined;
   request->decided_at = state.now();
-  state.status_text = std::string(accept ? "正在接受请求…" : "正在拒绝请求…");
+  state.status_text = accept ? "正在接受请求…" : "正在拒绝请求…";
 }
 
 void activate_accepted_request(AppState& state, const std::string& key, AppWindow* main_window) {
@@ -100,8 +101,7 @@ void activate_accepted_request(AppState& state, const std::string& key, AppWindo
     created.kind = ContentKind::File;
     state.receive_tasks.push_back(std::move(created));
   }
-  state.status_text = format_translation("已接受来自 {0} 的请求，等待接收文件",
-                                         std::vector<std::string>{request.peer});
+  state.status_text = Wording::sentence("已接受来自 {0} 的请求，等待接收文件", {request.peer});
   state.notice.clear();
 
   if (!main_window) return;
@@ -123,7 +123,7 @@ void expire_unconfirmed_receiver_decisions(AppState& state) {
       cancel_transfer_task(state, session->second.group.empty() ? key : session->second.group);
     else
       stop_process(state, key);
-    state.notice = state.text("接收服务未确认操作，这次接收已取消，请重试。");
+    state.notice = "接收服务未确认操作，这次接收已取消，请重试。";
   }
 }
 

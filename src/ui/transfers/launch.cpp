@@ -34,7 +34,7 @@ bool launch_core(AppState& state, const std::string& key, std::vector<std::strin
   if (!state.kill_on_close_job) {
     ui_lifecycle_log("refusing to start child process without a kill-on-close job; key=" + key +
                      "; kind=" + kind);
-    state.notice = state.text("无法安全启动传输进程，请重新启动 RarorUvud 后重试。");
+    state.notice = "无法安全启动传输进程，请重新启动 RarorUvud 后重试。";
     return false;
   }
   ChildStartInputs inputs;
@@ -42,7 +42,8 @@ bool launch_core(AppState& state, const std::string& key, std::vector<std::strin
   inputs.transfer_log_switch = state.transfer_logs_enabled;
   auto executable = engine_program(state.engine_executable);
   if (!executable) {
-    state.notice = fmt::format("无法定位传输程序：{}", executable.error().report());
+    state.notice =
+        Wording::sentence("无法定位传输程序：{}", {Wording::verbatim(executable.error().report())});
     return false;
   }
   inputs.executable = *executable;
@@ -52,7 +53,8 @@ bool launch_core(AppState& state, const std::string& key, std::vector<std::strin
   inputs.readers = state.workers;
   auto started = start_engine_child(inputs, key, std::move(args));
   if (!started) {
-    state.notice = fmt::format("启动传输引擎失败：{}", started.error().report());
+    state.notice =
+        Wording::sentence("启动传输引擎失败：{}", {Wording::verbatim(started.error().report())});
     return false;
   }
   state.processes.insert_or_assign(key, std::move(started->process));
@@ -76,7 +78,7 @@ void tell_of_newer_install(AppState& state) {
   if (!state.notice.empty()) return;
   ui_lifecycle_log("a newer program is installed at " + own->path().string() +
                    "; children keep running this build until a restart");
-  state.notice = state.text("已安装新版本的 RarorUvud。重新启动 RarorUvud 后即可使用新版本。");
+  state.notice = "已安装新版本的 RarorUvud。重新启动 RarorUvud 后即可使用新版本。";
   state.newer_install_told = true;
 }
 

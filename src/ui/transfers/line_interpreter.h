@@ -20,6 +20,6 @@ void interpret_event(AppState& state, const std::string& key, engine::events::Ev
                      AppWindow* main_window);
 
 // The status line shows the sender's stage (translated), and the key's group shows it too.
-void set_sender_status(AppState& state, const std::string& key, std::string_view text);
+void set_sender_status(AppState& state, const std::string& key, const char* text);
 
 }  // namespace ui

@@ -26,11 +26,11 @@ void end_receive(Line& line, bool cancelled) {
   schedule_task_archive(line.state, line.group());
 }
 
-// Advice for a failure of a kind that has some, untranslated; none for any other kind.
-std::optional<std::string> failure_hint(events::FailureKind kind) {
+// Advice for a failure of a kind that has some; none for any other kind.
+std::optional<Wording> failure_hint(events::FailureKind kind) {
   std::string_view advice = failure_advice_text(kind);
   if (advice.empty()) return std::nullopt;
-  return std::string(advice);
+  return Wording::sentence(advice);
 }
 
 void receive_cancelled(Line& line) {
@@ -78,10 +78,10 @@ void cancelled_by_sender(Line& line) {
 
 // A failure is told with the engine's reason: the error the session kept, else the fact's, led
 // by the sentence of its kind.
-std::string engine_reason(Line& line, const events::TransferFailed& failed) {
+Wording engine_reason(Line& line, const events::TransferFailed& failed) {
   TransferSession* session = line.session();
   if (session && !session->last_error.empty()) return session->last_error;
-  std::string reason = failure_with_kind(failed.kind, failed.detail, failed.parts);
+  Wording reason = failure_with_kind(failed.kind, failed.detail, failed.parts);
   if (session) session->last_error = reason;
   return reason;
 }
@@ -96,17 +96,17 @@ void send_failure(Line& line, const events::TransferFailed& failed) {
   bool nothing_sent =
       host && session && !session->progress_task_id && session->completed_paths.empty();
   auto hint = failure_hint(failed.kind);
-  std::string message;
+  Wording message;
   if (host && failed.kind == Kind::CodeTaken) {
     message = "临时配对码已被占用，请换一个临时配对码。";
     nothing_sent = true;
   } else if (hint) {
     message = *hint;
   } else if (nothing_sent) {
-    std::string reason = engine_reason(line, failed);
+    Wording reason = engine_reason(line, failed);
     message = reason.empty() ? "创建发送配对失败，未给出原因。"
-                             : format_translation("创建发送配对失败：{0}", std::vector{reason});
-  } else if (std::string reason = engine_reason(line, failed); !reason.empty()) {
+                             : Wording::sentence("创建发送配对失败：{0}", std::vector{reason});
+  } else if (Wording reason = engine_reason(line, failed); !reason.empty()) {
     message = std::move(reason);
   } else {
     message = "发送失败：传输进程意外结束，未给出原因。";
@@ -122,11 +122,11 @@ void send_failure(Line& line, const events::TransferFailed& failed) {
   if (const TransferSession* own = line.session(); own && own->plan_sent)
     finish_send_session(state, line.key, false);
   if (failed.kind == Kind::FileUnavailable && !failed.item.empty()) {
-    std::string text = format_translation(
+    Wording text = Wording::sentence(
         "所选内容 {0} "
         "无法读取或在发送期间发生变化。可能被其他程序占用或没有读取权限；请关闭占用该内容的程序或检"
         "查权限后重试。",
-        std::vector<std::string>{failed.item});
+        {failed.item});
     state.notice = text;
     state.status_text = text;
     show_toast(state, std::move(text));
@@ -142,7 +142,7 @@ void receive_failure(Line& line, const events::TransferFailed& failed) {
   AppState& state = line.state;
   bool claim = state.pending_code_receives.erase(line.key) > 0;
   auto hint = failure_hint(failed.kind);
-  std::string message;
+  Wording message;
   if (claim) {
     if (hint)
       message = *hint;
@@ -156,7 +156,7 @@ void receive_failure(Line& line, const events::TransferFailed& failed) {
     show_toast(state, message);
   } else if (hint) {
     message = *hint;
-  } else if (std::string reason = engine_reason(line, failed); !reason.empty()) {
+  } else if (Wording reason = engine_reason(line, failed); !reason.empty()) {
     message = std::move(reason);
   } else {
     message = "接收失败：传输进程意外结束，未给出原因。";
@@ -167,8 +167,8 @@ void receive_failure(Line& line, const events::TransferFailed& failed) {
   bool told = false;
   if (line.key == "lan-recv") {
     ReceiveServiceRecovery& recovery = state.receive_recovery;
-    told = recovery.failures > 0 && recovery.told_failure == message;
-    recovery.told_failure = message;
+    told = recovery.failures > 0 && message == recovery.told_failure;
+    recovery.told_failure = message.source_text();
   }
   if (!told) state.notice = message;
   if (TransferSession* session = line.session()) {
@@ -192,8 +192,7 @@ void on(Line& line, const events::PeerFailed& failed) {
   AppState& state = line.state;
   std::string group = line.group();
   std::string reason(util::trim(failed.reason));
-  std::string message =
-      format_translation("对方报告传输失败：{0}", std::vector<std::string>{reason});
+  Wording message = Wording::sentence("对方报告传输失败：{0}", {Wording::verbatim(reason)});
   set_task_group_failure(state, group, message);
   state.status_text = message;
   state.notice = message;
@@ -219,7 +218,7 @@ void on(Line& line, const events::TransferFailed& failed) {
   if (line.receiver && failed.kind == Kind::CancelledBySender) return cancelled_by_sender(line);
   if (host_room_failure(line, failed)) return;
   if (failed.fatal) {
-    std::string message = failure_with_kind(failed.kind, failed.detail, failed.parts);
+    Wording message = failure_with_kind(failed.kind, failed.detail, failed.parts);
     if (TransferSession* session = line.session()) session->last_error = message;
     line.state.status_text = std::move(message);
   }
@@ -231,8 +230,7 @@ void on(Line& line, const events::TransferFailed& failed) {
 
 void on(Line& line, const events::ItemMismatch& mismatch) {
   AppState& state = line.state;
-  std::string message =
-      format_translation("接收项目校验失败：{0}", std::vector<std::string>{mismatch.path});
+  Wording message = Wording::sentence("接收项目校验失败：{0}", {Wording::verbatim(mismatch.path)});
   TransferSession* session = line.session();
   if (session && session->progress_task_id)
     mark_receive_task_failed(state, line.key, *session->progress_task_id, message);

@@ -245,7 +245,7 @@ void reserve_finished_paths(TransferSession& session, std::string_view first_pat
 namespace line_forms {
 
 void show_sending(Line& line, const std::string& path) {
-  line.state.status_text = format_translation("正在传输：{0}", std::vector<std::string>{path});
+  line.state.status_text = Wording::sentence("正在传输：{0}", {path});
   update_transfer_activity_status(line.state, line.key);
 }
 
@@ -431,8 +431,8 @@ void on(Line& line, const events::ReceiveFinished& finished) {
     state.status_text = "接收任务已完成";
   } else {
     TransferSession* session = line.session();
-    std::string message = session && !session->last_error.empty() ? session->last_error
-                                                                  : state.text("接收项目校验失败");
+    Wording message =
+        session && !session->last_error.empty() ? session->last_error : "接收项目校验失败";
     if (session) session->last_error = message;
     set_task_group_failure(state, group, message);
     state.status_text = message;

@@ -15,7 +15,7 @@
 namespace ui::line_forms {
 namespace {
 
-void refuse(AppState& state, std::string message) {
+void refuse(AppState& state, Wording message) {
   state.notice = message;
   state.status_text = message;
   show_toast(state, std::move(message));
@@ -145,14 +145,14 @@ void on(Line& line, const events::RequestRefused& refused) {
   AppState& state = line.state;
   switch (refused.why) {
     case events::RequestRefused::Why::SizeLimit:
-      refuse(state, format_translation("接收请求已拒绝：需要 {0}，单次传输上限为 {1}。",
-                                       std::vector<std::string>{format_bytes(refused.needed),
-                                                                format_bytes(refused.available)}));
+      refuse(state, Wording::sentence("接收请求已拒绝：需要 {0}，单次传输上限为 {1}。",
+                                      std::vector<std::string>{format_bytes(refused.needed),
+                                                               format_bytes(refused.available)}));
       break;
     case events::RequestRefused::Why::NoSpace:
-      refuse(state, format_translation("接收请求已拒绝：需要 {0}，目标磁盘仅剩 {1}。",
-                                       std::vector<std::string>{format_bytes(refused.needed),
-                                                                format_bytes(refused.available)}));
+      refuse(state, Wording::sentence("接收请求已拒绝：需要 {0}，目标磁盘仅剩 {1}。",
+                                      std::vector<std::string>{format_bytes(refused.needed),
+                                                               format_bytes(refused.available)}));
       break;
     case events::RequestRefused::Why::SpaceCheckFailed:
       refuse(state, "无法检查目标磁盘剩余空间，接收请求已拒绝。");
@@ -229,8 +229,7 @@ void on(Line& line, const events::DecisionTaken& decision) {
   else if (const TransferSession* session = line.session())
     name = session->partner;
   erase_pending_requests(state, line.key);
-  state.status_text =
-      format_translation("已拒绝来自 {0} 的传输请求", std::vector<std::string>{name});
+  state.status_text = Wording::sentence("已拒绝来自 {0} 的传输请求", {name});
   if (line.kind == "recv") {
     if (const TransferSession* session = line.session()) {
       erase_receive_tasks(state, session->group);

@@ -12,15 +12,15 @@
 
 namespace ui {
 
-void set_sender_status(AppState& state, const std::string& key, std::string_view text) {
-  state.status_text = std::string(text);
+void set_sender_status(AppState& state, const std::string& key, const char* text) {
+  state.status_text = text;
   update_transfer_activity_status(state, key);
 }
 
 namespace line_forms {
 namespace {
 
-constexpr std::string_view kConnecting = "正在连接远程设备";
+constexpr const char* kConnecting = "正在连接远程设备";
 
 void set_key_tasks_status(Line& line, TaskStatus status) {
   for (TransferTask& task : line.state.send_tasks)
@@ -31,7 +31,7 @@ void set_key_tasks_status(Line& line, TaskStatus status) {
 
 void show_sender_stage(Line& line, events::SenderStage stage) {
   using Stage = events::SenderStage;
-  std::string_view status;
+  const char* status = "";
   switch (stage) {
     case Stage::Preparing:
       status = status_text(TaskStatus::PreparingFiles);
@@ -126,7 +126,7 @@ void on(Line& line, const events::RoomCode& room) {
       return;
     }
     session->ready = true;
-    state.status_text = "发送配对已创建：" + session->code + "，等待选择文件";
+    state.status_text = Wording::sentence("发送配对已创建：{}，等待选择文件", {session->code});
   }
   state.room_code_attempts.erase(line.key);
 }
@@ -138,7 +138,7 @@ void on(Line& line, const events::PeerConnected& connected) {
     session->partner = name;
     session->method = TransferRoute::Connecting;
   }
-  line.state.status_text = "接收端已连接：" + name;
+  line.state.status_text = Wording::sentence("接收端已连接：{}", {name});
 }
 
 }  // namespace line_forms

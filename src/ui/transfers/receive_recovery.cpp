@@ -34,7 +34,7 @@ void schedule_start(AppState& state) {
 }
 
 std::string end_reason(const ReceiveServiceRecovery& recovery, std::string_view language) {
-  if (!recovery.engine_error.empty()) return recovery.engine_error;
+  if (!recovery.engine_error.empty()) return recovery.engine_error.in(language);
   if (!recovery.wait_status) return "";
   int status = *recovery.wait_status;
   if (WIFSIGNALED(status)) {
@@ -47,8 +47,7 @@ std::string end_reason(const ReceiveServiceRecovery& recovery, std::string_view 
 
 }  // namespace
 
-void receive_service_exited(AppState& state, std::string engine_error,
-                            std::optional<int> wait_status) {
+void receive_service_exited(AppState& state, Wording engine_error, std::optional<int> wait_status) {
   ReceiveServiceRecovery& recovery = state.receive_recovery;
   bool planned = std::exchange(recovery.stop_planned, false) || state.receive_restart_after_stop ||
                  state.shutting_down;

@@ -11,8 +11,7 @@ namespace ui {
 
 // The service ended. Unless the desktop stopped it (a planned restart, the user's stop, the
 // shutdown), its next start is scheduled and logged with how it ended.
-void receive_service_exited(AppState& state, std::string engine_error,
-                            std::optional<int> wait_status);
+void receive_service_exited(AppState& state, Wording engine_error, std::optional<int> wait_status);
 
 // Starts the service once its scheduled start is due; a start that fails is scheduled again.
 void restart_receive_service_when_due(AppState& state, AppWindow* main_window);

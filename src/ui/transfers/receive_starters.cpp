@@ -26,7 +26,7 @@ bool receive_folder_set(const AppState& state) {
 
 bool start_receive(AppState& state, const std::string& typed) {
   if (state.setting("connectionMode") == "lan") {
-    state.notice = state.text("仅局域网模式不能使用远程配对码接收。");
+    state.notice = "仅局域网模式不能使用远程配对码接收。";
     return false;
   }
   const std::string code = normalize_pairing_code(typed);
@@ -37,7 +37,7 @@ bool start_receive(AppState& state, const std::string& typed) {
   bool identity_code = code == state.setting("remoteReceiveCode");
   for (const auto& [id, favorite] : state.favorites) identity_code |= favorite.code == code;
   if (identity_code) {
-    state.notice = state.text("这是远端身份码，请在发送页通过添加远程设备加入常用列表。");
+    state.notice = "这是远端身份码，请在发送页通过添加远程设备加入常用列表。";
     return false;
   }
   if (!receive_folder_set(state)) {
@@ -48,7 +48,7 @@ bool start_receive(AppState& state, const std::string& typed) {
   state.sessions[key] = pairing_code_session(key, code);
   Arguments args = claim_receive_args(state, code);
   state.current_page = "receive";
-  state.status_text = fmt::format("正在验证配对码 {}…", code);
+  state.status_text = Wording::sentence("正在验证配对码 {}…", {code});
   update_transfer_activity_status(state, key);
   if (!launch_core(state, key, std::move(args), fmt::format("使用配对码 {} 接收", code))) {
     state.sessions.erase(key);

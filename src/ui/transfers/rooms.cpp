@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kOpenRoomLimit = 3;
 
-void refuse_with_toast(AppState& state, std::string text) {
+void refuse_with_toast(AppState& state, Wording text) {
   state.notice = text;
   show_toast(state, std::move(text));
 }
@@ -65,8 +65,7 @@ std::string new_room_code() {
 
 void create_random_send_room(AppState& state, uint8_t attempt) {
   if (state.setting("connectionMode") == "lan") {
-    refuse_with_toast(state,
-                      state.text("仅局域网模式不创建远程配对码；请从设备列表选择局域网设备。"));
+    refuse_with_toast(state, "仅局域网模式不创建远程配对码；请从设备列表选择局域网设备。");
     return;
   }
   size_t open = 0;
@@ -74,8 +73,8 @@ void create_random_send_room(AppState& state, uint8_t attempt) {
     if (key.starts_with("host:") && !state.claimed_rooms.contains(key)) ++open;
   if (open >= kOpenRoomLimit) {
     refuse_with_toast(
-        state,
-        state.format("最多同时创建 {0} 个配对码，请关闭已有配对码或取消等待中的传输。", {"3"}));
+        state, Wording::sentence("最多同时创建 {0} 个配对码，请关闭已有配对码或取消等待中的传输。",
+                                 std::vector<std::string>{"3"}));
     return;
   }
   std::string code;
@@ -93,7 +92,7 @@ void create_random_send_room(AppState& state, uint8_t attempt) {
   bool identity_code = code == state.setting("remoteReceiveCode");
   for (const auto& [id, favorite] : state.favorites) identity_code |= favorite.code == code;
   if (identity_code) {
-    state.notice = state.text("此码已被身份码占用，请换一个临时配对码。");
+    state.notice = "此码已被身份码占用，请换一个临时配对码。";
     return;
   }
 
@@ -112,7 +111,7 @@ void create_random_send_room(AppState& state, uint8_t attempt) {
   state.current_page = "send";
 
   Arguments args = host_args(state, code);
-  state.status_text = fmt::format("正在创建发送配对 {}…", code);
+  state.status_text = Wording::sentence("正在创建发送配对 {}…", {code});
   update_transfer_activity_status(state, key);
   if (launch_core(state, key, std::move(args), "创建发送配对")) {
     state.room_code_attempts[key] = attempt;

@@ -31,8 +31,8 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kItemLimit = 100000;
 constexpr uint64_t kByteLimit = 21474836480ull;
-constexpr std::string_view kPlanWriteFailed = "无法启动发送任务：写入发送计划失败。";
-constexpr std::string_view kOffline =
+constexpr const char* kPlanWriteFailed = "无法启动发送任务：写入发送计划失败。";
+constexpr const char* kOffline =
     "对方设备当前不在线。请确认设备已开机、联网并打开 RarorUvud，然后重试。";
 
 using util::saturating_add;
@@ -47,7 +47,7 @@ bool is_regular_file(const std::string& path) {
   return fs::is_regular_file(path, error);
 }
 
-bool refuse(AppState& state, std::string text) {
+bool refuse(AppState& state, Wording text) {
   state.notice = std::move(text);
   return false;
 }
@@ -176,15 +176,15 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
       byte_count = saturating_add(byte_count, attachment_size(item));
     }
   }
-  if (item_count > kItemLimit) return refuse(state, state.text("发送项目超过 10 万个。"));
-  if (byte_count > kByteLimit) return refuse(state, state.text("发送总量超过 20 GiB。"));
+  if (item_count > kItemLimit) return refuse(state, "发送项目超过 10 万个。");
+  if (byte_count > kByteLimit) return refuse(state, "发送总量超过 20 GiB。");
 
   // A send prepared by a worker goes where the click chose, even if the card went meanwhile.
   std::optional<SendTarget> target = chosen ? chosen : resolve_target(state);
   if (!target) return refuse(state, "请先选择一个局域网设备或已创建的发送配对。");
   if (state.setting("connectionMode") == "lan" &&
       (target->favorite_key || target->room_key || !target->ticket))
-    return refuse(state, state.text("仅局域网模式只能向同一局域网中发现的设备发送。"));
+    return refuse(state, "仅局域网模式只能向同一局域网中发现的设备发送。");
 
   state.attachments = list;
   if (!has_text && list.empty()) return refuse(state, "请先输入文本、粘贴图片或添加文件和文件夹。");
@@ -229,8 +229,7 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
     for (const auto& item : items)
       if (stats_of(item) && filtered_out.contains(normalized_path_key(item.path)))
         folders_hold_files = true;
-    if (folders_hold_files)
-      return refuse(state, state.text("过滤规则排除了全部文件，请调整规则后重试。"));
+    if (folders_hold_files) return refuse(state, "过滤规则排除了全部文件，请调整规则后重试。");
   }
 
   FolderInfos folders;
@@ -292,8 +291,8 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
     session->second.task_id = make_task(key, TaskStatus::AwaitingReceiver);
     if (!start_plan_write(*state.workers, process->second, std::move(plan), key, state.events,
                           std::string(kPlanWriteFailed))) {
-      state.notice = std::string(kPlanWriteFailed);
-      session->second.last_error = std::string(kPlanWriteFailed);
+      state.notice = kPlanWriteFailed;
+      session->second.last_error = kPlanWriteFailed;
       stop_process(state, key);
       return false;
     }
@@ -307,10 +306,9 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
         favorite = &it->second;
       if (!favorite) return refuse(state, "常用设备已删除，请重新选择。");
       if (!favorite->ticket)
-        return refuse(state, favorite->needs_repair ? std::string("远端身份已变化，请重新配对。")
-                                                    : state.text(kOffline));
+        return refuse(state, favorite->needs_repair ? "远端身份已变化，请重新配对。" : kOffline);
     } else if (!target->ticket) {
-      return refuse(state, state.text(kOffline));
+      return refuse(state, kOffline);
     }
     const std::string key = prepared ? prepared->key : "send:" + new_id();
     discard_archived_successful_send_tasks(state);
@@ -333,7 +331,7 @@ bool send_counted(AppState& state, const std::string& text, const std::optional<
     }
     if (!start_plan_write(*state.workers, state.processes.at(key), std::move(plan), key,
                           state.events, std::string(kPlanWriteFailed))) {
-      state.notice = std::string(kPlanWriteFailed);
+      state.notice = kPlanWriteFailed;
       stop_process(state, key);
       return false;
     }
@@ -370,7 +368,7 @@ bool start_send(AppState& state, const std::string& text) {
   if (!target) return refuse(state, "请先选择一个局域网设备或已创建的发送配对。");
   if (state.setting("connectionMode") == "lan" &&
       (target->favorite_key || target->room_key || !target->ticket))
-    return refuse(state, state.text("仅局域网模式只能向同一局域网中发现的设备发送。"));
+    return refuse(state, "仅局域网模式只能向同一局域网中发现的设备发送。");
   const uint64_t id = state.preparing_send_counter++;
   const std::string key = target->room_key ? *target->room_key : "send:" + new_id();
   const size_t count = list.size() + (util::trim(text).empty() ? 0 : 1);
@@ -399,7 +397,7 @@ bool start_send(AppState& state, const std::string& text) {
   state.preparing_sends[id] = std::move(preparing);
   state.attachments.clear();
   schedule_folder_filter_preview(state);
-  state.status_text = state.text("正在准备文件");
+  state.status_text = "正在准备文件";
   update_transfer_activity_status(state, key);
   return true;
 }
@@ -440,7 +438,7 @@ bool handle_plan_write_failure(AppState& state, const std::string& key,
   if (!failed || failed->detail != kPlanWriteFailed) return false;
   const std::string_view kind = process_kind(key);
   if (kind != "send" && kind != "host") return false;
-  state.notice = std::string(kPlanWriteFailed);
+  state.notice = kPlanWriteFailed;
   stop_process(state, key);
   return true;
 }

@@ -105,7 +105,7 @@ void fallback_to_exit_when_tray_unavailable(AppWindow& main_window, AppState& st
     main_window.set_close_action(QStringLiteral("exit"));
     state.settings["closeAction"] = "exit";
     state.persist_settings();
-    std::string notice = state.text("托盘图标不可用，关闭主窗口时将退出程序。");
+    const char* notice = "托盘图标不可用，关闭主窗口时将退出程序。";
     state.status_text = notice;
     show_toast(state, notice);
   }

@@ -251,7 +251,7 @@ TEST_F(ReceiveFlow, TheSecondOfTwoRequestsIsApprovedAndTheFirstDeclinedByTheWind
   EXPECT_FALSE(records[0].cancelled);
   EXPECT_FALSE(records[0].declined);
   EXPECT_EQ(records[0].item_names, std::vector<std::string>{"second.bin"});
-  EXPECT_TRUE(state().status_text.starts_with("已拒绝来自 ")) << state().status_text;
+  EXPECT_TRUE(state().status_text.source_text().starts_with("已拒绝来自 ")) << state().status_text;
   // The service itself runs on.
   EXPECT_FALSE(state().processes.at("lan-recv").child.try_exit_code());
   EXPECT_EQ(state().processes.at("lan-recv").child.pid(), service_pid);

@@ -120,7 +120,8 @@ class OwnIdentity : public test_support::DesktopFixture {
       std::string log;
       for (const auto& line : s->log_lines) log += line + "\n";
       places.emplace_back("in-app log", log);
-      places.emplace_back("status", s->status_text + "\n" + s->notice + "\n" + s->toast);
+      places.emplace_back("status", s->status_text.source_text() + "\n" + s->notice.source_text() +
+                                        "\n" + s->toast.source_text());
     }
     std::string properties;
     for (const char* name : ui::AppWindow::property_names())

@@ -175,7 +175,7 @@ TEST(StagingEndToEnd, AnOfflineFavouriteGetsTheFolderTextAndImageAtItsNextStart)
   const std::string key = *a.state.staging_task_id;
   bool progressed = false;
   ASSERT_TRUE(a.tick_until([&] {
-    progressed = progressed || a.state.staging_work_status.starts_with("暂存 暂存包：");
+    progressed = progressed || a.state.staging_work_status.source_text().starts_with("暂存 暂存包：");
     return !a.state.staging_upload_active;
   }));
   EXPECT_TRUE(progressed);
@@ -368,7 +368,7 @@ TEST_F(StagingFaults, ACancelMidUploadEndsTheTaskAsCancelled) {
     return status;
   };
   ASSERT_TRUE(desk.tick_until([&] { return task_status() == "传输中"; }));
-  EXPECT_TRUE(desk.state.staging_work_status.starts_with("暂存 暂存包："))
+  EXPECT_TRUE(desk.state.staging_work_status.source_text().starts_with("暂存 暂存包："))
       << desk.state.staging_work_status;
   EXPECT_LT(desk.state.staging_percent, 100u);
   ui::cancel_transfer_task(desk.state, key);

@@ -229,7 +229,7 @@ TEST(Transfers, TheReceiveServiceKeepsItsSecretsAndTakesDecisionsByRequest) {
   ui::start_lan_receive_service(desk.state, nullptr);
   ASSERT_TRUE(desk.state.processes.contains("lan-recv")) << desk.state.notice;
   // The status is shown in the chosen language.
-  EXPECT_EQ(ui::failure_for_display("en", desk.state.status_text),
+  EXPECT_EQ(desk.state.status_text.in("en"),
             "Getting an identity code and starting the receive service. Please wait.");
   ASSERT_TRUE(desk.state.sessions.contains("lan-recv"));
   EXPECT_TRUE(desk.state.sessions.at("lan-recv").ready);

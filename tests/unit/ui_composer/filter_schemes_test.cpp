@@ -36,7 +36,7 @@ class Schemes : public Composer {
     auto borrow = shared->borrow();
     return borrow->setting(key);
   }
-  std::string status() { return shared->borrow()->status_text; }
+  std::string status() { return shared->borrow()->status_text.source_text(); }
   void publish() {
     auto borrow = shared->borrow();
     ui::publish_folder_filters(*window, *borrow,

@@ -42,7 +42,7 @@ TEST_F(ReceiveHandlers, StartReceiveThatStartsNothingStillSavesTheSettingsPage) 
   EXPECT_FALSE(state().task_window_animation.has_value());
   EXPECT_TRUE(state().pending_code_receives.empty());
   // Republished at once.
-  EXPECT_EQ(window->get_error_message(), QString::fromStdString(state().notice));
+  EXPECT_EQ(window->get_error_message(), QString::fromStdString(state().notice.source_text()));
 }
 
 TEST_F(ReceiveHandlers, ToggleTaskTwiceRestoresTheCardAndLeavesTheOtherSide) {

@@ -190,7 +190,7 @@ TEST_F(ImageViewer, CopyingTheShownImagePutsItOnTheClipboardOrSaysWhyNot) {
   s().status_text.clear();
   window->set_enlarged_image_path(QString::fromStdString(dir.path() + "/missing.png"));
   window->invoke_copy_preview_image();
-  EXPECT_EQ(s().notice.rfind("复制图片失败：", 0), 0u) << s().notice;
+  EXPECT_EQ(s().notice.source_text().rfind("复制图片失败：", 0), 0u) << s().notice;
   EXPECT_EQ(s().status_text, "");
 }
 
@@ -247,8 +247,9 @@ TEST_F(ImageViewer, CancelledOrImpossibleSavesWriteNothing) {
   window->set_enlarged_image_path(QString::fromStdString(source));
   script_save({dir.path() + "/no-such-folder/x.png"});
   window->invoke_save_preview_image();
-  EXPECT_EQ(s().notice.rfind("保存图片失败：", 0), 0u) << s().notice;
-  EXPECT_GT(s().notice.size(), std::string("保存图片失败：").size()) << "the system's reason";
+  EXPECT_EQ(s().notice.source_text().rfind("保存图片失败：", 0), 0u) << s().notice;
+  EXPECT_GT(s().notice.source_text().size(), std::string("保存图片失败：").size())
+      << "the system's reason";
   EXPECT_EQ(s().status_text, "idle");
 }
 

@@ -50,7 +50,7 @@ TEST(FailureKinds, ShownWithTheKindsSentenceAndTheEnginesWords) {
       {"en", FailureKind::Connection, "", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ui::failure_for_display(c.language, ui::failure_with_kind(c.kind, c.detail)), c.shown)
+    EXPECT_EQ(ui::failure_with_kind(c.kind, c.detail).in(c.language), c.shown)
         << c.language << c.detail;
 }
 
@@ -92,16 +92,16 @@ TEST(FailureKinds, DetailsFromTheEnginesPartsAreReadInTheWindowsLanguage) {
   };
   for (const auto& c : cases) {
     auto failed = engine::events::failure_of(std::move(util::Error(c.error)).with_kind(c.kind));
-    std::string kept = ui::failure_with_kind(failed.kind, failed.detail, failed.parts);
-    EXPECT_EQ(ui::failure_for_display(c.language, kept), c.shown) << c.language << kept;
+    ui::Wording kept = ui::failure_with_kind(failed.kind, failed.detail, failed.parts);
+    EXPECT_EQ(kept.in(c.language), c.shown) << c.language << kept;
   }
 }
 
 // A part whose code this desktop cannot word leaves the engine's whole chain, as before parts.
 TEST(FailureKinds, APartOfAnUnknownCodeKeepsTheEnginesChain) {
   std::vector<engine::events::DetailPart> parts{{"read_item_body"}, {"code_of_a_newer_engine"}};
-  std::string kept = ui::failure_with_kind(FailureKind::Connection, "read item body: x", parts);
-  EXPECT_EQ(ui::failure_for_display("de", kept),
+  ui::Wording kept = ui::failure_with_kind(FailureKind::Connection, "read item body: x", parts);
+  EXPECT_EQ(kept.in("de"),
             "Die Verbindung zum anderen Gerät wurde unterbrochen oder hat das Zeitlimit "
             "überschritten. Details: read item body: x");
 }

@@ -88,7 +88,7 @@ TEST_F(Failures, TheReceiveServiceFailingAgainAsBeforeIsToldOnce) {
   const auto kNoInterface = failed(
       Kind::Unspecified, "LAN-only mode could not find an active local IPv4 network interface");
   event("lan-recv", kNoInterface);
-  const std::string told = state.notice;
+  const ui::Wording told = state.notice;
   EXPECT_FALSE(told.empty());
   EXPECT_EQ(state.toast, told);
 

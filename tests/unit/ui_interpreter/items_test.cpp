@@ -365,7 +365,7 @@ TEST_F(Items, FactsOfAGroupDoWhatTheirOwnLinesDo) {
       seen.completed.push_back(state.sessions[key].completed_paths.contains(path));
     seen.folder_done = state.sessions[key].folder_completed["photos"];
     seen.transferred = state.sessions[key].transferred_bytes;
-    seen.status = state.status_text;
+    seen.status = state.status_text.source_text();
     return seen;
   };
   for (const auto& [key, facts] : {std::pair{std::string("recv:1"), received},
@@ -399,7 +399,7 @@ TEST_F(Items, ReceiveResults) {
     ui::TransferSession& own = state.sessions["recv:1"];
     own.group = "recv:1";
     own.total_bytes = 30;
-    own.last_error = c.last_error;
+    own.last_error = ui::Wording::sentence(c.last_error);
     ui::TransferTask& open = add_task(state.receive_tasks, "recv:1", "传输中");
     open.total_bytes = 30;
     own.progress_task_id = open.id;

@@ -160,7 +160,7 @@ class Runs : public Interpreter {
     seen.saved_bytes = own.saved_bytes;
     seen.transferred = own.transferred_bytes;
     seen.current_path = own.current_path;
-    seen.status = state.status_text;
+    seen.status = state.status_text.source_text();
     return seen;
   }
 

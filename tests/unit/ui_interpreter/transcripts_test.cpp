@@ -237,7 +237,7 @@ TEST_F(Transcripts, ManySmallFilesOfAFolderCountAsTheirFactsOneByOne) {
         own->folder_completed.contains("notes") ? own->folder_completed.at("notes") : 0;
     seen.saved_bytes = own->saved_bytes;
     seen.completed_item_bytes = own->completed_item_bytes;
-    seen.status = state.status_text;
+    seen.status = state.status_text.source_text();
     return seen;
   };
   // The lines with each line's runs as the facts they stand for.

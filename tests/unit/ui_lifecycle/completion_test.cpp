@@ -138,7 +138,7 @@ TEST_F(Completion, NeitherSessionNorTasksOnlyClearsTheSets) {
   state.peer_cancelled.insert(key);
   state.declined_receives.insert(key);
   state.pending_code_receives[key] = "正在验证配对码…";
-  std::string status = state.status_text;
+  ui::Wording status = state.status_text;
   ui::finish_receive_session(state, key, true);
   EXPECT_TRUE(state.cancel_requested.empty());
   EXPECT_TRUE(state.cancel_deadlines.empty());

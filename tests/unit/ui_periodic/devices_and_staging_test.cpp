@@ -497,7 +497,8 @@ TEST(StagingFailureMessage, MapsServiceErrorsToUserMessages) {
       {"Internal Server Error", "暂存服务器发生错误，请稍后重试。"},
       {"connect: Connection Refused", "暂存发送失败：connect: Connection Refused"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ui::staging_failure_message(c.error), c.message) << c.error;
+  for (const auto& c : cases)
+    EXPECT_EQ(ui::staging_failure_message(ui::Wording::verbatim(c.error)), c.message) << c.error;
 }
 
 }  // namespace

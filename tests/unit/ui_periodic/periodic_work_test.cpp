@@ -261,7 +261,7 @@ TEST_F(PeriodicWork, AnEndedRoomHostSetsItsStatusAndMayCreateTheRoomAgain) {
       auto room = session(key);
       room.plan_sent = c.transfer_begun;
       room.closing = c.room_closed;
-      if (c.error) room.last_error = *c.error;
+      if (c.error) room.last_error = ui::Wording::sentence(*c.error);
       s.sessions[key] = room;
     }
     auto card = peer("card-1", std::nullopt, 0);

@@ -323,7 +323,7 @@ TEST(Starters, ARefusalLeavesNoChildSessionOrTask) {
     c.setup(s);
     const size_t listed = s.state.attachments.size();
     c.act(s.state);
-    EXPECT_EQ(s.state.notice.rfind(c.notice, 0), 0u) << s.state.notice;
+    EXPECT_EQ(s.state.notice.source_text().rfind(c.notice, 0), 0u) << s.state.notice;
     EXPECT_TRUE(s.state.processes.empty());
     EXPECT_TRUE(s.state.sessions.empty());
     EXPECT_TRUE(s.state.send_tasks.empty());
@@ -348,7 +348,8 @@ TEST(Starters, AClaimedRoomNoLongerCountsAsOpen) {
   for (auto key : {"host:a", "host:b", "host:c"}) s.state.sessions[key].group = key;
   s.state.claimed_rooms.insert("host:b");
   ui::create_random_send_room(s.state, 1);
-  EXPECT_EQ(s.state.notice.rfind("启动传输引擎失败：", 0), 0u) << "it got as far as the start";
+  EXPECT_EQ(s.state.notice.source_text().rfind("启动传输引擎失败：", 0), 0u)
+      << "it got as far as the start";
 }
 
 TEST(Starters, StartingTheServiceWhileItRunsChangesNothing) {

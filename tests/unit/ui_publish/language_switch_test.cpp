@@ -6,6 +6,7 @@
 #include "core/engine_events.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/tasks/failure_kinds.h"
+#include "ui/transfers/rooms.h"
 #include "ui/windows/window_language.h"
 #include "unit/ui_publish/publish_fixture.h"
 
@@ -94,7 +95,7 @@ TEST_F(LanguageSwitch, EngineDetailsReadInEachLanguageOnTheCardAndInHistory) {
       util::Error("connection lost: timed out").context("commit verified file /in/a.bin");
   const auto failed = engine::events::failure_of(
       std::move(util::Error(error)).with_kind(ui::FailureKind::Connection));
-  const std::string reason = ui::failure_with_kind(failed.kind, failed.detail, failed.parts);
+  const ui::Wording reason = ui::failure_with_kind(failed.kind, failed.detail, failed.parts);
   state.receive_tasks.push_back(task("recv:9", "失败", wall_ms - 5000, "接收任务"));
   state.receive_tasks.back().error = reason;
   ui::TransferRecord record;
@@ -103,7 +104,7 @@ TEST_F(LanguageSwitch, EngineDetailsReadInEachLanguageOnTheCardAndInHistory) {
   record.direction = ui::TransferDirection::Received;
   record.kind = "batch";
   record.title = "接收任务";
-  record.status = reason;
+  record.status = reason.source_text();
   record.target = record.peer = "studio-mac";
   record.method = ui::TransferRoute::Direct;
   state.history.push_back(record);
@@ -309,6 +310,50 @@ TEST_F(LanguageSwitch, StatusWordsOfCardsAndHistoryReadInTheWindowsLanguage) {
       EXPECT_EQ(row.direction.toStdString(), "sent");
     }
   }
+}
+
+// The notice, the toast and a failure told inside another sentence are kept as what they say:
+// set while the window is English, they read in German after the switch, the engine's phrases
+// within the failure as well as the sentence around it.
+TEST_F(LanguageSwitch, NoticesToastsAndNestedFailuresReadInEachLanguage) {
+  switch_to("en");
+  // A pairing room whose engine failed before anything was sent.
+  state.sessions["host:1"].group = "host:1";
+  const auto failed =
+      engine::events::failure_of(std::move(util::Error("connection lost").context("dial x:1"))
+                                     .with_kind(ui::FailureKind::Connection),
+                                 false);
+  line("host:1", engine::events::event_line(failed));
+  pass();
+  const std::string en_failure =
+      "Could not create the send pairing code: The connection to the other device was lost or "
+      "timed out. Details: dial x:1: connection lost";
+  const std::string de_failure =
+      "Sendecode konnte nicht erstellt werden: Die Verbindung zum anderen Gerät wurde "
+      "unterbrochen oder hat das Zeitlimit überschritten. Details: Verbindung zu x:1: Verbindung "
+      "verloren";
+  EXPECT_EQ(window->get_error_message().toStdString(), en_failure);
+  // A failure is no status: the line says ready.
+  EXPECT_EQ(window->get_last_status().toStdString(), "Ready");
+  switch_to("de");
+  EXPECT_EQ(window->get_error_message().toStdString(), de_failure);
+
+  // A refusal's notice and toast, told while the window is English.
+  switch_to("en");
+  state.settings["connectionMode"] = "lan";
+  ui::create_random_send_room(state, 1);
+  pass();
+  const std::string en_refusal =
+      "LAN-only mode does not create remote pairing codes. Select a device from the LAN device "
+      "list.";
+  EXPECT_EQ(window->get_error_message().toStdString(), en_refusal);
+  EXPECT_EQ(window->get_toast_text().toStdString(), en_refusal);
+  switch_to("de");
+  const std::string de_refusal =
+      "Im Nur-LAN-Modus werden keine Fern-Kopplungscodes erstellt. Wähle ein LAN-Gerät aus der "
+      "Geräteliste.";
+  EXPECT_EQ(window->get_error_message().toStdString(), de_refusal);
+  EXPECT_EQ(window->get_toast_text().toStdString(), de_refusal);
 }
 
 }  // namespace

@@ -77,11 +77,11 @@ TEST_F(Publish, ALanguageChangeRewritesTheTextsHeldInTheStateAtTheNextPass) {
     state.settings["language"] = language;
     pass();
     EXPECT_EQ(window->get_last_status().toStdString(),
-              ui::ui_text_for_display(language, state.status_text));
+              ui::ui_text_for_display(language, state.status_text.source_text()));
     EXPECT_EQ(window->get_error_message().toStdString(),
-              ui::ui_text_for_display(language, state.notice));
+              ui::ui_text_for_display(language, state.notice.source_text()));
     EXPECT_EQ(window->get_toast_text().toStdString(),
-              ui::ui_text_for_display(language, state.toast));
+              ui::ui_text_for_display(language, state.toast.source_text()));
     EXPECT_EQ(window->get_footer_request_summary().toStdString(),
               ui::ui_format(language, footer, std::vector<std::string>{"3", "0"}));
     EXPECT_EQ(request_window->get_summary().toStdString(),

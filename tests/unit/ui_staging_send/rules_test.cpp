@@ -140,7 +140,7 @@ TEST_F(StagingContentTest, ItemsAreNamedAsThePackageKeepsThem) {
       in_memory(image_path, ContentKind::Image, "PNGBYTES"),
   };
   auto built = ui::build_staging_content(state, "  hi ", list);
-  ASSERT_TRUE(std::holds_alternative<ui::StagingContent>(built)) << std::get<std::string>(built);
+  ASSERT_TRUE(std::holds_alternative<ui::StagingContent>(built)) << std::get<ui::Wording>(built);
   const auto& content = std::get<ui::StagingContent>(built);
   EXPECT_EQ(
       names_of(content),
@@ -187,12 +187,12 @@ TEST_F(StagingContentTest, BlankTextIsLeftOutAndMissingSourcesRefuse) {
   };
   for (const auto& c : cases) {
     auto built = ui::build_staging_content(state, "text", {c.item});
-    ASSERT_TRUE(std::holds_alternative<std::string>(built)) << c.item.path;
-    EXPECT_EQ(std::get<std::string>(built), c.refusal) << c.item.path;
+    ASSERT_TRUE(std::holds_alternative<ui::Wording>(built)) << c.item.path;
+    EXPECT_EQ(std::get<ui::Wording>(built), c.refusal) << c.item.path;
   }
   auto unreadable = ui::build_staging_content(state, "", {attachment(gone, ContentKind::Text)});
-  ASSERT_TRUE(std::holds_alternative<std::string>(unreadable));
-  EXPECT_TRUE(std::get<std::string>(unreadable).starts_with("暂存内容打包失败："));
+  ASSERT_TRUE(std::holds_alternative<ui::Wording>(unreadable));
+  EXPECT_TRUE(std::get<ui::Wording>(unreadable).source_text().starts_with("暂存内容打包失败："));
 }
 
 TEST_F(StagingContentTest, AnUnreadableFolderStopsThePackage) {
@@ -202,10 +202,10 @@ TEST_F(StagingContentTest, AnUnreadableFolderStopsThePackage) {
   fs::permissions(folder / "Locked", fs::perms::none);
   auto built = ui::build_staging_content(state, "", {attachment(folder, ContentKind::Folder)});
   fs::permissions(folder / "Locked", fs::perms::owner_all);
-  ASSERT_TRUE(std::holds_alternative<std::string>(built));
-  EXPECT_TRUE(std::get<std::string>(built).starts_with("暂存内容打包失败：read staging folder " +
-                                                       (folder / "Locked").string()))
-      << std::get<std::string>(built);
+  ASSERT_TRUE(std::holds_alternative<ui::Wording>(built));
+  EXPECT_TRUE(std::get<ui::Wording>(built).source_text().starts_with(
+      "暂存内容打包失败：read staging folder " + (folder / "Locked").string()))
+      << std::get<ui::Wording>(built);
 }
 
 using StartStaging = StagingState;
