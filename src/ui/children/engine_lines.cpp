@@ -15,7 +15,8 @@ constexpr std::string_view kRequestTag = "EVENT_REQUEST_INCOMING\t";
 }  // namespace
 
 std::optional<UiEvent::EngineEvent> engine_event_of_line(const std::string& key,
-                                                         std::string_view line) {
+                                                         std::string_view line,
+                                                         std::set<std::string>* noted) {
   std::string_view request_id;
   if (key == kReceiveService && line.starts_with(kDesktopRequestTag)) {
     std::string_view rest = line.substr(kDesktopRequestTag.size());
@@ -28,9 +29,12 @@ std::optional<UiEvent::EngineEvent> engine_event_of_line(const std::string& key,
     line = rest.substr(tab + 1);
   }
   std::string_view trimmed = util::trim(line);
-  auto read = engine::events::read_event_line(trimmed);
+  std::vector<std::string> unknown;
+  auto read = engine::events::read_event_line(trimmed, unknown);
   if (!read) return std::nullopt;
   UiEvent::EngineEvent event{key, std::string(request_id), UiEvent::UnreadableFact{}};
+  for (std::string& field : unknown)
+    if (!noted || noted->insert(field).second) event.unknown_fields.push_back(std::move(field));
   if (*read)
     event.fact = std::move(**read);
   else

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -49,7 +50,7 @@ class LineSink {
   // One complete line without its line end. An event line leaves decoded, after the text lines
   // before it; the others wait to leave together (`flush`).
   void take(std::string_view line) {
-    if (auto event = engine_event_of_line(key_, line)) {
+    if (auto event = engine_event_of_line(key_, line, &noted_fields_)) {
       flush();
       if (utf8::is_valid(line))
         push_event_when_room(events_, std::move(*event), stop_);
@@ -96,6 +97,8 @@ class LineSink {
   std::stop_token stop_;
   std::string joined_;
   bool any_ = false;
+  // The unknown fields of facts told once already.
+  std::set<std::string> noted_fields_;
 };
 
 // Calls `each` with every complete line at the front of `text`, without its line end ("\n" or

@@ -319,6 +319,10 @@ bool handle_receive_service_line(AppWindow& main_window, AppState& state, const 
 
 void handle_engine_event(AppWindow& main_window, AppState& state, UiEvent::EngineEvent event) {
   const std::string& key = event.process_key;
+  // A newer engine's fields are passed over; the log tells which, once.
+  for (const std::string& field : event.unknown_fields)
+    state.append_log("[" + key +
+                     "] engine event field this desktop does not know, passed over: " + field);
   if (!event.request_id.empty()) {
     handle_request_event(main_window, state, event.request_id, event);
     return;

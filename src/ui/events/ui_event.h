@@ -131,6 +131,9 @@ struct UiEvent {
     // for a fact of the child itself.
     std::string request_id;
     std::variant<engine::events::Event, UnreadableFact> fact;
+    // The fields of a newer engine the fact held beside those this desktop knows, passed over,
+    // each with the fact's tag; a reader notes each only the first time its child sends it.
+    std::vector<std::string> unknown_fields{};
   };
 
   using Value = std::variant<ServerProbe, Activate, AddPaths, ToggleMainWindow, QuitRequested,

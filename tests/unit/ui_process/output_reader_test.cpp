@@ -241,6 +241,26 @@ TEST(OutputReader, EventLinesLeaveDecodedInTheirPlace) {
   }
 }
 
+// A field of a newer engine is noted with the first fact of a child that holds it, not again
+// with each later one; the facts themselves all come.
+TEST(OutputReader, AnUnknownFieldIsNotedOncePerChild) {
+  const std::string line = "EVENT_ITEM_PROGRESS\t1|2|-|4\n";
+  const std::string bytes = line + line + "EVENT_ITEM_SAVED\tfile|3|a|/d/a|0|x\n" + line;
+  std::vector<std::vector<std::string>> noted;
+  for (auto& e : events_through_pipe(bytes, ChildStream::Output, "send:1"))
+    if (auto* event = std::get_if<ui::UiEvent::EngineEvent>(&e.value)) {
+      EXPECT_TRUE(std::holds_alternative<engine::events::Event>(event->fact));
+      noted.push_back(event->unknown_fields);
+    }
+  const std::vector<std::vector<std::string>> expected = {
+      {"ITEM_PROGRESS: 1 field after the known ones"},
+      {},
+      {"ITEM_SAVED: 1 field after the known ones"},
+      {},
+  };
+  EXPECT_EQ(noted, expected);
+}
+
 TEST(OutputReader, ThreadNames) {
   const std::vector<std::tuple<ChildStream, std::string, std::string>> cases = {
       {ChildStream::Output, "lan-recv", "kavri-output-lan-recv"},
