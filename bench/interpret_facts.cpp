@@ -1,7 +1,8 @@
 // How long the desktop takes to read and apply what an engine child told it of a transfer: the
-// child's recorded lines (bench/record_folder_facts.py) fed to the desktop's own reader and
-// interpreter, in one process and without a window on the screen, a few rounds each on a fresh
-// state; the median round is printed.
+// child's recorded lines (bench/record_folder_facts.py) decoded as a child's reader thread decodes
+// them, then applied by the UI thread's dispatcher and interpreter, in one process and without a
+// window on the screen, a few rounds each on a fresh state; the median round of each half is
+// printed.
 //
 //   interpret_facts send|recv TRANSCRIPT [ROUNDS]
 #include <QGuiApplication>
@@ -15,10 +16,10 @@
 #include <vector>
 
 #include "conditions.h"
+#include "ui/children/engine_lines.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/events/event_queue.h"
 #include "ui/state/app_state.h"
-#include "ui/transfers/line_interpreter.h"
 #include "ui/windows/windows.h"
 
 namespace {
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
   int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
   auto window = ui::AppWindow::create();
   if (!window) return 1;
-  std::vector<double> times;
+  std::vector<double> times, decode_times;
   for (int r = 0; r < rounds; ++r) {
     ui::AppState state;
     state.data_dir = "/tmp/interpret-facts";
@@ -82,21 +83,38 @@ int main(int argc, char** argv) {
       session.partner = "lan";
       session.ready = true;
     }
+    const std::string key = send ? "send:1" : "lan-recv";
     auto t0 = std::chrono::steady_clock::now();
+    std::vector<ui::UiEvent> decoded;
+    decoded.reserve(lines.size());
     for (const auto& line : lines) {
-      if (send)
-        ui::parse_line(state, "send:1", line, nullptr);
+      if (auto event = ui::engine_event_of_line(key, line))
+        decoded.emplace_back(std::move(*event));
       else
-        ui::handle_process_line(**window, state, "lan-recv", line);
+        decoded.emplace_back(ui::UiEvent::ProcessLine{key, line});
     }
     auto t1 = std::chrono::steady_clock::now();
-    times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    for (auto& event : decoded) {
+      if (auto* fact = std::get_if<ui::UiEvent::EngineEvent>(&event.value))
+        ui::handle_engine_event(**window, state, std::move(*fact));
+      else
+        ui::handle_text_line(**window, state, key,
+                             std::get<ui::UiEvent::ProcessLine>(event.value).line);
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    decode_times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    times.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     size_t completed = 0;
     for (auto& [key, s] : state.sessions) completed += s.completed_paths.size();
-    std::fprintf(stderr, "round %d: %.1f ms, %zu finished paths, %zu send rows, %zu receive rows\n",
-                 r, times.back(), completed, state.send_tasks.size(), state.receive_tasks.size());
+    std::fprintf(stderr,
+                 "round %d: decoded in %.1f ms, applied in %.1f ms, %zu finished paths, %zu send "
+                 "rows, %zu receive rows\n",
+                 r, decode_times.back(), times.back(), completed, state.send_tasks.size(),
+                 state.receive_tasks.size());
   }
+  std::sort(decode_times.begin(), decode_times.end());
+  std::printf("decode median %.1f ms\n", decode_times[decode_times.size() / 2]);
   std::sort(times.begin(), times.end());
-  std::printf("median %.1f ms\n", times[times.size() / 2]);
+  std::printf("apply median %.1f ms\n", times[times.size() / 2]);
   return 0;
 }

@@ -350,6 +350,12 @@ class FieldReader {
   bool ok() const { return ok_; }
   // Every field read and nothing left over.
   bool done() const { return ok_ && ended_; }
+  // Passes over the fields after those read, the fields of a newer engine: how many there were.
+  size_t skip_rest() {
+    size_t skipped = 0;
+    for (; ok_ && !ended_; ++skipped) next();
+    return skipped;
+  }
   // The text after the fact a fact reader read, when another follows it.
   std::optional<std::string_view> after() const { return after_; }
   // The first word, when a field follows it on the same fact (an item fact's tag).
@@ -577,12 +583,27 @@ bool holds_fraction(const nlohmann::json& fields) {
   return false;
 }
 
-util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFacts::Fact> room);
+// The fields of a fact that this reader does not know: their names, or for a fact in words how
+// many follow the known ones.
+using UnknownFields = std::vector<std::string>;
+
+util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFacts::Fact> room,
+                                      UnknownFields& unknown);
+
+// Read words past a fact's known fields are a newer engine's: passed over and noted, with the
+// fact's tag.
+void skip_unknown_words(FieldReader& reader, std::string_view tag, UnknownFields& unknown) {
+  if (!reader.ok() || reader.done()) return;
+  size_t skipped = reader.skip_rest();
+  unknown.push_back(std::string(tag) + ": " + std::to_string(skipped) +
+                    (skipped == 1 ? " field" : " fields") + " after the known ones");
+}
 
 // A request's words: whether it is described, its peer and totals, the count of its folders and
 // each folder's name, item count, bytes and listed files, the count of its loose items and each
 // one's kind, size and name, then the counts over every listed item.
-util::Result<Event> decode_request(std::string_view text) {
+util::Result<Event> decode_request(std::string_view text, std::string_view tag,
+                                   UnknownFields& unknown) {
   FieldReader reader(text);
   RequestIncoming read;
   uint64_t described = 0;
@@ -598,21 +619,23 @@ util::Result<Event> decode_request(std::string_view text) {
   reader.get(read.text_bytes);
   reader.get(read.images);
   reader.get(read.pasted_images);
+  skip_unknown_words(reader, tag, unknown);
   if (!reader.done()) return util::fail("event fields are not the fact's words");
   return Event(std::move(read));
 }
 
 template <size_t I>
-util::Result<Event> decode_alternative(std::string_view text) {
+util::Result<Event> decode_alternative(std::string_view text, UnknownFields& unknown) {
   using T = std::variant_alternative_t<I, Event>;
   if constexpr (std::is_same_v<T, ItemFacts>) {
-    return decode_item_facts(text, {});
+    return decode_item_facts(text, {}, unknown);
   } else if constexpr (std::is_same_v<T, RequestIncoming>) {
-    return decode_request(text);
+    return decode_request(text, kTags[I], unknown);
   } else if constexpr (InWords<T>) {
     FieldReader reader(text);
     T fact;
     std::apply([&](auto&... field) { (reader.get(field), ...); }, word_fields(fact));
+    skip_unknown_words(reader, kTags[I], unknown);
     if (!reader.done()) return util::fail("event fields are not the fact's words");
     return Event(std::in_place_index<I>, std::move(fact));
   } else {
@@ -623,7 +646,13 @@ util::Result<Event> decode_alternative(std::string_view text) {
       return util::fail("event fields are not a JSON object");
     if (holds_fraction(fields)) return util::fail("event fields hold a fraction");
     try {
-      return Event(std::in_place_index<I>, fields.get<T>());
+      T fact = fields.get<T>();
+      // The fact written back holds every field this reader knows; the others are a newer
+      // engine's, passed over.
+      const nlohmann::json known = fact;
+      for (const auto& [name, value] : fields.items())
+        if (!known.contains(name)) unknown.push_back(std::string(kTags[I]) + ": " + name);
+      return Event(std::in_place_index<I>, std::move(fact));
     } catch (const nlohmann::json::exception& error) {
       return util::fail(std::string("event fields: ") + error.what());
     }
@@ -632,7 +661,7 @@ util::Result<Event> decode_alternative(std::string_view text) {
 
 template <size_t... I>
 constexpr auto decoders(std::index_sequence<I...>) {
-  return std::array<util::Result<Event> (*)(std::string_view), sizeof...(I)>{
+  return std::array<util::Result<Event> (*)(std::string_view, UnknownFields&), sizeof...(I)>{
       &decode_alternative<I>...};
 }
 
@@ -732,22 +761,26 @@ T& new_place(std::vector<ItemFacts::Fact>& places) {
 // One item fact's words read straight into a new place at the end of the line's list, without an
 // event of its own: a line holds thousands of them. False when the words are not the fact's.
 template <typename T>
-bool read_item_fact(FieldReader& reader, std::vector<ItemFacts::Fact>& places) {
+bool read_item_fact(FieldReader& reader, std::vector<ItemFacts::Fact>& places,
+                    UnknownFields& unknown) {
   std::apply([&](auto&... field) { (reader.get(field), ...); }, word_fields(new_place<T>(places)));
+  skip_unknown_words(reader, kTags[event_index<T>()], unknown);
   return reader.done();
 }
 
 template <typename... F>
 bool read_item_fact_at(size_t index, FieldReader& reader, std::vector<ItemFacts::Fact>& places,
-                       const std::variant<F...>*) {
+                       UnknownFields& unknown, const std::variant<F...>*) {
   bool read = false;
-  (void)((index == event_index<F>() && (read = read_item_fact<F>(reader, places), true)) || ...);
+  (void)((index == event_index<F>() && (read = read_item_fact<F>(reader, places, unknown), true)) ||
+         ...);
   return read;
 }
 
 // Each fact as the decoder of its own line reads it; the line must hold at least one. `room` is
 // the list of an earlier line, whose places and texts are read into.
-util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFacts::Fact> room) {
+util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFacts::Fact> room,
+                                      UnknownFields& unknown) {
   keep_texts(room);
   ItemFacts read{std::move(room)};
   auto& places = read.facts;
@@ -758,7 +791,8 @@ util::Result<Event> decode_item_facts(std::string_view text, std::vector<ItemFac
     size_t index = tag_index(*tag);
     if (index == kTags.size() || !is_item_fact(index))
       return util::fail("no item fact: " + std::string(*tag));
-    if (!read_item_fact_at(index, reader, places, static_cast<const ItemFacts::Fact*>(nullptr)))
+    if (!read_item_fact_at(index, reader, places, unknown,
+                           static_cast<const ItemFacts::Fact*>(nullptr)))
       return util::fail(util::Error("event fields are not the fact's words").context("item fact"));
     rest = reader.after();
   }
@@ -776,7 +810,8 @@ std::string event_line(const Event& event) {
 }
 
 // The event of a line, an item-facts line read into `spare`'s room when there is one.
-static std::optional<util::Result<Event>> read_line_into(std::string_view line, ItemFacts* spare) {
+static std::optional<util::Result<Event>> read_line_into(std::string_view line, ItemFacts* spare,
+                                                         UnknownFields& unknown) {
   if (!line.starts_with(kEventPrefix)) return std::nullopt;
   std::string_view rest = line.substr(kEventPrefix.size());
   size_t tab = rest.find('\t');
@@ -787,17 +822,24 @@ static std::optional<util::Result<Event>> read_line_into(std::string_view line, 
   if (spare && index == event_index<ItemFacts>()) {
     std::vector<ItemFacts::Fact> room = std::move(spare->facts);
     spare->facts.clear();
-    return decode_item_facts(rest.substr(tab + 1), std::move(room));
+    return decode_item_facts(rest.substr(tab + 1), std::move(room), unknown);
   }
-  return kDecoders[index](rest.substr(tab + 1));
+  return kDecoders[index](rest.substr(tab + 1), unknown);
 }
 
 std::optional<util::Result<Event>> read_event_line(std::string_view line) {
-  return read_line_into(line, nullptr);
+  UnknownFields unknown;
+  return read_line_into(line, nullptr, unknown);
 }
 
 std::optional<util::Result<Event>> read_event_line(std::string_view line, ItemFacts& spare) {
-  return read_line_into(line, &spare);
+  UnknownFields unknown;
+  return read_line_into(line, &spare, unknown);
+}
+
+std::optional<util::Result<Event>> read_event_line(std::string_view line,
+                                                   std::vector<std::string>& unknown_fields) {
+  return read_line_into(line, nullptr, unknown_fields);
 }
 
 std::optional<std::string> item_fact_text(const Event& event) {

@@ -377,6 +377,11 @@ std::optional<util::Result<Event>> read_event_line(std::string_view line);
 // reader of thousands of such lines does not make a list and its texts anew for each. An
 // item-facts line leaves `spare` empty; another line leaves it as it was.
 std::optional<util::Result<Event>> read_event_line(std::string_view line, ItemFacts& spare);
+// The same, noting in `unknown_fields` the fields of a newer engine that the line's facts hold
+// beside those this reader knows, each with its fact's tag ("ROOM_CODE: hue"): they are passed
+// over, and the facts read from the fields known.
+std::optional<util::Result<Event>> read_event_line(std::string_view line,
+                                                   std::vector<std::string>& unknown_fields);
 
 // The tag of the line that holds several item facts, with its TAB.
 inline constexpr std::string_view kItemFactsTag = "EVENT_ITEM_FACTS\t";

@@ -137,9 +137,8 @@ bool start_plan_write(util::ThreadGroup& writers, ManagedProcess& process, std::
         in_flight->store(false);
         input->reset();
         if (!written)
-          push_event(events, UiEvent::ProcessLine{
-                                 key, engine::events::event_line(
-                                          engine::events::TransferFailed{.detail = failure})});
+          push_event(events, UiEvent::EngineEvent{
+                                 key, {}, engine::events::TransferFailed{.detail = failure}});
       });
   if (!started) return false;
   process.plan_in_flight = std::move(in_flight);

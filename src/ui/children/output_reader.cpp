@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "core/logged_lines.h"
+#include "ui/children/engine_lines.h"
 #include "util/stop_wake.h"
 #include "util/utf8.h"
 
@@ -42,21 +44,41 @@ class LineSink {
            std::stop_token stop)
       : kind_(kind), key_(key), events_(events), stop_(std::move(stop)) {}
 
-  // The complete lines of one read, each without its line end, joined by line feeds: one event
-  // and one UTF-8 check for all of them. Only when that check fails is each line looked at.
-  void lines(std::string joined) {
+  // Room for the text lines of a read of this many bytes: made once, not grown through a dozen
+  // copies for a busy read.
+  void reserve(size_t bytes) { joined_.reserve(bytes); }
+  // One complete line without its line end. An event line leaves decoded, after the text lines
+  // before it; the others wait to leave together (`flush`).
+  void take(std::string_view line) {
+    if (auto event = engine_event_of_line(key_, line, &noted_fields_)) {
+      flush();
+      if (utf8::is_valid(line))
+        push_event_when_room(events_, std::move(*event), stop_);
+      else
+        failure("stream did not contain valid UTF-8");
+      return;
+    }
+    if (any_) joined_.push_back('\n');
+    joined_.append(line);
+    any_ = true;
+  }
+  // The text lines taken since the last event, joined by line feeds: one event and one UTF-8
+  // check for all of them. Only when that check fails is each line looked at.
+  void flush() {
+    if (!any_) return;
+    std::string joined = std::move(joined_);
+    joined_.clear();
+    any_ = false;
     if (utf8::is_valid(joined)) {
       push_event_when_room(events_, UiEvent::ProcessLine{key_, std::move(joined)}, stop_);
       return;
     }
-    for_each_process_line(joined, [this](std::string_view each) { line(std::string(each)); });
-  }
-  void line(std::string text) {
-    if (utf8::is_valid(text)) {
-      push_event_when_room(events_, UiEvent::ProcessLine{key_, std::move(text)}, stop_);
-    } else {
-      failure("stream did not contain valid UTF-8");
-    }
+    for_each_process_line(joined, [this](std::string_view each) {
+      if (utf8::is_valid(each))
+        push_event_when_room(events_, UiEvent::ProcessLine{key_, std::string(each)}, stop_);
+      else
+        failure("stream did not contain valid UTF-8");
+    });
   }
   void failure(std::string_view error) {
     if (kind_ == ChildStream::Output) {
@@ -73,25 +95,20 @@ class LineSink {
   const std::string& key_;
   const EventQueueHandle& events_;
   std::stop_token stop_;
+  std::string joined_;
+  bool any_ = false;
+  // The unknown fields of facts told once already.
+  std::set<std::string> noted_fields_;
 };
 
-// Joins the complete lines at the front of `text` that `keep` keeps into one text, their line
-// ends ("\n" or "\r\n") made single line feeds between them. Returns how many bytes those complete
-// lines took, and sets `any` when at least one of them was kept.
-template <typename Keep>
-size_t take_complete_lines(std::string_view text, std::string& joined, bool& any, Keep&& keep) {
-  joined.clear();
-  // At most the text itself: made once, not grown through a dozen copies for a busy read.
-  joined.reserve(text.size());
-  any = false;
+// Calls `each` with every complete line at the front of `text`, without its line end ("\n" or
+// "\r\n"). Returns how many bytes those lines took.
+template <typename Each>
+size_t for_each_complete_line(std::string_view text, Each&& each) {
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
     size_t stop = end > start && text[end - 1] == '\r' ? end - 1 : end;
-    std::string_view line = text.substr(start, stop - start);
-    if (!keep(line)) continue;
-    if (any) joined.push_back('\n');
-    joined.append(line);
-    any = true;
+    each(text.substr(start, stop - start));
   }
   return start;
 }
@@ -144,18 +161,22 @@ void read_child_stream(UniqueFd stream, ChildStream kind, const std::string& key
     }
     if (n == 0) break;
     filled += size_t(n);
-    std::string joined;
-    bool any = false;
-    size_t used = take_complete_lines(std::string_view(pending.data(), filled), joined, any, keep);
+    sink.reserve(filled);
+    size_t used = for_each_complete_line(std::string_view(pending.data(), filled),
+                                         [&](std::string_view line) {
+                                           if (keep(line)) sink.take(line);
+                                         });
+    sink.flush();
     if (used > 0) {
       std::memmove(pending.data(), pending.data() + used, filled - used);
       filled -= used;
     }
-    if (any) sink.lines(std::move(joined));
     if (size_t(n) < kBufferSize) std::this_thread::sleep_for(kGatherTime);
   }
-  if (std::string rest(pending.data(), filled); !rest.empty() && keep(rest))
-    sink.line(std::move(rest));
+  if (std::string_view rest(pending.data(), filled); !rest.empty() && keep(rest)) {
+    sink.take(rest);
+    sink.flush();
+  }
   stream.reset();
   sink.closed();
 }

@@ -23,10 +23,11 @@ using TransferLogSwitch = std::shared_ptr<const std::atomic<bool>>;
 // first 15 bytes).
 std::string reader_thread_name(ChildStream stream, std::string_view key);
 
-// Reads the stream to its end on the calling thread. Standard output: one ProcessLine per read
-// holding its complete lines, a read failure or a line that is not UTF-8 as the line
-// "读取输出失败：" and the error, and
-// ProcessOutputClosed at the end. Standard error: the lines only; failures are skipped. A stop
+// Reads the stream to its end on the calling thread. Each event line leaves decoded, as one
+// EngineEvent (see engine_event_of_line); the other complete lines of a read leave together as
+// one ProcessLine, in their order among the events. Standard output: a read failure or a line
+// that is not UTF-8 as the line "读取输出失败：" and the error, and ProcessOutputClosed at the end.
+// Standard error: the lines and events only; failures are skipped. A stop
 // requested through `stop` ends the reading as the stream's end does. A reader that finds the
 // queue full waits for the UI thread to drain it (the child's pipe then holds what follows). While
 // `log_on` says the log is off, the lines the desktop would only log are passed over (see

@@ -17,12 +17,21 @@ void dispatch_queued_events(AppWindow& main_window, AppState& state);
 // One event of the queue.
 void dispatch_event(AppWindow& main_window, AppState& state, UiEvent event);
 
-// One line of an engine child: the status lines that concern the whole application are handled
-// here, every other line goes to the child's progress reader.
+// One event of an engine child, as its reader decoded it: the facts that concern the whole
+// application (the service route, the identity code, a request's end) are handled here, every
+// other goes to the child's progress reader.
+void handle_engine_event(AppWindow& main_window, AppState& state, UiEvent::EngineEvent event);
+
+// One line of an engine child that is no event line: the tagged status lines are acted on, the
+// human lines logged.
+void handle_text_line(AppWindow& main_window, AppState& state, const std::string& key,
+                      std::string_view line);
+
+// One line of an engine child as its reader would hand it on: decoded when it is an event line.
 void handle_process_line(AppWindow& main_window, AppState& state, const std::string& key,
                          std::string_view line);
 
-// The lines of one read of a child's pipe, joined by line feeds, one after another.
+// The text lines of one read of a child's pipe, joined by line feeds, one after another.
 void handle_process_lines(AppWindow& main_window, AppState& state, const std::string& key,
                           std::string_view lines);
 

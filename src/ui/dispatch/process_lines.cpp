@@ -14,6 +14,7 @@
 #include "service/route.h"
 #include "staging/package.h"
 #include "staging/pickup.h"
+#include "ui/children/engine_lines.h"
 #include "ui/devices/codes.h"
 #include "ui/dispatch/poll_events.h"
 #include "ui/localisation/localisation.h"
@@ -34,28 +35,6 @@ namespace ui {
 namespace {
 
 namespace events = engine::events;
-
-// An engine line's event. The facts of an item-facts line are read into the room of the last
-// such line's, which `hand_back` returns once they are taken: a large transfer brings thousands
-// of these lines, and a new list of facts and of their texts for each was a good part of the
-// UI thread's work.
-using ReadEvent = std::optional<util::Result<events::Event>>;
-
-events::ItemFacts& spare_item_facts() {
-  // Each thread that reads engine lines has its own.
-  thread_local events::ItemFacts spare;
-  return spare;
-}
-
-ReadEvent read_event(std::string_view line) {
-  return events::read_event_line(util::trim(line), spare_item_facts());
-}
-
-void hand_back(ReadEvent& read) {
-  if (read && *read)
-    if (auto* facts = std::get_if<events::ItemFacts>(&**read))
-      spare_item_facts() = std::move(*facts);
-}
 
 constexpr std::string_view kDesktopRequestTag = "KAVRI_DESKTOP_REQUEST\t";
 constexpr std::string_view kRelayUsageTag = "RELAY_USAGE_BYTES\t";
@@ -89,72 +68,85 @@ void log_line(AppState& state, const std::string& key, std::string_view line) {
   state.append_log("[" + key + "] " + std::string(line));
 }
 
-void handle_request_line(AppWindow& main_window, AppState& state, std::string_view rest) {
+// The key of a request's own session, built from its id as received so that the receive
+// service's answers carry the same id, and whether the session was there before. A request whose
+// session ended already gets a fresh copy of the service's; its last line must not be taken for
+// a new request's.
+std::pair<std::string, bool> request_session(AppState& state, std::string_view id_text) {
+  std::string key = std::string(kReceiveService) + ":" + std::string(id_text);
+  const bool known = state.sessions.contains(key);
+  if (!known) {
+    auto service = state.sessions.find(std::string(kReceiveService));
+    if (service != state.sessions.end()) state.sessions.emplace(key, service->second);
+  }
+  return {std::move(key), known};
+}
+
+// A human line of a request: logged under the request's key.
+void handle_request_line(AppState& state, std::string_view rest) {
   size_t tab = rest.find('\t');
   if (tab == std::string_view::npos) return;
   std::string_view id_text = rest.substr(0, tab);
   auto id = util::parse_unsigned_decimal(id_text);
   if (!id || *id == 0) return;
-  std::string_view inner = rest.substr(tab + 1);
-  // Built from the text as received, so that the receive service's answers carry the same id.
-  std::string key = std::string(kReceiveService) + ":" + std::string(id_text);
+  auto [key, known] = request_session(state, id_text);
+  log_line(state, key, rest.substr(tab + 1));
+}
 
-  // A request whose session ended already gets a fresh copy here; its last line must not be
-  // taken for a new request's.
-  const bool known = state.sessions.contains(key);
-  if (!known) {
-    auto service = state.sessions.find(std::string(kReceiveService));
-    if (service != state.sessions.end()) {
-      state.sessions.emplace(key, service->second);
+void handle_request_finished(AppWindow& main_window, AppState& state, const std::string& key,
+                             bool known, const events::RequestFinished& finished) {
+  std::erase_if(state.pending_requests,
+                [&](const PendingRequest& request) { return request.session_key == key; });
+  using Outcome = events::RequestFinished::Outcome;
+  const bool error = finished.outcome == Outcome::Error;
+  const Wording reason = failure_with_kind(finished.kind, finished.detail, finished.parts);
+  auto session = state.sessions.find(key);
+  // Failed handshakes are not transfers anybody offered: a scan or a refused LAN-only peer.
+  if (known && session != state.sessions.end() && !session->second.transfer_started() && error &&
+      finished.kind != events::FailureKind::Handshake && !state.cancel_requested.contains(key)) {
+    // The sender got as far as the receive protocol and was turned away by this side's own
+    // failure (a receive folder that is gone, say): the person at this computer must learn it.
+    fail_unstarted_receive_request(state, key, reason);
+    // Where an accepted request would have shown its card, the failed one shows it.
+    show_transfer_task_window(main_window, state);
+  } else if (session == state.sessions.end() || !session->second.transfer_started()) {
+    state.sessions.erase(key);
+    state.cancel_requested.erase(key);
+  } else {
+    bool success = finished.outcome == Outcome::Ok;
+    // The request's own reason, where no fact before it told one.
+    if (error && session->second.last_error.empty()) session->second.last_error = reason;
+    // "OK" comes only once every file is committed: a cancel asked for later cancelled
+    // nothing, and the tasks it marked as cancelling are complete.
+    if (success && state.cancel_requested.erase(key) > 0) {
+      for (TransferTask& task : state.receive_tasks)
+        if (task.group == session->second.group && task.status == TaskStatus::Cancelling) {
+          task.status = TaskStatus::Complete;
+          task.done_bytes = task.total_bytes;
+        }
     }
+    finish_receive_session(state, key, success);
   }
+}
 
-  ReadEvent read = read_event(inner);
-  const auto* finished = read && *read ? std::get_if<events::RequestFinished>(&**read) : nullptr;
-  if (finished) {
-    std::erase_if(state.pending_requests,
-                  [&](const PendingRequest& request) { return request.session_key == key; });
-    using Outcome = events::RequestFinished::Outcome;
-    const bool error = finished->outcome == Outcome::Error;
-    const Wording reason = failure_with_kind(finished->kind, finished->detail, finished->parts);
-    auto session = state.sessions.find(key);
-    // Failed handshakes are not transfers anybody offered: a scan or a refused LAN-only peer.
-    if (known && session != state.sessions.end() && !session->second.transfer_started() && error &&
-        finished->kind != events::FailureKind::Handshake && !state.cancel_requested.contains(key)) {
-      // The sender got as far as the receive protocol and was turned away by this side's own
-      // failure (a receive folder that is gone, say): the person at this computer must learn it.
-      fail_unstarted_receive_request(state, key, reason);
-      // Where an accepted request would have shown its card, the failed one shows it.
-      show_transfer_task_window(main_window, state);
-    } else if (session == state.sessions.end() || !session->second.transfer_started()) {
-      state.sessions.erase(key);
-      state.cancel_requested.erase(key);
-    } else {
-      bool success = finished->outcome == Outcome::Ok;
-      // The request's own reason, where no fact before it told one.
-      if (error && session->second.last_error.empty()) session->second.last_error = reason;
-      // "OK" comes only once every file is committed: a cancel asked for later cancelled
-      // nothing, and the tasks it marked as cancelling are complete.
-      if (success && state.cancel_requested.erase(key) > 0) {
-        for (TransferTask& task : state.receive_tasks)
-          if (task.group == session->second.group && task.status == TaskStatus::Cancelling) {
-            task.status = TaskStatus::Complete;
-            task.done_bytes = task.total_bytes;
-          }
-      }
-      finish_receive_session(state, key, success);
-    }
-  } else if (read && *read) {
-    // Only a status this request's fact set is its card's activity: the fact of one request
-    // must not hand another request's "Receive task complete" to a card still running.
-    Wording status_before = state.status_text;
-    interpret_event(state, key, **read, &main_window);
-    hand_back(read);
-    if (state.status_text != status_before) update_transfer_activity_status(state, key);
-  } else if (read) {
-    parse_line(state, key, std::string(inner), &main_window);
+// A fact of one of the receive service's requests.
+void handle_request_event(AppWindow& main_window, AppState& state, std::string_view id_text,
+                          UiEvent::EngineEvent& engine_event) {
+  auto [key, known] = request_session(state, id_text);
+  if (const auto* unreadable = std::get_if<UiEvent::UnreadableFact>(&engine_event.fact)) {
+    interpret_unreadable_event(state, key, unreadable->error, unreadable->request, &main_window);
+    return;
   }
-  if (!read) log_line(state, key, inner);
+  auto& event = std::get<events::Event>(engine_event.fact);
+  if (const auto* finished = std::get_if<events::RequestFinished>(&event)) {
+    handle_request_finished(main_window, state, key, known, *finished);
+    return;
+  }
+  // Only a status this request's fact set is its card's activity: the fact of one request
+  // must not hand another request's "Receive task complete" to a card still running.
+  Wording status_before = state.status_text;
+  interpret_event(state, key, event, &main_window);
+  if (state.status_text != status_before) update_transfer_activity_status(state, key);
 }
 
 void handle_relay_usage(AppState& state, const std::string& key, std::string_view rest) {
@@ -325,28 +317,46 @@ bool handle_receive_service_line(AppWindow& main_window, AppState& state, const 
 
 }  // namespace
 
-void handle_process_line(AppWindow& main_window, AppState& state, const std::string& key,
-                         std::string_view line) {
+void handle_engine_event(AppWindow& main_window, AppState& state, UiEvent::EngineEvent event) {
+  const std::string& key = event.process_key;
+  // A newer engine's fields are passed over; the log tells which, once.
+  for (const std::string& field : event.unknown_fields)
+    state.append_log("[" + key +
+                     "] engine event field this desktop does not know, passed over: " + field);
+  if (!event.request_id.empty()) {
+    handle_request_event(main_window, state, event.request_id, event);
+    return;
+  }
+  Wording status_before = state.status_text;
+  if (auto* fact = std::get_if<events::Event>(&event.fact)) {
+    if (const auto* changed = std::get_if<events::ServiceRouteChanged>(fact)) {
+      handle_route_change(*changed);
+      return;
+    }
+    if (const auto* failed = std::get_if<events::IdentityFailed>(fact)) {
+      if (key == kReceiveService) handle_identity_failure(main_window, state, *failed);
+      return;
+    }
+    handle_plan_write_failure(state, key, *fact);
+    interpret_event(state, key, *fact, &main_window);
+  } else {
+    const auto& unreadable = std::get<UiEvent::UnreadableFact>(event.fact);
+    interpret_unreadable_event(state, key, unreadable.error, unreadable.request, &main_window);
+  }
+  if (state.status_text != status_before) update_transfer_activity_status(state, key);
+}
+
+void handle_text_line(AppWindow& main_window, AppState& state, const std::string& key,
+                      std::string_view line) {
   if (key == kReceiveService) {
     if (auto rest = after_tag(line, kDesktopRequestTag)) {
-      handle_request_line(main_window, state, *rest);
+      handle_request_line(state, *rest);
       return;
     }
   }
   if (auto rest = after_tag(line, kRelayUsageTag)) {
     handle_relay_usage(state, key, *rest);
     return;
-  }
-  ReadEvent read = read_event(line);
-  if (read && *read) {
-    if (const auto* changed = std::get_if<events::ServiceRouteChanged>(&**read)) {
-      handle_route_change(*changed);
-      return;
-    }
-    if (const auto* failed = std::get_if<events::IdentityFailed>(&**read)) {
-      if (key == kReceiveService) handle_identity_failure(main_window, state, *failed);
-      return;
-    }
   }
   if (auto announcement = update::announcement::read_announcement_line(key, line)) {
     if (*announcement)
@@ -363,23 +373,22 @@ void handle_process_line(AppWindow& main_window, AppState& state, const std::str
     log_line(state, key, line);
     return;
   }
-  Wording status_before = state.status_text;
-  if (read && *read) {
-    handle_plan_write_failure(state, key, **read);
-    interpret_event(state, key, **read, &main_window);
-    hand_back(read);
-  } else if (read) {
-    parse_line(state, key, std::string(line), &main_window);
-  }
-  if (state.status_text != status_before) update_transfer_activity_status(state, key);
   // The room's edit token is a secret; the events are told by the human lines beside them.
-  if (!read && !line.starts_with(kRoomTokenTag)) log_line(state, key, line);
+  if (!line.starts_with(kRoomTokenTag)) log_line(state, key, line);
+}
+
+void handle_process_line(AppWindow& main_window, AppState& state, const std::string& key,
+                         std::string_view line) {
+  if (auto event = engine_event_of_line(key, line))
+    handle_engine_event(main_window, state, std::move(*event));
+  else
+    handle_text_line(main_window, state, key, line);
 }
 
 void handle_process_lines(AppWindow& main_window, AppState& state, const std::string& key,
                           std::string_view lines) {
   for_each_process_line(
-      lines, [&](std::string_view line) { handle_process_line(main_window, state, key, line); });
+      lines, [&](std::string_view line) { handle_text_line(main_window, state, key, line); });
 }
 
 }  // namespace ui

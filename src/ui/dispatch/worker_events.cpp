@@ -181,6 +181,8 @@ void dispatch_event(AppWindow& main_window, AppState& state, UiEvent event) {
           handle_quit_request(main_window, state);
         } else if constexpr (std::is_same_v<Kind, UiEvent::ProcessLine>) {
           handle_process_lines(main_window, state, kind.process_key, kind.line);
+        } else if constexpr (std::is_same_v<Kind, UiEvent::EngineEvent>) {
+          handle_engine_event(main_window, state, std::move(kind));
         } else if constexpr (std::is_same_v<Kind, UiEvent::ProcessOutputClosed>) {
           handle_output_closed(state, std::move(kind.process_key));
         } else if constexpr (std::is_same_v<Kind, UiEvent::FolderScanned>) {

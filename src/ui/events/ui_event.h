@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/engine_events.h"
 #include "core/failure_detail.h"
 #include "service/identity_client.h"
 #include "staging/api.h"
@@ -41,7 +42,8 @@ struct UiEvent {
   struct ToggleMainWindow {};
   struct QuitRequested {};
   // One line, or the lines of one read of the child's pipe joined by line feeds: a busy child
-  // costs one queue entry per read rather than one per line.
+  // costs one queue entry per read rather than one per line. Only the lines that are no event:
+  // the reader hands on those it decoded as EngineEvent.
   struct ProcessLine {
     std::string process_key;
     std::string line;
@@ -116,24 +118,42 @@ struct UiEvent {
     std::set<std::string> filtered_out;
   };
 
-  using Value =
-      std::variant<ServerProbe, Activate, AddPaths, ToggleMainWindow, QuitRequested, ProcessLine,
-                   ProcessOutputClosed, FolderScanned, FilterPreviewReady, LanPeerSeen, LanPeerGone,
-                   PairedDeviceFound, UpdateChecked, UpdateDownload, FavoriteStatus,
-                   FavoriteStatusDone, StagingCapabilitiesChecked, StagingUploadProgress,
-                   StagingSendResult, BusyCleared, DiscoveryFirewallResult, SendFoldersCounted>;
+  // An event line that was seen but could not be read (a fact of a newer engine, say): why, and
+  // whether it told of an incoming request, which the user must hear of all the same.
+  struct UnreadableFact {
+    std::string error;
+    bool request = false;
+  };
+  // One event line of a child, decoded by the child's reader thread.
+  struct EngineEvent {
+    std::string process_key;
+    // The id of the receive service's request whose fact it is, as the service wrote it; empty
+    // for a fact of the child itself.
+    std::string request_id;
+    std::variant<engine::events::Event, UnreadableFact> fact;
+    // The fields of a newer engine the fact held beside those this desktop knows, passed over,
+    // each with the fact's tag; a reader notes each only the first time its child sends it.
+    std::vector<std::string> unknown_fields{};
+  };
+
+  using Value = std::variant<ServerProbe, Activate, AddPaths, ToggleMainWindow, QuitRequested,
+                             ProcessLine, ProcessOutputClosed, FolderScanned, FilterPreviewReady,
+                             LanPeerSeen, LanPeerGone, PairedDeviceFound, UpdateChecked,
+                             UpdateDownload, FavoriteStatus, FavoriteStatusDone,
+                             StagingCapabilitiesChecked, StagingUploadProgress, StagingSendResult,
+                             BusyCleared, DiscoveryFirewallResult, SendFoldersCounted, EngineEvent>;
 
   template <typename Kind>
   requires std::is_constructible_v<Value, Kind&&> UiEvent(Kind&& kind)
       : value(std::forward<Kind>(kind)) {}
 
-  // 0 to 21.
+  // 0 to 22.
   size_t kind() const { return value.index(); }
 
   Value value;
 };
 
-static_assert(std::variant_size_v<UiEvent::Value> == 22);
+static_assert(std::variant_size_v<UiEvent::Value> == 23);
 
 // Calls `each` with every line of a ProcessLine's text (a text without line feed is one line).
 template <typename Each>

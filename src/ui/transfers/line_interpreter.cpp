@@ -127,16 +127,11 @@ void interpret_event(AppState& state, const std::string& key, engine::events::Ev
       event);
 }
 
-void parse_line(AppState& state, const std::string& key, const std::string& text,
-                AppWindow* main_window) {
-  // Human lines are for people reading the log; the desktop acts on the events only.
-  std::string_view trimmed = util::trim(text);
-  auto read = engine::events::read_event_line(trimmed);
-  if (!read) return;
-  if (*read) return interpret_event(state, key, **read, main_window);
-  state.append_log("[" + key + "] unreadable engine event: " + read->error().chain());
+void interpret_unreadable_event(AppState& state, const std::string& key, std::string_view error,
+                                bool request, AppWindow* main_window) {
+  state.append_log("[" + key + "] unreadable engine event: " + std::string(error));
   // A request nobody can read is still a request the user should hear of.
-  if (trimmed.starts_with(kRequestTag)) {
+  if (request) {
     std::string_view kind = process_kind(key);
     Line line{state,
               key,
@@ -146,6 +141,17 @@ void parse_line(AppState& state, const std::string& key, const std::string& text
               kind == "recv" || kind == "lan-recv"};
     line_forms::on_unreadable_request(line);
   }
+}
+
+void parse_line(AppState& state, const std::string& key, const std::string& text,
+                AppWindow* main_window) {
+  // Human lines are for people reading the log; the desktop acts on the events only.
+  std::string_view trimmed = util::trim(text);
+  auto read = engine::events::read_event_line(trimmed);
+  if (!read) return;
+  if (*read) return interpret_event(state, key, **read, main_window);
+  interpret_unreadable_event(state, key, read->error().chain(), trimmed.starts_with(kRequestTag),
+                             main_window);
 }
 
 }  // namespace ui

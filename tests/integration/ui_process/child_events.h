@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/engine_event_text.h"
 #include "ui/events/event_queue.h"
 
 namespace ui_process_test {
@@ -26,6 +27,8 @@ class ChildEvents {
       if (auto* l = std::get_if<ui::UiEvent::ProcessLine>(&e.value)) {
         ui::for_each_process_line(
             l->line, [&](std::string_view line) { lines[l->process_key].emplace_back(line); });
+      } else if (auto* event = std::get_if<ui::UiEvent::EngineEvent>(&e.value)) {
+        lines[event->process_key].push_back(test_support::engine_event_text(*event));
       } else if (auto* c = std::get_if<ui::UiEvent::ProcessOutputClosed>(&e.value)) {
         closed.insert(c->process_key);
       } else if (auto* f = std::get_if<ui::UiEvent::SendFoldersCounted>(&e.value)) {

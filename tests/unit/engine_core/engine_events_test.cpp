@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/engine_events.h"
+#include "util/encoding.h"
 
 namespace {
 
@@ -384,7 +385,6 @@ TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {
       {"EVENT_BATCH_COUNTED\teyJieXRlcyI6MC41LCJmaWxlcyI6Mn0", true},   // {"bytes":0.5,...}
       {"EVENT_ROUTE_CHOSEN\teyJyb3V0ZSI6InNhdGVsbGl0ZSJ9", true},       // {"route":"satellite"}
       {"EVENT_ITEM_PROGRESS\t1|2", true},                               // a field short
-      {"EVENT_ITEM_PROGRESS\t1|2|-|4", true},                           // a field over
       {"EVENT_ITEM_PROGRESS\t-1|2|-", true},
       {"EVENT_ITEM_PROGRESS\t1|2|18446744073709551616", true},  // above 64 bits
       {"EVENT_ITEM_PROGRESS\t|2|-", true},
@@ -404,7 +404,6 @@ TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {
       {"EVENT_REQUEST_INCOMING\t1|vm|0|0|0|0", true},              // a peer without its mark
       {"EVENT_REQUEST_INCOMING\t1|-|0|0|0|1|+file|1", true},       // an item short
       {"EVENT_REQUEST_INCOMING\t1|-|0|0|0|99999999999|-|1|-", true},  // more items than fields
-      {"EVENT_REQUEST_INCOMING\t1|-|0|0|1|+a|1|1|0|x", true},         // a field over
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -413,6 +412,47 @@ TEST(EngineEvents, HumanLinesAreNoEventsAndBrokenEventsAreErrors) {
     if (read) {
       EXPECT_FALSE(*read);
     }
+  }
+}
+
+// A fact of a newer engine with a field this reader does not know reads from the fields it knows;
+// the others are passed over and noted with the fact's tag, in words and in JSON, alone and
+// among the facts of many items.
+TEST(EngineEvents, FieldsOfANewerEngineArePassedOverAndNoted) {
+  struct Case {
+    std::string line;
+    events::Event fact;
+    std::vector<std::string> unknown;
+  };
+  const std::string room_code = util::base64url_encode(R"({"code":"KZ7Q2M","hue":"teal"})");
+  const std::vector<Case> cases = {
+      {"EVENT_ITEM_PROGRESS\t1|2|-|4",
+       events::ItemProgress{1, 2},
+       {"ITEM_PROGRESS: 1 field after the known ones"}},
+      {"EVENT_ITEM_SAVED\tfile|3|a|/d/a|1|x|y",
+       events::ItemSaved{"file", "a", "/d/a", 3, {events::ItemSaved::Numbered}},
+       {"ITEM_SAVED: 2 fields after the known ones"}},
+      {"EVENT_ROOM_CODE\t" + room_code, events::RoomCode{"KZ7Q2M"}, {"ROOM_CODE: hue"}},
+      {"EVENT_ITEM_FACTS\tBATCH_PROGRESS|5|new\tBATCH_PROGRESS|6",
+       events::ItemFacts{{events::BatchProgress{5}, events::BatchProgress{6}}},
+       {"BATCH_PROGRESS: 1 field after the known ones"}},
+      {"EVENT_REQUEST_INCOMING\t1|+vm|0|0|0|0|0|0|0|0|later",
+       [] {
+         events::RequestIncoming request;
+         request.described = true;
+         request.peer = "vm";
+         return events::Event(request);
+       }(),
+       {"REQUEST_INCOMING: 1 field after the known ones"}},
+      {"EVENT_BATCH_PROGRESS\t7", events::BatchProgress{7}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> unknown;
+    auto read = events::read_event_line(c.line, unknown);
+    ASSERT_TRUE(read && *read) << (read ? read->error().chain() : "not an event line");
+    EXPECT_EQ(**read, c.fact);
+    EXPECT_EQ(unknown, c.unknown);
   }
 }
 

@@ -64,12 +64,13 @@ TEST_F(Dispatch, UnavailableServersAreReadOnEveryTick) {
   EXPECT_FALSE(state.server_unavailable);
 }
 
-// A child's route line changes the shared route; the tick after it shows the change.
-TEST_F(Dispatch, RouteLineOfAChildIsSeenByTheNextRouteCheck) {
+// A child's route fact changes the shared route; the tick after it shows the change.
+TEST_F(Dispatch, RouteFactOfAChildIsSeenByTheNextRouteCheck) {
   push_event(state.events,
-             ui::UiEvent::ProcessLine{
-                 "recv:1", engine::events::event_line(engine::events::ServiceRouteChanged{
-                               engine::events::ServiceRouteChanged::To::Backup})});
+             ui::UiEvent::EngineEvent{"recv:1",
+                                      {},
+                                      engine::events::ServiceRouteChanged{
+                                          engine::events::ServiceRouteChanged::To::Backup}});
   ui::poll_events(*window, state);
   EXPECT_FALSE(state.server_backup_active);
   ui::poll_events(*window, state);

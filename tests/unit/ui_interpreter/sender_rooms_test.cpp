@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "interpreter_fixture.h"
+#include "ui/dispatch/poll_events.h"
 
 namespace interpreter_test {
 namespace {
@@ -225,6 +226,29 @@ TEST_F(SenderRooms, FactsOfANewerEngineAreSkippedWhereUnknown) {
   line("host:1", "EVENT_ROOM_CODE\t" + encoded(R"({"code":"KZ7Q2M","hue":"teal"})"));
   EXPECT_TRUE(session("host:1")->ready) << "the known field acts";
   EXPECT_EQ(state.status_text, "发送配对已创建：KZ7Q2M，等待选择文件");
+}
+
+// A known fact with a field of a newer engine, in JSON or in words, acts on the fields this
+// desktop knows; the log tells which field was passed over.
+TEST_F(SenderRooms, FieldsOfANewerEngineArePassedOverAndLogged) {
+  host_session("host:1", "KZ7Q2M", 1);
+  state.status_text = "就绪";
+  auto before_log = state.log_lines.size();
+  ui::handle_process_line(*window, state, "host:1",
+                          "EVENT_ROOM_CODE\t" + encoded(R"({"code":"KZ7Q2M","hue":"teal"})"));
+  EXPECT_TRUE(session("host:1")->ready) << "the known field acts";
+  EXPECT_EQ(state.status_text, "发送配对已创建：KZ7Q2M，等待选择文件");
+  ASSERT_EQ(state.log_lines.size(), before_log + 1);
+  EXPECT_NE(state.log_lines.back().find("ROOM_CODE: hue"), std::string::npos)
+      << state.log_lines.back();
+
+  before_log = state.log_lines.size();
+  ui::handle_process_line(*window, state, "host:1",
+                          "EVENT_ITEM_FACTS\tBATCH_PROGRESS|5|newer\tBATCH_PROGRESS|6");
+  ASSERT_GE(state.log_lines.size(), before_log + 1);
+  EXPECT_NE(state.log_lines[before_log].find("BATCH_PROGRESS: 1 field after the known ones"),
+            std::string::npos)
+      << state.log_lines[before_log];
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The line rules of the child-output readers, fed through a real pipe.
 #include "ui/children/output_reader.h"
 
+#include "support/engine_event_text.h"
+#include "ui/children/engine_lines.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,17 +22,24 @@ struct Seen {
   bool closed = false;
 };
 
-Seen read_through_pipe(const std::string& bytes, ChildStream stream) {
+// What a reader of the key pushes for the bytes, the whole of them written before it starts.
+std::vector<ui::UiEvent> events_through_pipe(const std::string& bytes, ChildStream stream,
+                                             const std::string& key,
+                                             const ui::TransferLogSwitch& log_on = {}) {
   int fds[2];
   EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
   // Room for every case's bytes before the reader starts.
   EXPECT_GE(fcntl(fds[1], F_SETPIPE_SZ, 1 << 20), 1 << 20);
   EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
   close(fds[1]);
-  auto events = ui::make_event_queue();
-  ui::read_child_stream(ui::UniqueFd(fds[0]), stream, "send:1", events);
+  auto queue = ui::make_event_queue();
+  ui::read_child_stream(ui::UniqueFd(fds[0]), stream, key, queue, {}, log_on);
+  return ui::drain_events(*queue);
+}
+
+Seen read_through_pipe(const std::string& bytes, ChildStream stream) {
   Seen seen;
-  for (auto& e : ui::drain_events(*events)) {
+  for (auto& e : events_through_pipe(bytes, stream, "send:1")) {
     if (auto* l = std::get_if<ui::UiEvent::ProcessLine>(&e.value)) {
       EXPECT_EQ(l->process_key, "send:1");
       EXPECT_FALSE(seen.closed) << "nothing after the end of output";
@@ -153,24 +163,102 @@ TEST(OutputReader, LinesOnlyLoggedArePassedOverWhileTheLogIsOff) {
   };
   std::string bytes;
   for (const auto& line : lines) bytes += line + "\r\n";
+  // The event lines come decoded; here they are written back.
+  auto handed_on = [](std::vector<std::string> expected) {
+    for (auto& line : expected)
+      if (auto event = ui::engine_event_of_line("lan-recv", line))
+        line = test_support::engine_event_text(*event);
+    return expected;
+  };
   for (bool log_on : {false, true}) {
     SCOPED_TRACE(log_on ? "log on" : "log off");
     for (ChildStream stream : {ChildStream::Output, ChildStream::Error}) {
-      int fds[2];
-      ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-      ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
-      close(fds[1]);
-      auto events = ui::make_event_queue();
-      ui::read_child_stream(ui::UniqueFd(fds[0]), stream, "lan-recv", events, {},
-                            std::make_shared<std::atomic<bool>>(log_on));
       std::vector<std::string> seen;
-      for (auto& e : ui::drain_events(*events))
+      for (auto& e : events_through_pipe(bytes, stream, "lan-recv",
+                                         std::make_shared<std::atomic<bool>>(log_on)))
         if (auto* l = std::get_if<ui::UiEvent::ProcessLine>(&e.value))
           ui::for_each_process_line(l->line,
                                     [&](std::string_view line) { seen.emplace_back(line); });
-      EXPECT_EQ(seen, log_on ? lines : acted_on);
+        else if (auto* event = std::get_if<ui::UiEvent::EngineEvent>(&e.value))
+          seen.push_back(test_support::engine_event_text(*event));
+      EXPECT_EQ(seen, handed_on(log_on ? lines : acted_on));
     }
   }
+}
+
+// The reader decodes the event lines it reads: the UI thread takes facts, in the order of the
+// lines, between the text lines before and after them. A request's facts carry its id; a line of
+// an unknown kind comes as unreadable, with the reason, and is not lost among the text lines.
+TEST(OutputReader, EventLinesLeaveDecodedInTheirPlace) {
+  namespace events = engine::events;
+  const std::string bytes =
+      "=== item #1 ===\n"
+      "  EVENT_BATCH_PROGRESS\t12\r\n"
+      "after\n"
+      "more\n"
+      "KAVRI_DESKTOP_REQUEST\t7\t" +
+      events::event_line(events::RequestWithdrawn{}) +
+      "\n"
+      "KAVRI_DESKTOP_REQUEST\t7\tsaved item: x\n"
+      "KAVRI_DESKTOP_REQUEST\t0\t" +
+      events::event_line(events::RequestWithdrawn{}) +
+      "\n"
+      "EVENT_PATH_WOBBLED\teyJ9\n"
+      "EVENT_REQUEST_INCOMING\t!\n"
+      "last";
+  for (ChildStream stream : {ChildStream::Output, ChildStream::Error}) {
+    std::vector<std::string> seen;
+    for (auto& e : events_through_pipe(bytes, stream, "lan-recv")) {
+      if (auto* l = std::get_if<ui::UiEvent::ProcessLine>(&e.value)) {
+        seen.push_back("text: " + l->line);
+      } else if (auto* event = std::get_if<ui::UiEvent::EngineEvent>(&e.value)) {
+        EXPECT_EQ(event->process_key, "lan-recv");
+        std::string what = "event " + event->request_id + ": ";
+        if (auto* fact = std::get_if<events::Event>(&event->fact)) {
+          what += std::to_string(fact->index());
+        } else {
+          const auto& unreadable = std::get<ui::UiEvent::UnreadableFact>(event->fact);
+          EXPECT_FALSE(unreadable.error.empty());
+          what += unreadable.request ? "unreadable request" : "unreadable";
+        }
+        seen.push_back(what);
+      }
+    }
+    const events::Event progress = events::BatchProgress{12};
+    const events::Event withdrawn = events::RequestWithdrawn{};
+    const std::vector<std::string> expected = {
+        "text: === item #1 ===",
+        "event : " + std::to_string(progress.index()),
+        "text: after\nmore",
+        "event 7: " + std::to_string(withdrawn.index()),
+        "text: KAVRI_DESKTOP_REQUEST\t7\tsaved item: x\nKAVRI_DESKTOP_REQUEST\t0\t" +
+            events::event_line(events::RequestWithdrawn{}),
+        "event : unreadable",
+        "event : unreadable request",
+        "text: last",
+    };
+    EXPECT_EQ(seen, expected);
+  }
+}
+
+// A field of a newer engine is noted with the first fact of a child that holds it, not again
+// with each later one; the facts themselves all come.
+TEST(OutputReader, AnUnknownFieldIsNotedOncePerChild) {
+  const std::string line = "EVENT_ITEM_PROGRESS\t1|2|-|4\n";
+  const std::string bytes = line + line + "EVENT_ITEM_SAVED\tfile|3|a|/d/a|0|x\n" + line;
+  std::vector<std::vector<std::string>> noted;
+  for (auto& e : events_through_pipe(bytes, ChildStream::Output, "send:1"))
+    if (auto* event = std::get_if<ui::UiEvent::EngineEvent>(&e.value)) {
+      EXPECT_TRUE(std::holds_alternative<engine::events::Event>(event->fact));
+      noted.push_back(event->unknown_fields);
+    }
+  const std::vector<std::vector<std::string>> expected = {
+      {"ITEM_PROGRESS: 1 field after the known ones"},
+      {},
+      {"ITEM_SAVED: 1 field after the known ones"},
+      {},
+  };
+  EXPECT_EQ(noted, expected);
 }
 
 TEST(OutputReader, ThreadNames) {

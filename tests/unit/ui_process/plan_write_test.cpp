@@ -80,11 +80,12 @@ TEST(PlanWrite, AChildGoneBeforeTheEndGivesItsErrorLine) {
     std::this_thread::sleep_for(1ms);
   }
   ASSERT_EQ(got.size(), 1u);
-  auto* line = std::get_if<ui::UiEvent::ProcessLine>(&got[0].value);
-  ASSERT_TRUE(line);
-  EXPECT_EQ(line->process_key, "send:1");
-  EXPECT_EQ(line->line, engine::events::event_line(
-                            engine::events::TransferFailed{.detail = "写入发送计划失败"}));
+  auto* event = std::get_if<ui::UiEvent::EngineEvent>(&got[0].value);
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->process_key, "send:1");
+  EXPECT_TRUE(event->request_id.empty());
+  const engine::events::Event failed = engine::events::TransferFailed{.detail = "写入发送计划失败"};
+  EXPECT_EQ(std::get<engine::events::Event>(event->fact), failed);
 
   process.stdin.reset();
   EXPECT_FALSE(ui::start_plan_write(writers, process, "x", "send:1", events, "f"))

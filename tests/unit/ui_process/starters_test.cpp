@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/engine_event_text.h"
 #include "support/files_and_tickets.h"
 #include "support/process.h"
 #include "support/task_statuses.h"
@@ -455,6 +456,8 @@ struct ShellChildren : StarterState {
         if (auto* l = std::get_if<ui::UiEvent::ProcessLine>(&e.value))
           ui::for_each_process_line(
               l->line, [&](std::string_view line) { seen[l->process_key].emplace_back(line); });
+        else if (auto* event = std::get_if<ui::UiEvent::EngineEvent>(&e.value))
+          seen[event->process_key].push_back(test_support::engine_event_text(*event));
       std::this_thread::sleep_for(5ms);
     }
     return seen[key];
